@@ -1,0 +1,2 @@
+// Platform stand-ins live here.
+namespace tarvok::platform {}
