@@ -1,0 +1,142 @@
+#include "app/lib/Options.h"
+
+#include <charconv>
+#include <cstdio>
+#include <ctime>
+#include <sstream>
+
+namespace tarvok::app {
+namespace {
+
+template <class T>
+std::optional<T> number(const std::string& s) {
+  T v{};
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+std::vector<std::string> splitList(const std::string& s) {
+  std::vector<std::string> out;
+  std::stringstream ss(s);
+  std::string item;
+  while (std::getline(ss, item, ',')) {
+    if (!item.empty()) out.push_back(item);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<int64_t> parseIsoMs(const std::string& text) {
+  int Y, M, D, h, m, s;
+  char sep = 0;
+  int used = 0;
+  if (std::sscanf(text.c_str(), "%4d-%2d-%2d%c%2d:%2d:%2d%n", &Y, &M, &D, &sep, &h, &m, &s,
+                  &used) != 7 ||
+      (sep != 'T' && sep != ' ')) {
+    return std::nullopt;
+  }
+  if (M < 1 || M > 12 || D < 1 || D > 31 || h > 23 || m > 59 || s > 60) return std::nullopt;
+  std::string rest = text.substr(static_cast<size_t>(used));
+  int64_t offset = 0;
+  if (rest.empty() || rest == "Z") {
+    offset = 0;
+  } else if ((rest[0] == '+' || rest[0] == '-') && rest.size() == 6 && rest[3] == ':') {
+    auto oh = number<int>(rest.substr(1, 2)), om = number<int>(rest.substr(4, 2));
+    if (!oh || !om) return std::nullopt;
+    offset = (*oh * 3600 + *om * 60) * (rest[0] == '+' ? 1 : -1);
+  } else {
+    return std::nullopt;
+  }
+  std::tm tm{};
+  tm.tm_year = Y - 1900;
+  tm.tm_mon = M - 1;
+  tm.tm_mday = D;
+  tm.tm_hour = h;
+  tm.tm_min = m;
+  tm.tm_sec = s;
+  int64_t secs = static_cast<int64_t>(timegm(&tm)) - offset;
+  return secs * 1000;
+}
+
+std::string usage() {
+  return "usage: tarvok [--headless [--driver]] [options]\n"
+         "  --data-dir DIR        documents folder (stores, caches)\n"
+         "  --res-dir DIR         resources folder (default: next to the executable)\n"
+         "  --device NAME         device profile: desktop, iphone4, iphonex, ipad, android,\n"
+         "                        android-small, kindle\n"
+         "  --seed N              seed of the game's random generator\n"
+         "  --wallclock ISO8601   the device's wall clock at start (headless)\n"
+         "  --timezone TZ         the device's time zone (default UTC)\n"
+         "  --uptime-ms N         the device's time since boot at start (headless)\n"
+         "  --time-source URL|off the network clock's time source\n"
+         "  --config FILE         configuration values (a JSON object)\n"
+         "  --installed LIST      social apps on the device, comma-separated\n"
+         "  --scale S             screenshot pixels per content unit (default 0.5)\n"
+         "  --window WxH          window size in pixels\n";
+}
+
+ParseResult parseOptions(const std::vector<std::string>& args) {
+  Options o;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) -> bool {
+      if (i + 1 >= args.size()) return false;
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    auto bad = [&](const std::string& why) { return ParseResult{std::nullopt, a + ": " + why}; };
+    if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--driver") {
+      o.driver = true;
+    } else if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--data-dir") {
+      if (!value(o.dataDir)) return bad("needs a folder");
+    } else if (a == "--res-dir") {
+      if (!value(o.resDir)) return bad("needs a folder");
+    } else if (a == "--device") {
+      if (!value(o.device)) return bad("needs a profile name");
+    } else if (a == "--seed") {
+      if (!value(v) || !(o.seed = number<uint64_t>(v))) return bad("needs a whole number");
+    } else if (a == "--wallclock") {
+      if (!value(v) || !(o.wallclockMs = parseIsoMs(v))) {
+        return bad("needs a time such as 2026-12-22T10:00:00Z");
+      }
+    } else if (a == "--timezone") {
+      if (!value(o.timezone) || o.timezone.empty()) return bad("needs a time zone name");
+    } else if (a == "--uptime-ms") {
+      auto n = value(v) ? number<int64_t>(v) : std::nullopt;
+      if (!n || *n < 0) return bad("needs a whole number of milliseconds");
+      o.uptimeMs = *n;
+    } else if (a == "--time-source") {
+      if (!value(v)) return bad("needs an address or off");
+      o.timeSource = v;
+    } else if (a == "--config") {
+      if (!value(o.configFile)) return bad("needs a file");
+    } else if (a == "--installed") {
+      if (!value(v)) return bad("needs a list");
+      o.installed = splitList(v);
+    } else if (a == "--scale") {
+      auto n = value(v) ? number<double>(v) : std::nullopt;
+      if (!n || *n <= 0 || *n > 4) return bad("needs a number between 0 and 4");
+      o.scale = *n;
+    } else if (a == "--window") {
+      int w = 0, h = 0;
+      if (!value(v) || std::sscanf(v.c_str(), "%dx%d", &w, &h) != 2 || w < 100 || h < 100) {
+        return bad("needs a size such as 450x800");
+      }
+      o.windowWidth = w;
+      o.windowHeight = h;
+    } else {
+      return ParseResult{std::nullopt, "unknown option " + a};
+    }
+  }
+  if (o.driver && !o.headless) o.headless = true;  // the driver always runs headless
+  return ParseResult{o, {}};
+}
+
+}  // namespace tarvok::app

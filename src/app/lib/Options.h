@@ -1,0 +1,39 @@
+#pragma once
+// Command-line options of the tarvok program (window and headless).
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tarvok::app {
+
+struct Options {
+  bool headless = false;
+  bool driver = false;
+  std::string dataDir;          // empty: $XDG_DATA_HOME/tarvok (window) or a fresh temp dir
+  std::string resDir;           // empty: "resources" next to the executable
+  std::string device = "desktop";
+  std::optional<uint64_t> seed;           // empty: the start time in seconds
+  std::optional<int64_t> wallclockMs;     // empty: the real time
+  std::string timezone = "UTC";
+  int64_t uptimeMs = 3600000;
+  std::optional<std::string> timeSource;  // "off" or an address; empty: the build's constant
+  std::string configFile;
+  std::vector<std::string> installed;
+  double scale = 0.5;           // screenshot pixels per content unit
+  int windowWidth = 0, windowHeight = 0;  // 0: the device profile's size scaled to fit
+  bool help = false;
+};
+
+struct ParseResult {
+  std::optional<Options> options;
+  std::string error;
+};
+
+ParseResult parseOptions(const std::vector<std::string>& args);
+std::string usage();
+
+// "2026-12-22T10:00:00Z", "2026-12-22T13:00:00+03:00" or "2026-12-22 10:00:00" (UTC).
+std::optional<int64_t> parseIsoMs(const std::string& text);
+
+}  // namespace tarvok::app

@@ -1,0 +1,89 @@
+#pragma once
+// The engine as one object: it owns the clock, the loop, the display, the services and the
+// backends' shared state, and hands out references. The game's App receives an Engine& and
+// passes each module only the services it needs.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace tarvok::engine {
+
+class Clock;
+class VirtualClock;
+class Loop;
+class Timers;
+class EventBus;
+class EventLog;
+class Stage;
+class Storage;
+class Http;
+class Transitions;
+class SceneManager;
+class TouchDispatcher;
+class Renderer;
+class Audio;
+class System;
+struct DeviceProfile;
+
+struct EngineConfig {
+  bool headless = false;
+  std::filesystem::path documentsDir;
+  std::filesystem::path temporaryDir;
+  std::filesystem::path resourceDir;
+  std::string deviceName = "desktop";
+  // Headless: the virtual clock's start.
+  int64_t wallMs = 0;
+  int64_t bootMs = 3600000;
+  std::string timeZone = "UTC";
+  // Pixels per content unit of the rendered frame (headless screenshots); the window renders
+  // at its own pixel size.
+  double renderScale = 0.5;
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineConfig config);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  const EngineConfig& config() const { return config_; }
+  Clock& clock();
+  VirtualClock* virtualClock();  // headless only
+  Loop& loop();
+  Timers& timers();
+  EventBus& events();
+  EventLog& eventLog();
+  Stage& stage();
+  Storage& storage();
+  Http& http();
+  Transitions& transitions();
+  SceneManager& scenes();
+  TouchDispatcher& input();
+  Renderer& renderer();
+  Audio& audio();
+  System& system();
+  const DeviceProfile& device() const;
+
+  // One turn at the clock's current time: what other threads posted, due timers, queued
+  // scene changes. Frames are stepped separately.
+  void turn();
+  // One frame: transitions, sprites, frame listeners; draws when something changed.
+  void frame();
+  // Whether anything animates, so a headless run must step frames.
+  bool animating() const;
+
+  // Headless: moves the virtual clock by ms, firing timers at their due times and stepping
+  // frames at 30 a second while anything animates. Waits (in real time, bounded) for web
+  // answers already in flight so a run is repeatable.
+  void advance(int64_t ms);
+
+  static constexpr int64_t kFrameMs = 1000 / 30;
+
+ private:
+  struct Impl;
+  EngineConfig config_;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tarvok::engine
