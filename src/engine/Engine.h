@@ -2,9 +2,14 @@
 // The engine as one object: it owns the clock, the loop, the display, the services and the
 // backends' shared state, and hands out references. The game's App receives an Engine& and
 // passes each module only the services it needs.
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+
+#include "engine/core/AppEvents.h"
+#include "engine/display/Geometry.h"
+#include "engine/input/InputEvents.h"
 
 namespace tarvok::engine {
 
@@ -79,6 +84,29 @@ class Engine {
   void advance(int64_t ms);
 
   static constexpr int64_t kFrameMs = 1000 / 30;
+
+  // ---- what backends feed in
+  // A finger at a point in content units.
+  void touch(TouchPhase phase, int64_t finger, Point content);
+  // A key pressed and released; true when something consumed it.
+  bool key(const std::string& name);
+  // The application's lifecycle: dispatched on the event bus.
+  void appEvent(AppEvent::Kind kind);
+
+  // ---- what backends read out
+  struct FramePixels {
+    const unsigned char* data = nullptr;  // premultiplied ARGB32, native byte order
+    int width = 0, height = 0, stride = 0;
+  };
+  // The output's size in pixels; content is letterboxed into it at one scale.
+  void setOutputSize(int widthPx, int heightPx);
+  // Draws the frame when something changed (or when forced); true when it drew.
+  bool render(bool force = false);
+  FramePixels pixels() const;
+  Point pixelToContent(Point px) const;
+  // Writes the current frame (drawn first when needed) as PNG.
+  bool screenshot(const std::filesystem::path& file);
+  bool exitRequested() const;
 
  private:
   struct Impl;

@@ -211,6 +211,13 @@ bool DisplayObject::hitsLocal(Point local) const { return localBounds().contains
 
 void DisplayObject::draw(DrawContext&) const {}
 
+bool DisplayObject::isEffectivelyVisible() const {
+  for (const DisplayObject* o = this; o != nullptr; o = o->parent_) {
+    if (!o->visible_ || o->alpha_ <= 0) return false;
+  }
+  return true;
+}
+
 void DisplayObject::markDirty() {
   DisplayObject* o = this;
   while (o->parent_ != nullptr) o = o->parent_;

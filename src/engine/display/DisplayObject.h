@@ -140,6 +140,12 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   // True when p (in content coordinates) falls on this object's own geometry.
   virtual bool hitsLocal(Point local) const;
 
+  // What the driver shows of this object: its text, or the file of its picture.
+  virtual std::string describeText() const { return {}; }
+  virtual std::string describeImage() const { return {}; }
+  // Visible on screen: itself and every ancestor visible, and not fully transparent.
+  bool isEffectivelyVisible() const;
+
   // ---- drawing (the renderer calls these)
   virtual void draw(DrawContext& ctx) const;
 

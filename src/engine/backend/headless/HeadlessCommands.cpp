@@ -1,0 +1,244 @@
+#include "engine/backend/headless/HeadlessCommands.h"
+
+#include <cmath>
+
+#include "engine/Engine.h"
+#include "engine/core/Clock.h"
+#include "engine/core/EventLog.h"
+#include "engine/display/Stage.h"
+#include "engine/scene/SceneManager.h"
+
+namespace tarvok::engine {
+namespace {
+
+using nlohmann::json;
+
+json boundsJson(const Rect& r) { return json::array({r.x, r.y, r.w, r.h}); }
+
+json matchJson(const DisplayObject& o) {
+  return {{"name", o.name()},
+          {"type", o.typeName()},
+          {"text", o.describeText()},
+          {"image", o.describeImage()},
+          {"bounds", boundsJson(o.contentBounds())}};
+}
+
+// Which field a find/tapOn command matches on.
+struct Query {
+  std::string field, value;
+  bool matches(const DisplayObject& o) const {
+    if (field == "text") {
+      std::string t = o.describeText();
+      return !t.empty() && t.find(value) != std::string::npos;
+    }
+    if (field == "name") return o.name() == value;
+    std::string img = o.describeImage();
+    return !img.empty() && (img == value || img.ends_with("/" + value));
+  }
+};
+
+std::optional<Query> queryOf(const json& c) {
+  for (const char* f : {"text", "name", "image"}) {
+    if (auto v = DriverFields::text(c, f)) return Query{f, *v};
+  }
+  return std::nullopt;
+}
+
+void collect(const DisplayObject& o, const Query& q, std::vector<const DisplayObject*>& out) {
+  if (!o.isVisible() || o.alpha() <= 0) return;
+  if (q.matches(o)) out.push_back(&o);
+  if (auto g = dynamic_cast<const Group*>(&o)) {
+    for (size_t i = 0; i < g->numChildren(); ++i) collect(*g->child(i), q, out);
+  }
+}
+
+const DisplayObject* findNamed(const DisplayObject& o, const std::string& name) {
+  if (o.name() == name) return &o;
+  if (auto g = dynamic_cast<const Group*>(&o)) {
+    for (size_t i = 0; i < g->numChildren(); ++i) {
+      if (auto hit = findNamed(*g->child(i), name)) return hit;
+    }
+  }
+  return nullptr;
+}
+
+void tapAt(Engine& engine, Point p) {
+  engine.touch(TouchPhase::Began, 0, p);
+  engine.touch(TouchPhase::Ended, 0, p);
+  engine.turn();
+}
+
+}  // namespace
+
+json describeTree(const DisplayObject& o) {
+  json node = {{"type", o.typeName()},
+               {"name", o.name()},
+               {"bounds", boundsJson(o.contentBounds())},
+               {"visible", o.isVisible()},
+               {"alpha", o.alpha()}};
+  if (auto t = o.describeText(); !t.empty()) node["text"] = t;
+  if (auto i = o.describeImage(); !i.empty()) node["image"] = i;
+  if (auto g = dynamic_cast<const Group*>(&o)) {
+    json kids = json::array();
+    for (size_t i = 0; i < g->numChildren(); ++i) kids.push_back(describeTree(*g->child(i)));
+    node["children"] = std::move(kids);
+  }
+  return node;
+}
+
+void addEngineCommands(Driver& driver, Engine& engine, StateExtension extendState) {
+  driver.addCommand("advance", [&engine](const json& c) {
+    auto ms = DriverFields::number(c, "ms");
+    if (!ms || *ms < 0) return DriverReply::fail("advance needs ms >= 0");
+    engine.advance(static_cast<int64_t>(std::llround(*ms)));
+    return DriverReply::with({{"now_ms", engine.clock().loopMs()}});
+  });
+
+  driver.addCommand("tap", [&engine](const json& c) {
+    auto x = DriverFields::number(c, "x"), y = DriverFields::number(c, "y");
+    if (!x || !y) return DriverReply::fail("tap needs x and y");
+    tapAt(engine, {*x, *y});
+    return DriverReply{};
+  });
+
+  driver.addCommand("touch", [&engine](const json& c) {
+    auto id = DriverFields::number(c, "id");
+    auto phase = DriverFields::text(c, "phase");
+    auto x = DriverFields::number(c, "x"), y = DriverFields::number(c, "y");
+    if (!id || !phase || !x || !y) return DriverReply::fail("touch needs id, phase, x and y");
+    TouchPhase p;
+    if (*phase == "began") p = TouchPhase::Began;
+    else if (*phase == "moved") p = TouchPhase::Moved;
+    else if (*phase == "ended") p = TouchPhase::Ended;
+    else if (*phase == "cancelled") p = TouchPhase::Cancelled;
+    else return DriverReply::fail("touch phase must be began, moved, ended or cancelled");
+    engine.touch(p, static_cast<int64_t>(*id), {*x, *y});
+    engine.turn();
+    return DriverReply{};
+  });
+
+  driver.addCommand("drag", [&engine](const json& c) {
+    auto from = DriverFields::point(c, "from"), to = DriverFields::point(c, "to");
+    if (!from || !to) return DriverReply::fail("drag needs from and to as [x, y]");
+    double ms = DriverFields::number(c, "ms").value_or(300);
+    int steps = static_cast<int>(DriverFields::number(c, "steps").value_or(10));
+    if (steps < 1 || steps > 1000 || ms < 0) return DriverReply::fail("drag needs 1..1000 steps");
+    engine.touch(TouchPhase::Began, 0, {from->first, from->second});
+    for (int i = 1; i <= steps; ++i) {
+      engine.advance(static_cast<int64_t>(std::llround(ms / steps)));
+      double f = static_cast<double>(i) / steps;
+      engine.touch(TouchPhase::Moved, 0,
+                   {from->first + (to->first - from->first) * f,
+                    from->second + (to->second - from->second) * f});
+    }
+    engine.touch(TouchPhase::Ended, 0, {to->first, to->second});
+    engine.turn();
+    return DriverReply{};
+  });
+
+  driver.addCommand("pinch", [&engine](const json& c) {
+    auto centre = DriverFields::point(c, "center");
+    auto d0 = DriverFields::number(c, "from"), d1 = DriverFields::number(c, "to");
+    if (!centre || !d0 || !d1) return DriverReply::fail("pinch needs center, from and to");
+    double ms = DriverFields::number(c, "ms").value_or(300);
+    int steps = static_cast<int>(DriverFields::number(c, "steps").value_or(10));
+    if (steps < 1 || steps > 1000 || ms < 0) return DriverReply::fail("pinch needs 1..1000 steps");
+    auto both = [&](TouchPhase p, double d) {
+      engine.touch(p, 1, {centre->first - d / 2, centre->second});
+      engine.touch(p, 2, {centre->first + d / 2, centre->second});
+    };
+    both(TouchPhase::Began, *d0);
+    for (int i = 1; i <= steps; ++i) {
+      engine.advance(static_cast<int64_t>(std::llround(ms / steps)));
+      both(TouchPhase::Moved, *d0 + (*d1 - *d0) * i / steps);
+    }
+    both(TouchPhase::Ended, *d1);
+    engine.turn();
+    return DriverReply{};
+  });
+
+  driver.addCommand("key", [&engine](const json& c) {
+    auto name = DriverFields::text(c, "name");
+    if (!name || name->empty()) return DriverReply::fail("key needs a name");
+    bool consumed = engine.key(*name);
+    engine.turn();
+    return DriverReply::with({{"consumed", consumed}});
+  });
+
+  driver.addCommand("suspend", [&engine](const json&) {
+    engine.appEvent(AppEvent::Kind::Suspend);
+    engine.turn();
+    return DriverReply{};
+  });
+  driver.addCommand("resume", [&engine](const json&) {
+    engine.appEvent(AppEvent::Kind::Resume);
+    engine.turn();
+    return DriverReply{};
+  });
+
+  driver.addCommand("screenshot", [&engine](const json& c) {
+    auto path = DriverFields::text(c, "path");
+    if (!path || path->empty()) return DriverReply::fail("screenshot needs a path");
+    if (!engine.screenshot(*path)) return DriverReply::fail("cannot write " + *path);
+    auto px = engine.pixels();
+    return DriverReply::with({{"width", px.width}, {"height", px.height}});
+  });
+
+  driver.addCommand("tree", [&engine](const json& c) {
+    const DisplayObject* top = &engine.stage().root();
+    if (auto name = DriverFields::text(c, "name")) {
+      top = findNamed(*top, *name);
+      if (!top) return DriverReply::fail("no object named " + *name);
+    }
+    return DriverReply::with({{"tree", describeTree(*top)}});
+  });
+
+  driver.addCommand("find", [&engine](const json& c) {
+    auto q = queryOf(c);
+    if (!q) return DriverReply::fail("find needs text, name or image");
+    std::vector<const DisplayObject*> found;
+    collect(engine.stage().root(), *q, found);
+    json matches = json::array();
+    for (auto* o : found) matches.push_back(matchJson(*o));
+    return DriverReply::with({{"matches", matches}});
+  });
+
+  driver.addCommand("tapOn", [&engine](const json& c) {
+    auto q = queryOf(c);
+    if (!q) return DriverReply::fail("tapOn needs text, name or image");
+    std::vector<const DisplayObject*> found;
+    collect(engine.stage().root(), *q, found);
+    auto index = static_cast<size_t>(DriverFields::number(c, "index").value_or(0));
+    if (index >= found.size()) {
+      return DriverReply::fail("nothing visible matches " + q->field + " \"" + q->value + "\"");
+    }
+    Rect b = found[index]->contentBounds();
+    tapAt(engine, b.center());
+    return DriverReply::with({{"bounds", boundsJson(b)}});
+  });
+
+  driver.addCommand("events", [&engine](const json&) {
+    return DriverReply::with({{"events", engine.eventLog().take()}});
+  });
+
+  driver.addCommand("quit", [&driver](const json&) {
+    driver.requestQuit();
+    return DriverReply{};
+  });
+
+  driver.addCommand("state", [&engine, extendState](const json&) {
+    const std::string& overlay = engine.scenes().overlayName();
+    json s = {{"scene", engine.scenes().currentSceneName()},
+              {"overlay", overlay.empty() ? json(nullptr) : json(overlay)},
+              {"level", nullptr},
+              {"puzzle", nullptr},
+              {"record", nullptr},
+              {"now_ms", engine.clock().loopMs()},
+              {"wallclock_ms", engine.clock().wallMs()},
+              {"uptime_ms", engine.clock().bootMs()}};
+    if (extendState) extendState(s);
+    return DriverReply::with(std::move(s));
+  });
+}
+
+}  // namespace tarvok::engine
