@@ -1,1 +1,3 @@
-int main() { return 0; }
+#include "app/lib/Main.h"
+
+int main(int argc, char** argv) { return tarvok::app::runMain(argc, argv); }
