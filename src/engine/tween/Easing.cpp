@@ -24,7 +24,8 @@ double uExpo(double p) { return std::pow(2.0, 10 * (p - 1)); }
 double uCirc(double p) { return 1 - std::sqrt(1 - p * p); }
 double uBackWith(double p, double s) { return p * p * ((s + 1) * p - s); }
 double uBack(double p) { return uBackWith(p, kBack); }
-// The in-out back overshoots less on each half, as in the classic set.
+// The in-out back overshoots less on each half and the in-out elastic swings slower, as in
+// the classic set; out-in keeps the plain curves, each half being a whole out or in.
 double uBackInOut(double p) { return uBackWith(p, kBack * 1.525); }
 double uElasticWith(double p, double period) {
   const double s = period / 4;
@@ -99,7 +100,7 @@ double linear(double t, double d, double b, double c) {
     return scaled<unitInOut<InOutUnit>>(t, d, b, c);                                         \
   }                                                                                          \
   double outIn##Name(double t, double d, double b, double c) {                               \
-    return scaled<unitOutIn<InOutUnit>>(t, d, b, c);                                         \
+    return scaled<unitOutIn<InUnit>>(t, d, b, c);                                            \
   }
 
 TARVOK_EASING_FAMILY(Quad, uQuad, uQuad)
