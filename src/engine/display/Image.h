@@ -21,6 +21,7 @@ class Image : public DisplayObject {
   const char* typeName() const override { return "image"; }
 
   const std::string& file() const { return file_; }
+  std::string describeImage() const override { return file_; }
   Folder folder() const { return folder_; }
   bool loaded() const { return natural_.has_value(); }
   double naturalWidth() const { return natural_ ? natural_->w : 0; }

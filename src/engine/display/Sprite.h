@@ -38,6 +38,7 @@ class Sprite : public DisplayObject {
   Sprite(Assets& assets, std::shared_ptr<const ImageSheet> sheet, std::vector<SpriteSequence> sequences);
   const char* typeName() const override { return "sprite"; }
 
+  std::string describeImage() const override { return sheet_->file; }
   double width() const override { return sheet_->sourceWidth; }
   double height() const override { return sheet_->sourceHeight; }
 

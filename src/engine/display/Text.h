@@ -16,6 +16,7 @@ class Text : public DisplayObject {
 
   const TextStyle& style() const { return style_; }
   const std::string& text() const { return style_.text; }
+  std::string describeText() const override { return style_.text; }
   void setText(std::string text);
   void setFont(std::string font);
   void setFontSize(double size);
