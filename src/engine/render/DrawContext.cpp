@@ -170,7 +170,7 @@ void drawCached(DrawContext::State& s, const std::string& key, const Rect& box, 
     e.lastFrame = s.frame;
     cairo_save(cr);
     cairo_identity_matrix(cr);
-    const double bx = std::round(m.x0) + e.ox, by = std::round(m.y0) + e.oy;
+    const double bx = std::round(m.x0 - e.fx) + e.ox, by = std::round(m.y0 - e.fy) + e.oy;
     cairo_set_source_surface(cr, e.surface.get(), bx, by);
     cairo_rectangle(cr, bx, by, cairo_image_surface_get_width(e.surface.get()),
                     cairo_image_surface_get_height(e.surface.get()));
@@ -212,12 +212,15 @@ void drawCached(DrawContext::State& s, const std::string& key, const Rect& box, 
   e.surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
   e.ox = ox;
   e.oy = oy;
+  // Rasterised at this frame's sub-pixel position, so a picture at rest is exact.
+  e.fx = m.x0 - std::floor(m.x0);
+  e.fy = m.y0 - std::floor(m.y0);
   e.bytes = static_cast<size_t>(cairo_image_surface_get_stride(e.surface.get())) * h;
   {
     CairoPtr c(cairo_create(e.surface.get()));
     cairo_matrix_t at = lin;
-    at.x0 = -ox;
-    at.y0 = -oy;
+    at.x0 = e.fx - ox;
+    at.y0 = e.fy - oy;
     cairo_set_matrix(c.get(), &at);
     paint(c.get(), true, 1.0);
   }

@@ -87,6 +87,7 @@ SurfacePtr decodePicture(const std::filesystem::path& path);
 struct CachedPicture {
   SurfacePtr surface;
   int ox = 0, oy = 0;  // device offset of the surface from the transform's origin
+  double fx = 0, fy = 0;  // sub-pixel part of the origin it was rasterised at
   uint64_t lastFrame = 0;
   size_t bytes = 0;
 };
