@@ -72,7 +72,7 @@ struct Engine::Impl {
         http(loop, &log),
         system(c.headless, device, log) {
     if (c.headless) {
-      audio = std::make_unique<RecordingAudio>(log);
+      audio = std::make_unique<RecordingAudio>(log, storage);
     } else {
       audio = std::make_unique<SdlAudio>(storage);
     }
@@ -140,7 +140,7 @@ void Engine::turn() {
 void Engine::frame() {
   const int64_t now = impl_->clock->loopMs();
   impl_->transitions.step(now);
-  forEachSprite(impl_->stage.root(), [now](Sprite& s) { s.tick(now); });
+  advanceSprites(impl_->stage.root(), now);
   impl_->events.dispatch(FrameEvent{now});
   impl_->scenes.step(now);
 }

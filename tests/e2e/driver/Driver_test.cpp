@@ -84,7 +84,9 @@ TEST(Driver, ScreenshotWritesThePictureAtTheScale) {
   EXPECT_EQ(a["width"], 200);
   EXPECT_EQ(a["height"], 356);
   EXPECT_TRUE(std::filesystem::exists(path));
-  EXPECT_FALSE(d.send({{"cmd", "screenshot"}, {"path", "/no/such/folder/x.png"}}).value("ok", true));
+  // A folder that cannot exist: its parent is a file.
+  std::string blocked = path + "/x.png";
+  EXPECT_FALSE(d.send({{"cmd", "screenshot"}, {"path", blocked}}).value("ok", true));
 }
 
 TEST(Driver, QuitEndsWithStatusZero) {
