@@ -2,6 +2,8 @@
 // mosque and night-sky scenes of the religious puzzles.
 #include "Scene.h"
 
+#include <algorithm>
+
 namespace tarvok::tools::puzzlegen {
 
 namespace {
@@ -146,9 +148,16 @@ TARVOK_PUZZLE_GENERATOR(gen_machine) {
       at = {at.x + (rr + nr + 6) * std::cos(ang), at.y + (rr + nr + 6) * std::sin(ang)};
       rr = nr;
     }
-    // Centre the chain.
-    double mx = 0, my = 0;
-    for (Pt q : c) { mx += q.x / n; my += q.y / n; }
+    // Centre the chain on its bounding box and shrink it when it would leave the picture.
+    double bx0 = 1e9, bx1 = -1e9, by0 = 1e9, by1 = -1e9;
+    for (int i = 0; i < n; ++i) {
+      bx0 = std::min(bx0, c[i].x - r[i] - 12); bx1 = std::max(bx1, c[i].x + r[i] + 12);
+      by0 = std::min(by0, c[i].y - r[i] - 40); by1 = std::max(by1, c[i].y + r[i] + 12);
+    }
+    const double fit = std::min({1.0, (s.w - 40) / (bx1 - bx0), (s.h - 40) / (by1 - by0)});
+    const double mx0 = (bx0 + bx1) / 2, my0 = (by0 + by1) / 2;
+    for (int i = 0; i < n; ++i) { c[i] = {(c[i].x - mx0) * fit, (c[i].y - my0) * fit}; r[i] *= fit; }
+    const double mx = 0, my = 0;
     for (int i = 0; i < n; ++i) {
       Pt q{c[i].x - mx, c[i].y - my};
       const int teeth = int(r[i] / 7);
