@@ -531,7 +531,7 @@ TARVOK_PUZZLE_GENERATOR(gen_cards) {
   for (std::size_t i = 0; i < opts.size(); ++i) {
     const Cell& c = g[order[i]];
     s.roundRect(c.x, c.y, c.w, c.h, 26, tints[order[i] % tints.size()]);
-    s.text(opts[i], c.x + c.w / 2, c.y + c.h / 2, param(p, "size", 40.0), "#1d3557");
+    s.text(opts[i], c.x + c.w / 2, c.y + c.h / 2, param(p, "size", 40.0), "#1d3557", true, "Noto Kufi Arabic", c.w * 0.88);
     if (i == 0) answerCell(s, c, 2);
     else s.decoy({c.x + c.w / 2, c.y + c.h / 2});
   }

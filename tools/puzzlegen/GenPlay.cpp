@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <set>
+#include <stdexcept>
 
 namespace tarvok::tools::puzzlegen {
 
@@ -13,57 +14,69 @@ TARVOK_PUZZLE_GENERATOR(gen_maze) {
   const double margin = 40, bottomSpace = 110;
   const double cell = std::min((s.w - 2 * margin) / C, (s.h - 2 * margin - bottomSpace) / R);
   const double x0 = -C * cell / 2, y0 = s.top() + margin + 20;
-  // Tree of passages: randomized depth-first search.
-  std::vector<int> parent(C * R, -1);
+  // A door on the good path cannot be cut off; such a maze is drawn again.
   std::set<std::pair<int, int>> open;  // passages between neighbouring cells (low, high)
-  std::vector<bool> seen(C * R, false);
-  std::vector<int> stack{0};
-  seen[0] = true;
-  while (!stack.empty()) {
-    const int c = stack.back();
-    std::vector<int> nb;
-    const int x = c % C, y = c / C;
-    if (x > 0 && !seen[c - 1]) nb.push_back(c - 1);
-    if (x < C - 1 && !seen[c + 1]) nb.push_back(c + 1);
-    if (y > 0 && !seen[c - C]) nb.push_back(c - C);
-    if (y < R - 1 && !seen[c + C]) nb.push_back(c + C);
-    if (nb.empty()) { stack.pop_back(); continue; }
-    const int n = nb[s.rng.range(0, int(nb.size()) - 1)];
-    seen[n] = true;
-    open.insert({std::min(c, n), std::max(c, n)});
-    stack.push_back(n);
-  }
-  const int entrance = s.rng.range(1, C - 2);
-  std::vector<int> doors{1, C / 2, C - 2};
-  const int answerDoor = s.rng.range(0, 2);
-  // Paths from the entrance through the tree.
-  auto pathTo = [&](int goal) {
-    std::vector<int> prev(C * R, -2);
-    std::vector<int> q{entrance};
-    prev[entrance] = -1;
-    for (std::size_t i = 0; i < q.size(); ++i) {
-      const int c = q[i];
-      for (int n : {c - 1, c + 1, c - C, c + C}) {
-        if (n < 0 || n >= C * R || prev[n] != -2) continue;
-        if ((n == c - 1 || n == c + 1) && n / C != c / C) continue;
-        if (!open.count({std::min(c, n), std::max(c, n)})) continue;
-        prev[n] = c;
-        q.push_back(n);
-      }
+  const std::vector<int> doors{1, C / 2, C - 2};
+  int entrance = 1, answerDoor = 0;
+  for (int attempt = 0;; ++attempt) {
+    if (attempt == 50) throw std::runtime_error("no fair maze in 50 attempts");
+    open.clear();
+    bool fair = true;
+    // Tree of passages: randomized depth-first search.
+    std::vector<bool> seen(C * R, false);
+    std::vector<int> stack{0};
+    seen[0] = true;
+    while (!stack.empty()) {
+      const int c = stack.back();
+      std::vector<int> nb;
+      const int x = c % C, y = c / C;
+      if (x > 0 && !seen[c - 1]) nb.push_back(c - 1);
+      if (x < C - 1 && !seen[c + 1]) nb.push_back(c + 1);
+      if (y > 0 && !seen[c - C]) nb.push_back(c - C);
+      if (y < R - 1 && !seen[c + C]) nb.push_back(c + C);
+      if (nb.empty()) { stack.pop_back(); continue; }
+      const int n = nb[s.rng.range(0, int(nb.size()) - 1)];
+      seen[n] = true;
+      open.insert({std::min(c, n), std::max(c, n)});
+      stack.push_back(n);
     }
-    std::vector<std::pair<int, int>> edges;
-    for (int c = goal; prev[c] >= 0; c = prev[c]) edges.push_back({std::min(c, prev[c]), std::max(c, prev[c])});
-    return edges;
-  };
-  const int goalCell = (R - 1) * C + doors[answerDoor];
-  const auto good = pathTo(goalCell);
-  std::set<std::pair<int, int>> keep(good.begin(), good.end());
-  for (int d = 0; d < 3; ++d) {
-    if (d == answerDoor) continue;
-    const auto path = pathTo((R - 1) * C + doors[d]);
-    // Close the passage nearest the door that the good path does not need.
-    for (const auto& e : path)
-      if (!keep.count(e)) { open.erase(e); break; }
+    entrance = s.rng.range(1, C - 2);
+    answerDoor = s.rng.range(0, 2);
+    // Paths from the entrance through the tree.
+    auto pathTo = [&](int goal) {
+      std::vector<int> prev(C * R, -2);
+      std::vector<int> q{entrance};
+      prev[entrance] = -1;
+      for (std::size_t i = 0; i < q.size(); ++i) {
+        const int c = q[i];
+        for (int n : {c - 1, c + 1, c - C, c + C}) {
+          if (n < 0 || n >= C * R || prev[n] != -2) continue;
+          if ((n == c - 1 || n == c + 1) && n / C != c / C) continue;
+          if (!open.count({std::min(c, n), std::max(c, n)})) continue;
+          prev[n] = c;
+          q.push_back(n);
+        }
+      }
+      std::vector<std::pair<int, int>> edges;
+      for (int c = goal; prev[c] >= 0; c = prev[c]) edges.push_back({std::min(c, prev[c]), std::max(c, prev[c])});
+      return edges;
+    };
+    const int goalCell = (R - 1) * C + doors[answerDoor];
+    const auto good = pathTo(goalCell);
+    std::set<std::pair<int, int>> keep(good.begin(), good.end());
+    for (int d = 0; d < 3; ++d) {
+      if (d == answerDoor) continue;
+      const auto path = pathTo((R - 1) * C + doors[d]);
+      // Close the passage nearest the door that the good path does not need.
+      for (const auto& e : path)
+        if (!keep.count(e)) { open.erase(e); break; }
+    }
+    // The puzzle is only fair if exactly one door is reachable: check it.
+    for (int d = 0; d < 3; ++d) {
+      const bool reachable = (R - 1) * C + doors[d] == entrance || !pathTo((R - 1) * C + doors[d]).empty();
+      if (reachable != (d == answerDoor)) fair = false;
+    }
+    if (fair) break;
   }
   // Walls.
   const std::string ink = "#3d405b";

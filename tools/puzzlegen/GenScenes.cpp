@@ -44,7 +44,7 @@ TARVOK_PUZZLE_GENERATOR(gen_street) {
   const std::vector<Pt> road{{v.x(-half, zs), v.y(zs)}, {v.x(half, zs), v.y(zs)}, {v.x(half, z1), v.y(z1)}, {v.x(-half, z1), v.y(z1)}};
   s.polygon(road, style == "rail" ? "#b5a48c" : (style == "corridor" ? "#c9a46b" : "#5b5f66"));
   // Far end: a wall across the road.
-  const double wallH = style == "corridor" ? 2.6 : 4.0;
+  const double wallH = style == "corridor" ? 2.6 : 2.5;
   const double fy = v.y(z1), fx = v.x(half * 1.6, z1), top = fy - wallH * v.F / z1;
   s.rect(-fx, top, 2 * fx, fy - top, style == "corridor" ? "#7d5a3c" : "#c97b63");
   // Even markings: lamps, sleepers or doors, so the player can count along the way.

@@ -108,7 +108,7 @@ void Scene::polygon(const std::vector<Pt>& v, const std::string& c) {
 }
 
 void Scene::text(const std::string& s, double x, double y, double size, const std::string& c,
-                 bool bold, const std::string& family) {
+                 bool bold, const std::string& family, double maxWidth) {
   PangoLayout* layout = pango_cairo_create_layout(cr);
   PangoFontDescription* fd = pango_font_description_new();
   pango_font_description_set_family(fd, family.c_str());
@@ -119,6 +119,13 @@ void Scene::text(const std::string& s, double x, double y, double size, const st
   pango_layout_set_text(layout, s.c_str(), -1);
   int lw = 0, lh = 0;
   pango_layout_get_pixel_size(layout, &lw, &lh);
+  // Long answers shrink until they fit their card.
+  while (maxWidth > 0 && lw > maxWidth && size > 12) {
+    size -= 2;
+    pango_font_description_set_absolute_size(fd, size * PANGO_SCALE);
+    pango_layout_set_font_description(layout, fd);
+    pango_layout_get_pixel_size(layout, &lw, &lh);
+  }
   color(c);
   cairo_move_to(cr, x - lw / 2.0, y - lh / 2.0);
   pango_cairo_show_layout(cr, layout);

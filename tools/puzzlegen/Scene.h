@@ -107,7 +107,7 @@ class Scene {
   void polygonPath(const std::vector<Pt>& v);
   // Text centred on (x, y); Arabic shaped and laid out right to left.
   void text(const std::string& s, double x, double y, double size, const std::string& c,
-            bool bold = true, const std::string& family = "Noto Kufi Arabic");
+            bool bold = true, const std::string& family = "Noto Kufi Arabic", double maxWidth = 0);
 
   // Answers.
   void answerCircle(Pt c, double r) { areas.push_back({true, c, r, {}}); }

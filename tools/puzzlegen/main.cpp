@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -401,6 +402,11 @@ int main(int argc, char** argv) {
       o << r.png;
       if (!o) { std::cerr << "puzzlegen: cannot write " << p << "\n"; return 1; }
     }
+    // The folder is ours: pictures no record names any more are removed.
+    std::set<std::string> named;
+    for (const Result& r : results) named.insert(r.record["image"].get<std::string>());
+    for (const auto& e : fs::directory_iterator(out / "x"))
+      if (e.is_regular_file() && !named.count(e.path().filename().string())) fs::remove(e.path());
     std::string committed;
     readText(content / "puzzles.json", committed);
     if (committed != catalogueText) {
