@@ -199,7 +199,9 @@ void Engine::touch(TouchPhase phase, int64_t finger, Point content) {
   impl_->input.touch(phase, finger, content, impl_->clock->loopMs());
 }
 
-bool Engine::key(const std::string& name) {
+bool Engine::key(const std::string& rawName) {
+  // Escape is the desktop's back key: the game hears one name for both.
+  const std::string name = rawName == "escape" ? "back" : rawName;
   KeyEvent down{name, KeyPhase::Down};
   bool consumed = impl_->keys.dispatch(down);
   KeyEvent up{name, KeyPhase::Up};
