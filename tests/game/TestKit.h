@@ -72,7 +72,7 @@ struct Files {
 };
 
 // 2026-12-22T10:00:00Z, an hour after boot.
-constexpr int64_t kWallStart = 1798106400000;
+constexpr int64_t kWallStart = 1797933600000;
 constexpr int64_t kBootStart = 3600000;
 
 // Virtual time with timers that fire at their due times as it moves.

@@ -15,7 +15,7 @@ class GameRandom;
 class Base64 {
  public:
   // 1-based positions in the Base64 text before any insertion, ascending.
-  static constexpr std::array<size_t, 6> kPositions = {3, 10, 19, 31, 46, 64};
+  static constexpr std::array<size_t, 6> kPositions = {5, 13, 22, 34, 47, 63};
 
   explicit Base64(GameRandom& random) : random_(random) {}
 
