@@ -56,6 +56,7 @@ struct Files {
   }
   fs::path docPath(const std::string& name) const { return dir.path() / "docs" / name; }
   void writeRaw(const std::string& name, const std::string& bytes) const {
+    fs::create_directories(docPath(name).parent_path());
     std::ofstream(docPath(name), std::ios::binary) << bytes;
   }
   std::optional<std::string> readRaw(const std::string& name) const {
