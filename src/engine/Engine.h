@@ -25,6 +25,8 @@ class Http;
 class Transitions;
 class SceneManager;
 class TouchDispatcher;
+class KeyDispatcher;
+class Assets;
 class Renderer;
 class Audio;
 class System;
@@ -65,6 +67,8 @@ class Engine {
   Transitions& transitions();
   SceneManager& scenes();
   TouchDispatcher& input();
+  KeyDispatcher& keys();
+  Assets& assets();
   Renderer& renderer();
   Audio& audio();
   System& system();

@@ -1,8 +1,11 @@
 #include "engine/display/DisplayObject.h"
+#include "engine/render/DrawContext.h"
 
 namespace tarvok::engine {
 
-// Placeholder until the renderer lands.
-void Group::draw(DrawContext&) const {}
+// Drawing never changes the tree, so the children are walked in place, back to front.
+void Group::draw(DrawContext& ctx) const {
+  for (const auto& c : children_) ctx.drawObject(*c);
+}
 
 }  // namespace tarvok::engine

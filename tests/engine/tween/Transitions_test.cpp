@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
-#include "engine/tween/FrameDriver.h"
+#include "support/FrameDriver.h"
 
 namespace tarvok::engine {
 namespace {

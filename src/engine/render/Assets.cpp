@@ -1,0 +1,176 @@
+#include "engine/render/Assets.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "engine/core/Log.h"
+#include "engine/render/RenderInternal.h"
+
+namespace tarvok::engine {
+namespace {
+
+constexpr const char* kTag = "render";
+// Layouts beyond this many are dropped, least recently used first.
+constexpr size_t kMaxLayouts = 2000;
+
+const char* folderName(Folder f) {
+  switch (f) {
+    case Folder::Resource: return "res";
+    case Folder::Documents: return "doc";
+    case Folder::Temporary: return "tmp";
+  }
+  return "?";
+}
+
+std::string number(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.3f", v);
+  return buf;
+}
+
+}  // namespace
+
+std::string folderKey(std::string_view file, Folder folder) {
+  return std::string(folderName(folder)) + ":" + std::string(file);
+}
+
+Assets::Impl::Impl(PathResolver r, const std::filesystem::path& fontsDir)
+    : resolve(std::move(r)), fonts(fontsDir) {
+  pango = pango_font_map_create_context(fonts.impl().fontMap);
+  // Metrics without hinting: a text has the same size at every scale it is drawn at.
+  cairo_font_options_t* opts = cairo_font_options_create();
+  cairo_font_options_set_hint_metrics(opts, CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_hint_style(opts, CAIRO_HINT_STYLE_NONE);
+  cairo_font_options_set_antialias(opts, CAIRO_ANTIALIAS_GRAY);
+  pango_cairo_context_set_font_options(pango, opts);
+  cairo_font_options_destroy(opts);
+}
+
+Assets::Impl::~Impl() {
+  layouts.clear();
+  if (pango != nullptr) g_object_unref(pango);
+}
+
+const Assets::Impl::Picture& Assets::Impl::picture(std::string_view file, Folder folder) {
+  std::string key = folderKey(file, folder);
+  auto it = pictures.find(key);
+  if (it != pictures.end()) return it->second;
+  Picture pic;
+  std::optional<std::filesystem::path> path = resolve ? resolve(folder, file) : std::nullopt;
+  if (!path) {
+    logLine(kTag, "no such picture: " + key);
+  } else {
+    pic.surface = decodePicture(*path);
+    if (pic.surface) {
+      pic.w = cairo_image_surface_get_width(pic.surface.get());
+      pic.h = cairo_image_surface_get_height(pic.surface.get());
+    } else {
+      logLine(kTag, "cannot read picture " + path->string());
+    }
+  }
+  return pictures.emplace(std::move(key), std::move(pic)).first->second;
+}
+
+cairo_surface_t* Assets::Impl::mask(std::string_view file, Folder folder) {
+  std::string key = folderKey(file, folder);
+  auto it = maskSurfaces.find(key);
+  if (it != maskSurfaces.end()) return it->second.get();
+  const Picture& pic = picture(file, folder);
+  SurfacePtr out;
+  if (pic.surface) {
+    cairo_surface_t* src = pic.surface.get();
+    cairo_surface_flush(src);
+    out.reset(cairo_image_surface_create(CAIRO_FORMAT_A8, pic.w, pic.h));
+    const unsigned char* sp = cairo_image_surface_get_data(src);
+    unsigned char* dp = cairo_image_surface_get_data(out.get());
+    const int ss = cairo_image_surface_get_stride(src), ds = cairo_image_surface_get_stride(out.get());
+    for (int y = 0; y < pic.h; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(sp + static_cast<ptrdiff_t>(y) * ss);
+      unsigned char* drow = dp + static_cast<ptrdiff_t>(y) * ds;
+      for (int x = 0; x < pic.w; ++x) {
+        uint32_t p = row[x];
+        // Premultiplied channels: their luminance already carries the alpha.
+        uint32_t r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
+        drow[x] = static_cast<unsigned char>((r * 77 + g * 150 + b * 29 + 128) >> 8);
+      }
+    }
+    cairo_surface_mark_dirty(out.get());
+  }
+  return maskSurfaces.emplace(std::move(key), std::move(out)).first->second.get();
+}
+
+const Assets::Impl::Laid& Assets::Impl::layout(const TextStyle& st) {
+  std::string key;
+  for (const std::string& part : {st.font, number(st.size), number(st.wrapWidth),
+                                  std::to_string(static_cast<int>(st.align)), st.text}) {
+    key.append(part).append("|");
+  }
+  auto it = layouts.find(key);
+  if (it != layouts.end()) {
+    it->second.lastUse = ++useCounter;
+    return it->second;
+  }
+  if (layouts.size() >= kMaxLayouts) {
+    auto oldest = layouts.begin();
+    for (auto j = layouts.begin(); j != layouts.end(); ++j) {
+      if (j->second.lastUse < oldest->second.lastUse) oldest = j;
+    }
+    layouts.erase(oldest);
+  }
+  Laid laid;
+  laid.layout.reset(pango_layout_new(pango));
+  PangoLayout* l = laid.layout.get();
+  PangoFontDescription* desc = fonts.impl().describe(st.font, st.size);
+  pango_layout_set_font_description(l, desc);
+  pango_font_description_free(desc);
+  pango_layout_set_text(l, st.text.c_str(), -1);
+  if (st.wrapWidth > 0) {
+    pango_layout_set_width(l, static_cast<int>(std::lround(st.wrapWidth * PANGO_SCALE)));
+    pango_layout_set_wrap(l, PANGO_WRAP_WORD_CHAR);
+  }
+  // Pango mirrors left and right for a right-to-left paragraph; the game means the screen's.
+  PangoAlignment align = st.align == TextAlign::Left    ? PANGO_ALIGN_LEFT
+                         : st.align == TextAlign::Right ? PANGO_ALIGN_RIGHT
+                                                        : PANGO_ALIGN_CENTER;
+  PangoLayoutLine* first = pango_layout_get_line_readonly(l, 0);
+  if (first != nullptr && first->resolved_dir == PANGO_DIRECTION_RTL && align != PANGO_ALIGN_CENTER) {
+    align = align == PANGO_ALIGN_LEFT ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT;
+  }
+  pango_layout_set_alignment(l, align);
+  PangoRectangle logical;
+  pango_layout_get_extents(l, nullptr, &logical);
+  const double lx = logical.x / double(PANGO_SCALE), ly = logical.y / double(PANGO_SCALE);
+  laid.w = st.wrapWidth > 0 ? st.wrapWidth : logical.width / double(PANGO_SCALE);
+  laid.h = logical.height / double(PANGO_SCALE);
+  laid.dx = st.wrapWidth > 0 ? 0 : -lx;
+  laid.dy = -ly;
+  laid.lastUse = ++useCounter;
+  return layouts.emplace(std::move(key), std::move(laid)).first->second;
+}
+
+Assets::Assets(PathResolver resolve, const std::filesystem::path& fontsDir)
+    : impl_(std::make_unique<Impl>(std::move(resolve), fontsDir)) {}
+
+Assets::~Assets() = default;
+
+std::optional<Size> Assets::imageSize(std::string_view file, Folder folder) {
+  const auto& pic = impl_->picture(file, folder);
+  if (!pic.surface) return std::nullopt;
+  return Size{double(pic.w), double(pic.h)};
+}
+
+Size Assets::measureText(const TextStyle& style) {
+  const auto& laid = impl_->layout(style);
+  return {laid.w, laid.h};
+}
+
+void Assets::forget(std::string_view file, Folder folder) {
+  std::string key = folderKey(file, folder);
+  impl_->pictures.erase(key);
+  impl_->maskSurfaces.erase(key);
+  ++impl_->generation;
+}
+
+FontRegistry& Assets::fonts() { return impl_->fonts; }
+
+}  // namespace tarvok::engine

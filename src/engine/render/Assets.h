@@ -1,0 +1,64 @@
+#pragma once
+// What the display objects need before they are drawn: the natural size of a picture and the
+// size of a laid-out text. The decoded pictures and text layouts stay cached here, so the
+// renderer draws from the same copies (one decode per file, one layout per text and style).
+// A picture that is missing or cannot be decoded is remembered as such and logged once.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/display/DisplayObject.h"
+#include "engine/display/Geometry.h"
+
+namespace tarvok::engine {
+
+class FontRegistry;
+
+struct Size {
+  double w = 0, h = 0;
+  bool operator==(const Size&) const = default;
+};
+
+enum class TextAlign { Left, Center, Right };
+
+struct TextStyle {
+  std::string text;
+  std::string font;      // a game font name ("JannaLT-Regular"); unknown names use the default
+  double size = 24;      // content units
+  double wrapWidth = 0;  // 0: one line as long as the text
+  TextAlign align = TextAlign::Center;  // as seen on screen, whatever the writing direction
+  Color color{1, 1, 1, 1};
+  bool operator==(const TextStyle&) const = default;
+};
+
+// Finds the file of a name in one of the game's folders (Storage::path in the engine).
+using PathResolver = std::function<std::optional<std::filesystem::path>(Folder, std::string_view)>;
+
+class Assets {
+ public:
+  // fontsDir: every .ttf/.otf there becomes a font named by its file stem.
+  Assets(PathResolver resolve, const std::filesystem::path& fontsDir);
+  ~Assets();
+  Assets(const Assets&) = delete;
+  Assets& operator=(const Assets&) = delete;
+
+  // Pixel size of a picture; nothing when it is missing or corrupt (logged once per file).
+  std::optional<Size> imageSize(std::string_view file, Folder folder);
+  // Logical size of the laid-out text: the wrap width (when set) by the height of its lines.
+  Size measureText(const TextStyle& style);
+  // Drops the decoded copy of a file that was rewritten (a download, a capture).
+  void forget(std::string_view file, Folder folder);
+
+  FontRegistry& fonts();
+
+  struct Impl;
+  Impl& impl() { return *impl_; }
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tarvok::engine

@@ -1,0 +1,462 @@
+#include "engine/render/DrawContext.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "engine/core/Log.h"
+#include "engine/display/DisplayObject.h"
+#include "engine/render/RenderInternal.h"
+
+namespace tarvok::engine {
+namespace {
+
+// A cached picture larger than this many times the frame is not kept: deep zooms show only
+// a part of it, and holding it would cost more memory than it saves time.
+constexpr double kMaxCachedFrames = 3.0;
+
+cairo_matrix_t toCairo(const Affine& t) { return {t.a, t.b, t.c, t.d, t.tx, t.ty}; }
+
+void roundedRectPath(cairo_t* cr, double x, double y, double w, double h, double r) {
+  r = std::min({r, w / 2, h / 2});
+  if (r <= 0) {
+    cairo_rectangle(cr, x, y, w, h);
+    return;
+  }
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
+  cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
+  cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
+  cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
+  cairo_close_path(cr);
+}
+
+struct Box {
+  double x0, y0, x1, y1;
+};
+
+// The device-space box around a rectangle of the current user space.
+Box deviceBox(cairo_t* cr, const Rect& b) {
+  double xs[4] = {b.x, b.x + b.w, b.x, b.x + b.w}, ys[4] = {b.y, b.y, b.y + b.h, b.y + b.h};
+  Box out{1e300, 1e300, -1e300, -1e300};
+  for (int i = 0; i < 4; ++i) {
+    cairo_user_to_device(cr, &xs[i], &ys[i]);
+    out.x0 = std::min(out.x0, xs[i]), out.y0 = std::min(out.y0, ys[i]);
+    out.x1 = std::max(out.x1, xs[i]), out.y1 = std::max(out.y1, ys[i]);
+  }
+  return out;
+}
+
+// Clips to a pixel-aligned device box around a local rectangle, so layers stay small.
+void clipToDeviceBox(cairo_t* cr, const Rect& b, double margin) {
+  Box d = deviceBox(cr, b);
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  cairo_identity_matrix(cr);
+  double x0 = std::floor(d.x0 - margin), y0 = std::floor(d.y0 - margin);
+  cairo_rectangle(cr, x0, y0, std::ceil(d.x1 + margin) - x0, std::ceil(d.y1 + margin) - y0);
+  cairo_clip(cr);
+  cairo_set_matrix(cr, &m);
+}
+
+void setColor(cairo_t* cr, const Color& c, double alpha) {
+  cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a * alpha);
+}
+
+// See-through inside the disc, opaque beyond its soft edge, in the object's local frame.
+cairo_pattern_t* irisPattern(const IrisEffect& iris, const Rect& b) {
+  const double aspect = iris.aspect > 0 ? iris.aspect : 1;
+  const double r0 = std::max(0.0, iris.radius), r1 = r0 + std::max(iris.softness, 1e-4);
+  cairo_pattern_t* p = cairo_pattern_create_radial(iris.x, iris.y / aspect, r0, iris.x, iris.y / aspect, r1);
+  cairo_pattern_add_color_stop_rgba(p, 0, 0, 0, 0, 0);
+  cairo_pattern_add_color_stop_rgba(p, 1, 0, 0, 0, 1);
+  cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
+  cairo_matrix_t m;
+  cairo_matrix_init(&m, 1 / b.w, 0, 0, 1 / (b.h * aspect), -b.x / b.w, -b.y / (b.h * aspect));
+  cairo_pattern_set_matrix(p, &m);
+  return p;
+}
+
+// The iris disc's bounding box in the local frame.
+Rect irisBox(const IrisEffect& iris, const Rect& b) {
+  const double aspect = iris.aspect > 0 ? iris.aspect : 1;
+  const double r1 = std::max(0.0, iris.radius) + std::max(iris.softness, 1e-4);
+  const double cx = b.x + iris.x * b.w, cy = b.y + iris.y * b.h;
+  const double rx = r1 * b.w, ry = r1 * b.h * aspect;
+  return {cx - rx, cy - ry, 2 * rx, 2 * ry};
+}
+
+// Content drawn through a mask: the result is a new pattern in the same place.
+cairo_pattern_t* throughMask(cairo_t* cr, cairo_pattern_t* content, cairo_pattern_t* mask) {
+  cairo_push_group(cr);
+  cairo_set_source(cr, content);
+  cairo_mask(cr, mask);
+  cairo_pattern_destroy(content);
+  return cairo_pop_group(cr);
+}
+
+void desaturate(cairo_pattern_t* content) {
+  cairo_surface_t* s = nullptr;
+  if (cairo_pattern_get_surface(content, &s) != CAIRO_STATUS_SUCCESS) return;
+  if (cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE) return;
+  cairo_surface_flush(s);
+  unsigned char* data = cairo_image_surface_get_data(s);
+  if (data == nullptr) return;
+  const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+    for (int x = 0; x < w; ++x) {
+      uint32_t p = row[x];
+      if ((p >> 24) == 0) continue;
+      uint32_t r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
+      uint32_t l = (r * 77 + g * 150 + b * 29 + 128) >> 8;
+      row[x] = (p & 0xff000000u) | (l << 16) | (l << 8) | l;
+    }
+  }
+  cairo_surface_mark_dirty(s);
+}
+
+std::string number(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.3f", v);
+  return buf;
+}
+
+std::string colorKey(const Color& c) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.4f,%.4f,%.4f,%.4f", c.r, c.g, c.b, c.a);
+  return buf;
+}
+
+// Keys are built by appending: GCC 12 warns falsely about chained string operator+.
+template <class... Parts>
+std::string cat(const Parts&... parts) {
+  std::string out;
+  (out.append(parts), ...);
+  return out;
+}
+
+using Painter = std::function<void(cairo_t*, bool fine, double alpha)>;
+
+// Draws a picture-like thing (a picture, a text, a rounded shape) that covers `box` in the
+// current user space. While the object's scale and rotation hold still it is rasterised once
+// at that transform and then copied 1:1; while they change it is resampled each frame.
+void drawCached(DrawContext::State& s, const std::string& key, const Rect& box, const Painter& paint) {
+  cairo_t* cr = s.cr;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (!s.caching || s.cache == nullptr) {
+    paint(cr, true, s.alpha);
+    return;
+  }
+  double q[4] = {std::round(m.xx * 4096) / 4096, std::round(m.yx * 4096) / 4096,
+                 std::round(m.xy * 4096) / 4096, std::round(m.yy * 4096) / 4096};
+  std::string full = cat(key, "@", number(q[0]), ",", number(q[1]), ",", number(q[2]), ",",
+                         number(q[3]), "#", std::to_string(s.assets->generation));
+
+  bool steady = true;
+  auto& seenMap = *s.seen;
+  auto seenIt = seenMap.find(s.current);
+  if (seenIt != seenMap.end()) {
+    const auto& prev = seenIt->second;
+    steady = prev.key == key && std::equal(q, q + 4, prev.m);
+  }
+  auto& seen = seenMap[s.current];
+  std::copy(q, q + 4, seen.m);
+  seen.key = key;
+  seen.frame = s.frame;
+
+  auto blit = [&](CachedPicture& e) {
+    e.lastFrame = s.frame;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    const double bx = std::round(m.x0 - e.fx) + e.ox, by = std::round(m.y0 - e.fy) + e.oy;
+    cairo_set_source_surface(cr, e.surface.get(), bx, by);
+    cairo_rectangle(cr, bx, by, cairo_image_surface_get_width(e.surface.get()),
+                    cairo_image_surface_get_height(e.surface.get()));
+    if (s.alpha >= 1) {
+      cairo_fill(cr);
+    } else {
+      cairo_clip(cr);
+      cairo_paint_with_alpha(cr, s.alpha);
+    }
+    cairo_restore(cr);
+  };
+
+  auto found = s.cache->find(full);
+  if (found != s.cache->end()) {
+    blit(found->second);
+    return;
+  }
+  if (!steady) {
+    paint(cr, false, s.alpha);
+    return;
+  }
+  // Rasterise at the linear part of the transform; the translation is applied by the blit.
+  cairo_matrix_t lin = m;
+  lin.x0 = 0;
+  lin.y0 = 0;
+  cairo_set_matrix(cr, &lin);
+  Box d = deviceBox(cr, box);
+  cairo_set_matrix(cr, &m);
+  const int ox = static_cast<int>(std::floor(d.x0)) - 1, oy = static_cast<int>(std::floor(d.y0)) - 1;
+  const int w = static_cast<int>(std::ceil(d.x1)) + 1 - ox, h = static_cast<int>(std::ceil(d.y1)) + 1 - oy;
+  cairo_surface_t* target = cairo_get_target(cr);
+  const double framePixels = double(cairo_image_surface_get_width(target)) *
+                             std::max(1, cairo_image_surface_get_height(target));
+  if (w <= 0 || h <= 0 || w > 16384 || h > 16384 || double(w) * h > kMaxCachedFrames * framePixels) {
+    paint(cr, false, s.alpha);
+    return;
+  }
+  CachedPicture e;
+  e.surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+  e.ox = ox;
+  e.oy = oy;
+  // Rasterised at this frame's sub-pixel position, so a picture at rest is exact.
+  e.fx = m.x0 - std::floor(m.x0);
+  e.fy = m.y0 - std::floor(m.y0);
+  e.bytes = static_cast<size_t>(cairo_image_surface_get_stride(e.surface.get())) * h;
+  {
+    CairoPtr c(cairo_create(e.surface.get()));
+    cairo_matrix_t at = lin;
+    at.x0 = e.fx - ox;
+    at.y0 = e.fy - oy;
+    cairo_set_matrix(c.get(), &at);
+    paint(c.get(), true, 1.0);
+  }
+  cairo_surface_flush(e.surface.get());
+  auto& stored = (*s.cache)[full] = std::move(e);
+  blit(stored);
+}
+
+}  // namespace
+
+void DrawContext::drawObject(const DisplayObject& obj) {
+  if (!obj.isVisible() || obj.alpha() <= 0 || obj.isRemoved()) return;
+  const Affine t = obj.localTransform();
+  if (std::abs(t.determinant()) < 1e-12) return;  // scaled to nothing
+  cairo_t* cr = s_.cr;
+  cairo_save(cr);
+  const cairo_matrix_t m = toCairo(t);
+  cairo_transform(cr, &m);
+
+  const bool isGroup = dynamic_cast<const Group*>(&obj) != nullptr;
+  const auto& mask = obj.mask();
+  const EffectKind fx = obj.effect();
+  const double savedAlpha = s_.alpha;
+  const void* savedCurrent = s_.current;
+  const IrisEffect* savedIris = s_.iris;
+  s_.current = &obj;
+
+  const Rect bounds = obj.localBounds();
+  // A plain rectangle with an iris (the tutorial's spotlight) is filled through the iris
+  // directly, without a full-size layer.
+  const bool directIris = fx == EffectKind::Iris && !mask && !isGroup &&
+                          std::string_view(obj.typeName()) == "rect" && !bounds.empty();
+  const bool layer = !directIris && (mask || fx != EffectKind::None || (isGroup && obj.alpha() < 1));
+
+  if (!layer) {
+    s_.alpha = isGroup ? 1.0 : obj.alpha();
+    s_.iris = directIris ? &obj.iris() : nullptr;
+    obj.draw(*this);
+  } else if (!bounds.empty() || isGroup) {
+    if (!bounds.empty()) clipToDeviceBox(cr, bounds, 4);
+    cairo_push_group(cr);
+    s_.alpha = 1;
+    s_.iris = nullptr;
+    obj.draw(*this);
+    cairo_pattern_t* content = cairo_pop_group(cr);
+    if (fx == EffectKind::Desaturate) desaturate(content);
+    if (fx == EffectKind::Iris && !bounds.empty()) {
+      cairo_pattern_t* iris = irisPattern(obj.iris(), bounds);
+      content = throughMask(cr, content, iris);
+      cairo_pattern_destroy(iris);
+    }
+    if (mask) {
+      cairo_surface_t* ms = s_.assets->mask(mask->file, mask->folder);
+      if (ms != nullptr) {
+        // The mask is centred on the object's position (its anchor point; a group's origin).
+        const double ox = isGroup ? 0 : obj.anchorX() * obj.width();
+        const double oy = isGroup ? 0 : obj.anchorY() * obj.height();
+        const double mw = cairo_image_surface_get_width(ms), mh = cairo_image_surface_get_height(ms);
+        cairo_pattern_t* mp = cairo_pattern_create_for_surface(ms);
+        if (std::abs(mask->xScale) > 1e-9 && std::abs(mask->yScale) > 1e-9) {
+          cairo_matrix_t pm;
+          cairo_matrix_init(&pm, 1 / mask->xScale, 0, 0, 1 / mask->yScale,
+                            mw / 2 - (ox + mask->x) / mask->xScale, mh / 2 - (oy + mask->y) / mask->yScale);
+          cairo_pattern_set_matrix(mp, &pm);
+          cairo_pattern_set_filter(mp, CAIRO_FILTER_BILINEAR);
+          content = throughMask(cr, content, mp);
+        } else {
+          cairo_pattern_destroy(content);
+          content = nullptr;
+        }
+        cairo_pattern_destroy(mp);
+      }
+    }
+    if (content != nullptr) {
+      cairo_set_source(cr, content);
+      cairo_paint_with_alpha(cr, obj.alpha());
+      cairo_pattern_destroy(content);
+    }
+  }
+  s_.alpha = savedAlpha;
+  s_.current = savedCurrent;
+  s_.iris = savedIris;
+  cairo_restore(cr);
+}
+
+void DrawContext::rect(double w, double h, double radius, const Color& fill, const Color& stroke,
+                       double strokeWidth) {
+  if (w <= 0 || h <= 0) return;
+  cairo_t* cr = s_.cr;
+  const bool stroked = strokeWidth > 0 && stroke.a > 0;
+  const double alpha = s_.alpha;
+  if (s_.iris != nullptr) {
+    const Rect b{0, 0, w, h};
+    const Rect d = irisBox(*s_.iris, b);
+    cairo_save(cr);
+    roundedRectPath(cr, 0, 0, w, h, radius);
+    cairo_clip(cr);
+    // Away from the disc the rectangle is a plain fill; only the disc's box goes through
+    // the gradient.
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_rectangle(cr, 0, 0, w, h);
+    cairo_rectangle(cr, d.x, d.y, d.w, d.h);
+    setColor(cr, fill, alpha);
+    cairo_fill(cr);
+    cairo_rectangle(cr, d.x, d.y, d.w, d.h);
+    cairo_clip(cr);
+    cairo_pattern_t* p = irisPattern(*s_.iris, b);
+    cairo_mask(cr, p);
+    cairo_pattern_destroy(p);
+    cairo_restore(cr);
+    return;
+  }
+  if (radius <= 0 && !stroked) {
+    if (fill.a <= 0) return;
+    cairo_rectangle(cr, 0, 0, w, h);
+    setColor(cr, fill, alpha);
+    cairo_fill(cr);
+    return;
+  }
+  const std::string key = cat("rect|", number(w), "|", number(h), "|", number(radius), "|", colorKey(fill),
+                              "|", colorKey(stroke), "|", number(strokeWidth));
+  const double grow = stroked ? strokeWidth / 2 + 1 : 1;
+  drawCached(s_, key, {-grow, -grow, w + 2 * grow, h + 2 * grow}, [&](cairo_t* c, bool, double a) {
+    roundedRectPath(c, 0, 0, w, h, radius);
+    if (fill.a > 0) {
+      setColor(c, fill, a);
+      cairo_fill_preserve(c);
+    }
+    if (stroked) {
+      cairo_set_line_width(c, strokeWidth);
+      setColor(c, stroke, a);
+      cairo_stroke_preserve(c);
+    }
+    cairo_new_path(c);
+  });
+}
+
+void DrawContext::circle(double r, const Color& fill, const Color& stroke, double strokeWidth) {
+  if (r <= 0) return;
+  const bool stroked = strokeWidth > 0 && stroke.a > 0;
+  cairo_t* cr = s_.cr;
+  if (s_.iris != nullptr) {
+    cairo_save(cr);
+    cairo_arc(cr, r, r, r, 0, 2 * M_PI);
+    cairo_clip(cr);
+    setColor(cr, fill, s_.alpha);
+    cairo_pattern_t* p = irisPattern(*s_.iris, {0, 0, 2 * r, 2 * r});
+    cairo_mask(cr, p);
+    cairo_pattern_destroy(p);
+    cairo_restore(cr);
+    return;
+  }
+  const std::string key =
+      cat("circle|", number(r), "|", colorKey(fill), "|", colorKey(stroke), "|", number(strokeWidth));
+  const double grow = stroked ? strokeWidth / 2 + 1 : 1;
+  drawCached(s_, key, {-grow, -grow, 2 * r + 2 * grow, 2 * r + 2 * grow}, [&](cairo_t* c, bool, double a) {
+    cairo_arc(c, r, r, r, 0, 2 * M_PI);
+    if (fill.a > 0) {
+      setColor(c, fill, a);
+      cairo_fill_preserve(c);
+    }
+    if (stroked) {
+      cairo_set_line_width(c, strokeWidth);
+      setColor(c, stroke, a);
+      cairo_stroke_preserve(c);
+    }
+    cairo_new_path(c);
+  });
+}
+
+void DrawContext::picture(std::string_view file, Folder folder, Rect src, Rect dst) {
+  const auto& pic = s_.assets->picture(file, folder);
+  if (!pic.surface || dst.empty()) return;
+  Rect sr = src.empty() ? Rect{0, 0, double(pic.w), double(pic.h)} : src;
+  sr.x = std::clamp(sr.x, 0.0, double(pic.w));
+  sr.y = std::clamp(sr.y, 0.0, double(pic.h));
+  sr.w = std::min(sr.w, pic.w - sr.x);
+  sr.h = std::min(sr.h, pic.h - sr.y);
+  if (sr.empty()) return;
+  cairo_surface_t* surface = pic.surface.get();
+  const bool whole = sr.x == 0 && sr.y == 0 && sr.w == pic.w && sr.h == pic.h;
+  auto paint = [&](cairo_t* c, bool fine, double a) {
+    cairo_save(c);
+    cairo_translate(c, dst.x, dst.y);
+    cairo_scale(c, dst.w / sr.w, dst.h / sr.h);
+    SurfacePtr part;
+    if (!whole) part.reset(cairo_surface_create_for_rectangle(surface, sr.x, sr.y, sr.w, sr.h));
+    cairo_set_source_surface(c, whole ? surface : part.get(), 0, 0);
+    cairo_pattern_t* p = cairo_get_source(c);
+    cairo_pattern_set_filter(p, fine ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR);
+    cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
+    cairo_rectangle(c, 0, 0, sr.w, sr.h);
+    if (a >= 1) {
+      cairo_fill(c);
+    } else {
+      cairo_clip(c);
+      cairo_paint_with_alpha(c, a);
+    }
+    cairo_restore(c);
+  };
+  cairo_matrix_t m;
+  cairo_get_matrix(s_.cr, &m);
+  // Drawn at its own pixel size, unrotated: a copy is as fast as a cached copy would be.
+  const bool oneToOne = m.yx == 0 && m.xy == 0 && std::abs(m.xx * dst.w / sr.w - 1) < 1e-9 &&
+                        std::abs(m.yy * dst.h / sr.h - 1) < 1e-9;
+  if (oneToOne) {
+    paint(s_.cr, false, s_.alpha);
+    return;
+  }
+  const std::string key = cat("pic|", folderKey(file, folder), "|", number(sr.x), ",", number(sr.y), ",",
+                              number(sr.w), ",", number(sr.h), "|", number(dst.x), ",", number(dst.y), ",",
+                              number(dst.w), ",", number(dst.h));
+  drawCached(s_, key, dst, paint);
+}
+
+void DrawContext::text(const TextStyle& style) {
+  if (style.text.empty() || style.color.a <= 0) return;
+  const auto& laid = s_.assets->layout(style);
+  PangoLayout* layout = laid.layout.get();
+  PangoRectangle ink;
+  pango_layout_get_extents(layout, &ink, nullptr);
+  Rect box{ink.x / double(PANGO_SCALE) + laid.dx, ink.y / double(PANGO_SCALE) + laid.dy,
+           ink.width / double(PANGO_SCALE), ink.height / double(PANGO_SCALE)};
+  box = box.united({0, 0, laid.w, laid.h});
+  const std::string key = cat("text|", style.font, "|", number(style.size), "|", number(style.wrapWidth), "|",
+                              std::to_string(static_cast<int>(style.align)), "|", colorKey(style.color), "|",
+                              style.text);
+  const double dx = laid.dx, dy = laid.dy;
+  const Color color = style.color;
+  drawCached(s_, key, box, [&](cairo_t* c, bool, double a) {
+    cairo_save(c);
+    setColor(c, color, a);
+    cairo_move_to(c, dx, dy);
+    pango_cairo_show_layout(c, layout);
+    cairo_restore(c);
+  });
+}
+
+}  // namespace tarvok::engine

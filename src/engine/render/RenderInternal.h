@@ -1,0 +1,114 @@
+#pragma once
+// Renderer internals shared by the files of src/engine/render. Only this folder sees Cairo
+// and Pango types.
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+#include <pango/pangocairo.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+
+#include "engine/render/Assets.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/FontRegistry.h"
+
+namespace tarvok::engine {
+
+// Owning handles for the C libraries' reference-counted objects.
+struct SurfaceDeleter {
+  void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
+struct CairoDeleter {
+  void operator()(cairo_t* c) const { cairo_destroy(c); }
+};
+using CairoPtr = std::unique_ptr<cairo_t, CairoDeleter>;
+struct GObjectDeleter {
+  void operator()(void* o) const { g_object_unref(o); }
+};
+using LayoutPtr = std::unique_ptr<PangoLayout, GObjectDeleter>;
+
+struct FontRegistry::Impl {
+  FcConfig* config = nullptr;
+  PangoFontMap* fontMap = nullptr;
+  struct Face {
+    std::string family;
+    PangoWeight weight = PANGO_WEIGHT_NORMAL;
+    PangoStyle style = PANGO_STYLE_NORMAL;
+  };
+  std::map<std::string, Face, std::less<>> faces;
+  std::string defaultName;
+  std::set<std::string, std::less<>> warned;
+
+  // A new description (caller frees) for a game font at an absolute size in content units.
+  PangoFontDescription* describe(std::string_view name, double size);
+};
+
+struct Assets::Impl {
+  PathResolver resolve;
+  FontRegistry fonts;
+  PangoContext* pango = nullptr;
+
+  struct Picture {
+    SurfacePtr surface;  // null: missing or corrupt
+    int w = 0, h = 0;
+  };
+  std::unordered_map<std::string, Picture> pictures;  // key: folder + name
+  std::unordered_map<std::string, SurfacePtr> maskSurfaces;  // A8, luminance × alpha
+
+  struct Laid {
+    LayoutPtr layout;
+    double w = 0, h = 0;    // the box
+    double dx = 0, dy = 0;  // where the layout's origin goes inside the box
+    uint64_t lastUse = 0;
+  };
+  std::unordered_map<std::string, Laid> layouts;
+  uint64_t useCounter = 0;
+  uint64_t generation = 0;  // bumped when a file is forgotten: rasterised copies are stale
+
+  Impl(PathResolver r, const std::filesystem::path& fontsDir);
+  ~Impl();
+
+  const Picture& picture(std::string_view file, Folder folder);
+  cairo_surface_t* mask(std::string_view file, Folder folder);
+  const Laid& layout(const TextStyle& style);
+};
+
+std::string folderKey(std::string_view file, Folder folder);
+// Decodes a PNG or JPEG file into an ARGB32 surface; null when it cannot be read.
+SurfacePtr decodePicture(const std::filesystem::path& path);
+
+// A rasterised picture kept at one device transform (scale and rotation), blitted 1:1.
+struct CachedPicture {
+  SurfacePtr surface;
+  int ox = 0, oy = 0;  // device offset of the surface from the transform's origin
+  double fx = 0, fy = 0;  // sub-pixel part of the origin it was rasterised at
+  uint64_t lastFrame = 0;
+  size_t bytes = 0;
+};
+
+struct DrawContext::State {
+  cairo_t* cr = nullptr;
+  Assets::Impl* assets = nullptr;
+  double alpha = 1;  // multiplier for the leaf being drawn
+  const void* current = nullptr;  // the object being drawn
+  const IrisEffect* iris = nullptr;  // a rectangle's iris drawn without a layer
+  uint64_t frame = 0;
+  bool caching = true;
+  std::unordered_map<std::string, CachedPicture>* cache = nullptr;
+  // The linear part of the transform each object's picture was last drawn at, to tell a
+  // steady picture (cache it) from one whose scale or rotation is moving (resample directly).
+  struct Seen {
+    double m[4];
+    std::string key;
+    uint64_t frame;
+  };
+  std::unordered_map<const void*, Seen>* seen = nullptr;
+};
+
+}  // namespace tarvok::engine

@@ -1,0 +1,356 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/core/Log.h"
+#include "engine/display/Image.h"
+#include "engine/display/Shapes.h"
+#include "engine/display/Text.h"
+#include "engine/render/FontRegistry.h"
+#include "support/Golden.h"
+#include "support/RenderFixture.h"
+
+namespace tarvok::engine {
+namespace {
+
+using test::matchesGolden;
+using test::RenderRig;
+
+uint32_t opaque(int r, int g, int b) { return 0xff000000u | (r << 16) | (g << 8) | b; }
+
+int countOf(const std::string& haystack, const std::string& needle) {
+  int n = 0;
+  for (size_t p = haystack.find(needle); p != std::string::npos; p = haystack.find(needle, p + 1)) ++n;
+  return n;
+}
+
+// Mean x of the pixels brighter than the background: where the ink of a text lies.
+double inkCentreX(const PixelImage& img) {
+  double sum = 0, n = 0;
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x)
+      if (PixelImage::green(img.at(x, y)) > 128) sum += x, n += 1;
+  return n > 0 ? sum / n : -1;
+}
+
+std::shared_ptr<Text> addText(RenderRig& rig, TextStyle style, double x, double y) {
+  auto t = rig.stage.scenes().add<Text>(rig.assets, std::move(style));
+  t->setAnchor(0, 0);
+  t->setPosition(x, y);
+  return t;
+}
+
+// ---- Arabic text
+
+const char* kHello = "مرحبا بالعالم";
+
+TextStyle arabic(std::string text) {
+  TextStyle s;
+  s.text = std::move(text);
+  s.font = "JannaLT-Regular";
+  s.size = 30;
+  s.align = TextAlign::Left;
+  return s;
+}
+
+PixelImage renderLine(const std::string& text) {
+  RenderRig rig(220, 56);
+  addText(rig, arabic(text), 6, 4);
+  return rig.frame();
+}
+
+TEST(ArabicText, MatchesTheShapedRightToLeftGolden) {
+  EXPECT_TRUE(matchesGolden(renderLine(kHello), "arabic_text"));
+}
+
+TEST(ArabicText, GoldenTellsShapedTextFromUnshapedOrLeftToRight) {
+  auto golden = readPng(test::goldenPath("arabic_text"));
+  ASSERT_TRUE(golden);
+  // Letters kept apart (no joining forms) and letters forced into left-to-right order are
+  // what a build without shaping or bidi would draw: both must fail the comparison.
+  std::string unjoined;
+  for (size_t i = 0; i < std::strlen(kHello);) {
+    size_t len = (static_cast<unsigned char>(kHello[i]) & 0xe0) == 0xc0 ? 2 : 1;
+    unjoined.append(kHello + i, len);
+    unjoined += "\u200c";  // zero-width non-joiner
+    i += len;
+  }
+  const std::string leftToRight = "\u202d" + std::string(kHello) + "\u202c";
+  for (const auto& [name, text] : {std::pair{"unjoined", unjoined}, std::pair{"left-to-right", leftToRight}}) {
+    SCOPED_TRACE(name);
+    EXPECT_GT(test::differingFraction(renderLine(text), *golden, 24), 0.02);
+  }
+}
+
+TEST(ArabicText, AlignmentIsOnScreenWhateverTheDirection) {
+  struct Case {
+    TextAlign align;
+    double lo, hi;  // where the ink centre must lie, as a share of the box
+  };
+  const Case cases[] = {{TextAlign::Left, 0.0, 0.33}, {TextAlign::Center, 0.4, 0.6}, {TextAlign::Right, 0.67, 1.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.align));
+    RenderRig rig(400, 60);
+    TextStyle s = arabic("سلام");
+    s.wrapWidth = 400;
+    s.align = c.align;
+    s.color = {0, 1, 0, 1};
+    addText(rig, s, 0, 0);
+    const double cx = inkCentreX(rig.frame()) / 400;
+    EXPECT_GE(cx, c.lo);
+    EXPECT_LE(cx, c.hi);
+  }
+}
+
+TEST(ArabicText, SizeComesFromTheLayout) {
+  RenderRig rig(10, 10);
+  Text one(rig.assets, arabic("سلام"));
+  Text two(rig.assets, arabic("سلام سلام"));
+  EXPECT_GT(one.width(), 10);
+  EXPECT_GT(two.width(), one.width() * 1.5);
+  EXPECT_GT(one.height(), 25);
+  TextStyle wrapped = arabic("سلام سلام سلام سلام سلام سلام سلام سلام");
+  wrapped.wrapWidth = 120;
+  Text box(rig.assets, wrapped);
+  EXPECT_EQ(box.width(), 120);
+  EXPECT_GT(box.height(), 2.5 * one.height());
+}
+
+TEST(Fonts, GameNamesAreRegisteredAndUnknownNamesFallBackOnce) {
+  RenderRig rig(10, 10);
+  for (const char* name : {"JannaLT-Regular", "Hind-Bold", "DroidArabicKufi-Bold", "Hayah"}) {
+    EXPECT_TRUE(rig.assets.fonts().has(name)) << name;
+  }
+  LogCapture log;
+  TextStyle s = arabic("سلام");
+  Text known(rig.assets, s);
+  s.font = "NoSuchFont";
+  Text unknown(rig.assets, s);
+  Text again(rig.assets, s);
+  EXPECT_EQ(unknown.width(), known.width());
+  EXPECT_EQ(countOf(log.text(), "NoSuchFont"), 1);
+}
+
+// ---- masks and effects
+
+TEST(Mask, LuminanceTimesAlphaCentredOnTheGroupAndNothingOutside) {
+  RenderRig rig(120, 120);
+  // A 40 x 40 mask: white disc of radius 15 on black; its left half mid-grey at half alpha.
+  rig.picture("disc.png", 40, 40, [](int x, int y) -> uint32_t {
+    const double d = std::hypot(x + 0.5 - 20, y + 0.5 - 20);
+    if (d > 15) return opaque(0, 0, 0);
+    return x < 20 ? 0x80404040u : 0xffffffffu;  // premultiplied
+  });
+  auto g = rig.stage.scenes().add<Group>();
+  g->setPosition(60, 60);
+  auto r = g->add<Rectangle>(120, 120);
+  r->setFill({1, 0, 0, 1});
+  g->setMask(MaskSpec{"disc.png", Folder::Resource, 0, 0, 1.25, 1.25});
+  auto img = rig.frame();
+  EXPECT_TRUE(matchesGolden(img, "mask"));
+  EXPECT_EQ(img.at(70, 60), opaque(255, 0, 0));                       // inside, mask white
+  EXPECT_NEAR(PixelImage::red(img.at(50, 60)), 64, 4);                // luminance 0.5 x alpha 0.5
+  EXPECT_EQ(img.at(60, 60 - 22), opaque(0, 0, 0));                    // mask black
+  EXPECT_EQ(img.at(5, 5), opaque(0, 0, 0));                           // outside the mask picture
+}
+
+TEST(Iris, TheObjectIsSeeThroughInsideTheSoftDisc) {
+  RenderRig rig(160, 100);
+  auto back = rig.stage.scenes().add<Rectangle>(160, 100);
+  back->setAnchor(0, 0);
+  back->setFill({0, 0, 1, 1});
+  auto cover = rig.stage.scenes().add<Rectangle>(160, 100);
+  cover->setAnchor(0, 0);
+  cover->setFill({1, 1, 1, 1});
+  cover->setEffect(EffectKind::Iris);
+  cover->iris() = IrisEffect{0.5, 0.5, 0.15, 160.0 / 100.0, 0.05};
+  auto img = rig.frame();
+  EXPECT_TRUE(matchesGolden(img, "iris"));
+  EXPECT_EQ(img.at(80, 50), opaque(0, 0, 255));      // centre: the blue behind shows
+  EXPECT_EQ(img.at(80 + 20, 50), opaque(0, 0, 255)); // within radius 0.15 x 160 = 24
+  EXPECT_EQ(img.at(80, 50 + 20), opaque(0, 0, 255)); // round: same distance down
+  EXPECT_EQ(img.at(80 + 34, 50), opaque(255, 255, 255));  // beyond radius + softness
+  EXPECT_EQ(img.at(5, 5), opaque(255, 255, 255));
+
+  // The same cover as a group's content goes through a layer: it must look the same.
+  RenderRig layered(160, 100);
+  auto b2 = layered.stage.scenes().add<Rectangle>(160, 100);
+  b2->setAnchor(0, 0);
+  b2->setFill({0, 0, 1, 1});
+  auto g = layered.stage.scenes().add<Group>();
+  auto c2 = g->add<Rectangle>(160, 100);
+  c2->setAnchor(0, 0);
+  c2->setFill({1, 1, 1, 1});
+  g->setEffect(EffectKind::Iris);
+  g->iris() = cover->iris();
+  EXPECT_LT(test::differingFraction(layered.frame(), img, 8), 0.002);
+}
+
+TEST(Effects, DesaturateTurnsColoursGrey) {
+  RenderRig rig(20, 20);
+  auto r = rig.stage.scenes().add<Rectangle>(20, 20);
+  r->setAnchor(0, 0);
+  r->setFill({1, 0, 0, 1});
+  r->setEffect(EffectKind::Desaturate);
+  auto img = rig.frame();
+  const uint32_t p = img.at(10, 10);
+  EXPECT_EQ(PixelImage::red(p), PixelImage::green(p));
+  EXPECT_EQ(PixelImage::green(p), PixelImage::blue(p));
+  EXPECT_NEAR(PixelImage::red(p), 77, 2);
+}
+
+TEST(Alpha, AGroupFadesAsOnePicture) {
+  RenderRig rig(60, 20);
+  auto g = rig.stage.scenes().add<Group>();
+  for (double x : {0.0, 20.0}) {
+    auto r = g->add<Rectangle>(40, 20);
+    r->setAnchor(0, 0);
+    r->setX(x);
+    r->setFill({1, 1, 1, 1});
+  }
+  g->setAlpha(0.5);
+  auto img = rig.frame();
+  // Overlapping children do not add up inside a faded group.
+  EXPECT_EQ(img.at(10, 10), img.at(30, 10));
+  EXPECT_NEAR(PixelImage::red(img.at(30, 10)), 128, 2);
+}
+
+// ---- pictures
+
+TEST(Pictures, MissingOrCorruptFilesDrawNothingAndAreLoggedOnce) {
+  struct Case {
+    const char* name;
+    bool write;
+  };
+  for (const Case c : {Case{"missing.png", false}, Case{"corrupt.png", true}}) {
+    SCOPED_TRACE(c.name);
+    RenderRig rig(30, 30);
+    if (c.write) {
+      std::FILE* f = std::fopen((rig.dir() / c.name).c_str(), "wb");
+      std::fputs("\x89PNG not really", f);
+      std::fclose(f);
+    }
+    LogCapture log;
+    auto a = rig.stage.scenes().add<Image>(rig.assets, c.name);
+    auto b = rig.stage.scenes().add<Image>(rig.assets, c.name, Folder::Resource, 20, 20);
+    b->setPosition(15, 15);
+    EXPECT_FALSE(a->loaded());
+    EXPECT_EQ(a->width(), 0);
+    EXPECT_EQ(b->width(), 20);
+    rig.frame();
+    auto img = rig.frame();
+    EXPECT_EQ(countOf(log.text(), c.name), 1) << log.text();
+    EXPECT_EQ(img.at(15, 15), opaque(0, 0, 0));
+  }
+}
+
+TEST(Pictures, NaturalStretchedAndFittedSizes) {
+  RenderRig rig(10, 10);
+  rig.picture("p.png", 40, 20, [](int, int) { return opaque(255, 255, 255); });
+  struct Case {
+    ImageFit fit;
+    double w, h, wantW, wantH;
+  };
+  const Case cases[] = {{ImageFit::Natural, 0, 0, 40, 20},
+                        {ImageFit::Stretch, 10, 30, 10, 30},
+                        {ImageFit::Fit, 20, 20, 20, 10},
+                        {ImageFit::Fit, 100, 10, 20, 10}};
+  for (const auto& c : cases) {
+    Image img(rig.assets, "p.png", Folder::Resource, c.w, c.h, c.fit);
+    EXPECT_EQ(img.width(), c.wantW);
+    EXPECT_EQ(img.height(), c.wantH);
+  }
+}
+
+TEST(Pictures, ACachedScaledPictureLooksLikeAFreshlyResampledOne) {
+  RenderRig rig(100, 100);
+  rig.picture("checker.png", 64, 64, [](int x, int y) {
+    return ((x / 4 + y / 4) % 2) ? opaque(255, 200, 0) : opaque(0, 40, 160);
+  });
+  auto pic = rig.stage.scenes().add<Image>(rig.assets, "checker.png");
+  pic->setPosition(50, 50);
+  pic->setScale(1.37);
+  pic->setRotation(10);
+  rig.frame();
+  auto cached = rig.frame();
+  EXPECT_GT(rig.renderer.cachedBytes(), 0u);
+  rig.renderer.setCaching(false);
+  auto fresh = rig.frame();
+  EXPECT_LT(test::differingFraction(cached, fresh, 40), 0.03);
+}
+
+TEST(Pictures, AZoomingPictureFollowsItsScaleEveryFrame) {
+  RenderRig rig(100, 100);
+  rig.picture("white.png", 20, 20, [](int, int) { return opaque(255, 255, 255); });
+  auto pic = rig.stage.scenes().add<Image>(rig.assets, "white.png");
+  pic->setPosition(50, 50);
+  for (double s : {1.5, 2.0, 3.0, 4.0}) {
+    pic->setScale(s);
+    rig.renderer.render(rig.stage);
+    auto img = rig.renderer.frameImage();
+    const int half = static_cast<int>(10 * s);
+    EXPECT_EQ(img.at(50 + half - 2, 50), opaque(255, 255, 255)) << s;
+    EXPECT_EQ(img.at(50 + half + 2, 50), opaque(0, 0, 0)) << s;
+  }
+}
+
+// ---- frames and captures
+
+TEST(Frames, AnUnchangedStageIsNotRedrawn) {
+  RenderRig rig(20, 20);
+  auto r = rig.stage.scenes().add<Rectangle>(5, 5);
+  EXPECT_TRUE(rig.renderer.render(rig.stage));
+  EXPECT_FALSE(rig.renderer.render(rig.stage));
+  r->setX(8);
+  EXPECT_TRUE(rig.renderer.render(rig.stage));
+  EXPECT_FALSE(rig.renderer.render(rig.stage));
+  rig.renderer.setOutputSize(30, 30);
+  EXPECT_TRUE(rig.renderer.render(rig.stage));
+}
+
+TEST(Frames, ContentIsLetterboxedIntoTheOutput) {
+  RenderRig rig(100, 200);
+  rig.renderer.setOutputSize(300, 300);
+  auto r = rig.stage.scenes().add<Rectangle>(100, 200);
+  r->setAnchor(0, 0);
+  r->setFill({1, 1, 1, 1});
+  rig.renderer.render(rig.stage);
+  EXPECT_DOUBLE_EQ(rig.renderer.scale(), 1.5);
+  EXPECT_EQ(rig.renderer.offset(), (Point{75, 0}));
+  EXPECT_EQ(rig.renderer.pixelToContent({75, 150}), (Point{0, 100}));
+  auto img = rig.renderer.frameImage();
+  EXPECT_EQ(img.at(70, 150), opaque(0, 0, 0));
+  EXPECT_EQ(img.at(80, 150), opaque(255, 255, 255));
+  EXPECT_EQ(img.at(230, 150), opaque(0, 0, 0));
+}
+
+TEST(Capture, AGroupIsWrittenAtItsContentBoundsAndScale) {
+  RenderRig rig(200, 200);
+  auto outer = rig.stage.scenes().add<Group>();
+  outer->setPosition(50, 40);
+  auto g = outer->add<Group>();
+  auto red = g->add<Rectangle>(30, 20);
+  red->setAnchor(0, 0);
+  red->setFill({1, 0, 0, 1});
+  auto blue = g->add<Rectangle>(30, 20);
+  blue->setAnchor(0, 0);
+  blue->setPosition(30, 0);
+  blue->setFill({0, 0, 1, 1});
+  const auto path = rig.dir() / "capture.png";
+  ASSERT_TRUE(rig.renderer.capture(*g, 2.0, path));
+  auto img = readPng(path);
+  ASSERT_TRUE(img);
+  EXPECT_EQ(img->width, 120);
+  EXPECT_EQ(img->height, 40);
+  EXPECT_EQ(img->at(10, 20), opaque(255, 0, 0));
+  EXPECT_EQ(img->at(110, 20), opaque(0, 0, 255));
+  auto screen = rig.renderer.captureStageImage(rig.stage, 0.5);
+  ASSERT_TRUE(screen);
+  EXPECT_EQ(screen->width, 100);
+  EXPECT_EQ(screen->at(30, 25), opaque(255, 0, 0));
+}
+
+}  // namespace
+}  // namespace tarvok::engine
