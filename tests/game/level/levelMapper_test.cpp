@@ -22,7 +22,7 @@ Catalogue catalogueOf(int n, std::set<int> broken = {}) {
       continue;
     }
     PuzzleRecord r;
-    r.q = "q" + std::to_string(i);
+    r.q = std::to_string(i);
     r.image = std::to_string(i) + "_c.png";
     r.r = 10;
     recs.emplace_back(r);
@@ -53,7 +53,7 @@ TEST(LevelMapper, FirstLevelsFollowTheCatalogue) {
     auto p = lm.getLevel(level);
     ASSERT_TRUE(p);
     EXPECT_EQ(p->id, level);
-    EXPECT_EQ(p->q, "q" + std::to_string(level));
+    EXPECT_EQ(p->q, std::to_string(level));
   }
 }
 
