@@ -5,6 +5,7 @@
 #include "game/persistence/app_settings.h"
 #include "game/time/CivilTime.h"
 #include "game/time/NetworkClock.h"
+#include "game/time/TimeZone.h"
 #include "game/time/upTime.h"
 
 namespace tarvok::game {
@@ -185,6 +186,28 @@ TEST_F(UpTimeFixture, TheWallClockChangesNothing) {
   double before = ios.getTime();
   clock.setWallMs(testkit::kWallStart + 86400000);
   EXPECT_DOUBLE_EQ(ios.getTime(), before);
+}
+
+}  // namespace
+}  // namespace tarvok::game
+
+namespace tarvok::game {
+namespace {
+
+TEST(TimeZone, OffsetsFromTheSystemZoneFiles) {
+  engine::LogCapture quiet;
+  const int64_t summer = civil::parseHttpDate("Wed, 01 Jul 2026 12:00:00 GMT").value();
+  const int64_t winter = civil::parseHttpDate("Tue, 22 Dec 2026 12:00:00 GMT").value();
+  TimeZone riyadh = TimeZone::load("Asia/Riyadh");
+  if (!riyadh.valid() || riyadh.offsetAt(winter) == 0) GTEST_SKIP() << "no zone files here";
+  EXPECT_EQ(riyadh.offsetAt(winter), 3 * 3600);
+  TimeZone berlin = TimeZone::load("Europe/Berlin");
+  EXPECT_EQ(berlin.offsetAt(winter), 3600);
+  EXPECT_EQ(berlin.offsetAt(summer), 7200);
+  EXPECT_EQ(TimeZone::load("UTC").offsetAt(summer), 0);
+  EXPECT_EQ(TimeZone::load("Nowhere/City").offsetAt(summer), 0);
+  EXPECT_EQ(TimeZone::load("../../etc/passwd").offsetAt(summer), 0);
+  EXPECT_FALSE(TimeZone::parse("TZif2 garbage").valid());
 }
 
 }  // namespace
