@@ -230,3 +230,24 @@ TEST(ShellDriver, SuspendRegistersTheUpTimeAndRecordsIt) {
 
 }  // namespace
 }  // namespace tarvok::game
+
+namespace tarvok::game {
+namespace {
+
+TEST(ShellDriver, ConfigurationFileValuesApplyAndAWrongTypeFallsBackToTheDefault) {
+  TempFolder data;
+  writeFile(data.path(), "settings1", {{"totalUpTime", 5000}, {"sessionUpTime", 3000240},
+                                       {"pinGenLastUpTime", 5000}});
+  writeFile(data.path(), "coins", {{"resources", {{"pins", 3}, {"hintRadar", 3}, {"hintCompass", 3},
+                                                   {"hintThree", 3}, {"spins", 1}, {"dailySpins", 1}}}});
+  // 200 s a pin; a limit that is not a number counts as the default 10.
+  writeFile(data.path(), "config.json", {{"pinGenTime", 200}, {"pinGenLimit", "lots"}});
+  DriverProcess d({"--data-dir", data.path(), "--config",
+                   (std::filesystem::path(data.path()) / "config.json").string()});
+  d.send({{"cmd", "advance"}, {"ms", 3000}});
+  EXPECT_EQ(d.send({{"cmd", "state"}})["wallet"]["pins"], 6);  // 600 s / 200 s
+  EXPECT_EQ(d.finish(), 0);
+}
+
+}  // namespace
+}  // namespace tarvok::game

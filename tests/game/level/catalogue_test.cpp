@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "engine/core/Log.h"
@@ -111,6 +112,24 @@ TEST(PuzzlesData, TopicsOfTheTypeTable) {
   }
   EXPECT_EQ(PuzzlesData::typeName(17), "year");
   EXPECT_FALSE(PuzzlesData::topicOf(0));
+}
+
+}  // namespace
+}  // namespace tarvok::game
+
+namespace tarvok::game {
+namespace {
+
+// The game's own catalogue is read by the same rules: every record must be usable.
+TEST(Catalogue, TheGamesCatalogueLoadsWithoutSkippingARecord) {
+  const std::filesystem::path path = TARVOK_SOURCE_DIR "/content/puzzles.json";
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "no catalogue in this tree";
+  std::string log;
+  engine::LogCapture capture([&](std::string_view, std::string_view msg) { log += std::string(msg) + "\n"; });
+  Catalogue c = Catalogue::load(path);
+  ASSERT_GT(c.size(), 0);
+  for (int p = 1; p <= c.size(); ++p) EXPECT_NE(c.at(p), nullptr) << "position " << p;
+  EXPECT_EQ(log, "");
 }
 
 }  // namespace
