@@ -1,22 +1,168 @@
 #include "game/shell/App.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "engine/Engine.h"
+#include "engine/core/AppEvents.h"
+#include "engine/core/Clock.h"
+#include "engine/core/EventLog.h"
+#include "engine/core/Log.h"
+#include "engine/core/Timers.h"
 #include "engine/display/Image.h"
 #include "engine/display/Shapes.h"
 #include "engine/display/Stage.h"
+#include "engine/input/TouchDispatcher.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/storage/Storage.h"
+#include "engine/system/System.h"
+#include "game/config/app_configuration.h"
+#include "game/config/comm_device.h"
+#include "game/level/catalogue/levelMapper.h"
+#include "game/persistence/app_settings.h"
+#include "game/persistence/comm_eventRecorder.h"
+#include "game/persistence/ioUtils.h"
 #include "game/shell/StartScene.h"
+#include "game/shell/backKey.h"
+#include "game/shell/dailyChecks.h"
+#include "game/shell/notifications_handler.h"
+#include "game/shell/reminders.h"
+#include "game/shell/videoReward.h"
+#include "game/time/NetworkClock.h"
+#include "game/time/TimeZone.h"
+#include "game/time/upTime.h"
+#include "game/wallet/coinsManager.h"
+#include "game/wallet/pinGenerator.h"
+#include "platform/localNotifications.h"
+#include "platform/systemshare.h"
 
 namespace tarvok::game {
+
+namespace {
+
+constexpr const char* kTag = "App";
+constexpr int64_t kResumeOnStartMs = 3000;
+constexpr int64_t kResumeOnResumeMs = 1500;
+
+DeviceFacts factsOf(const engine::DeviceProfile& p, double contentPerPixel) {
+  DeviceFacts f;
+  f.modelName = p.model;
+  f.architecture = p.architecture;
+  f.pixelWidth = p.pixelWidth;
+  f.pixelHeight = p.pixelHeight;
+  f.widthInches = p.widthInches;
+  f.heightInches = p.heightInches;
+  f.versionText = p.version;
+  f.safeArea = {p.safeArea.top * contentPerPixel, p.safeArea.left * contentPerPixel,
+                p.safeArea.bottom * contentPerPixel, p.safeArea.right * contentPerPixel};
+  f.isSimulator = p.isSimulator;
+  return f;
+}
+
+}  // namespace
 
 App::App(engine::Engine& engine, AppOptions options)
     : engine_(engine), options_(std::move(options)) {}
 
-App::~App() = default;
+App::~App() {
+  if (keyHandler_) engine_.keys().remove(keyHandler_);
+}
 
-void App::start() {
+std::optional<std::string> App::timeSource() const {
+  if (options_.timeSource) {
+    if (*options_.timeSource == "off") return std::nullopt;
+    return options_.timeSource;
+  }
+  // Headless runs are tests and scripts: they reach the network only when told where.
+  if (engine_.config().headless) return std::nullopt;
+  return std::string(NetworkClock::kTimeSource);
+}
+
+void App::buildModules() {
+  engine::Storage& storage = engine_.storage();
+  const engine::Clock& clock = engine_.clock();
+  engine::EventBus& bus = engine_.events();
+  engine::EventLog& log = engine_.eventLog();
+
+  // 2. Device profile, settings and configuration.
+  const auto& profile = engine_.device();
+  const double contentPerPixel =
+      profile.pixelWidth > 0 ? engine_.stage().contentWidth() / profile.pixelWidth : 1.0;
+  comm_device_ = std::make_unique<CommDevice>(factsOf(profile, contentPerPixel));
+  ioUtils_ = std::make_unique<IoUtils>(storage);
+  app_settings_ = std::make_unique<AppSettings>(*ioUtils_);
+  if (!options_.configFile.empty()) {
+    configFileSource_ = JsonConfigSource::fromFile(options_.configFile);
+  }
+  app_configuration_ = std::make_unique<AppConfiguration>(*comm_device_, *app_settings_, random_);
+  // The --config file stands in for the remote configuration service.
+  app_configuration_->addSource("firebase", configFileSource_);
+  app_configuration_->updateConfSrc();
+
+  // 3, 4. Status bar and safe area.
+  engine_.system().setStatusBarHidden(!comm_device_->isIphoneX);
+  comm_device_->calcSafeArea();
+
+  // 5. The random generator, seeded once.
+  random_.seed(options_.seed.value_or(static_cast<uint64_t>(clock.wallSeconds())));
+
+  // 9. Event recorder and wallet.
+  comm_eventRecorder_ = std::make_unique<CommEventRecorder>(*ioUtils_, clock);
+  coinsManager_ = std::make_unique<CoinsManager>(*ioUtils_, bus);
+
+  // 10. Network clock, then the up-time account; both read the native extension.
+  engine::System& system = engine_.system();
+  systemshare_ = std::make_unique<platform::DesktopSystemshare>(
+      storage, clock, log, comm_device_->isiOS, options_.installed,
+      [&system](const std::string& address) { system.openURL(address); });
+  auto zone = std::make_shared<TimeZone>(TimeZone::load(clock.timeZone()));
+  networkClock_ = std::make_unique<NetworkClock>(
+      engine_.http(), *systemshare_, bus,
+      [zone](int64_t utc) { return zone->offsetAt(utc); }, comm_device_->isiOS, timeSource());
+  upTime_ = std::make_unique<UpTime>(*app_settings_, *systemshare_, comm_device_->isiOS);
+  networkClock_->sync();
+  upTime_->sync();
+
+  // 11. Notifications (the local side).
+  localNotifications_ = std::make_unique<platform::DesktopLocalNotifications>(clock, log);
+  notifications_handler_ = std::make_unique<NotificationsHandler>(*localNotifications_);
+
+  pinGenerator_ = std::make_unique<PinGenerator>(*coinsManager_, *app_configuration_,
+                                                 *app_settings_, *networkClock_, *upTime_,
+                                                 engine_.timers(), bus);
+  std::filesystem::path catalogue = options_.catalogueFile.empty()
+                                        ? storage.dir(engine::Folder::Resource) / "puzzles.json"
+                                        : std::filesystem::path(options_.catalogueFile);
+  catalogue_ = Catalogue::load(catalogue);
+  levelMapper_ = std::make_unique<LevelMapper>(catalogue_, *ioUtils_, *app_configuration_,
+                                               random_, AppConfiguration::VELDRASH_DEBUG);
+
+  dailyChecks_ = std::make_unique<DailyChecks>(*coinsManager_, *app_settings_, *networkClock_,
+                                               engine_.timers());
+  reminders_ = std::make_unique<Reminders>(*app_settings_, *pinGenerator_, *notifications_handler_);
+  videoReward_ = std::make_unique<VideoReward>(*app_settings_, *app_configuration_, *coinsManager_);
+  backExitAdRule_ = std::make_unique<BackExitAdRule>(
+      *comm_eventRecorder_, *app_configuration_, comm_device_->isAndroid,
+      [](const std::string& placement) {
+        engine::logLine(kTag, "back-exit interstitial \"" + placement + "\" (no ad facade yet)");
+      });
+  backKey_ = std::make_unique<BackKey>(
+      sceneNavigation_,
+      BackKeyHooks{
+          .adsOnBackPressed = {},
+          .backExitAd = [this] { return backExitAdRule_->apply(); },
+          .exitApp = [this] { engine_.system().requestExit(); },
+          .gotoScene =
+              [this](const std::string& scene) {
+                engine::SceneOptions o;
+                o.effect = engine::SceneEffect::SlideRight;
+                o.time = BackKey::kSlideMs;
+                engine_.scenes().gotoScene(scene, o);
+              },
+      });
+}
+
+void App::drawBackground() {
   engine::Stage& stage = engine_.stage();
   // The shared background lies behind every scene for the whole run: the header colour,
   // then the background picture scaled to cover the screen.
@@ -30,13 +176,90 @@ void App::start() {
     picture->setScale(s);
     picture->setPosition(stage.contentWidth() / 2, stage.contentHeight() / 2);
   }
+}
 
+void App::start() {
+  buildModules();
+
+  // 14. Pins built while the clock was unsynchronised are credited once it is.
+  pinGenOnSync_ = engine_.events().subscribe<OnClockSynced>(
+      [this](const OnClockSynced&) { pinGenerator_->gameResumed(); });
+
+  // 15. Lifecycle and key handlers.
+  appEvents_ = engine_.events().subscribe<engine::AppEvent>(
+      [this](const engine::AppEvent& e) { onAppEvent(static_cast<int>(e.kind)); });
+  keyHandler_ = engine_.keys().add([this](const engine::KeyEvent& k) {
+    return onKey(k.name, k.phase == engine::KeyPhase::Down);
+  });
+
+  // 16, 17. Background, then the first scene.
+  drawBackground();
   engine_.scenes().registerScene(StartScene::kName,
                                  [this] { return std::make_unique<StartScene>(engine_); });
   engine_.scenes().gotoScene(StartScene::kName);
+
+  // The platform's start event follows the launch; the desktop has no launcher that sends
+  // it, so the shell does.
+  engine_.appEvent(engine::AppEvent::Kind::Start);
   engine_.turn();
 }
 
-void App::describeState(nlohmann::json&) const {}
+void App::onAppEvent(int kind) {
+  switch (static_cast<engine::AppEvent::Kind>(kind)) {
+    case engine::AppEvent::Kind::Start: applicationStart(); break;
+    case engine::AppEvent::Kind::Resume: applicationResume(); break;
+    case engine::AppEvent::Kind::Suspend: applicationSuspend(); break;
+    case engine::AppEvent::Kind::Exit: break;
+  }
+}
+
+void App::applicationStart() {
+  if (comm_device_->isAndroid) engine_.system().setImmersive(true);
+  // The daily checks run once per start, as soon as the clock is synchronised.
+  if (networkClock_->isSynced()) {
+    dailyChecks_->checkDailyWheel();
+  } else {
+    dailyOnSync_ = engine_.events().subscribe<OnClockSynced>([this](const OnClockSynced&) {
+      dailyOnSync_.reset();
+      dailyChecks_->checkDailyWheel();
+    });
+  }
+  engine_.timers().after(kResumeOnStartMs, [this] { pinGenerator_->gameResumed(); }, scope_.owner());
+  attachReminders();
+}
+
+void App::applicationResume() {
+  app_configuration_->refresh();
+  networkClock_->sync();
+  if (comm_device_->isAndroid) engine_.system().setImmersive(true);
+  engine_.timers().after(kResumeOnResumeMs, [this] { pinGenerator_->gameResumed(); }, scope_.owner());
+  attachReminders();
+}
+
+void App::applicationSuspend() {
+  upTime_->register_();
+  comm_eventRecorder_->record("appSuspended");
+  pinGenerator_->gamePaused();
+  remindersOnCoins_.reset();
+}
+
+void App::attachReminders() {
+  remindersOnCoins_ = engine_.events().subscribe<OnCoinsChanged>(
+      [this](const OnCoinsChanged& e) { reminders_->onCoinsChanged(e); });
+}
+
+bool App::onKey(const std::string& name, bool down) {
+  if (name != "back" && name != "escape") return false;
+  if (down) backKey_->backPressed();
+  return true;
+}
+
+void App::describeState(nlohmann::json& state) const {
+  nlohmann::json files = nlohmann::json::object();
+  for (const char* name : kStoreFiles) files[name] = ioUtils_ ? ioUtils_->readObjFromFile(name) : nullptr;
+  state["files"] = std::move(files);
+  state["wallet"] = coinsManager_ ? coinsManager_->resources().toJson() : nlohmann::json();
+  state["clockSynced"] = networkClock_ && networkClock_->isSynced();
+}
 
 }  // namespace tarvok::game

@@ -2,23 +2,55 @@
 // The game's composition root: owns one instance of every game module, builds them in the
 // start-up order, and answers the application's lifecycle.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Events.h"
+#include "engine/core/Scope.h"
+#include "game/config/ConfigSource.h"
+#include "game/level/catalogue/Catalogue.h"
+#include "game/shell/GameRandom.h"
+#include "game/shell/sceneNavigation.h"
+
 namespace tarvok::engine {
 class Engine;
 }
 
+namespace tarvok::platform {
+class DesktopSystemshare;
+class DesktopLocalNotifications;
+}  // namespace tarvok::platform
+
 namespace tarvok::game {
+
+class CommDevice;
+class IoUtils;
+class AppSettings;
+class AppConfiguration;
+class CommEventRecorder;
+class CoinsManager;
+class NetworkClock;
+class UpTime;
+class PinGenerator;
+class NotificationsHandler;
+class LevelMapper;
+class BackKey;
+class BackExitAdRule;
+class DailyChecks;
+class Reminders;
+class VideoReward;
 
 struct AppOptions {
   std::optional<uint64_t> seed;           // empty: the start time in seconds
   std::string configFile;                 // configuration values standing in for the remote ones
   std::vector<std::string> installed;     // social apps on the device
   std::optional<std::string> timeSource;  // "off", an address, or the build's constant
+  // The catalogue; empty: "puzzles.json" in the resources.
+  std::string catalogueFile;
 };
 
 class App {
@@ -34,9 +66,67 @@ class App {
   // Adds the game's fields to the driver's "state" answer.
   void describeState(nlohmann::json& state) const;
 
+  // The store files the driver reports, decoded (null when absent or unreadable).
+  static constexpr const char* kStoreFiles[] = {"settings1", "EventRecorder", "coins", "aches",
+                                                "level_mapper"};
+
+  // The modules, for scenes and tests; valid after start().
+  CommDevice& commDevice() { return *comm_device_; }
+  AppSettings& appSettings() { return *app_settings_; }
+  AppConfiguration& appConfiguration() { return *app_configuration_; }
+  CommEventRecorder& commEventRecorder() { return *comm_eventRecorder_; }
+  CoinsManager& coinsManager() { return *coinsManager_; }
+  NetworkClock& networkClock() { return *networkClock_; }
+  UpTime& upTime() { return *upTime_; }
+  PinGenerator& pinGenerator() { return *pinGenerator_; }
+  LevelMapper& levelMapper() { return *levelMapper_; }
+  SceneNavigation& sceneNavigation() { return sceneNavigation_; }
+  GameRandom& random() { return random_; }
+  VideoReward& videoReward() { return *videoReward_; }
+
  private:
+  void buildModules();
+  void drawBackground();
+  void onAppEvent(int kind);
+  void applicationStart();
+  void applicationResume();
+  void applicationSuspend();
+  void attachReminders();
+  bool onKey(const std::string& name, bool down);
+  std::optional<std::string> timeSource() const;
+
   engine::Engine& engine_;
   AppOptions options_;
+  GameRandom random_;
+  engine::Scope scope_;
+
+  std::unique_ptr<CommDevice> comm_device_;
+  std::unique_ptr<IoUtils> ioUtils_;
+  std::unique_ptr<AppSettings> app_settings_;
+  JsonConfigSource configFileSource_;
+  std::unique_ptr<AppConfiguration> app_configuration_;
+  std::unique_ptr<CommEventRecorder> comm_eventRecorder_;
+  std::unique_ptr<CoinsManager> coinsManager_;
+  std::unique_ptr<platform::DesktopSystemshare> systemshare_;
+  std::unique_ptr<NetworkClock> networkClock_;
+  std::unique_ptr<UpTime> upTime_;
+  std::unique_ptr<platform::DesktopLocalNotifications> localNotifications_;
+  std::unique_ptr<NotificationsHandler> notifications_handler_;
+  std::unique_ptr<PinGenerator> pinGenerator_;
+  Catalogue catalogue_;
+  std::unique_ptr<LevelMapper> levelMapper_;
+  SceneNavigation sceneNavigation_;
+  std::unique_ptr<BackExitAdRule> backExitAdRule_;
+  std::unique_ptr<BackKey> backKey_;
+  std::unique_ptr<DailyChecks> dailyChecks_;
+  std::unique_ptr<Reminders> reminders_;
+  std::unique_ptr<VideoReward> videoReward_;
+
+  engine::Subscription appEvents_;
+  engine::Subscription pinGenOnSync_;
+  engine::Subscription dailyOnSync_;
+  engine::Subscription remindersOnCoins_;
+  uint64_t keyHandler_ = 0;
 };
 
 }  // namespace tarvok::game

@@ -1,0 +1,41 @@
+#pragma once
+// The puzzle catalogue: a JSON array of records in catalogue order, position = index + 1.
+// A record with a missing or malformed field is left out with a console line naming its
+// position; its place stays empty, so the positions of the others (which stored level maps
+// refer to) never shift.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/level/catalogue/PuzzleRecord.h"
+
+namespace tarvok::game {
+
+class Catalogue {
+ public:
+  Catalogue() = default;
+  explicit Catalogue(std::vector<std::optional<PuzzleRecord>> records)
+      : records_(std::move(records)) {}
+
+  // A catalogue file; an unreadable file or one that is not an array gives an empty
+  // catalogue and a console line.
+  static Catalogue load(const std::filesystem::path& path);
+  static Catalogue parse(std::string_view text);
+  static Catalogue fromJson(const nlohmann::json& records);
+  // One record, or the reason it cannot be used.
+  static std::optional<PuzzleRecord> parseRecord(const nlohmann::json& record,
+                                                 std::string* why = nullptr);
+
+  // Positions counted, the unusable ones included.
+  int size() const { return static_cast<int>(records_.size()); }
+  // The record at a 1-based position; nothing outside the catalogue or for a record that
+  // was left out.
+  const PuzzleRecord* at(int position) const;
+
+ private:
+  std::vector<std::optional<PuzzleRecord>> records_;
+};
+
+}  // namespace tarvok::game

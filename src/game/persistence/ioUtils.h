@@ -1,0 +1,39 @@
+#pragma once
+// The file operations beneath the stores: whole files in the documents folder, read and
+// replaced in one go. The engine writes through a temporary file and a rename, so a crash in
+// the middle of a write leaves the previous content whole.
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tarvok::engine {
+class Storage;
+}
+
+namespace tarvok::game {
+
+class IoUtils {
+ public:
+  explicit IoUtils(engine::Storage& storage) : storage_(storage) {}
+  IoUtils(const IoUtils&) = delete;
+  IoUtils& operator=(const IoUtils&) = delete;
+
+  // The whole file as text, or nothing when it cannot be opened.
+  std::optional<std::string> readFile(std::string_view name) const;
+  // Replaces the file's content. False when it could not be written (the caller goes on
+  // with its values in memory).
+  bool writeToFile(std::string_view text, std::string_view name);
+  bool writeObjToFile(const nlohmann::json& value, std::string_view name);
+  // The decoded JSON of the file; null when the file is absent, empty, cut short or not JSON.
+  nlohmann::json readObjFromFile(std::string_view name) const;
+  // The JSON encoding of the value ("nil" for nothing) on the console.
+  static void print(const nlohmann::json& value);
+
+  engine::Storage& storage() { return storage_; }
+
+ private:
+  engine::Storage& storage_;
+};
+
+}  // namespace tarvok::game

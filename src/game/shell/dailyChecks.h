@@ -1,0 +1,52 @@
+#pragma once
+// Once per start, with the network clock synchronised: the daily free spin and the count of
+// consecutive days on which the game was opened.
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "engine/core/Scope.h"
+
+namespace tarvok::engine {
+class Timers;
+}
+
+namespace tarvok::game {
+
+class AppSettings;
+class CoinsManager;
+class NetworkClock;
+
+class DailyChecks {
+ public:
+  static constexpr int64_t kStreakReportAt = 5;
+  static constexpr int64_t kStreakReportDelayMs = 3000;
+
+  // `aggregateOpens` reports a streak of 5 or more days to the achievements.
+  DailyChecks(CoinsManager& coins, AppSettings& settings, const NetworkClock& clock,
+              engine::Timers& timers, std::function<void(int64_t)> aggregateOpens = {})
+      : coins_(coins),
+        settings_(settings),
+        clock_(clock),
+        timers_(timers),
+        aggregateOpens_(std::move(aggregateOpens)) {}
+
+  void checkDailyWheel();
+
+  // The streak rule alone: the new count for day `day` after `last` with `count`, or nothing
+  // when it is the same day (nothing to save).
+  static std::optional<int64_t> nextStreak(int64_t day, int64_t last, int64_t count);
+
+ private:
+  void dailySpin();
+  void consecutiveDays();
+
+  CoinsManager& coins_;
+  AppSettings& settings_;
+  const NetworkClock& clock_;
+  engine::Timers& timers_;
+  std::function<void(int64_t)> aggregateOpens_;
+  engine::Scope scope_;
+};
+
+}  // namespace tarvok::game

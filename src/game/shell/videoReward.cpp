@@ -1,0 +1,40 @@
+#include "game/shell/videoReward.h"
+
+#include "engine/core/Log.h"
+#include "game/config/app_configuration.h"
+#include "game/persistence/JsonValue.h"
+#include "game/persistence/app_settings.h"
+#include "game/wallet/coinsManager.h"
+
+namespace tarvok::game {
+
+void VideoReward::paid() {
+  const std::string resource = settings_.getText(AppSettings::VidwatchedFor).value_or("pins");
+  int64_t amount = 1;
+  const auto award = config_.get(AppConfiguration::videoAward);
+  if (award.is_object()) {
+    if (auto it = award.find(resource); it != award.end()) {
+      amount = json_value::integer(*it).value_or(1);
+    }
+  }
+  Change change;
+  if (resource == "pins") {
+    change.pins = amount;
+  } else if (resource == "spins") {
+    change.spins = amount;
+  } else if (resource == "hintRadar") {
+    change.hintRadar = amount;
+  } else if (resource == "hintCompass") {
+    change.hintCompass = amount;
+  } else if (resource == "hintThree") {
+    change.hintThree = amount;
+  } else {
+    // Not a resource: the video still counts as paid, in pins, so the player loses nothing.
+    engine::logLine("videoReward", "unknown resource \"" + resource + "\"; paying pins");
+    change.pins = json_value::integer(award.value("pins", nlohmann::json(1))).value_or(1);
+  }
+  coins_.update(change, std::string(kSource));
+  if (playSound_) playSound_(kSound);
+}
+
+}  // namespace tarvok::game

@@ -1,0 +1,85 @@
+#include "game/time/NetworkClock.h"
+
+#include "engine/core/Events.h"
+#include "engine/core/Log.h"
+#include "engine/net/Http.h"
+#include "platform/systemshare.h"
+
+namespace tarvok::game {
+
+NetworkClock::NetworkClock(engine::Http& http, const platform::Systemshare& systemshare,
+                           engine::EventBus& events, ZoneOffset zoneOffset, bool iosReadings,
+                           std::optional<std::string> timeSource)
+    : http_(http),
+      systemshare_(systemshare),
+      events_(events),
+      zoneOffset_(std::move(zoneOffset)),
+      ios_(iosReadings),
+      source_(std::move(timeSource)) {}
+
+double NetworkClock::bootMs() const {
+  const double reading = systemshare_.getUpTime();
+  return ios_ ? reading * 1000.0 : reading;
+}
+
+void NetworkClock::sync() {
+  if (synced_ || syncing_) return;
+  if (!source_) {
+    engine::logLine("NetworkClock", "NetworkClock: no time source; the clock stays unsynced");
+    return;
+  }
+  syncing_ = true;
+  engine::HttpRequest req;
+  req.url = *source_;
+  // Only the headers matter; a small cap keeps a large page from being read whole.
+  req.maxBytes = 1024 * 1024;
+  http_.request(
+      std::move(req),
+      [this](const engine::HttpResponse& res) {
+        std::optional<std::string> date;
+        if (auto it = res.headers.find("date"); it != res.headers.end()) date = it->second;
+        answered(res.ok, date);
+      },
+      scope_.owner());
+}
+
+void NetworkClock::answered(bool ok, const std::optional<std::string>& date) {
+  syncing_ = false;
+  if (!ok) {
+    engine::logLine("NetworkClock", "NetworkClock: Sync Network error!");
+    return;
+  }
+  if (!date) {
+    engine::logLine("NetworkClock", "dateString is NIL !!!");
+    return;
+  }
+  auto utc = civil::parseHttpDate(*date);
+  if (!utc) {
+    engine::logLine("NetworkClock", "dateString is not a date: \"" + *date + "\"");
+    return;
+  }
+  const int64_t offset = zoneOffset_ ? zoneOffset_(*utc) : 0;
+  syncUtc_ = CivilDateTime{static_cast<double>(*utc)};
+  syncLocal_ = CivilDateTime{static_cast<double>(*utc + offset)};
+  bootAtSync_ = bootMs();
+  synced_ = true;
+  events_.dispatch(OnClockSynced{syncLocal_});
+}
+
+std::optional<CivilDateTime> NetworkClock::localTime() const {
+  if (!synced_) return std::nullopt;
+  return syncLocal_.plus((bootMs() - bootAtSync_) / 1000.0);
+}
+
+std::optional<CivilDateTime> NetworkClock::UTCTime() const {
+  if (!synced_) return std::nullopt;
+  return syncUtc_.plus((bootMs() - bootAtSync_) / 1000.0);
+}
+
+std::optional<std::string> NetworkClock::todayDate() const {
+  auto t = localTime();
+  if (!t) return std::nullopt;
+  return civil::formatDate(*t);
+}
+
+}  // namespace tarvok::game

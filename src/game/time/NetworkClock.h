@@ -1,0 +1,68 @@
+#pragma once
+// A clock the player cannot set: the date and time come once from a web server's "Date"
+// header, and from then on move with the device's time since boot. Until it has synced,
+// every reward that depends on it is withheld.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "engine/core/Scope.h"
+#include "game/time/CivilTime.h"
+
+namespace tarvok::engine {
+class Http;
+class EventBus;
+}  // namespace tarvok::engine
+
+namespace tarvok::platform {
+class Systemshare;
+}
+
+namespace tarvok::game {
+
+// Once per run, at the moment the clock synchronises; `time` is the local sync time.
+struct OnClockSynced {
+  CivilDateTime time;
+};
+
+class NetworkClock {
+ public:
+  // The time source when nothing else is asked for: a well-known server that always answers.
+  static constexpr const char* kTimeSource = "https://www.google.com/";
+
+  // `timeSource` nothing: the clock never synchronises (no network use at all).
+  // `iosReadings`: time since boot reads in seconds.
+  NetworkClock(engine::Http& http, const platform::Systemshare& systemshare,
+               engine::EventBus& events, ZoneOffset zoneOffset, bool iosReadings,
+               std::optional<std::string> timeSource);
+  NetworkClock(const NetworkClock&) = delete;
+  NetworkClock& operator=(const NetworkClock&) = delete;
+
+  // Starts a synchronisation unless synced or one is outstanding; returns at once.
+  void sync();
+  bool isSynced() const { return synced_; }
+  bool isSyncing() const { return syncing_; }
+  std::optional<CivilDateTime> localTime() const;
+  std::optional<CivilDateTime> UTCTime() const;
+  // "%Y-%m-%d" of localTime().
+  std::optional<std::string> todayDate() const;
+
+ private:
+  double bootMs() const;
+  void answered(bool ok, const std::optional<std::string>& date);
+
+  engine::Http& http_;
+  const platform::Systemshare& systemshare_;
+  engine::EventBus& events_;
+  ZoneOffset zoneOffset_;
+  bool ios_;
+  std::optional<std::string> source_;
+  bool synced_ = false;
+  bool syncing_ = false;
+  CivilDateTime syncLocal_;
+  CivilDateTime syncUtc_;
+  double bootAtSync_ = 0;
+  engine::Scope scope_;
+};
+
+}  // namespace tarvok::game

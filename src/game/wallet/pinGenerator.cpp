@@ -1,0 +1,107 @@
+#include "game/wallet/pinGenerator.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/config/app_configuration.h"
+#include "game/persistence/app_settings.h"
+#include "game/time/CivilTime.h"
+#include "game/time/NetworkClock.h"
+#include "game/time/upTime.h"
+#include "game/wallet/coinsManager.h"
+
+namespace tarvok::game {
+
+PinGenerator::PinGenerator(CoinsManager& coins, const AppConfiguration& config,
+                           AppSettings& settings, const NetworkClock& clock, const UpTime& upTime,
+                           engine::Timers& timers, engine::EventBus& events)
+    : coins_(coins),
+      config_(config),
+      settings_(settings),
+      clock_(clock),
+      upTime_(upTime),
+      timers_(timers),
+      events_(events) {}
+
+PinGenerator::~PinGenerator() = default;
+
+int64_t PinGenerator::getPinBuildTime() const {
+  // A build time of 0 or less would credit without end; one second is the shortest build.
+  return std::max<int64_t>(1, config_.getInt(AppConfiguration::pinGenTime));
+}
+
+int64_t PinGenerator::getPinsLimit() const { return config_.getInt(AppConfiguration::pinGenLimit); }
+
+int64_t PinGenerator::filledIn() const {
+  return (getPinsLimit() - coins_.pins()) * getPinBuildTime();
+}
+
+void PinGenerator::setMark(double offsetSec) {
+  if (auto now = clock_.localTime()) {
+    settings_.set(AppSettings::pinGenLastTime, civil::formatDateTimeMark(now->plus(offsetSec)));
+  } else {
+    settings_.set(AppSettings::pinGenLastTime, nullptr);
+  }
+  settings_.set(AppSettings::pinGenLastUpTime, upTime_.getTime() + offsetSec);
+}
+
+double PinGenerator::sinceMark() const {
+  auto now = clock_.localTime();
+  auto markText = settings_.getText(AppSettings::pinGenLastTime);
+  if (now && markText) {
+    if (auto mark = civil::parseDateTimeMark(*markText)) return now->seconds - mark->seconds;
+  }
+  return upTime_.getTime() - settings_.getNumber(AppSettings::pinGenLastUpTime);
+}
+
+void PinGenerator::startCountdown(double seconds) {
+  finished_.reset();
+  const auto totalMs = static_cast<int64_t>(std::llround(seconds * 1000.0));
+  countdown_ = std::make_unique<CountDown>(timers_, events_, 1000, totalMs, [this] { pinBuilt(); });
+}
+
+void PinGenerator::pinUsed() {
+  if (coins_.pins() < getPinsLimit() && !countdown_) {
+    setMark();
+    startCountdown(static_cast<double>(getPinBuildTime()));
+  }
+}
+
+void PinGenerator::pinBuilt() {
+  finished_ = std::move(countdown_);
+  coins_.update(Change{.pins = 1}, std::string(kSource));
+  setMark();
+  if (coins_.pins() < getPinsLimit() && !countdown_) {
+    startCountdown(static_cast<double>(getPinBuildTime()));
+  }
+}
+
+void PinGenerator::gameResumed() {
+  if (countdown_) return;
+  const int64_t limit = getPinsLimit();
+  const int64_t pins = coins_.pins();
+  if (pins >= limit) return;
+  const double build = static_cast<double>(getPinBuildTime());
+  const double e = std::max(0.0, sinceMark());
+  const double r = e / build;
+  const double n = std::floor(r);
+  const double f = r - n;
+  if (static_cast<double>(pins) + n >= static_cast<double>(limit)) {
+    coins_.update(Change{.pins = limit - pins}, std::string(kSource));
+    setMark();
+    return;
+  }
+  coins_.update(Change{.pins = static_cast<int64_t>(n)}, std::string(kSource));
+  // The mark stays at the start of the pin already partly built.
+  setMark(-f * build);
+  startCountdown(build * (1 - f));
+}
+
+void PinGenerator::gamePaused() {
+  if (countdown_) {
+    countdown_->cancel();
+    countdown_.reset();
+  }
+}
+
+}  // namespace tarvok::game

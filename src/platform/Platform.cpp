@@ -1,2 +1,0 @@
-// Platform stand-ins live here.
-namespace tarvok::platform {}

@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "engine/core/Log.h"
+#include "game/TestKit.h"
+#include "game/config/app_configuration.h"
+#include "game/config/comm_device.h"
+#include "game/persistence/app_settings.h"
+#include "game/shell/GameRandom.h"
+
+namespace tarvok::game {
+namespace {
+
+using nlohmann::json;
+
+DeviceFacts iosFacts() { return {.modelName = "iPhone", .architecture = "iPhone10,3", .pixelWidth = 1125, .pixelHeight = 2436}; }
+DeviceFacts androidFacts() { return {.modelName = "Pixel", .pixelWidth = 1080, .pixelHeight = 1920, .widthInches = 2.7, .heightInches = 4.8}; }
+
+struct Config {
+  testkit::Files files;
+  CommDevice device;
+  AppSettings settings{files.io};
+  GameRandom random{1};
+  JsonConfigSource remote;
+  AppConfiguration config{device, settings, random};
+  explicit Config(DeviceFacts facts, json values = json::object())
+      : device(std::move(facts)), remote(std::move(values)) {
+    config.addSource("firebase", remote);
+  }
+};
+
+TEST(AppConfiguration, DefaultsOfTheTable) {
+  Config c(androidFacts());
+  auto& cfg = c.config;
+  EXPECT_EQ(cfg.getInt(AppConfiguration::pinGenLimit), 10);
+  EXPECT_EQ(cfg.getInt(AppConfiguration::pinGenTime), 120);
+  EXPECT_EQ(cfg.getInt(AppConfiguration::fixMargin), 8);
+  EXPECT_EQ(cfg.getInt(AppConfiguration::lvlMapLimit1), 36);
+  EXPECT_EQ(cfg.getInt(AppConfiguration::lvlMapLimit2), 67);
+  EXPECT_EQ(cfg.get(AppConfiguration::skippedLevels), json::array());
+  EXPECT_EQ(cfg.getInt(AppConfiguration::crossBackFreq), 100);
+  EXPECT_EQ(cfg.getInt(AppConfiguration::adsFsSpanSec), 120);
+  EXPECT_EQ(cfg.getInt(AppConfiguration::consentAdmobLevel), -1);
+  EXPECT_DOUBLE_EQ(cfg.getNumber(AppConfiguration::bannerLimitH), 3.6);
+  EXPECT_EQ(cfg.getText(AppConfiguration::adsFsReviewDate3), "10 Dec 2021 12:05:00");
+  EXPECT_EQ(cfg.get(AppConfiguration::videoAward),
+            (json{{"pins", 2}, {"spins", 1}, {"hintRadar", 1}, {"hintThree", 1}, {"hintCompass", 1}}));
+  json prizes = cfg.get(AppConfiguration::wheelPrizes);
+  ASSERT_EQ(prizes.size(), 6u);
+  int total = 0;
+  for (const auto& p : prizes) total += p["prob"].get<int>();
+  EXPECT_EQ(total, 100);
+  EXPECT_EQ(prizes[5]["surprise"], true);
+  EXPECT_EQ(prizes[5]["pins"], 10);
+  EXPECT_TRUE(cfg.get("").is_null());
+  EXPECT_TRUE(cfg.get("noSuchKey").is_null());
+}
+
+TEST(AppConfiguration, AccessorsHoldTheRemoteNames) {
+  EXPECT_STREQ(AppConfiguration::LevelLBId, "dailyLBId");
+  EXPECT_STREQ(AppConfiguration::adsFsReviewDate3, "ReviewDate11");
+  EXPECT_STREQ(AppConfiguration::idfaLevel, "idfaLevel3");
+  EXPECT_STREQ(AppConfiguration::avatarSaysVer, "extraInfoVer");
+  Config c(androidFacts(), {{"dailyLBId", "remoteBoard"}, {"idfaLevel3", 7}});
+  EXPECT_EQ(c.config.getText(AppConfiguration::LevelLBId), "remoteBoard");
+  EXPECT_EQ(c.config.getInt(AppConfiguration::idfaLevel), 7);
+}
+
+TEST(AppConfiguration, DefaultsThatFollowTheDevice) {
+  Config ios(iosFacts()), android(androidFacts());
+  EXPECT_EQ(ios.config.getInt(AppConfiguration::gcAutoLoginLevel), 0);
+  EXPECT_EQ(android.config.getInt(AppConfiguration::gcAutoLoginLevel), 10);
+  EXPECT_EQ(ios.config.getInt(AppConfiguration::googleServiceChecks), 0);
+  EXPECT_EQ(android.config.getInt(AppConfiguration::googleServiceChecks), 3);
+  EXPECT_EQ(ios.config.getText(AppConfiguration::ComboLBId), "tarvok_combo_leader");
+  EXPECT_EQ(ios.config.getText(AppConfiguration::LevelLBId), "tarvok_levels_leader");
+  EXPECT_NE(android.config.getText(AppConfiguration::ComboLBId), "tarvok_combo_leader");
+  EXPECT_NE(android.config.getText(AppConfiguration::ComboLBId),
+            android.config.getText(AppConfiguration::LevelLBId));
+  EXPECT_EQ(android.config.getText(AppConfiguration::appPageLinkKey),
+            android.config.getText(AppConfiguration::appAndroidLinkKey));
+  EXPECT_EQ(ios.config.getText(AppConfiguration::appPageLinkKey),
+            ios.config.getText(AppConfiguration::appIphoneLinkKey));
+  EXPECT_EQ(ios.config.get(AppConfiguration::followUsLinks).size(), 3u);
+}
+
+TEST(AppConfiguration, RemoteFalseAndZeroOverrideTheDefault) {
+  Config c(androidFacts(), {{"preloadBanner", false}, {"pinGenLimit", 0}});
+  EXPECT_FALSE(c.config.getBool(AppConfiguration::preloadBanner));
+  EXPECT_EQ(c.config.getInt(AppConfiguration::pinGenLimit), 0);
+}
+
+TEST(AppConfiguration, AValueOfTheWrongTypeFallsBackToTheDefault) {
+  engine::LogCapture quiet;
+  Config c(androidFacts(), {{"pinGenTime", "fast"},
+                            {"preloadBanner", "yes"},
+                            {"videoAward", json::array({2})},
+                            {"skippedLevels", "none"},
+                            {"fixMargin", 12.5},
+                            {"admobInitTimeout", "xxx"},
+                            {"adBannerList", json::array({"a"})},
+                            {"unknownKey", "anything"}});
+  EXPECT_EQ(c.config.getInt(AppConfiguration::pinGenTime), 120);
+  EXPECT_TRUE(c.config.getBool(AppConfiguration::preloadBanner));
+  EXPECT_TRUE(c.config.get(AppConfiguration::videoAward).is_object());
+  EXPECT_EQ(c.config.get(AppConfiguration::skippedLevels), json::array());
+  EXPECT_DOUBLE_EQ(c.config.getNumber(AppConfiguration::fixMargin), 12.5);
+  // Keys whose switches are texts or lists take those too.
+  EXPECT_EQ(c.config.get(AppConfiguration::admobInitTimeout), json("xxx"));
+  EXPECT_EQ(c.config.get(AppConfiguration::adBannerList), json::array({"a"}));
+  EXPECT_EQ(c.config.get("unknownKey"), json("anything"));
+}
+
+TEST(AppConfiguration, WithoutASourceTheDefaultsAnswer) {
+  testkit::Files files;
+  CommDevice device(androidFacts());
+  AppSettings settings(files.io);
+  GameRandom random(1);
+  AppConfiguration cfg(device, settings, random);
+  EXPECT_EQ(cfg.getInt(AppConfiguration::pinGenLimit), 10);
+  cfg.refresh();
+}
+
+TEST(AppConfiguration, TheSettingChoosesTheSource) {
+  testkit::Files files;
+  CommDevice device(androidFacts());
+  AppSettings settings(files.io);
+  settings.set(AppSettings::configSrc, "parse");
+  GameRandom random(1);
+  JsonConfigSource firebase(json{{"pinGenLimit", 5}}), parse(json{{"pinGenLimit", 7}});
+  AppConfiguration cfg(device, settings, random);
+  cfg.addSource("firebase", firebase);
+  cfg.addSource("parse", parse);
+  EXPECT_EQ(cfg.getInt(AppConfiguration::pinGenLimit), 7);
+}
+
+TEST(AppConfiguration, PickDrawsOncePerRunAndLeavesPlainListsAlone) {
+  Config c(androidFacts(), {{"interstitialNetworks", {{30, "a"}, {100, "b"}}},
+                            {"bannerNetworks", {"admob", "other"}}});
+  EXPECT_EQ(c.config.pick(AppConfiguration::bannerNetworks), json::array({"admob", "other"}));
+  json first = c.config.pick(AppConfiguration::interstitialNetworks);
+  ASSERT_TRUE(first == json("a") || first == json("b"));
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(c.config.pick(AppConfiguration::interstitialNetworks), first);
+}
+
+TEST(AppConfiguration, PickFollowsTheThresholds) {
+  std::map<std::string, int> seen;
+  for (uint64_t seed = 0; seed < 2000; ++seed) {
+    Config c(androidFacts(), {{"interstitialNetworks", {{30, "a"}, {100, "b"}}}});
+    c.random.seed(seed);
+    seen[c.config.pick(AppConfiguration::interstitialNetworks).get<std::string>()]++;
+  }
+  EXPECT_NEAR(seen["a"] / 2000.0, 0.30, 0.04);
+  EXPECT_NEAR(seen["b"] / 2000.0, 0.70, 0.04);
+}
+
+TEST(AppConfiguration, PickWithNoThresholdReachedGivesNothing) {
+  engine::LogCapture quiet;
+  Config c(androidFacts(), {{"interstitialNetworks", {{0, "never"}}}});
+  EXPECT_TRUE(c.config.pick(AppConfiguration::interstitialNetworks).is_null());
+}
+
+TEST(JsonConfigSource, FileThatIsNotAnObjectGivesNoValues) {
+  engine::LogCapture quiet;
+  testkit::Files files;
+  files.writeRaw("conf.json", "[1, 2]");
+  EXPECT_FALSE(JsonConfigSource::fromFile(files.docPath("conf.json")).value("a"));
+  files.writeRaw("conf.json", R"({"a": 1)");
+  EXPECT_FALSE(JsonConfigSource::fromFile(files.docPath("conf.json")).value("a"));
+  EXPECT_FALSE(JsonConfigSource::fromFile(files.docPath("absent.json")).value("a"));
+  files.writeRaw("conf.json", R"({"a": 1})");
+  EXPECT_EQ(JsonConfigSource::fromFile(files.docPath("conf.json")).value("a"), json(1));
+}
+
+}  // namespace
+}  // namespace tarvok::game

@@ -1,0 +1,253 @@
+// The shell through the real binary: fresh and pre-seeded documents folders, a loopback time
+// server, the stores and the platform events as the driver reports them.
+#include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <optional>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "support/DriverProcess.h"
+
+namespace tarvok::game {
+namespace {
+
+using nlohmann::json;
+using test::DriverProcess;
+using test::TempFolder;
+
+// Answers every request with the given "Date" header (or none), on a free loopback port. A
+// few lines of socket code, so the test needs no server library.
+class TimeServer {
+ public:
+  explicit TimeServer(std::optional<std::string> date) : date_(std::move(date)) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    ::listen(fd_, 8);
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~TimeServer() {
+    stop_ = true;
+    ::shutdown(fd_, SHUT_RDWR);
+    ::close(fd_);
+    thread_.join();
+  }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+  int hits() const { return hits_; }
+
+ private:
+  void serve() {
+    while (!stop_) {
+      int c = ::accept(fd_, nullptr, nullptr);
+      if (c < 0) return;
+      std::string req;
+      char buf[1024];
+      while (req.find("\r\n\r\n") == std::string::npos) {
+        ssize_t n = ::recv(c, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        req.append(buf, static_cast<size_t>(n));
+      }
+      ++hits_;
+      std::string res = "HTTP/1.1 200 OK\r\n";
+      if (date_) res += "Date: " + *date_ + "\r\n";
+      res += "Content-Length: 2\r\nConnection: close\r\n\r\nok";
+      ::send(c, res.data(), res.size(), MSG_NOSIGNAL);
+      ::close(c);
+    }
+  }
+
+  std::optional<std::string> date_;
+  int fd_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> hits_{0};
+};
+
+void writeFile(const std::string& dir, const std::string& name, const json& value) {
+  std::ofstream(std::filesystem::path(dir) / name) << value.dump();
+}
+
+std::vector<json> ofKind(const json& events, const std::string& kind) {
+  std::vector<json> out;
+  for (const auto& e : events) {
+    if (e.value("kind", "") == kind) out.push_back(e);
+  }
+  return out;
+}
+
+TEST(ShellDriver, FreshInstallationHoldsTheFreshWalletAndWritesNoStore) {
+  TempFolder data;
+  DriverProcess d({"--data-dir", data.path()});
+  d.send({{"cmd", "advance"}, {"ms", 5000}});
+  json s = d.send({{"cmd", "state"}});
+  ASSERT_TRUE(s.value("ok", false)) << s.dump();
+  EXPECT_EQ(s["wallet"], (json{{"pins", 12}, {"hintRadar", 3}, {"hintCompass", 3},
+                               {"hintThree", 3}, {"spins", 1}, {"dailySpins", 1}}));
+  EXPECT_FALSE(s["clockSynced"].get<bool>());  // headless without a time source
+  for (const char* f : {"settings1", "EventRecorder", "coins", "aches", "level_mapper"}) {
+    EXPECT_TRUE(s["files"][f].is_null()) << f;
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(data.path()) / f)) << f;
+  }
+  EXPECT_EQ(d.finish(), 0);
+}
+
+TEST(ShellDriver, ANewDayOnTheNetworkClockGrantsTheSpinCountsTheDayAndReschedulesReminders) {
+  // 22:30 UTC is already the 23rd in Riyadh (day 357).
+  TimeServer server("Tue, 22 Dec 2026 22:30:00 GMT");
+  TempFolder data;
+  writeFile(data.path(), "coins", {{"resources", {{"pins", 12}, {"hintRadar", 3}, {"hintCompass", 3},
+                                                   {"hintThree", 3}, {"spins", 0}, {"dailySpins", 0}}}});
+  writeFile(data.path(), "settings1", {{"wheelLastSpin", "2026-12-22"}, {"lastOpenedDay", 356},
+                                       {"aggregateOpens", 2}});
+  DriverProcess d({"--data-dir", data.path(), "--time-source", server.url(), "--timezone",
+                   "Asia/Riyadh", "--wallclock", "2026-12-01T00:00:00Z"});
+  d.send({{"cmd", "advance"}, {"ms", 1000}});
+  json s = d.send({{"cmd", "state"}});
+  ASSERT_TRUE(s["clockSynced"].get<bool>()) << s.dump();
+  EXPECT_EQ(s["wallet"]["spins"], 1);
+  EXPECT_EQ(s["wallet"]["dailySpins"], 1);
+  EXPECT_EQ(s["files"]["settings1"]["wheelLastSpin"], "2026-12-23");
+  EXPECT_EQ(s["files"]["settings1"]["lastOpenedDay"], 357);
+  EXPECT_EQ(s["files"]["settings1"]["aggregateOpens"], 3);
+  EXPECT_EQ(s["files"]["coins"]["resources"]["spins"], 1);
+
+  json events = d.send({{"cmd", "events"}})["events"];
+  auto requests = ofKind(events, "httpRequest");
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0]["url"], server.url());
+  // The wallet changed in the foreground: everything cancelled, then the return reminders
+  // (12 pins: no pins-full reminder).
+  size_t cancel = events.size();
+  for (size_t i = 0; i < events.size(); ++i) {
+    if (events[i]["kind"] == "notificationsCancelled") cancel = i;
+  }
+  ASSERT_LT(cancel, events.size()) << events.dump();
+  std::vector<json> after(events.begin() + static_cast<long>(cancel) + 1, events.end());
+  auto scheduled = ofKind(after, "notificationScheduled");
+  ASSERT_EQ(scheduled.size(), 3u) << events.dump();
+  const std::string pinsFull = "لقد إمتلأ رصيدك من المحاولات, العب الآن !";
+  EXPECT_EQ(scheduled[0]["seconds"], 86100);
+  EXPECT_EQ(scheduled[0]["alert"], pinsFull);
+  EXPECT_EQ(scheduled[1]["seconds"], 258900);
+  EXPECT_EQ(scheduled[2]["seconds"], 604500);
+  EXPECT_EQ(scheduled[2]["alert"], "أين أنت يا معلم! نحن بإنتظارك!");
+  for (const auto& n : scheduled) {
+    EXPECT_EQ(n["badge"], 10);
+    EXPECT_EQ(n["sound"], "noti.mp3");
+  }
+
+  // Resuming syncs no more: the clock synchronises once per run.
+  d.send({{"cmd", "suspend"}});
+  d.send({{"cmd", "resume"}});
+  d.send({{"cmd", "advance"}, {"ms", 2000}});
+  EXPECT_TRUE(ofKind(d.send({{"cmd", "events"}})["events"], "httpRequest").empty());
+  EXPECT_EQ(server.hits(), 1);
+  EXPECT_EQ(d.finish(), 0);
+}
+
+TEST(ShellDriver, FewPinsScheduleThePinsFullReminderAtTheRightSecond) {
+  TimeServer server("Tue, 22 Dec 2026 10:00:00 GMT");
+  TempFolder data;
+  // A build mark at this very moment on the up-time account, so nothing is credited.
+  writeFile(data.path(), "settings1", {{"totalUpTime", 0}, {"sessionUpTime", 0},
+                                       {"pinGenLastUpTime", 3600.24}, {"wheelLastSpin", "2026-12-21"}});
+  writeFile(data.path(), "coins", {{"resources", {{"pins", 4}, {"hintRadar", 3}, {"hintCompass", 3},
+                                                   {"hintThree", 3}, {"spins", 0}, {"dailySpins", 0}}}});
+  DriverProcess d({"--data-dir", data.path(), "--time-source", server.url()});
+  d.send({{"cmd", "advance"}, {"ms", 500}});
+  json events = d.send({{"cmd", "events"}})["events"];
+  auto scheduled = ofKind(events, "notificationScheduled");
+  ASSERT_FALSE(scheduled.empty()) << events.dump();
+  // 6 pins missing × 120 s + 60 s.
+  EXPECT_EQ(scheduled[0]["seconds"], 780) << events.dump();
+  EXPECT_EQ(scheduled[0]["alert"], "لقد إمتلأ رصيدك من المحاولات, العب الآن !");
+  EXPECT_EQ(d.finish(), 0);
+}
+
+TEST(ShellDriver, PinsBuiltWhileAwayAreCreditedOnTheUpTimeAccount) {
+  TempFolder data;
+  // The last run was suspended 600 s ago on this boot (reading 3600 s + the 240 ms offset now),
+  // at account value 5000 s, with a build mark at that moment.
+  writeFile(data.path(), "settings1", {{"totalUpTime", 5000}, {"sessionUpTime", 3000240},
+                                       {"pinGenLastUpTime", 5000}});
+  writeFile(data.path(), "coins", {{"resources", {{"pins", 3}, {"hintRadar", 3}, {"hintCompass", 3},
+                                                   {"hintThree", 3}, {"spins", 1}, {"dailySpins", 1}}}});
+  DriverProcess d({"--data-dir", data.path(), "--time-source", "off", "--uptime-ms", "3600000"});
+  d.send({{"cmd", "advance"}, {"ms", 2999}});
+  EXPECT_EQ(d.send({{"cmd", "state"}})["wallet"]["pins"], 3);
+  d.send({{"cmd", "advance"}, {"ms", 1}});
+  json s = d.send({{"cmd", "state"}});
+  EXPECT_EQ(s["wallet"]["pins"], 8);  // 600 s / 120 s
+  EXPECT_EQ(s["files"]["coins"]["resources"]["pins"], 8);
+  EXPECT_FALSE(s["clockSynced"].get<bool>());
+  EXPECT_EQ(d.finish(), 0);
+}
+
+TEST(ShellDriver, ADateHeaderMissingOrUnparsableLeavesTheClockUnsynced) {
+  for (std::optional<std::string> date : {std::optional<std::string>(), std::optional<std::string>("soon")}) {
+    TimeServer server(date);
+    DriverProcess d({"--time-source", server.url()});
+    d.send({{"cmd", "advance"}, {"ms", 1000}});
+    EXPECT_FALSE(d.send({{"cmd", "state"}})["clockSynced"].get<bool>());
+    EXPECT_EQ(d.finish(), 0);
+  }
+}
+
+TEST(ShellDriver, BackAtTheStartSceneExitsAndOtherKeysPass) {
+  DriverProcess d;
+  EXPECT_FALSE(d.send({{"cmd", "key"}, {"name", "a"}})["consumed"].get<bool>());
+  EXPECT_TRUE(d.send({{"cmd", "key"}, {"name", "back"}})["consumed"].get<bool>());
+  auto exits = ofKind(d.send({{"cmd", "events"}})["events"], "exit");
+  EXPECT_EQ(exits.size(), 1u);
+  d.finish();
+}
+
+TEST(ShellDriver, SuspendRegistersTheUpTimeAndRecordsIt) {
+  TempFolder data;
+  DriverProcess d({"--data-dir", data.path(), "--wallclock", "2026-12-22T10:00:00Z"});
+  d.send({{"cmd", "advance"}, {"ms", 10000}});
+  d.send({{"cmd", "suspend"}});
+  json s = d.send({{"cmd", "state"}});
+  EXPECT_EQ(s["files"]["EventRecorder"]["appSuspended"], 1797933610);
+  EXPECT_EQ(s["files"]["EventRecorder"]["appSuspended_n"], 1);
+  EXPECT_EQ(s["files"]["settings1"]["sessionUpTime"], 3610240);
+  d.finish();
+}
+
+}  // namespace
+}  // namespace tarvok::game
+
+namespace tarvok::game {
+namespace {
+
+TEST(ShellDriver, ConfigurationFileValuesApplyAndAWrongTypeFallsBackToTheDefault) {
+  TempFolder data;
+  writeFile(data.path(), "settings1", {{"totalUpTime", 5000}, {"sessionUpTime", 3000240},
+                                       {"pinGenLastUpTime", 5000}});
+  writeFile(data.path(), "coins", {{"resources", {{"pins", 3}, {"hintRadar", 3}, {"hintCompass", 3},
+                                                   {"hintThree", 3}, {"spins", 1}, {"dailySpins", 1}}}});
+  // 200 s a pin; a limit that is not a number counts as the default 10.
+  writeFile(data.path(), "config.json", {{"pinGenTime", 200}, {"pinGenLimit", "lots"}});
+  DriverProcess d({"--data-dir", data.path(), "--config",
+                   (std::filesystem::path(data.path()) / "config.json").string()});
+  d.send({{"cmd", "advance"}, {"ms", 3000}});
+  EXPECT_EQ(d.send({{"cmd", "state"}})["wallet"]["pins"], 6);  // 600 s / 200 s
+  EXPECT_EQ(d.finish(), 0);
+}
+
+}  // namespace
+}  // namespace tarvok::game
