@@ -368,7 +368,7 @@ void SceneManager::dropOverlay() {
   finishOverlayOut();
 }
 
-void SceneManager::destroyScene(const std::string& name) {
+void SceneManager::destroyScene(std::string name) {  // by value: callers pass map keys
   auto it = live_.find(name);
   if (it == live_.end()) return;
   std::unique_ptr<Scene> s = std::move(it->second);

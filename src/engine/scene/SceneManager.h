@@ -132,7 +132,7 @@ class SceneManager {
   // Ends a visible overlay at once: hide(will), hide(did), destroy, parent told.
   void dropOverlay();
   Scene* instantiate(const std::string& name, const nlohmann::json& params);
-  void destroyScene(const std::string& name);
+  void destroyScene(std::string name);
 
   const Clock& clock_;
   Timers& timers_;
