@@ -1246,7 +1246,7 @@ std::map<std::string, DrawFn> pictureTable() {
     Glyph glyph;
   };
   const Net nets[] = {{"facebook", hex("#3b5998"), Glyph::Follow},
-                      {"twitter", hex("#1da1f2"), Glyph::Bird},
+                      {"twitter", hex("#1da1f2"), Glyph::Hash},
                       {"instagram", hex("#c13584"), Glyph::Camera},
                       {"whatsapp", hex("#25d366"), Glyph::Chat}};
   for (const auto& n : nets) {
