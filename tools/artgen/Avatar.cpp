@@ -463,7 +463,7 @@ void drawHand(cairo_t* cr, int frame) {
   cairo_save(cr);
   if (frame == 2) {
     for (int i = 0; i < 2; ++i) {
-      circle(cr, 62, 40, 24.0 + i * 14);
+      circle(cr, 62, 50, 18.0 + i * 12);  // kept inside the trimmed frame
       setColor(cr, pal::kWhite, 0.8 - i * 0.35);
       cairo_set_line_width(cr, 5);
       cairo_stroke(cr);
