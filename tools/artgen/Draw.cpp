@@ -489,6 +489,45 @@ void glyph(cairo_t* cr, Glyph g, double cx, double cy, double s, Rgb color) {
       for (int i = -1; i <= 1; ++i) circle(cr, i * 20, -6, 7);
       fillIt();
       break;
+    case Glyph::Wheel:
+      cairo_set_line_width(cr, 9);
+      circle(cr, 0, 0, 40);
+      strokeIt();
+      for (int i = 0; i < 8; ++i) {
+        const double a = i * kPi / 4;
+        cairo_move_to(cr, 0, 0);
+        cairo_line_to(cr, 40 * std::cos(a), 40 * std::sin(a));
+      }
+      cairo_set_line_width(cr, 6);
+      strokeIt();
+      circle(cr, 0, 0, 11);
+      fillIt();
+      cairo_move_to(cr, -10, -50);
+      cairo_line_to(cr, 10, -50);
+      cairo_line_to(cr, 0, -34);
+      cairo_close_path(cr);
+      fillIt();
+      break;
+    case Glyph::NoAds:  // a video frame struck through
+      roundRect(cr, -40, -26, 56, 52, 10);
+      fillIt();
+      cairo_move_to(cr, 20, -6);
+      cairo_line_to(cr, 42, -22);
+      cairo_line_to(cr, 42, 22);
+      cairo_line_to(cr, 20, 6);
+      cairo_close_path(cr);
+      fillIt();
+      cairo_set_line_width(cr, 12);
+      cairo_move_to(cr, -42, -42);
+      cairo_line_to(cr, 42, 42);
+      cairo_set_source_rgba(cr, 0, 0, 0, 0.35);
+      cairo_stroke(cr);
+      cairo_set_line_width(cr, 8);
+      setColor(cr, color);
+      cairo_move_to(cr, -42, -42);
+      cairo_line_to(cr, 42, 42);
+      strokeIt();
+      break;
     case Glyph::Hash:
       cairo_set_line_width(cr, 12);
       cairo_move_to(cr, -12, -42);

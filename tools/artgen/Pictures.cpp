@@ -1183,8 +1183,8 @@ std::map<std::string, DrawFn> pictureTable() {
   add("button_buy_pins_3", [](const Canvas& c) {
     buyRow(c, hex("#f7f3e8"), {Glyph::Radar, Glyph::Compass}, {pal::kHeat4, pal::kOrange});
   });
-  add("button_buy_pins_4", [](const Canvas& c) { buyRow(c, hex("#f7f3e8"), {Glyph::Restore}, {pal::kPink}); });
-  add("button_buy_pins_5", [](const Canvas& c) { buyRow(c, hex("#f7f3e8"), {Glyph::Cross}, {pal::kRed}); });
+  add("button_buy_pins_4", [](const Canvas& c) { buyRow(c, hex("#f7f3e8"), {Glyph::Wheel}, {pal::kPink}); });
+  add("button_buy_pins_5", [](const Canvas& c) { buyRow(c, hex("#f7f3e8"), {Glyph::NoAds}, {pal::kRed}); });
   add("button_buy_pins_6", [](const Canvas& c) { buyRow(c, hex("#d9eef0"), {Glyph::Restore}, {pal::kHeader}); });
   add("rate_star_empty", [](const Canvas& c) {
     auto s = [&](cairo_t* k) { star(k, c.w / 2, c.h / 2 + 3, c.w * 0.46, c.w * 0.2, 5); };
