@@ -172,7 +172,7 @@ void congratsTop(const Canvas& c) {
   dialogFrame(c.cr, c.w, 2000, dialogStyle('b'), pad);
   cairo_restore(c.cr);
   cairo_t* cr = c.cr;
-  const double cx = c.w / 2, y = pad + 8;
+  const double cx = c.w / 2, y = pad + 20;
   auto ribbon = [&](cairo_t* k) {
     cairo_move_to(k, cx - 230, y - 30);
     cairo_curve_to(k, cx - 80, y - 60, cx + 80, y - 60, cx + 230, y - 30);
@@ -193,8 +193,8 @@ void congratsTop(const Canvas& c) {
   }
   bubble(cr, ribbon, pal::kHeat1, y - 60, y + 30, 3);
   for (int i = -2; i <= 2; ++i) {
-    const double sx = cx + i * 52, sy = y - 70 - (2 - std::abs(i)) * 12;
-    const double r = i == 0 ? 34 : 24;
+    const double sx = cx + i * 52, sy = y - 58 - (2 - std::abs(i)) * 8;
+    const double r = i == 0 ? 28 : 21;
     auto st = [&](cairo_t* k) { star(k, sx, sy, r, r * 0.45, 5); };
     bubble(cr, st, pal::kYellow, sy - r, sy + r, 3);
   }
