@@ -608,7 +608,7 @@ void topicPicture(const Canvas& c, const std::string& topic) {
     cairo_move_to(cr, cx - 80, cy - 90);
     cairo_line_to(cr, cx - 80, cy + 100);
     inkStroke(10);
-    const Rgb bands[] = {pal::kHeat1, pal::kWhite, pal::kGreen};
+    const Rgb bands[] = {pal::kBlue, pal::kHeat3, pal::kPink};  // a made-up flag, no country's
     for (int b = 0; b < 3; ++b) {
       const double y0 = cy - 86 + b * 34;
       cairo_move_to(cr, cx - 76, y0);
