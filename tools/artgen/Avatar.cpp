@@ -173,8 +173,14 @@ void eye(cairo_t* cr, double x, double y, const Look& l, bool left) {
     cairo_line_to(cr, x + 40, cut - slant);
     cairo_line_to(cr, x - 40, cut + slant);
     cairo_close_path(cr);
-    setColor(cr, kSkin);
+    // the lid takes the face's own shading, so it does not show as a patch
+    cairo_pattern_t* face = cairo_pattern_create_radial(243 - 40, 270 - 50, 20, 243, 270, 150);
+    const Rgb hi = lighter(kSkin, 0.25);
+    cairo_pattern_add_color_stop_rgb(face, 0, hi.r, hi.g, hi.b);
+    cairo_pattern_add_color_stop_rgb(face, 1, kSkin.r, kSkin.g, kSkin.b);
+    cairo_set_source(cr, face);
     cairo_fill(cr);
+    cairo_pattern_destroy(face);
     cairo_move_to(cr, x - 40, cut + slant);
     cairo_line_to(cr, x + 40, cut - slant);
     ink(cr, 6);
@@ -463,7 +469,7 @@ void drawHand(cairo_t* cr, int frame) {
   cairo_save(cr);
   if (frame == 2) {
     for (int i = 0; i < 2; ++i) {
-      circle(cr, 62, 40, 24.0 + i * 14);
+      circle(cr, 62, 50, 18.0 + i * 12);  // kept inside the trimmed frame
       setColor(cr, pal::kWhite, 0.8 - i * 0.35);
       cairo_set_line_width(cr, 5);
       cairo_stroke(cr);

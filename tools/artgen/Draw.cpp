@@ -468,34 +468,76 @@ void glyph(cairo_t* cr, Glyph g, double cx, double cy, double s, Rgb color) {
       cairo_curve_to(cr, 34, -50, 60, 0, 0, 40);
       fillIt();
       break;
-    case Glyph::Bird:  // a round generic bird
-      cairo_arc(cr, -4, 6, 30, 0, 2 * kPi);
+    case Glyph::Camera:  // a plain box camera: body, top plate, lens
+      roundRect(cr, -46, -24, 92, 64, 10);
+      roundRect(cr, -18, -38, 36, 20, 6);
       fillIt();
-      cairo_move_to(cr, 20, -8);
-      cairo_line_to(cr, 44, -18);
-      cairo_line_to(cr, 26, 6);
+      cairo_set_source_rgba(cr, 0, 0, 0, 0.3);
+      circle(cr, 0, 8, 22);
       fillIt();
-      cairo_move_to(cr, -34, -4);
-      cairo_curve_to(cr, -48, -30, -20, -40, -16, -20);
-      fillIt();
-      break;
-    case Glyph::Camera:
-      cairo_set_line_width(cr, 10);
-      roundRect(cr, -40, -40, 80, 80, 24);
-      strokeIt();
-      circle(cr, 0, 0, 18);
-      strokeIt();
-      circle(cr, 24, -24, 6);
+      setColor(cr, color);
+      circle(cr, 0, 8, 13);
       fillIt();
       break;
-    case Glyph::Chat:
-      cairo_set_line_width(cr, 10);
-      cairo_arc(cr, 2, -4, 36, 0.72 * kPi, 2.62 * kPi);
-      cairo_line_to(cr, -40, 42);
+    case Glyph::Chat:  // a round speech bubble with three dots
+      cairo_new_sub_path(cr);
+      cairo_arc(cr, 0, -6, 42, 0.62 * kPi, 0.38 * kPi + 2 * kPi);
+      cairo_line_to(cr, -20, 46);
       cairo_close_path(cr);
+      fillIt();
+      cairo_set_source_rgba(cr, 0, 0, 0, 0.3);
+      for (int i = -1; i <= 1; ++i) circle(cr, i * 20, -6, 7);
+      fillIt();
+      break;
+    case Glyph::Wheel:
+      cairo_set_line_width(cr, 9);
+      circle(cr, 0, 0, 40);
       strokeIt();
-      cairo_move_to(cr, -12, -16);
-      cairo_curve_to(cr, -14, 8, 6, 18, 18, 12);
+      for (int i = 0; i < 8; ++i) {
+        const double a = i * kPi / 4;
+        cairo_move_to(cr, 0, 0);
+        cairo_line_to(cr, 40 * std::cos(a), 40 * std::sin(a));
+      }
+      cairo_set_line_width(cr, 6);
+      strokeIt();
+      circle(cr, 0, 0, 11);
+      fillIt();
+      cairo_move_to(cr, -10, -50);
+      cairo_line_to(cr, 10, -50);
+      cairo_line_to(cr, 0, -34);
+      cairo_close_path(cr);
+      fillIt();
+      break;
+    case Glyph::NoAds:  // a video frame struck through
+      roundRect(cr, -40, -26, 56, 52, 10);
+      fillIt();
+      cairo_move_to(cr, 20, -6);
+      cairo_line_to(cr, 42, -22);
+      cairo_line_to(cr, 42, 22);
+      cairo_line_to(cr, 20, 6);
+      cairo_close_path(cr);
+      fillIt();
+      cairo_set_line_width(cr, 12);
+      cairo_move_to(cr, -42, -42);
+      cairo_line_to(cr, 42, 42);
+      cairo_set_source_rgba(cr, 0, 0, 0, 0.35);
+      cairo_stroke(cr);
+      cairo_set_line_width(cr, 8);
+      setColor(cr, color);
+      cairo_move_to(cr, -42, -42);
+      cairo_line_to(cr, 42, 42);
+      strokeIt();
+      break;
+    case Glyph::Hash:
+      cairo_set_line_width(cr, 12);
+      cairo_move_to(cr, -12, -42);
+      cairo_line_to(cr, -20, 42);
+      cairo_move_to(cr, 18, -42);
+      cairo_line_to(cr, 10, 42);
+      cairo_move_to(cr, -38, -14);
+      cairo_line_to(cr, 40, -14);
+      cairo_move_to(cr, -42, 16);
+      cairo_line_to(cr, 36, 16);
       strokeIt();
       break;
     case Glyph::Letter:

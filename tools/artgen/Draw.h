@@ -78,7 +78,7 @@ void text(cairo_t* cr, const std::string& utf8, const std::string& font, double 
 enum class Glyph {
   Play, Video, Star, Share, Follow, Download, Cart, Gear, Trophy, Podium, Home, Close, Plus,
   Check, Cross, ArrowLeft, ArrowUp, Ticket, Gift, Grid, Question, Restore, Compass, Radar,
-  OneOfThree, Pin, ZoomOut, Sound, Heart, Bird, Camera, Chat, Letter, Hourglass
+  OneOfThree, Pin, ZoomOut, Sound, Heart, Hash, Wheel, NoAds, Camera, Chat, Letter, Hourglass
 };
 void glyph(cairo_t* cr, Glyph g, double cx, double cy, double s, Rgb color);
 

@@ -172,7 +172,7 @@ void congratsTop(const Canvas& c) {
   dialogFrame(c.cr, c.w, 2000, dialogStyle('b'), pad);
   cairo_restore(c.cr);
   cairo_t* cr = c.cr;
-  const double cx = c.w / 2, y = pad + 8;
+  const double cx = c.w / 2, y = pad + 20;
   auto ribbon = [&](cairo_t* k) {
     cairo_move_to(k, cx - 230, y - 30);
     cairo_curve_to(k, cx - 80, y - 60, cx + 80, y - 60, cx + 230, y - 30);
@@ -193,8 +193,8 @@ void congratsTop(const Canvas& c) {
   }
   bubble(cr, ribbon, pal::kHeat1, y - 60, y + 30, 3);
   for (int i = -2; i <= 2; ++i) {
-    const double sx = cx + i * 52, sy = y - 70 - (2 - std::abs(i)) * 12;
-    const double r = i == 0 ? 34 : 24;
+    const double sx = cx + i * 52, sy = y - 58 - (2 - std::abs(i)) * 8;
+    const double r = i == 0 ? 28 : 21;
     auto st = [&](cairo_t* k) { star(k, sx, sy, r, r * 0.45, 5); };
     bubble(cr, st, pal::kYellow, sy - r, sy + r, 3);
   }
@@ -255,31 +255,32 @@ void logoBoard(const Canvas& c, bool cracks) {
 }
 
 void logoFire(const Canvas& c) {
+  // Rounded flame tongues in three layers, red outside to yellow inside,
+  // rising behind the board.
   cairo_t* cr = c.cr;
-  const double cx = c.w / 2, base = c.h / 2 + 150;
+  const double cx = c.w / 2, base = c.h / 2 + 170;
   Rng rng(2300);
   const Rgb layers[] = {pal::kHeat1, pal::kHeat2, pal::kHeat3};
   for (int layer = 0; layer < 3; ++layer) {
-    const double scale = 1.0 - layer * 0.2;
-    cairo_new_path(cr);
-    cairo_move_to(cr, cx - 280 * scale, base);
-    const int tongues = 9;
+    const double spread = 270 - layer * 55;
+    const int tongues = 7 - layer;
     for (int i = 0; i < tongues; ++i) {
-      const double x0 = cx - 280 * scale + i * 560 * scale / tongues;
-      const double x1 = x0 + 560 * scale / tongues;
-      const double mid = (x0 + x1) / 2;
-      const double tall = (260 + 160 * std::sin(kPi * (i + 0.5) / tongues)) * scale + rng.range(-30, 30);
-      cairo_curve_to(cr, x0, base - tall * 0.5, mid - 10, base - tall * 0.8, mid + rng.range(-12, 12), base - tall);
-      cairo_curve_to(cr, mid + 10, base - tall * 0.7, x1, base - tall * 0.5, x1, base - 40 * scale);
+      const double u = tongues == 1 ? 0.5 : double(i) / (tongues - 1);
+      const double x = cx - spread + 2 * spread * u;
+      const double tall = (250 + 180 * std::sin(kPi * u)) * (1 - layer * 0.16) + rng.range(-20, 20);
+      const double w = 150 - layer * 22;
+      const double lean = (u - 0.5) * 60 + rng.range(-10, 10);
+      auto tongue = [&](cairo_t* k) {
+        cairo_move_to(k, x - w / 2, base);
+        cairo_curve_to(k, x - w * 0.75, base - tall * 0.45, x - w * 0.05 + lean * 0.3, base - tall * 0.6,
+                       x + lean, base - tall);
+        cairo_curve_to(k, x + w * 0.15 + lean * 0.3, base - tall * 0.6, x + w * 0.75, base - tall * 0.45, x + w / 2,
+                       base);
+        cairo_close_path(k);
+      };
+      fillShape(cr, tongue, lighter(layers[layer], 0.15), layers[layer], base - tall, base);
+      outline(cr, tongue, darker(layers[layer], 0.25), 3);
     }
-    cairo_line_to(cr, cx + 280 * scale, base + 60);
-    cairo_line_to(cr, cx - 280 * scale, base + 60);
-    cairo_close_path(cr);
-    setColor(cr, layers[layer]);
-    cairo_fill_preserve(cr);
-    setColor(cr, darker(layers[layer], 0.3));
-    cairo_set_line_width(cr, 4);
-    cairo_stroke(cr);
   }
 }
 
@@ -607,7 +608,7 @@ void topicPicture(const Canvas& c, const std::string& topic) {
     cairo_move_to(cr, cx - 80, cy - 90);
     cairo_line_to(cr, cx - 80, cy + 100);
     inkStroke(10);
-    const Rgb bands[] = {pal::kHeat1, pal::kWhite, pal::kGreen};
+    const Rgb bands[] = {pal::kBlue, pal::kHeat3, pal::kPink};  // a made-up flag, no country's
     for (int b = 0; b < 3; ++b) {
       const double y0 = cy - 86 + b * 34;
       cairo_move_to(cr, cx - 76, y0);
@@ -791,7 +792,7 @@ void pinchZoom(const Canvas& c) {
     cairo_stroke(cr);
     cairo_save(cr);
     cairo_translate(cr, fx + sgn * 52, fy + sgn * 52);
-    cairo_rotate(cr, sgn > 0 ? kPi * 0.25 : kPi * 1.25);
+    cairo_rotate(cr, sgn > 0 ? kPi * 0.75 : -kPi * 0.25);  // pointing away from each other
     glyph(cr, Glyph::ArrowUp, 0, 0, 40, pal::kHeat1);
     cairo_restore(cr);
   }
@@ -1182,8 +1183,8 @@ std::map<std::string, DrawFn> pictureTable() {
   add("button_buy_pins_3", [](const Canvas& c) {
     buyRow(c, hex("#f7f3e8"), {Glyph::Radar, Glyph::Compass}, {pal::kHeat4, pal::kOrange});
   });
-  add("button_buy_pins_4", [](const Canvas& c) { buyRow(c, hex("#f7f3e8"), {Glyph::Restore}, {pal::kPink}); });
-  add("button_buy_pins_5", [](const Canvas& c) { buyRow(c, hex("#f7f3e8"), {Glyph::Cross}, {pal::kRed}); });
+  add("button_buy_pins_4", [](const Canvas& c) { buyRow(c, hex("#f7f3e8"), {Glyph::Wheel}, {pal::kPink}); });
+  add("button_buy_pins_5", [](const Canvas& c) { buyRow(c, hex("#f7f3e8"), {Glyph::NoAds}, {pal::kRed}); });
   add("button_buy_pins_6", [](const Canvas& c) { buyRow(c, hex("#d9eef0"), {Glyph::Restore}, {pal::kHeader}); });
   add("rate_star_empty", [](const Canvas& c) {
     auto s = [&](cairo_t* k) { star(k, c.w / 2, c.h / 2 + 3, c.w * 0.46, c.w * 0.2, 5); };
@@ -1246,7 +1247,7 @@ std::map<std::string, DrawFn> pictureTable() {
     Glyph glyph;
   };
   const Net nets[] = {{"facebook", hex("#3b5998"), Glyph::Follow},
-                      {"twitter", hex("#1da1f2"), Glyph::Bird},
+                      {"twitter", hex("#1da1f2"), Glyph::Hash},
                       {"instagram", hex("#c13584"), Glyph::Camera},
                       {"whatsapp", hex("#25d366"), Glyph::Chat}};
   for (const auto& n : nets) {
@@ -1336,7 +1337,17 @@ std::map<std::string, DrawFn> pictureTable() {
                                        {2, 1267, 437, 612, 39, 37},  {2, 653, 445, 612, 41, 37},
                                        {441, 1267, 435, 612, 41, 37}};
     const Pose poses[] = {Pose::Knock1, Pose::Knock2, Pose::Knock3, Pose::Knock4, Pose::Knock5};
-    sheet(c, frames, [&](int i) { drawAvatar(c.cr, poses[i]); });
+    sheet(c, frames, [&](int i) {
+      // Frame 2 is the fist at the glass, full size; the others are trimmed to
+      // (57, 37)-(476, 649) of the source, so the host stands a little back,
+      // scaled about the bottom right corner to fit inside that box.
+      if (i != 1) {
+        const double k = std::min(419.0 / kAvatarW, 612.0 / kAvatarH);
+        cairo_translate(c.cr, 476 - kAvatarW * k, 649 - kAvatarH * k);
+        cairo_scale(c.cr, k, k);
+      }
+      drawAvatar(c.cr, poses[i]);
+    });
   };
   t["res/avatar/hand_tap.png"] = [](const Canvas& c) {
     const std::vector<Frame> frames = {{174, 2, 172, 232, 0, 0}, {2, 2, 170, 235, 1, 1}, {348, 2, 169, 229, 1, 7}};

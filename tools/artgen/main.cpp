@@ -117,8 +117,9 @@ bool contactSheet(const std::map<std::string, art::DrawFn>& table, const std::ve
     for (int cy = 0; cy < thumb / 10; ++cy)
       for (int cx = 0; cx < thumb / 10; ++cx) {
         cairo_rectangle(cr, x0 + 15 + cx * 10, y0 + 4 + cy * 10, 10, 10);
-        const double v = (cx + cy) % 2 ? 0.75 : 0.95;
-        cairo_set_source_rgb(cr, v, v, v);
+        // dark teal squares, so white glyphs, masks and light pictures all show
+        const double v = (cx + cy) % 2 ? 0.0 : 0.06;
+        cairo_set_source_rgb(cr, 0.22 + v, 0.36 + v, 0.40 + v);
         cairo_fill(cr);
       }
     cairo_surface_t* s = render(table.at(e.path), e);
