@@ -1018,7 +1018,7 @@ std::map<std::string, DrawFn> pictureTable() {
   add("dialog_button_next", [](const Canvas& c) { pill(c, pal::kGreen); });
   add("dialog_button_yes", [](const Canvas& c) { pill(c, pal::kGreen); });
   add("dialog_button_no", [](const Canvas& c) { pill(c, pal::kHeat1); });
-  add("dialog_gamename", [](const Canvas& c) { titleText(c, "وين الجواب", 64); });
+  add("dialog_gamename", [](const Canvas& c) { titleText(c, "طرفوك", 64); });
   add("dialog_glow", [](const Canvas& c) {
     cairo_t* cr = c.cr;
     const double cx = c.w / 2, cy = c.h / 2;
@@ -1052,9 +1052,9 @@ std::map<std::string, DrawFn> pictureTable() {
     setColor(c.cr, pal::kWhite);
     cairo_fill(c.cr);
   });
-  add("game_title", [](const Canvas& c) { titleText(c, "وين الجواب", 88); });
-  add("game_title_1", [](const Canvas& c) { titleText(c, "وين", 84); });
-  add("game_title_2", [](const Canvas& c) { titleText(c, "الجواب", 76); });
+  add("game_title", [](const Canvas& c) { titleText(c, "طرفوك", 88); });
+  add("game_title_1", [](const Canvas& c) { titleText(c, "طر", 84); });
+  add("game_title_2", [](const Canvas& c) { titleText(c, "فوك", 84); });
   add("small_logo", [](const Canvas& c) { emblem(c.cr, c.w / 2, c.h / 2, c.w); });
   add("tag_quorvel", [](const Canvas& c) {
     auto p = [&](cairo_t* k) { roundRect(k, 8, 6, c.w - 16, c.h - 16, 28); };
@@ -1066,7 +1066,7 @@ std::map<std::string, DrawFn> pictureTable() {
     auto p = [&](cairo_t* k) { roundRect(k, 0, 0, c.w, c.h, c.w * 0.2); };
     fillShape(c.cr, p, lighter(pal::kTeal, 0.1), pal::kHeader, 0, c.h);
     emblem(c.cr, c.w / 2, c.h * 0.42, c.w * 0.8);
-    text(c.cr, "وين الجواب", font(c.w * 0.13), c.w / 2, c.h * 0.84, pal::kYellow, c.w * 0.02, kOutline);
+    text(c.cr, "طرفوك", font(c.w * 0.13), c.w / 2, c.h * 0.84, pal::kYellow, c.w * 0.02, kOutline);
   };
 
   add("button_play", [](const Canvas& c) { discButton(c, pal::kYellow, Glyph::Play, 0.45, pal::kWhite); });
