@@ -124,7 +124,7 @@ int runMain(int argc, char** argv) {
                               [&app](nlohmann::json& state) { app.describeState(state); });
     if (!o.driver) {
       // Headless without a driver: start, settle for a moment, and end.
-      engine.advance(1000);
+      engine.advance(o.runMs > 0 ? o.runMs : 1000);
       return 0;
     }
     std::ios::sync_with_stdio(false);
@@ -140,6 +140,8 @@ int runMain(int argc, char** argv) {
     window.width = static_cast<int>(profile->pixelWidth * s);
     window.height = static_cast<int>(profile->pixelHeight * s);
   }
+  window.runMs = o.runMs;
+  window.screenshotAtExit = o.screenshotAtExit;
   return engine::runWindow(engine, window);
 }
 

@@ -74,7 +74,9 @@ std::string usage() {
          "  --config FILE         configuration values (a JSON object)\n"
          "  --installed LIST      social apps on the device, comma-separated\n"
          "  --scale S             screenshot pixels per content unit (default 0.5)\n"
-         "  --window WxH          window size in pixels\n";
+         "  --window WxH          window size in pixels\n"
+         "  --run-ms N            end the run after N milliseconds (a smoke test)\n"
+         "  --screenshot FILE     with --run-ms: write the last frame there\n";
 }
 
 ParseResult parseOptions(const std::vector<std::string>& args) {
@@ -131,6 +133,12 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       }
       o.windowWidth = w;
       o.windowHeight = h;
+    } else if (a == "--run-ms") {
+      auto n = value(v) ? number<int64_t>(v) : std::nullopt;
+      if (!n || *n <= 0) return bad("needs a positive number of milliseconds");
+      o.runMs = *n;
+    } else if (a == "--screenshot") {
+      if (!value(o.screenshotAtExit) || o.screenshotAtExit.empty()) return bad("needs a file");
     } else {
       return ParseResult{std::nullopt, "unknown option " + a};
     }

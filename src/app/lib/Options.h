@@ -22,6 +22,10 @@ struct Options {
   std::vector<std::string> installed;
   double scale = 0.5;           // screenshot pixels per content unit
   int windowWidth = 0, windowHeight = 0;  // 0: the device profile's size scaled to fit
+  // Ends the run after this many milliseconds (a smoke test of the window); 0 runs until closed.
+  int64_t runMs = 0;
+  // Window: writes the last frame there when the run ends.
+  std::string screenshotAtExit;
   bool help = false;
 };
 

@@ -221,8 +221,10 @@ int runWindow(Engine& engine, const WindowOptions& options) {
       w.resize();
       int64_t nextFrame = engine.clock().loopMs();
       bool running = true;
+      const int64_t started = engine.clock().loopMs();
       while (running && !engine.exitRequested()) {
         int64_t now = engine.clock().loopMs();
+        if (options.runMs > 0 && now - started >= options.runMs) break;
         int wait = static_cast<int>(std::clamp<int64_t>(nextFrame - now, 0, Engine::kFrameMs));
         SDL_Event e;
         if (SDL_WaitEventTimeout(&e, wait)) {
@@ -240,6 +242,9 @@ int runWindow(Engine& engine, const WindowOptions& options) {
         }
       }
       engine.loop().setWakeup({});
+      if (!options.screenshotAtExit.empty() && !engine.screenshot(options.screenshotAtExit)) {
+        status = 1;
+      }
     }
   }
   SDL_Quit();

@@ -1,6 +1,7 @@
 #pragma once
 // The desktop window: an SDL2 window that shows the engine's frames and turns the mouse, the
 // touch screen and the keyboard into the engine's own input.
+#include <cstdint>
 #include <string>
 
 namespace tarvok::engine {
@@ -10,6 +11,8 @@ class Engine;
 struct WindowOptions {
   int width = 450, height = 800;  // pixels
   std::string title = "طرفوك";
+  int64_t runMs = 0;           // > 0: close by itself after that long (a smoke test)
+  std::string screenshotAtExit;  // when set, the last frame is written there as PNG
 };
 
 // Runs until the window closes or the game asks to exit. Returns the exit status; 1 with a
