@@ -11,6 +11,7 @@
 #include "engine/core/Loop.h"
 #include "engine/display/Sprite.h"
 #include "engine/display/Stage.h"
+#include "engine/input/TextInput.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/net/CurlHttp.h"
 #include "engine/render/Assets.h"
@@ -93,6 +94,7 @@ struct Engine::Impl {
   SceneManager scenes;
   TouchDispatcher input;
   KeyDispatcher keys;
+  TextInput text;
   CurlHttp http;
   DesktopSystem system;
   std::unique_ptr<Audio> audio;
@@ -124,6 +126,7 @@ Transitions& Engine::transitions() { return impl_->transitions; }
 SceneManager& Engine::scenes() { return impl_->scenes; }
 TouchDispatcher& Engine::input() { return impl_->input; }
 KeyDispatcher& Engine::keys() { return impl_->keys; }
+TextInput& Engine::textInput() { return impl_->text; }
 Assets& Engine::assets() { return impl_->assets; }
 Renderer& Engine::renderer() { return impl_->renderer; }
 Audio& Engine::audio() { return *impl_->audio; }

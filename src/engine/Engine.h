@@ -26,6 +26,7 @@ class Transitions;
 class SceneManager;
 class TouchDispatcher;
 class KeyDispatcher;
+class TextInput;
 class Assets;
 class Renderer;
 class Audio;
@@ -68,6 +69,7 @@ class Engine {
   SceneManager& scenes();
   TouchDispatcher& input();
   KeyDispatcher& keys();
+  TextInput& textInput();
   Assets& assets();
   Renderer& renderer();
   Audio& audio();

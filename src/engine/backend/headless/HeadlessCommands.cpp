@@ -6,6 +6,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/EventLog.h"
 #include "engine/display/Stage.h"
+#include "engine/input/TextInput.h"
 #include "engine/scene/SceneManager.h"
 
 namespace tarvok::engine {
@@ -163,6 +164,14 @@ void addEngineCommands(Driver& driver, Engine& engine, StateExtension extendStat
     bool consumed = engine.key(*name);
     engine.turn();
     return DriverReply::with({{"consumed", consumed}});
+  });
+
+  driver.addCommand("type", [&engine](const json& c) {
+    auto text = DriverFields::text(c, "text");
+    if (!text) return DriverReply::fail("type needs a text");
+    if (!engine.textInput().type(*text)) return DriverReply::fail("no text field has focus");
+    engine.turn();
+    return DriverReply{};
   });
 
   driver.addCommand("suspend", [&engine](const json&) {

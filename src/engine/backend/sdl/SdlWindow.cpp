@@ -10,6 +10,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/core/Loop.h"
+#include "engine/input/TextInput.h"
 
 namespace tarvok::engine {
 namespace {
@@ -167,9 +168,16 @@ struct Window {
         if (phase == TouchPhase::Ended) fingers.erase(it);
         return true;
       }
+      case SDL_TEXTINPUT:
+        engine.textInput().type(e.text.text);
+        return true;
       case SDL_KEYDOWN: {
-        if (e.key.repeat) break;
         SDL_Keycode k = e.key.keysym.sym;
+        if (engine.textInput().active() && k == SDLK_BACKSPACE) {
+          engine.textInput().eraseBack();  // in a text field Backspace edits, it is not back
+          return true;
+        }
+        if (e.key.repeat) break;
         std::string name;
         if (k == SDLK_ESCAPE || k == SDLK_BACKSPACE || k == SDLK_AC_BACK) {
           name = "back";
@@ -212,6 +220,7 @@ int runWindow(Engine& engine, const WindowOptions& options) {
       status = 1;
     } else {
       SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
+      SDL_StopTextInput();
       w.wakeEvent = SDL_RegisterEvents(1);
       engine.loop().setWakeup([ev = w.wakeEvent] {
         SDL_Event e{};
@@ -233,6 +242,11 @@ int runWindow(Engine& engine, const WindowOptions& options) {
           } while (running && SDL_PollEvent(&e));
         }
         engine.turn();
+        // The keyboard sends text only while a field has focus.
+        if (engine.textInput().active() != (SDL_IsTextInputActive() == SDL_TRUE)) {
+          if (engine.textInput().active()) SDL_StartTextInput();
+          else SDL_StopTextInput();
+        }
         now = engine.clock().loopMs();
         if (now >= nextFrame) {
           // Skip frames we are late for rather than running them back to back.
