@@ -38,7 +38,9 @@ TARVOK_PUZZLE_GENERATOR(gen_street) {
   } else {
     s.rect(s.left(), s.top(), s.w, v.horizon - s.top() + 1, "#9fd3f0");
     s.rect(s.left(), v.horizon, s.w, -s.top() - v.horizon, style == "rail" ? "#a7b58a" : "#8fbf6a");
-    s.disc(220, -380, 40, "#ffd166");
+    // The sun, unless the far wall would hide most of it.
+    const double wallTop = v.y(z1) - 2.5 * v.F / z1, wallHalf = v.x(half * 1.6, z1);
+    if (wallHalf < 180 || wallTop > -340) s.disc(220, -380, 40, "#ffd166");
   }
   // Road surface from the bottom row to the far end.
   const std::vector<Pt> road{{v.x(-half, zs), v.y(zs)}, {v.x(half, zs), v.y(zs)}, {v.x(half, z1), v.y(z1)}, {v.x(-half, z1), v.y(z1)}};
@@ -66,7 +68,13 @@ TARVOK_PUZZLE_GENERATOR(gen_street) {
         s.line(x, y, x, y - ph, pw, "#3d405b");
         s.disc(x, y - ph, pw * 2.2, "#f2cc8f");
       }
+      // Centre-line dashes, kept on the road: the nearest one's round cap would spill onto
+      // the verge and blur where the street begins.
+      cairo_save(s.cr);
+      s.polygonPath(road);
+      cairo_clip(s.cr);
       s.line(v.x(0, z), y, v.x(0, z + (z1 - z0) / marks * 0.45), v.y(z + (z1 - z0) / marks * 0.45), std::max(1.0, 0.12 * v.F / z), "#f1faee");
+      cairo_restore(s.cr);
     }
   }
   if (style == "rail")
