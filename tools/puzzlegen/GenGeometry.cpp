@@ -80,7 +80,7 @@ TARVOK_PUZZLE_GENERATOR(gen_midpoint) {
   const Pt b{len / 2 * std::cos(ang), len / 2 * std::sin(ang)};
   if (param(p, "line", true)) s.line(a.x, a.y, b.x, b.y, 6, kInk);
   s.disc(a.x, a.y, 16, "#e63946");
-  s.disc(b.x, b.y, 16, "#1d3557");
+  s.disc(b.x, b.y, 16, "#1f6fd1");  // the questions call it the blue dot
   const Pt m{a.x + (b.x - a.x) * frac, a.y + (b.y - a.y) * frac};
   s.answerCircle(m, param(p, "tol", 26.0));
   for (double d : {-0.2, 0.2, 0.35}) s.decoy({a.x + (b.x - a.x) * (frac + d), a.y + (b.y - a.y) * (frac + d)});

@@ -132,11 +132,16 @@ TARVOK_PUZZLE_GENERATOR(gen_find_item) {
       s.polygon({{-r * 0.6, -r * 0.6}, {r * 0.5, -r * 0.6}, {r * 0.4, r * 0.6}, {-r * 0.5, r * 0.6}}, c);
       s.ring(r * 0.6, -r * 0.05, r * 0.25, r * 0.12, c);
     } else if (k == "leaf") {
-      cairo_save(s.cr);
-      cairo_scale(s.cr, 1, 0.45);
-      s.disc(0, 0, r * 0.85, c);
-      cairo_restore(s.cr);
-      s.line(-r, 0, r * 0.8, 0, 2, "#ffffff");
+      // Pointed at both ends with a stalk and a midrib, so it cannot pass for a fish or a bean.
+      s.line(-r * 0.85, 0, -r * 1.2, r * 0.22, std::max(2.0, r * 0.1), c);
+      cairo_new_path(s.cr);
+      cairo_move_to(s.cr, -r * 0.85, 0);
+      cairo_curve_to(s.cr, -r * 0.35, -r * 0.62, r * 0.45, -r * 0.55, r * 0.95, 0);
+      cairo_curve_to(s.cr, r * 0.45, r * 0.55, -r * 0.35, r * 0.62, -r * 0.85, 0);
+      cairo_close_path(s.cr);
+      s.color(c);
+      cairo_fill(s.cr);
+      s.line(-r * 0.7, 0, r * 0.75, 0, 2, "#ffffff");
     } else if (k == "bell") {
       s.polygon({{-r * 0.7, r * 0.5}, {-r * 0.45, -r * 0.4}, {0, -r * 0.7}, {r * 0.45, -r * 0.4}, {r * 0.7, r * 0.5}}, c);
       s.disc(0, r * 0.62, r * 0.16, c);
@@ -493,28 +498,31 @@ TARVOK_PUZZLE_GENERATOR(gen_keyboard) {
   s.background("#adb5bd");
   const std::vector<std::string> rows{"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
   const std::string target = p.at("key");
-  const double kw = 62, kh = 70, gap = 8, x0 = -(10 * (kw + gap)) / 2;
-  double y = -170;
-  auto key = [&](const std::string& label, double x, double yy, double w) {
+  // Laid out in key units so that the widest row (Caps, nine letters, Enter: 12 units) fits
+  // the picture with a margin; every key, Esc and Enter included, lies wholly inside it.
+  const double u = 60, gap = 8, kh = 66, x0 = -6 * u + gap / 2;
+  double y = -100;
+  auto key = [&](const std::string& label, double at, double yy, double units) {
+    const double x = x0 + at * u, w = units * u - gap;
     s.roundRect(x, yy, w, kh, 8, "#f8f9fa");
     s.text(label, x + w / 2, yy + kh / 2, label.size() > 2 ? 20 : 28, "#212529", true, "Noto Sans");
     if (label == target) s.answerBox(x, yy, x + w, yy + kh);
     else if (label.size() == 1 && (label[0] == target[0] + 1 || label[0] == target[0] - 1 || label == "M")) s.decoy({x + w / 2, yy + kh / 2});
   };
-  key("Esc", x0, y - kh - 30, kw * 1.3);
+  key("Esc", 0, y - kh - 24, 1.5);
+  const double offset[] = {1.0, 1.5, 2.0};
   for (std::size_t r = 0; r < rows.size(); ++r) {
-    double x = x0 + r * (kw / 2);
-    if (r == 1) key("Caps", x0 - kw * 0.9, y, kw * 1.3);
-    if (r == 2) key("Shift", x0 - kw * 0.5, y, kw * 1.4);
-    if (r == 2) x += kw * 0.5 + gap;
+    if (r == 1) key("Caps", 0, y, 1.5);
+    if (r == 2) key("Shift", 0, y, 2.0);
+    double at = offset[r];
     for (char ch : rows[r]) {
-      key(std::string(1, ch), x, y, kw);
-      x += kw + gap;
+      key(std::string(1, ch), at, y, 1);
+      at += 1;
     }
-    if (r == 1) key("Enter", x, y, kw * 1.7);
+    if (r == 1) key("Enter", at, y, 12 - at);
     y += kh + gap;
   }
-  key("Space", x0 + 2.5 * (kw + gap), y, 5 * (kw + gap) - gap);
+  key("Space", 3, y, 5);
 }
 
 // Answer cards: a board of choices with the right one among them.
@@ -535,6 +543,9 @@ TARVOK_PUZZLE_GENERATOR(gen_cards) {
     if (i == 0) answerCell(s, c, 2);
     else s.decoy({c.x + c.w / 2, c.y + c.h / 2});
   }
+  // A card fills a quarter of the board: a disc near its centre lights that card and only the
+  // rims of its neighbours, where a shifted one would light two or three cards.
+  s.radarShift = 12;
 }
 
 }  // namespace tarvok::tools::puzzlegen

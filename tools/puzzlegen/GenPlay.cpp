@@ -113,6 +113,19 @@ struct Thing {
   std::string color;
 };
 
+// The palette colour farthest from c, so a recoloured thing is plain to see (pink to red was not).
+std::string contrasting(const std::string& c) {
+  const Rgb a = hex(c);
+  std::string best = "#457b9d";
+  double far = -1;
+  for (const char* cand : {"#e63946", "#457b9d", "#2a9d8f", "#e9c46a", "#8338ec", "#fb8500", "#6a994e", "#ff006e", "#1d3557"}) {
+    const Rgb b = hex(cand);
+    const double d = (a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b);
+    if (d > far) { far = d; best = cand; }
+  }
+  return best;
+}
+
 void drawThing(Scene& s, const Thing& t, double dy) {
   const double x = t.x, y = t.y + dy, r = t.r;
   switch (t.kind) {
@@ -178,7 +191,10 @@ TARVOK_PUZZLE_GENERATOR(gen_diff) {
   for (int i = 0; i < 2; ++i) add(0, 48, horizon + 30, topY + ph - 60);
   for (int i = 0; i < 3; ++i) add(1, 42, horizon + 20, topY + ph - 50);
   for (int i = 0; i < 4; ++i) add(2, 20, topY + ph - 60, topY + ph - 24);
-  const int which = s.rng.range(1, int(things.size()) - 1);
+  int which = s.rng.range(1, int(things.size()) - 1);
+  // Early pictures change something large: a bird or a flower is a hard find on a phone.
+  const double minSize = param(p, "minSize", 0.0);
+  while (things[which].r < minSize) which = which % (int(things.size()) - 1) + 1;
   const std::string change = param<std::string>(p, "change", "color");
   const bool lowerChanged = s.rng.chance(0.5);
   for (int panel = 0; panel < 2; ++panel) {
@@ -190,7 +206,7 @@ TARVOK_PUZZLE_GENERATOR(gen_diff) {
       Thing t = things[i];
       if (changed && i == which) {
         if (change == "remove") continue;
-        if (change == "color") t.color = t.color == "#e63946" ? "#457b9d" : "#e63946";
+        if (change == "color") t.color = contrasting(t.color);
         if (change == "size") t.r *= 0.6;
         if (change == "move") t.x += t.x > 0 ? -t.r * 1.2 : t.r * 1.2;
       }

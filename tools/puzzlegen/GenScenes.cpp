@@ -38,7 +38,9 @@ TARVOK_PUZZLE_GENERATOR(gen_street) {
   } else {
     s.rect(s.left(), s.top(), s.w, v.horizon - s.top() + 1, "#9fd3f0");
     s.rect(s.left(), v.horizon, s.w, -s.top() - v.horizon, style == "rail" ? "#a7b58a" : "#8fbf6a");
-    s.disc(220, -380, 40, "#ffd166");
+    // The sun, unless the far wall would hide most of it.
+    const double wallTop = v.y(z1) - 2.5 * v.F / z1, wallHalf = v.x(half * 1.6, z1);
+    if (wallHalf < 180 || wallTop > -340) s.disc(220, -380, 40, "#ffd166");
   }
   // Road surface from the bottom row to the far end.
   const std::vector<Pt> road{{v.x(-half, zs), v.y(zs)}, {v.x(half, zs), v.y(zs)}, {v.x(half, z1), v.y(z1)}, {v.x(-half, z1), v.y(z1)}};
@@ -66,7 +68,13 @@ TARVOK_PUZZLE_GENERATOR(gen_street) {
         s.line(x, y, x, y - ph, pw, "#3d405b");
         s.disc(x, y - ph, pw * 2.2, "#f2cc8f");
       }
+      // Centre-line dashes, kept on the road: the nearest one's round cap would spill onto
+      // the verge and blur where the street begins.
+      cairo_save(s.cr);
+      s.polygonPath(road);
+      cairo_clip(s.cr);
       s.line(v.x(0, z), y, v.x(0, z + (z1 - z0) / marks * 0.45), v.y(z + (z1 - z0) / marks * 0.45), std::max(1.0, 0.12 * v.F / z), "#f1faee");
+      cairo_restore(s.cr);
     }
   }
   if (style == "rail")
@@ -93,6 +101,7 @@ TARVOK_PUZZLE_GENERATOR(gen_body) {
   s.disc(148, 50, 32, skin);
   s.roundRect(-110, 60, 100, 330, 30, "#22577a");              // legs
   s.roundRect(10, 60, 100, 330, 30, "#22577a");
+  for (double x : {-60.0, 60.0}) s.line(x - 32, 225, x + 32, 225, 3, "#1b4965");  // knees
   s.roundRect(-125, 380, 120, 40, 15, "#333333");              // shoes
   s.roundRect(5, 380, 120, 40, 15, "#333333");
   s.disc(-25, -340, 8, "#333333");
@@ -102,7 +111,10 @@ TARVOK_PUZZLE_GENERATOR(gen_body) {
   // Parts on the figure's left appear on the viewer's right.
   if (part == "heart") s.answerCircle({45, -150}, 42);
   else if (part == "stomach") s.answerCircle({10, -40}, 48);
-  else if (part == "knee") s.answerPoly({{-110, 190}, {-10, 190}, {-10, 260}, {-110, 260}, {10, 260}, {10, 190}, {110, 190}, {110, 260}, {10, 260}, {-10, 260}});
+  else if (part == "knee") {  // either knee is right
+    s.answerBox(-110, 185, -10, 265);
+    s.answerBox(10, 185, 110, 265);
+  }
   else if (part == "leftElbow") s.answerCircle({148, -100}, 40);
   else if (part == "rightHand") s.answerCircle({-148, 50}, 40);
   else if (part == "liver") s.answerCircle({-50, -80}, 45);
@@ -194,17 +206,26 @@ TARVOK_PUZZLE_GENERATOR(gen_machine) {
     s.decoy({-70, 230});
     s.decoy({0, -365});
   } else if (kind == "scissors") {
-    // Two blades crossing at a pivot; the answer is the pivot.
-    const double a = 0.35;
-    s.line(-300 * std::cos(a), -300 * std::sin(a), 260 * std::cos(a), 260 * std::sin(a), 26, "#adb5bd");
-    s.line(-300 * std::cos(a), 300 * std::sin(a), 260 * std::cos(a), -260 * std::sin(a), 26, "#ced4da");
-    s.ring(-330 * std::cos(a), -330 * std::sin(a) - 20, 50, 16, "#d62828");
-    s.ring(-330 * std::cos(a), 330 * std::sin(a) + 20, 50, 16, "#d62828");
-    s.disc(0, 0, 12, "#495057");
-    s.answerCircle({0, 0}, 22);
-    s.decoy({200 * std::cos(a), 200 * std::sin(a)});
-    s.decoy({-330 * std::cos(a), -330 * std::sin(a) - 20});
-    s.decoy({-150, 0});
+    // Two blades crossing at a pivot; the answer is the pivot. The pivot sits right of the
+    // middle so that the finger rings fit in the picture.
+    const Pt pv{50, 0};
+    const double a = 0.33;
+    for (double sgn : {1.0, -1.0}) {
+      const Pt d{std::cos(a), sgn * std::sin(a)}, n{-d.y, d.x};
+      auto at = [&](double t, double off) { return Pt{pv.x + d.x * t + n.x * off, pv.y + d.y * t + n.y * off}; };
+      // Blade: wide at the pivot, narrowing to the tip.
+      s.polygon({at(-20, -14), at(0, -14), at(270, -3), at(275, 0), at(270, 3), at(0, 14), at(-20, 14)}, sgn > 0 ? "#adb5bd" : "#ced4da");
+      // Shank to the finger ring.
+      const Pt rc = at(-215, 0);
+      s.line(pv.x, pv.y, at(-170, 0).x, at(-170, 0).y, 16, "#d62828");
+      s.ring(rc.x, rc.y, 46, 15, "#d62828");
+    }
+    s.disc(pv.x, pv.y, 12, "#495057");
+    s.disc(pv.x, pv.y, 4, "#dee2e6");
+    s.answerCircle(pv, 22);
+    s.decoy({pv.x + 210 * std::cos(a), pv.y + 210 * std::sin(a)});
+    s.decoy({pv.x - 215 * std::cos(a), pv.y - 215 * std::sin(a)});
+    s.decoy({pv.x - 110, 0});
   }
 }
 

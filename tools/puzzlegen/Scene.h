@@ -91,6 +91,9 @@ class Scene {
   std::vector<Pt> decoys;  // candidate decoys, best first
   std::vector<Cover> covers;
   std::optional<double> maxScale;
+  // How far the radar disc may stray from the answer's centre. Large answers set it low: the
+  // disc must hold the whole answer, so every pixel of shift widens it by a pixel.
+  std::optional<double> radarShift;
 
   double left() const { return -w / 2.0; }
   double top() const { return -h / 2.0; }

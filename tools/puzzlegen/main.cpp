@@ -145,7 +145,7 @@ ojson buildRecord(const json& recipe, Scene& s, Rng& rng) {
     const Pt ac = a.circle ? a.c : boxCentre(a.poly);
     const double ra = reach(a, ac);
     const double ang = rng.uniform(0, 2 * kPi);
-    const double len = rng.uniform(0.3, 1.0) * std::max(25.0, std::min(90.0, ra));
+    const double len = rng.uniform(0.3, 1.0) * s.radarShift.value_or(std::max(25.0, std::min(90.0, ra)));
     Pt dc{ac.x + len * std::cos(ang), ac.y + len * std::sin(ang)};
     dc.x = std::clamp(dc.x, -hw + 10, hw - 10);
     dc.y = std::clamp(dc.y, -hh + 10, hh - 10);
