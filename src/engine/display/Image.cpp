@@ -34,13 +34,35 @@ void Image::setSize(double w, double h) {
   markDirty();
 }
 
+void Image::setTint(const Color& c) {
+  tint_ = c;
+  markDirty();
+}
+
+namespace {
+double* tintChannel(Color& c, std::string_view name) {
+  if (name == "fill.r") return &c.r;
+  if (name == "fill.g") return &c.g;
+  if (name == "fill.b") return &c.b;
+  if (name == "fill.a") return &c.a;
+  return nullptr;
+}
+}  // namespace
+
 std::optional<double> Image::getProperty(std::string_view name) const {
+  Color copy = tint_;
+  if (double* ch = tintChannel(copy, name)) return *ch;
   if (name == "width") return size_.w;
   if (name == "height") return size_.h;
   return DisplayObject::getProperty(name);
 }
 
 bool Image::setProperty(std::string_view name, double value) {
+  if (double* ch = tintChannel(tint_, name)) {
+    *ch = std::clamp(value, 0.0, 1.0);
+    markDirty();
+    return true;
+  }
   if (name == "width") return setSize(value, size_.h), true;
   if (name == "height") return setSize(size_.w, value), true;
   return DisplayObject::setProperty(name, value);
@@ -48,7 +70,7 @@ bool Image::setProperty(std::string_view name, double value) {
 
 void Image::draw(DrawContext& ctx) const {
   if (!natural_) return;
-  ctx.picture(file_, folder_, {}, {0, 0, size_.w, size_.h});
+  ctx.picture(file_, folder_, {}, {0, 0, size_.w, size_.h}, tint_);
 }
 
 }  // namespace tarvok::engine

@@ -32,7 +32,12 @@ class Image : public DisplayObject {
   // Stretches the picture to w x h.
   void setSize(double w, double h);
 
-  // Adds "width", "height".
+  // Multiplies every pixel by a colour (a white picture takes the colour exactly); white, the
+  // default, leaves the picture as it is.
+  void setTint(const Color& c);
+  const Color& tint() const { return tint_; }
+
+  // Adds "width", "height" and the tint's "fill.r", "fill.g", "fill.b", "fill.a".
   std::optional<double> getProperty(std::string_view name) const override;
   bool setProperty(std::string_view name, double value) override;
   void draw(DrawContext& ctx) const override;
@@ -45,6 +50,7 @@ class Image : public DisplayObject {
   Folder folder_;
   std::optional<Dim> natural_;
   Dim size_;
+  Color tint_{1, 1, 1, 1};
 };
 
 }  // namespace tarvok::engine

@@ -391,7 +391,8 @@ void DrawContext::circle(double r, const Color& fill, const Color& stroke, doubl
   });
 }
 
-void DrawContext::picture(std::string_view file, Folder folder, Rect src, Rect dst) {
+void DrawContext::picture(std::string_view file, Folder folder, Rect src, Rect dst,
+                          const Color& tint) {
   const auto& pic = s_.assets->picture(file, folder);
   if (!pic.surface || dst.empty()) return;
   Rect sr = src.empty() ? Rect{0, 0, double(pic.w), double(pic.h)} : src;
@@ -401,6 +402,8 @@ void DrawContext::picture(std::string_view file, Folder folder, Rect src, Rect d
   sr.h = std::min(sr.h, pic.h - sr.y);
   if (sr.empty()) return;
   cairo_surface_t* surface = pic.surface.get();
+  const bool tinted = !(tint.r == 1 && tint.g == 1 && tint.b == 1 && tint.a == 1);
+  if (tint.a <= 0) return;
   const bool whole = sr.x == 0 && sr.y == 0 && sr.w == pic.w && sr.h == pic.h;
   auto paint = [&](cairo_t* c, bool fine, double a) {
     cairo_save(c);
@@ -413,7 +416,23 @@ void DrawContext::picture(std::string_view file, Folder folder, Rect src, Rect d
     cairo_pattern_set_filter(p, fine ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR);
     cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
     cairo_rectangle(c, 0, 0, sr.w, sr.h);
-    if (a >= 1) {
+    if (tinted) {
+      // Multiply the colours, then take the picture's own alpha back: a tinted picture keeps
+      // its shape.
+      cairo_clip(c);
+      cairo_push_group(c);
+      cairo_paint(c);
+      cairo_set_operator(c, CAIRO_OPERATOR_MULTIPLY);
+      cairo_set_source_rgb(c, tint.r, tint.g, tint.b);
+      cairo_paint(c);
+      cairo_set_operator(c, CAIRO_OPERATOR_DEST_IN);
+      cairo_set_source_surface(c, whole ? surface : part.get(), 0, 0);
+      cairo_pattern_set_filter(cairo_get_source(c), fine ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR);
+      cairo_pattern_set_extend(cairo_get_source(c), CAIRO_EXTEND_PAD);
+      cairo_paint(c);
+      cairo_pop_group_to_source(c);
+      cairo_paint_with_alpha(c, a * tint.a);
+    } else if (a >= 1) {
       cairo_fill(c);
     } else {
       cairo_clip(c);
@@ -432,7 +451,7 @@ void DrawContext::picture(std::string_view file, Folder folder, Rect src, Rect d
   }
   const std::string key = cat("pic|", folderKey(file, folder), "|", number(sr.x), ",", number(sr.y), ",",
                               number(sr.w), ",", number(sr.h), "|", number(dst.x), ",", number(dst.y), ",",
-                              number(dst.w), ",", number(dst.h));
+                              number(dst.w), ",", number(dst.h), "|", colorKey(tint));
   drawCached(s_, key, dst, paint);
 }
 

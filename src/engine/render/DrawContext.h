@@ -29,7 +29,9 @@ class DrawContext {
   void circle(double r, const Color& fill, const Color& stroke, double strokeWidth);
   // The part src (picture pixels; an empty rect: the whole picture) stretched over dst.
   // A missing or unreadable picture draws nothing.
-  void picture(std::string_view file, Folder folder, Rect src, Rect dst);
+  // With a tint other than white, every pixel is multiplied by it.
+  void picture(std::string_view file, Folder folder, Rect src, Rect dst,
+               const Color& tint = Color{1, 1, 1, 1});
   // A laid-out text with its box at (0, 0).
   void text(const TextStyle& style);
 

@@ -219,6 +219,27 @@ TEST(Alpha, AGroupFadesAsOnePicture) {
 
 // ---- pictures
 
+TEST(Pictures, ATintMultipliesTheColoursAndKeepsTheShape) {
+  RenderRig rig(40, 20);
+  // Left half opaque white, right half transparent.
+  rig.picture("white.png", 20, 20, [](int x, int) { return x < 10 ? 0xffffffffu : 0u; });
+  for (double scale : {1.0, 1.5}) {  // drawn one to one, and resampled through the cache
+    rig.stage.scenes().removeAll();
+    auto img = rig.stage.scenes().add<Image>(rig.assets, "white.png");
+    img->setAnchor(0, 0);
+    img->setScale(scale);
+    img->setTint(*Color::fromHex("#f33f3f"));
+    auto frame = rig.frame();
+    const uint32_t in = frame.at(4, 10), out = frame.at(17, 10);
+    EXPECT_NEAR(PixelImage::red(in), 0xf3, 2) << scale;
+    EXPECT_NEAR(PixelImage::green(in), 0x3f, 2) << scale;
+    EXPECT_NEAR(PixelImage::blue(in), 0x3f, 2) << scale;
+    EXPECT_EQ(out, frame.at(38, 10)) << "the tint does not fill the transparent part";
+    ASSERT_TRUE(img->setProperty("fill.g", 1.0));
+    EXPECT_EQ(img->getProperty("fill.g"), 1.0);
+  }
+}
+
 TEST(Pictures, MissingOrCorruptFilesDrawNothingAndAreLoggedOnce) {
   struct Case {
     const char* name;
