@@ -89,6 +89,12 @@ struct Window {
     engine.touch(phase, kPinchB, {centre.x + distance / 2, centre.y});
   }
 
+  // Dragging right or down from where the button went down spreads the two fingers.
+  double pinchSpread(int x, int y) const {
+    Point p = toContent(x, y);
+    return std::max(20.0, 200 + (p.x - pinchCentre.x) + (p.y - pinchCentre.y));
+  }
+
   void wheel(const SDL_MouseWheelEvent& w) {
     int mx = 0, my = 0;
     SDL_GetMouseState(&mx, &my);
@@ -132,9 +138,7 @@ struct Window {
       case SDL_MOUSEMOTION:
         if (!mouseDown || e.motion.which == SDL_TOUCH_MOUSEID) break;
         if (ctrlPinch) {
-          Point p = toContent(e.motion.x, e.motion.y);
-          double spread = std::max(20.0, 200 + (p.x - pinchCentre.x) + (p.y - pinchCentre.y));
-          pinchStep(TouchPhase::Moved, pinchCentre, spread);
+          pinchStep(TouchPhase::Moved, pinchCentre, pinchSpread(e.motion.x, e.motion.y));
         } else {
           engine.touch(TouchPhase::Moved, kMouseFinger, toContent(e.motion.x, e.motion.y));
         }
@@ -143,9 +147,7 @@ struct Window {
         if (e.button.button != SDL_BUTTON_LEFT || !mouseDown) break;
         mouseDown = false;
         if (ctrlPinch) {
-          Point p = toContent(e.button.x, e.button.y);
-          double spread = std::max(20.0, 200 + (p.x - pinchCentre.x) + (p.y - pinchCentre.y));
-          pinchStep(TouchPhase::Ended, pinchCentre, spread);
+          pinchStep(TouchPhase::Ended, pinchCentre, pinchSpread(e.button.x, e.button.y));
         } else {
           engine.touch(TouchPhase::Ended, kMouseFinger, toContent(e.button.x, e.button.y));
         }
