@@ -162,16 +162,23 @@ void Engine::advance(int64_t ms) {
     logLine(kTag, "advance is for headless runs only");
     return;
   }
-  // Web answers already on their way arrive before time moves, so a run is repeatable.
-  auto deadline = std::chrono::steady_clock::now() + kSettleLimit;
-  while (impl_->loop.backgroundWork() > 0 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  // Web answers on their way arrive before virtual time moves on: a request takes no virtual
+  // time, so a run gives the same result however fast the server answers.
+  auto settle = [this] {
+    if (impl_->loop.backgroundWork() == 0) return;
+    auto deadline = std::chrono::steady_clock::now() + kSettleLimit;
+    while (impl_->loop.backgroundWork() > 0 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    turn();
+  };
+  settle();
   turn();
 
   const int64_t target = vc->loopMs() + ms;
   // Jump from one due timer or frame to the next; frames only while something animates.
   for (long guard = 0; guard < 10'000'000; ++guard) {
+    settle();
     const int64_t now = vc->loopMs();
     const bool anim = animating();
     if (anim && !impl_->wasAnimating) impl_->nextFrameMs = now + kFrameMs;
