@@ -29,7 +29,6 @@
 #include "game/shell/reminders.h"
 #include "game/shell/videoReward.h"
 #include "game/time/NetworkClock.h"
-#include "game/time/TimeZone.h"
 #include "game/time/upTime.h"
 #include "game/wallet/coinsManager.h"
 #include "game/wallet/pinGenerator.h"
@@ -115,10 +114,11 @@ void App::buildModules() {
   systemshare_ = std::make_unique<platform::DesktopSystemshare>(
       storage, clock, log, comm_device_->isiOS, options_.installed,
       [&system](const std::string& address) { system.openURL(address); });
-  auto zone = std::make_shared<TimeZone>(TimeZone::load(clock.timeZone()));
-  networkClock_ = std::make_unique<NetworkClock>(
-      engine_.http(), *systemshare_, bus,
-      [zone](int64_t utc) { return zone->offsetAt(utc); }, comm_device_->isiOS, timeSource());
+  std::optional<engine::dates::Zone> zone = engine::dates::Zone::load(clock.timeZone());
+  if (!zone) engine::logLine(kTag, "unknown time zone \"" + clock.timeZone() + "\"; using UTC");
+  networkClock_ = std::make_unique<NetworkClock>(engine_.http(), *systemshare_, bus,
+                                                 zone.value_or(engine::dates::Zone()),
+                                                 comm_device_->isiOS, timeSource());
   upTime_ = std::make_unique<UpTime>(*app_settings_, *systemshare_, comm_device_->isiOS);
   networkClock_->sync();
   upTime_->sync();
