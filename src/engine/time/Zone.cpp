@@ -39,7 +39,9 @@ struct PosixRule {
 
 constexpr int64_t kDay = 86400;
 
-int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+int64_t floorDiv(int64_t a, int64_t b) {
+  return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
 int64_t daysFromCivil(int64_t y, int64_t m, int64_t d) {
   y -= m <= 2;
@@ -89,8 +91,10 @@ struct TzText {
   // [+-]h[hh][:mm[:ss]] in seconds.
   int64_t duration() {
     int64_t sign = 1;
-    if (eat('-')) sign = -1;
-    else eat('+');
+    if (eat('-'))
+      sign = -1;
+    else
+      eat('+');
     int64_t v = number(3) * 3600;
     if (eat(':')) {
       v += number(2) * 60;
@@ -151,15 +155,20 @@ std::optional<PosixRule> parsePosixRule(std::string_view text) {
   return r;
 }
 
-bool leap(int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool leap(int64_t y) {
+  return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 // Day number since 1970-01-01 of a rule's day in a year.
 int64_t ruleDayIn(int64_t year, const RuleDay& r) {
   const int64_t jan1 = daysFromCivil(year, 1, 1);
   switch (r.kind) {
-    case RuleDay::Julian1: return jan1 + r.a - 1 + (leap(year) && r.a >= 60 ? 1 : 0);
-    case RuleDay::Julian0: return jan1 + r.a;
-    case RuleDay::MonthWeekDay: break;
+    case RuleDay::Julian1:
+      return jan1 + r.a - 1 + (leap(year) && r.a >= 60 ? 1 : 0);
+    case RuleDay::Julian0:
+      return jan1 + r.a;
+    case RuleDay::MonthWeekDay:
+      break;
   }
   static constexpr int kDaysIn[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   const int dim = r.a == 2 && leap(year) ? 29 : kDaysIn[r.a - 1];
@@ -207,8 +216,10 @@ struct Bytes {
     return static_cast<int64_t>(v);
   }
   void skip(uint64_t n) {
-    if (!has(n)) ok = false;
-    else at += static_cast<size_t>(n);
+    if (!has(n))
+      ok = false;
+    else
+      at += static_cast<size_t>(n);
   }
 };
 
@@ -242,15 +253,17 @@ bool readHeader(Bytes& r, Header& h) {
 
 struct Zone::Data {
   std::string name;
-  std::vector<int64_t> transitions;   // UTC moments, ascending
-  std::vector<uint8_t> typeAt;        // the type in force from each transition on
-  std::vector<LocalType> types;       // types[0] holds before the first transition
-  std::optional<PosixRule> rule;      // after the last transition
+  std::vector<int64_t> transitions;  // UTC moments, ascending
+  std::vector<uint8_t> typeAt;       // the type in force from each transition on
+  std::vector<LocalType> types;      // types[0] holds before the first transition
+  std::optional<PosixRule> rule;     // after the last transition
 
   const LocalType& at(int64_t t) const {
     auto it = std::upper_bound(transitions.begin(), transitions.end(), t);
     const LocalType* table =
-        it == transitions.begin() ? &types.front() : &types[typeAt[static_cast<size_t>(it - transitions.begin() - 1)]];
+        it == transitions.begin()
+            ? &types.front()
+            : &types[typeAt[static_cast<size_t>(it - transitions.begin() - 1)]];
     if (!rule || it != transitions.end()) return *table;
     if (!rule->hasDaylight) return rule->standard;
     // Past the table: the latest of the rule's changes up to t (and after the table's end).
@@ -365,7 +378,8 @@ std::optional<Zone> Zone::fromTzif(std::string_view bytes, std::string name) {
     const size_t close = rest.find('\n');
     // An empty footer means the file knows nothing past its table; an unreadable one is
     // treated the same way, keeping the last offset.
-    if (close != std::string_view::npos && close > 0) d->rule = parsePosixRule(rest.substr(0, close));
+    if (close != std::string_view::npos && close > 0)
+      d->rule = parsePosixRule(rest.substr(0, close));
   }
   return Zone(std::move(d));
 }
@@ -390,15 +404,25 @@ std::optional<Zone> Zone::load(std::string_view name, const std::filesystem::pat
   return fromTzif(bytes, std::string(name));
 }
 
-const std::string& Zone::name() const { return data_->name; }
+const std::string& Zone::name() const {
+  return data_->name;
+}
 
-int64_t Zone::offsetAt(int64_t t) const { return data_->at(t).offset; }
+int64_t Zone::offsetAt(int64_t t) const {
+  return data_->at(t).offset;
+}
 
-std::string Zone::abbreviationAt(int64_t t) const { return data_->at(t).abbreviation; }
+std::string Zone::abbreviationAt(int64_t t) const {
+  return data_->at(t).abbreviation;
+}
 
-bool Zone::isDaylightTimeAt(int64_t t) const { return data_->at(t).dst; }
+bool Zone::isDaylightTimeAt(int64_t t) const {
+  return data_->at(t).dst;
+}
 
-DateTime Zone::localOf(int64_t t) const { return utcOf(t + offsetAt(t)); }
+DateTime Zone::localOf(int64_t t) const {
+  return utcOf(t + offsetAt(t));
+}
 
 std::optional<int64_t> Zone::fromLocal(const DateTime& local) const {
   const auto wall = toEpochUtc(local);

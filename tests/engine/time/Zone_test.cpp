@@ -41,9 +41,9 @@ std::string tzif(const TzifSpec& z) {
   auto block = [&](int timeSize) {
     std::string b = "TZif2";
     b.append(15, '\0');
-    for (uint64_t count : {uint64_t{0}, uint64_t{0}, uint64_t{0},
-                           static_cast<uint64_t>(z.transitions.size()),
-                           static_cast<uint64_t>(z.types.size()), static_cast<uint64_t>(chars.size())}) {
+    for (uint64_t count :
+         {uint64_t{0}, uint64_t{0}, uint64_t{0}, static_cast<uint64_t>(z.transitions.size()),
+          static_cast<uint64_t>(z.types.size()), static_cast<uint64_t>(chars.size())}) {
       be(b, count, 4);
     }
     for (const auto& tr : z.transitions) be(b, static_cast<uint64_t>(tr.first), timeSize);
@@ -62,8 +62,10 @@ std::string tzif(const TzifSpec& z) {
 TzifSpec centralEurope(std::string footer = "CET-1CEST,M3.5.0,M10.5.0/3") {
   TzifSpec z;
   z.types = {{3600, false, "CET"}, {7200, true, "CEST"}};
-  z.transitions = {{utc(2009, 3, 29, 1), 1}, {utc(2009, 10, 25, 1), 0},
-                   {utc(2010, 3, 28, 1), 1}, {utc(2010, 10, 31, 1), 0}};
+  z.transitions = {{utc(2009, 3, 29, 1), 1},
+                   {utc(2009, 10, 25, 1), 0},
+                   {utc(2010, 3, 28, 1), 1},
+                   {utc(2010, 10, 31, 1), 0}};
   z.footer = std::move(footer);
   return z;
 }
@@ -113,9 +115,9 @@ TEST(Zone, RuleFormsAndSouthernSummers) {
       {"<-03>3<-02>,M3.5.0/-2,M10.5.0/-1", utc(2050, 12, 1), -3 * 3600},
       {"IST-2IDT,M3.4.4/26,M10.5.0", utc(2050, 6, 1), 3 * 3600},
       // Julian days, with and without 29 February.
-      {"XST5XDT,J60,J300", utc(2052, 3, 2, 12), -4 * 3600},   // J60 is 1 March even in leap years
+      {"XST5XDT,J60,J300", utc(2052, 3, 2, 12), -4 * 3600},  // J60 is 1 March even in leap years
       {"XST5XDT,J60,J300", utc(2052, 2, 29, 12), -5 * 3600},
-      {"XST5XDT,59,300", utc(2052, 2, 29, 12), -4 * 3600},    // day 59 counts from 0: 29 February
+      {"XST5XDT,59,300", utc(2052, 2, 29, 12), -4 * 3600},  // day 59 counts from 0: 29 February
       // No daylight time at all, and an offset with minutes.
       {"<+0530>-5:30", utc(2050, 6, 1), 5 * 3600 + 1800},
   };
@@ -124,7 +126,8 @@ TEST(Zone, RuleFormsAndSouthernSummers) {
     spec.types[0].offset = 0;  // the table (ending 2010) plays no part after it
     auto z = Zone::fromTzif(tzif(spec));
     ASSERT_TRUE(z) << c.footer;
-    EXPECT_EQ(z->offsetAt(c.at), c.offset) << c.footer << " at " << formatFields(utcOf(c.at), "%F %T");
+    EXPECT_EQ(z->offsetAt(c.at), c.offset)
+        << c.footer << " at " << formatFields(utcOf(c.at), "%F %T");
   }
 }
 
