@@ -52,6 +52,8 @@ class DesktopSystemshare final : public Systemshare {
   double getUpTime() const override;
 
   void setInstalled(const std::vector<std::string>& installed);
+  // The installed apps, sorted.
+  std::vector<std::string> installed() const { return {installed_.begin(), installed_.end()}; }
 
  private:
   std::string nextOutboxName();

@@ -122,6 +122,7 @@ int runMain(int argc, char** argv) {
     engine::Driver driver;
     engine::addEngineCommands(driver, engine,
                               [&app](nlohmann::json& state) { app.describeState(state); });
+    app.addDriverCommands(driver);
     if (!o.driver) {
       // Headless without a driver: start, settle for a moment, and end.
       engine.advance(o.runMs > 0 ? o.runMs : 1000);

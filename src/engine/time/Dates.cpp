@@ -1,10 +1,7 @@
 #include "engine/time/Dates.h"
 
 #include <cctype>
-#include <cstdlib>
 #include <ctime>
-#include <filesystem>
-#include <mutex>
 
 namespace tarvok::engine::dates {
 namespace {
@@ -59,18 +56,20 @@ int64_t daysFromCivil(int64_t y, unsigned m, unsigned d) {
   return era * 146097 + static_cast<int64_t>(doe) - 719468;
 }
 
-DateTime fromTm(const std::tm& tm) {
-  DateTime d;
-  d.year = tm.tm_year + 1900;
-  d.month = tm.tm_mon + 1;
-  d.day = tm.tm_mday;
-  d.hour = tm.tm_hour;
-  d.minute = tm.tm_min;
-  d.second = tm.tm_sec;
-  d.weekday = tm.tm_wday;
-  d.yearDay = tm.tm_yday + 1;
-  return d;
+// The civil date of a day number since 1970-01-01.
+void civilFromDays(int64_t z, int& year, int& month, int& day) {
+  z += 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const int64_t doe = z - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  year = static_cast<int>(yoe + era * 400 + (month <= 2));
 }
+
+int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
 std::tm toTm(const DateTime& d) {
   std::tm tm{};
@@ -86,37 +85,12 @@ std::tm toTm(const DateTime& d) {
   return tm;
 }
 
-bool isUtc(std::string_view zone) { return zone == "UTC" || zone == "GMT" || zone == "Etc/UTC"; }
-
-// The C library keeps one current zone for the process. Conversions in another zone switch
-// it under this lock and put it back, so the rest of the program never sees the change.
-std::mutex& zoneMutex() {
-  static std::mutex m;
-  return m;
+std::string strftimeOf(const std::tm& tm, std::string_view pattern) {
+  std::string pat(pattern);
+  char buf[256];
+  size_t n = std::strftime(buf, sizeof buf, pat.c_str(), &tm);
+  return std::string(buf, n);
 }
-
-class ZoneSwitch {
- public:
-  explicit ZoneSwitch(std::string_view zone) : lock_(zoneMutex()) {
-    if (const char* old = std::getenv("TZ")) old_ = old, hadOld_ = true;
-    std::string value(1, ':');
-    value.append(zone.data(), zone.size());
-    setenv("TZ", value.c_str(), 1);
-    tzset();
-  }
-  ~ZoneSwitch() {
-    if (hadOld_) setenv("TZ", old_.c_str(), 1);
-    else unsetenv("TZ");
-    tzset();
-  }
-  ZoneSwitch(const ZoneSwitch&) = delete;
-  ZoneSwitch& operator=(const ZoneSwitch&) = delete;
-
- private:
-  std::lock_guard<std::mutex> lock_;
-  std::string old_;
-  bool hadOld_ = false;
-};
 
 }  // namespace
 
@@ -204,7 +178,11 @@ std::optional<DateTime> parse(std::string_view s, std::string_view f) {
 }
 
 std::optional<int64_t> parseHttpDate(std::string_view text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
   auto d = parse(text, "%a, %d %b %Y %H:%M:%S %Z");
+  if (!d) d = parse(text, "%d %b %Y %H:%M:%S %Z");
   if (!d) return std::nullopt;
   return toEpochUtc(*d);
 }
@@ -224,60 +202,62 @@ std::optional<int64_t> toEpochUtc(const DateTime& u) {
 }
 
 DateTime utcOf(int64_t t) {
-  std::time_t tt = static_cast<std::time_t>(t);
-  std::tm tm{};
-  gmtime_r(&tt, &tm);
-  return fromTm(tm);
+  const int64_t days = floorDiv(t, 86400);
+  const int64_t secs = t - days * 86400;
+  DateTime d;
+  civilFromDays(days, d.year, d.month, d.day);
+  d.hour = static_cast<int>(secs / 3600);
+  d.minute = static_cast<int>(secs / 60 % 60);
+  d.second = static_cast<int>(secs % 60);
+  d.weekday = static_cast<int>(((days % 7) + 11) % 7);
+  d.yearDay = dayOfYear(d.year, d.month, d.day);
+  return d;
 }
 
-bool knownZone(std::string_view zone) {
-  if (isUtc(zone)) return true;
-  if (zone.empty() || zone[0] == '/' || zone.find("..") != std::string_view::npos) return false;
-  std::error_code ec;
-  return std::filesystem::is_regular_file(
-      std::filesystem::path("/usr/share/zoneinfo") / std::string(zone), ec);
-}
+bool knownZone(std::string_view zone) { return Zone::load(zone).has_value(); }
 
 std::optional<DateTime> localOf(int64_t t, std::string_view zone) {
-  if (isUtc(zone)) return utcOf(t);
-  if (!knownZone(zone)) return std::nullopt;
-  ZoneSwitch sw(zone);
-  std::time_t tt = static_cast<std::time_t>(t);
-  std::tm tm{};
-  if (localtime_r(&tt, &tm) == nullptr) return std::nullopt;
-  return fromTm(tm);
+  auto z = Zone::load(zone);
+  if (!z) return std::nullopt;
+  return z->localOf(t);
 }
 
 std::optional<int64_t> fromLocal(const DateTime& local, std::string_view zone) {
-  if (isUtc(zone)) return toEpochUtc(local);
-  if (!valid(local) || !knownZone(zone)) return std::nullopt;
-  ZoneSwitch sw(zone);
-  std::tm tm = toTm(local);
-  std::time_t t = mktime(&tm);
-  if (t == static_cast<std::time_t>(-1) && !(local.year == 1969 || local.year == 1970)) {
-    return std::nullopt;
-  }
-  return static_cast<int64_t>(t);
+  auto z = Zone::load(zone);
+  if (!z) return std::nullopt;
+  return z->fromLocal(local);
 }
 
 std::optional<int64_t> utcOffset(int64_t t, std::string_view zone) {
-  auto local = localOf(t, zone);
-  if (!local) return std::nullopt;
-  return *toEpochUtc(*local) - t;
+  auto z = Zone::load(zone);
+  if (!z) return std::nullopt;
+  return z->offsetAt(t);
 }
 
 std::string formatFields(const DateTime& fields, std::string_view pattern) {
-  std::tm tm = toTm(fields);
-  std::string pat(pattern);
-  char buf[256];
-  size_t n = std::strftime(buf, sizeof buf, pat.c_str(), &tm);
-  return std::string(buf, n);
+  return strftimeOf(toTm(fields), pattern);
 }
 
 std::string format(int64_t t, std::string_view pattern, std::string_view zone) {
-  auto local = localOf(t, zone);
-  if (!local) return {};
-  return formatFields(*local, pattern);
+  auto z = Zone::load(zone);
+  if (!z) return {};
+  return z->format(t, pattern);
+}
+
+std::optional<WallTime> wallTimeOf(const DateTime& fields) {
+  auto t = toEpochUtc(fields);
+  if (!t) return std::nullopt;
+  return WallTime{static_cast<double>(*t)};
+}
+
+std::string format(const WallTime& t, std::string_view pattern) {
+  return formatFields(fieldsOf(t), pattern);
+}
+
+std::optional<WallTime> parseWallTime(std::string_view text, std::string_view fmt) {
+  auto d = parse(text, fmt);
+  if (!d) return std::nullopt;
+  return wallTimeOf(*d);
 }
 
 }  // namespace tarvok::engine::dates

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/Engine.h"
+#include "engine/backend/headless/Driver.h"
 #include "engine/core/AppEvents.h"
 #include "engine/core/Clock.h"
 #include "engine/core/EventLog.h"
@@ -29,7 +30,6 @@
 #include "game/shell/reminders.h"
 #include "game/shell/videoReward.h"
 #include "game/time/NetworkClock.h"
-#include "game/time/TimeZone.h"
 #include "game/time/upTime.h"
 #include "game/wallet/coinsManager.h"
 #include "game/wallet/pinGenerator.h"
@@ -115,10 +115,11 @@ void App::buildModules() {
   systemshare_ = std::make_unique<platform::DesktopSystemshare>(
       storage, clock, log, comm_device_->isiOS, options_.installed,
       [&system](const std::string& address) { system.openURL(address); });
-  auto zone = std::make_shared<TimeZone>(TimeZone::load(clock.timeZone()));
-  networkClock_ = std::make_unique<NetworkClock>(
-      engine_.http(), *systemshare_, bus,
-      [zone](int64_t utc) { return zone->offsetAt(utc); }, comm_device_->isiOS, timeSource());
+  std::optional<engine::dates::Zone> zone = engine::dates::Zone::load(clock.timeZone());
+  if (!zone) engine::logLine(kTag, "unknown time zone \"" + clock.timeZone() + "\"; using UTC");
+  networkClock_ = std::make_unique<NetworkClock>(engine_.http(), *systemshare_, bus,
+                                                 zone.value_or(engine::dates::Zone()),
+                                                 comm_device_->isiOS, timeSource());
   upTime_ = std::make_unique<UpTime>(*app_settings_, *systemshare_, comm_device_->isiOS);
   networkClock_->sync();
   upTime_->sync();
@@ -134,6 +135,8 @@ void App::buildModules() {
                                         ? storage.dir(engine::Folder::Resource) / "puzzles.json"
                                         : std::filesystem::path(options_.catalogueFile);
   catalogue_ = Catalogue::load(catalogue);
+  engine::logLine(kTag, "catalogue " + catalogue.string() + ": " +
+                            std::to_string(catalogue_.size()) + " records");
   levelMapper_ = std::make_unique<LevelMapper>(catalogue_, *ioUtils_, *app_configuration_,
                                                random_, AppConfiguration::VELDRASH_DEBUG);
 
@@ -260,6 +263,34 @@ void App::describeState(nlohmann::json& state) const {
   state["files"] = std::move(files);
   state["wallet"] = coinsManager_ ? coinsManager_->resources().toJson() : nlohmann::json();
   state["clockSynced"] = networkClock_ && networkClock_->isSynced();
+  state["catalogue"] = {{"records", catalogue_.size()}};
+  state["installed"] = systemshare_ ? nlohmann::json(systemshare_->installed()) : nlohmann::json::array();
+}
+
+void App::addDriverCommands(engine::Driver& driver) {
+  driver.addCommand("platform", [this](const nlohmann::json& c) {
+    auto service = engine::DriverFields::text(c, "service");
+    if (!service) return engine::DriverReply::fail("platform needs a service");
+    if (*service == "installed") {
+      // The social apps the device has from now on, replacing the --installed list.
+      auto it = c.find("apps");
+      if (it == c.end()) it = c.find("list");
+      if (it == c.end() || !it->is_array()) {
+        return engine::DriverReply::fail("platform installed needs apps: a list of app names");
+      }
+      std::vector<std::string> apps;
+      for (const auto& app : *it) {
+        if (!app.is_string()) {
+          return engine::DriverReply::fail("platform installed: every app name must be a text");
+        }
+        apps.push_back(app.get<std::string>());
+      }
+      if (!systemshare_) return engine::DriverReply::fail("platform installed: the game has not started");
+      systemshare_->setInstalled(apps);
+      return engine::DriverReply::with({{"installed", systemshare_->installed()}});
+    }
+    return engine::DriverReply::fail("unknown platform service: " + *service);
+  });
 }
 
 }  // namespace tarvok::game

@@ -18,6 +18,7 @@
 
 namespace tarvok::engine {
 class Engine;
+class Driver;
 }
 
 namespace tarvok::platform {
@@ -65,6 +66,8 @@ class App {
 
   // Adds the game's fields to the driver's "state" answer.
   void describeState(nlohmann::json& state) const;
+  // Adds the game's driver commands: "platform", which steers the platform stand-ins.
+  void addDriverCommands(engine::Driver& driver);
 
   // The store files the driver reports, decoded (null when absent or unreadable).
   static constexpr const char* kStoreFiles[] = {"settings1", "EventRecorder", "coins", "aches",

@@ -2,7 +2,6 @@
 
 #include "engine/core/Timers.h"
 #include "game/persistence/app_settings.h"
-#include "game/time/CivilTime.h"
 #include "game/time/NetworkClock.h"
 #include "game/wallet/coinsManager.h"
 
@@ -36,7 +35,7 @@ std::optional<int64_t> DailyChecks::nextStreak(int64_t day, int64_t last, int64_
 void DailyChecks::consecutiveDays() {
   auto now = clock_.localTime();
   if (!now) return;
-  const int64_t day = civil::dayOfYear(*now);
+  const int64_t day = engine::dates::fieldsOf(*now).yearDay;
   auto count = nextStreak(day, settings_.getInt(AppSettings::lastOpenedDay),
                           settings_.getInt(AppSettings::aggregateOpens));
   if (!count) return;

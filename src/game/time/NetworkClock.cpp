@@ -8,12 +8,12 @@
 namespace tarvok::game {
 
 NetworkClock::NetworkClock(engine::Http& http, const platform::Systemshare& systemshare,
-                           engine::EventBus& events, ZoneOffset zoneOffset, bool iosReadings,
+                           engine::EventBus& events, engine::dates::Zone zone, bool iosReadings,
                            std::optional<std::string> timeSource)
     : http_(http),
       systemshare_(systemshare),
       events_(events),
-      zoneOffset_(std::move(zoneOffset)),
+      zone_(std::move(zone)),
       ios_(iosReadings),
       source_(std::move(timeSource)) {}
 
@@ -53,25 +53,26 @@ void NetworkClock::answered(bool ok, const std::optional<std::string>& date) {
     engine::logLine("NetworkClock", "dateString is NIL !!!");
     return;
   }
-  auto utc = civil::parseHttpDate(*date);
+  auto utc = engine::dates::parseHttpDate(*date);
   if (!utc) {
     engine::logLine("NetworkClock", "dateString is not a date: \"" + *date + "\"");
     return;
   }
-  const int64_t offset = zoneOffset_ ? zoneOffset_(*utc) : 0;
-  syncUtc_ = CivilDateTime{static_cast<double>(*utc)};
-  syncLocal_ = CivilDateTime{static_cast<double>(*utc + offset)};
+  // The offset at the moment of syncing holds for the rest of the run: from here the clock
+  // moves only with the time since boot.
+  syncUtc_ = engine::dates::WallTime{static_cast<double>(*utc)};
+  syncLocal_ = engine::dates::WallTime{static_cast<double>(*utc + zone_.offsetAt(*utc))};
   bootAtSync_ = bootMs();
   synced_ = true;
   events_.dispatch(OnClockSynced{syncLocal_});
 }
 
-std::optional<CivilDateTime> NetworkClock::localTime() const {
+std::optional<engine::dates::WallTime> NetworkClock::localTime() const {
   if (!synced_) return std::nullopt;
   return syncLocal_.plus((bootMs() - bootAtSync_) / 1000.0);
 }
 
-std::optional<CivilDateTime> NetworkClock::UTCTime() const {
+std::optional<engine::dates::WallTime> NetworkClock::UTCTime() const {
   if (!synced_) return std::nullopt;
   return syncUtc_.plus((bootMs() - bootAtSync_) / 1000.0);
 }
@@ -79,7 +80,7 @@ std::optional<CivilDateTime> NetworkClock::UTCTime() const {
 std::optional<std::string> NetworkClock::todayDate() const {
   auto t = localTime();
   if (!t) return std::nullopt;
-  return civil::formatDate(*t);
+  return engine::dates::format(*t, "%Y-%m-%d");
 }
 
 }  // namespace tarvok::game

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/core/Scope.h"
-#include "game/time/CivilTime.h"
+#include "engine/time/Dates.h"
 
 namespace tarvok::engine {
 class Http;
@@ -22,7 +22,7 @@ namespace tarvok::game {
 
 // Once per run, at the moment the clock synchronises; `time` is the local sync time.
 struct OnClockSynced {
-  CivilDateTime time;
+  engine::dates::WallTime time;
 };
 
 class NetworkClock {
@@ -31,9 +31,10 @@ class NetworkClock {
   static constexpr const char* kTimeSource = "https://www.google.com/";
 
   // `timeSource` nothing: the clock never synchronises (no network use at all).
+  // `zone`: the device's time zone, which turns the server's UTC time into local time.
   // `iosReadings`: time since boot reads in seconds.
   NetworkClock(engine::Http& http, const platform::Systemshare& systemshare,
-               engine::EventBus& events, ZoneOffset zoneOffset, bool iosReadings,
+               engine::EventBus& events, engine::dates::Zone zone, bool iosReadings,
                std::optional<std::string> timeSource);
   NetworkClock(const NetworkClock&) = delete;
   NetworkClock& operator=(const NetworkClock&) = delete;
@@ -42,8 +43,8 @@ class NetworkClock {
   void sync();
   bool isSynced() const { return synced_; }
   bool isSyncing() const { return syncing_; }
-  std::optional<CivilDateTime> localTime() const;
-  std::optional<CivilDateTime> UTCTime() const;
+  std::optional<engine::dates::WallTime> localTime() const;
+  std::optional<engine::dates::WallTime> UTCTime() const;
   // "%Y-%m-%d" of localTime().
   std::optional<std::string> todayDate() const;
 
@@ -54,13 +55,13 @@ class NetworkClock {
   engine::Http& http_;
   const platform::Systemshare& systemshare_;
   engine::EventBus& events_;
-  ZoneOffset zoneOffset_;
+  engine::dates::Zone zone_;
   bool ios_;
   std::optional<std::string> source_;
   bool synced_ = false;
   bool syncing_ = false;
-  CivilDateTime syncLocal_;
-  CivilDateTime syncUtc_;
+  engine::dates::WallTime syncLocal_;
+  engine::dates::WallTime syncUtc_;
   double bootAtSync_ = 0;
   engine::Scope scope_;
 };

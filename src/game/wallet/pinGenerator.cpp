@@ -3,14 +3,19 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/time/Dates.h"
 #include "game/config/app_configuration.h"
 #include "game/persistence/app_settings.h"
-#include "game/time/CivilTime.h"
 #include "game/time/NetworkClock.h"
 #include "game/time/upTime.h"
 #include "game/wallet/coinsManager.h"
 
 namespace tarvok::game {
+
+namespace {
+// The build mark is stored as local wall-clock text, e.g. "2019-03-07-18:05:09".
+constexpr const char* kMarkFormat = "%F-%T";
+}  // namespace
 
 PinGenerator::PinGenerator(CoinsManager& coins, const AppConfiguration& config,
                            AppSettings& settings, const NetworkClock& clock, const UpTime& upTime,
@@ -38,7 +43,7 @@ int64_t PinGenerator::filledIn() const {
 
 void PinGenerator::setMark(double offsetSec) {
   if (auto now = clock_.localTime()) {
-    settings_.set(AppSettings::pinGenLastTime, civil::formatDateTimeMark(now->plus(offsetSec)));
+    settings_.set(AppSettings::pinGenLastTime, engine::dates::format(now->plus(offsetSec), kMarkFormat));
   } else {
     settings_.set(AppSettings::pinGenLastTime, nullptr);
   }
@@ -49,7 +54,7 @@ double PinGenerator::sinceMark() const {
   auto now = clock_.localTime();
   auto markText = settings_.getText(AppSettings::pinGenLastTime);
   if (now && markText) {
-    if (auto mark = civil::parseDateTimeMark(*markText)) return now->seconds - mark->seconds;
+    if (auto mark = engine::dates::parseWallTime(*markText, kMarkFormat)) return now->seconds - mark->seconds;
   }
   return upTime_.getTime() - settings_.getNumber(AppSettings::pinGenLastUpTime);
 }

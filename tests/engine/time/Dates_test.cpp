@@ -25,6 +25,51 @@ TEST(Dates, ParsesEachFormTheGameUses) {
   EXPECT_EQ(parse("2019-03-07-18:05:09", "%F-%T")->hour, 18);
 }
 
+TEST(Dates, HttpDates) {
+  struct Case {
+    const char* text;
+    int64_t epoch;
+  } cases[] = {
+      {"Sun, 06 Nov 1994 08:49:37 GMT", 784111777},
+      {"Tue, 22 Dec 2026 10:00:00 GMT", 1797933600},
+      {"  Thu, 29 Feb 2024 00:00:00 GMT\r\n", 1709164800},  // as a header line may carry it
+      {"29 Feb 2024 00:00:00 GMT", 1709164800},              // no weekday
+      {"Thu, 29 Feb 2024 00:00:00 UTC", 1709164800},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parseHttpDate(c.text), c.epoch) << c.text;
+  for (const char* bad : {"", "yesterday", "Sun, 06 Nov 1994 08:49 GMT",
+                          "Sun, 31 Nov 1994 08:49:37 GMT", "Sun, 06 Nov 1994 25:00:00 GMT",
+                          "Sun, 06 Nkv 1994 08:49:37 GMT", "Sun, 06 Nov 1994 08:49:37 PST",
+                          "Thu, 29 Feb 2023 00:00:00 GMT", "Sun, 06 Nov 1994 08:49:37 GMT extra",
+                          ", 06 Nov 1994 08:49:37 GMT"}) {
+    EXPECT_FALSE(parseHttpDate(bad)) << bad;
+  }
+}
+
+TEST(Dates, WallTimeMarksAndDays) {
+  const WallTime t = wallTimeOf({2019, 3, 7, 18, 5, 9})->plus(0.75);
+  EXPECT_EQ(format(t, "%F-%T"), "2019-03-07-18:05:09");  // fractions dropped
+  EXPECT_EQ(format(t, "%Y-%m-%d"), "2019-03-07");
+  auto back = parseWallTime("2019-03-07-18:05:09", "%F-%T");
+  ASSERT_TRUE(back);
+  EXPECT_DOUBLE_EQ(t.seconds - back->seconds, 0.75);
+  for (const char* bad : {"2019-03-07 18:05:09", "2019-02-30-18:05:09", "2019-3-7-18:05:09",
+                          "2019-03-07-18:05", "2019-03-07-18:05:09x"}) {
+    EXPECT_FALSE(parseWallTime(bad, "%F-%T")) << bad;
+  }
+  struct Day {
+    DateTime at;
+    int yearDay;
+  } days[] = {{{2026, 1, 1, 0, 0, 0}, 1},
+              {{2026, 12, 31, 23, 59, 59}, 365},
+              {{2024, 12, 31, 0, 0, 0}, 366}};
+  for (const auto& d : days) EXPECT_EQ(fieldsOf(*wallTimeOf(d.at)).yearDay, d.yearDay);
+  // Before 1970 a reading still falls in the second (and day) it shows.
+  EXPECT_EQ(format(WallTime{-0.5}, "%F-%T"), "1969-12-31-23:59:59");
+  EXPECT_EQ(format(*wallTimeOf({1969, 12, 31, 23, 0, 0}), "%F"), "1969-12-31");
+  EXPECT_EQ(fieldsOf(WallTime{-86400.0 * 365}).weekday, 3);  // 1 January 1969, a Wednesday
+}
+
 TEST(Dates, BadTextGivesNothing) {
   for (const char* bad : {"", "yesterday", "2023-02-29", "2019-13-01", "2019-04-31",
                           "2019-03-07-25:00:00", "Sun, 06 Nov 1994 08:49:37 PST",

@@ -249,5 +249,56 @@ TEST(ShellDriver, ConfigurationFileValuesApplyAndAWrongTypeFallsBackToTheDefault
   EXPECT_EQ(d.finish(), 0);
 }
 
+TEST(ShellDriver, TheBuiltCatalogueLoadsFromTheResources) {
+  DriverProcess d;
+  json s = d.send({{"cmd", "state"}});
+  ASSERT_TRUE(s.value("ok", false)) << s.dump();
+  EXPECT_EQ(s["catalogue"]["records"], 336);
+  EXPECT_EQ(d.finish(), 0);
+}
+
+TEST(ShellDriver, PlatformInstalledSetsTheSocialAppsOfTheDevice) {
+  DriverProcess d({"--installed", "twitter,whatsapp"});
+  EXPECT_EQ(d.send({{"cmd", "state"}})["installed"], json({"twitter", "whatsapp"}));
+  struct Step {
+    json command;
+    bool ok;
+    json installed;  // the apps the stand-in reports installed after the step
+  };
+  const Step steps[] = {
+      {{{"service", "installed"}, {"apps", json::array()}}, true, json::array()},
+      {{{"service", "installed"}, {"apps", {"whatsapp", "instagram", "whatsapp"}}}, true,
+       {"instagram", "whatsapp"}},
+      {{{"service", "installed"}, {"list", {"twitter"}}}, true, {"twitter"}},
+      // Refused steps change nothing.
+      {{{"service", "installed"}}, false, nullptr},
+      {{{"service", "installed"}, {"apps", "twitter"}}, false, nullptr},
+      {{{"service", "installed"}, {"apps", {"twitter", 3}}}, false, nullptr},
+  };
+  for (const auto& step : steps) {
+    json c = step.command;
+    c["cmd"] = "platform";
+    json a = d.send(c);
+    EXPECT_EQ(a.value("ok", !step.ok), step.ok) << c.dump() << " -> " << a.dump();
+    if (step.ok) {
+      EXPECT_EQ(a["installed"], step.installed) << c.dump();
+    }
+  }
+  EXPECT_EQ(d.send({{"cmd", "state"}})["installed"], json({"twitter"}));  // the last accepted
+  EXPECT_EQ(d.finish(), 0);
+}
+
+TEST(ShellDriver, UnknownOrMissingPlatformServicesAreRefusedByName) {
+  DriverProcess d;
+  json a = d.send({{"cmd", "platform"}, {"service", "teleporter"}});
+  EXPECT_FALSE(a.value("ok", true));
+  EXPECT_NE(a.value("error", "").find("teleporter"), std::string::npos) << a.dump();
+  a = d.send({{"cmd", "platform"}});
+  EXPECT_FALSE(a.value("ok", true));
+  EXPECT_NE(a.value("error", "").find("service"), std::string::npos) << a.dump();
+  EXPECT_TRUE(d.send({{"cmd", "state"}}).value("ok", false));  // and the driver goes on
+  EXPECT_EQ(d.finish(), 0);
+}
+
 }  // namespace
 }  // namespace tarvok::game

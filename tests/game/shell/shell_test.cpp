@@ -37,7 +37,7 @@ struct Shell : ::testing::Test {
   AppConfiguration config{device, settings, random};
   CommEventRecorder recorder{files.io, time.clock};
   CoinsManager coins{files.io, bus};
-  NetworkClock clock{http, native, bus, [](int64_t) { return 0; }, false, "http://127.0.0.1:9/"};
+  NetworkClock clock{http, native, bus, engine::dates::Zone(), false, "http://127.0.0.1:9/"};
   UpTime upTime{settings, native, false};
   PinGenerator pins{coins, config, settings, clock, upTime, time.timers, bus};
   platform::DesktopLocalNotifications local{time.clock, log};

@@ -1,54 +1,30 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
+#include "engine/time/Dates.h"
 #include "game/TestKit.h"
 #include "game/persistence/app_settings.h"
-#include "game/time/CivilTime.h"
 #include "game/time/NetworkClock.h"
-#include "game/time/TimeZone.h"
 #include "game/time/upTime.h"
 
 namespace tarvok::game {
 namespace {
 
 using testkit::FakeHttp;
+namespace dates = engine::dates;
 
-TEST(CivilTime, HttpDates) {
-  EXPECT_EQ(civil::parseHttpDate("Sun, 06 Nov 1994 08:49:37 GMT"), 784111777);
-  EXPECT_EQ(civil::parseHttpDate("Tue, 22 Dec 2026 10:00:00 GMT"), testkit::kWallStart / 1000);
-  EXPECT_EQ(civil::parseHttpDate("  Thu, 29 Feb 2024 00:00:00 GMT\r"), 1709164800);
-  const char* bad[] = {"", "yesterday", "Sun, 06 Nov 1994 08:49 GMT", "Sun, 31 Nov 1994 08:49:37 GMT",
-                       "Sun, 06 Nov 1994 25:00:00 GMT", "Sun, 06 Nkv 1994 08:49:37 GMT",
-                       "Sun, 06 Nov 1994 08:49:37 PST", "Thu, 29 Feb 2023 00:00:00 GMT",
-                       "Sun, 06 Nov 1994 08:49:37 GMT extra"};
-  for (const char* b : bad) EXPECT_FALSE(civil::parseHttpDate(b)) << b;
-}
-
-TEST(CivilTime, MarksAndDays) {
-  auto t = civil::make(2019, 3, 7, 18, 5, 9.75);
-  EXPECT_EQ(civil::formatDateTimeMark(t), "2019-03-07-18:05:09");
-  EXPECT_EQ(civil::formatDate(t), "2019-03-07");
-  auto back = civil::parseDateTimeMark("2019-03-07-18:05:09");
-  ASSERT_TRUE(back);
-  EXPECT_DOUBLE_EQ(back->seconds, civil::make(2019, 3, 7, 18, 5, 9).seconds);
-  EXPECT_FALSE(civil::parseDateTimeMark("2019-03-07 18:05:09"));
-  EXPECT_FALSE(civil::parseDateTimeMark("2019-02-30-18:05:09"));
-  EXPECT_EQ(civil::dayOfYear(civil::make(2026, 1, 1)), 1);
-  EXPECT_EQ(civil::dayOfYear(civil::make(2026, 12, 31, 23, 59, 59)), 365);
-  EXPECT_EQ(civil::dayOfYear(civil::make(2024, 12, 31)), 366);
-  EXPECT_EQ(civil::formatDate(civil::make(1969, 12, 31, 23)), "1969-12-31");
-}
+std::string mark(const dates::WallTime& t) { return dates::format(t, "%F-%T"); }
 
 struct ClockFixture : ::testing::Test {
   testkit::Time time;
   engine::EventBus bus;
   FakeHttp http;
   testkit::ClockSystemshare native{time.clock, false};
-  std::vector<CivilDateTime> synced;
+  std::vector<dates::WallTime> synced;
   engine::Subscription sub =
       bus.subscribe<OnClockSynced>([this](const OnClockSynced& e) { synced.push_back(e.time); });
   // Riyadh: three hours ahead of UTC all year.
-  NetworkClock clock{http, native, bus, [](int64_t) { return 3 * 3600; }, false,
+  NetworkClock clock{http, native, bus, dates::Zone::fixed(3 * 3600), false,
                      "http://127.0.0.1:9/time"};
 };
 
@@ -70,10 +46,10 @@ TEST_F(ClockFixture, SyncsFromTheDateHeaderIntoLocalTime) {
   EXPECT_TRUE(clock.isSynced());
   EXPECT_FALSE(clock.isSyncing());
   ASSERT_EQ(synced.size(), 1u);
-  EXPECT_EQ(civil::formatDateTimeMark(synced[0]), "2026-12-22-23:59:00");
-  EXPECT_EQ(civil::formatDateTimeMark(*clock.UTCTime()), "2026-12-22-20:59:00");
+  EXPECT_EQ(mark(synced[0]), "2026-12-22-23:59:00");
+  EXPECT_EQ(mark(*clock.UTCTime()), "2026-12-22-20:59:00");
   time.advance(90000);
-  EXPECT_EQ(civil::formatDateTimeMark(*clock.localTime()), "2026-12-23-00:00:30");
+  EXPECT_EQ(mark(*clock.localTime()), "2026-12-23-00:00:30");
   EXPECT_EQ(clock.todayDate(), "2026-12-23");
 }
 
@@ -120,7 +96,7 @@ TEST_F(ClockFixture, MissingOrBadDateOrNetworkFailureLeavesItUnsynced) {
 }
 
 TEST_F(ClockFixture, AnAnswerAfterTheClockIsGoneIsDropped) {
-  auto other = std::make_unique<NetworkClock>(http, native, bus, nullptr, false, "http://127.0.0.1:9/");
+  auto other = std::make_unique<NetworkClock>(http, native, bus, dates::Zone(), false, "http://127.0.0.1:9/");
   other->sync();
   other.reset();
   http.answer(FakeHttp::withDate("Tue, 22 Dec 2026 10:00:00 GMT"));
@@ -129,7 +105,7 @@ TEST_F(ClockFixture, AnAnswerAfterTheClockIsGoneIsDropped) {
 
 TEST_F(ClockFixture, NoTimeSourceSendsNothing) {
   engine::LogCapture quiet;
-  NetworkClock off(http, native, bus, nullptr, false, std::nullopt);
+  NetworkClock off(http, native, bus, dates::Zone(), false, std::nullopt);
   off.sync();
   EXPECT_TRUE(http.pending.empty());
   EXPECT_FALSE(off.isSynced());
@@ -137,11 +113,11 @@ TEST_F(ClockFixture, NoTimeSourceSendsNothing) {
 
 TEST_F(ClockFixture, IosReadsTimeSinceBootInSeconds) {
   testkit::ClockSystemshare ios(time.clock, true);
-  NetworkClock c(http, ios, bus, nullptr, true, "http://127.0.0.1:9/");
+  NetworkClock c(http, ios, bus, dates::Zone(), true, "http://127.0.0.1:9/");
   c.sync();
   http.answer(FakeHttp::withDate("Tue, 22 Dec 2026 10:00:00 GMT"));
   time.advance(2500);
-  EXPECT_DOUBLE_EQ(c.localTime()->seconds - civil::make(2026, 12, 22, 10).seconds, 2.5);
+  EXPECT_DOUBLE_EQ(c.localTime()->seconds - dates::wallTimeOf({2026, 12, 22, 10, 0, 0})->seconds, 2.5);
 }
 
 struct UpTimeFixture : ::testing::Test {
@@ -186,28 +162,6 @@ TEST_F(UpTimeFixture, TheWallClockChangesNothing) {
   double before = ios.getTime();
   clock.setWallMs(testkit::kWallStart + 86400000);
   EXPECT_DOUBLE_EQ(ios.getTime(), before);
-}
-
-}  // namespace
-}  // namespace tarvok::game
-
-namespace tarvok::game {
-namespace {
-
-TEST(TimeZone, OffsetsFromTheSystemZoneFiles) {
-  engine::LogCapture quiet;
-  const int64_t summer = civil::parseHttpDate("Wed, 01 Jul 2026 12:00:00 GMT").value();
-  const int64_t winter = civil::parseHttpDate("Tue, 22 Dec 2026 12:00:00 GMT").value();
-  TimeZone riyadh = TimeZone::load("Asia/Riyadh");
-  if (!riyadh.valid() || riyadh.offsetAt(winter) == 0) GTEST_SKIP() << "no zone files here";
-  EXPECT_EQ(riyadh.offsetAt(winter), 3 * 3600);
-  TimeZone berlin = TimeZone::load("Europe/Berlin");
-  EXPECT_EQ(berlin.offsetAt(winter), 3600);
-  EXPECT_EQ(berlin.offsetAt(summer), 7200);
-  EXPECT_EQ(TimeZone::load("UTC").offsetAt(summer), 0);
-  EXPECT_EQ(TimeZone::load("Nowhere/City").offsetAt(summer), 0);
-  EXPECT_EQ(TimeZone::load("../../etc/passwd").offsetAt(summer), 0);
-  EXPECT_FALSE(TimeZone::parse("TZif2 garbage").valid());
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ struct Regen {
     config = std::make_unique<AppConfiguration>(device, *settings, random);
     config->addSource("firebase", remote);
     coins = std::make_unique<CoinsManager>(files.io, bus);
-    clock = std::make_unique<NetworkClock>(http, native, bus, [](int64_t) { return 3 * 3600; },
+    clock = std::make_unique<NetworkClock>(http, native, bus, engine::dates::Zone::fixed(3 * 3600),
                                            false, "http://127.0.0.1:1/");
     upTime = std::make_unique<UpTime>(*settings, native, false);
     gen = std::make_unique<PinGenerator>(*coins, *config, *settings, *clock, *upTime, time.timers, bus);
