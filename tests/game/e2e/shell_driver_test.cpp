@@ -253,7 +253,12 @@ TEST(ShellDriver, TheBuiltCatalogueLoadsFromTheResources) {
   DriverProcess d;
   json s = d.send({{"cmd", "state"}});
   ASSERT_TRUE(s.value("ok", false)) << s.dump();
-  EXPECT_EQ(s["catalogue"]["records"], 336);
+  // Every record of the authored catalogue, none skipped.
+  std::ifstream in(std::string(TARVOK_SOURCE_DIR) + "/content/puzzles.json");
+  json authored = json::parse(in, nullptr, false);
+  ASSERT_TRUE(authored.is_array());
+  EXPECT_GE(authored.size(), 320u);
+  EXPECT_EQ(s["catalogue"]["records"], authored.size());
   EXPECT_EQ(d.finish(), 0);
 }
 
