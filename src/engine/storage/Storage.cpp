@@ -117,6 +117,12 @@ bool Storage::write(Folder f, std::string_view name, std::string_view data) {
     ::unlink(tmp.c_str());
     return false;
   }
+  // The rename itself lasts only once the folder is on the disk too.
+  int dirFd = ::open(p->parent_path().c_str(), O_RDONLY | O_DIRECTORY);
+  if (dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
+  }
   return true;
 }
 
