@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "engine/core/Log.h"
 #include "engine/display/Image.h"
@@ -264,6 +266,39 @@ TEST(Pictures, MissingOrCorruptFilesDrawNothingAndAreLoggedOnce) {
     auto img = rig.frame();
     EXPECT_EQ(countOf(log.text(), c.name), 1) << log.text();
     EXPECT_EQ(img.at(15, 15), opaque(0, 0, 0));
+  }
+}
+
+// The game's background JPEG with its frame header claiming another size: a picture beyond
+// what can be held in memory is a corrupt picture too.
+TEST(Pictures, AJpegClaimingAnImpossibleSizeDrawsNothing) {
+  std::ifstream in(std::filesystem::path(TARVOK_RES_DIR) / "res/ui/background.jpg", std::ios::binary);
+  const std::string jpeg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(jpeg.size(), 4u);
+  // Segments after the start marker: ff, marker, 16-bit length; the frame header (ffc0..ffc2)
+  // holds precision, height, width.
+  size_t sof = 2;
+  while (sof + 9 < jpeg.size() && !(jpeg[sof + 1] >= '\xc0' && jpeg[sof + 1] <= '\xc2')) {
+    sof += 2 + ((static_cast<unsigned char>(jpeg[sof + 2]) << 8) | static_cast<unsigned char>(jpeg[sof + 3]));
+  }
+  ASSERT_LT(sof + 9, jpeg.size());
+  struct Case {
+    const char* name;
+    size_t field;  // offset of the 16-bit height or width from the marker
+  };
+  for (const Case c : {Case{"too-high.jpg", 5}, Case{"too-wide.jpg", 7}}) {
+    SCOPED_TRACE(c.name);
+    RenderRig rig(30, 30);
+    std::string bad = jpeg;
+    bad[sof + c.field] = static_cast<char>(40000 >> 8);
+    bad[sof + c.field + 1] = static_cast<char>(40000 & 0xff);
+    std::ofstream(rig.dir() / c.name, std::ios::binary) << bad;
+    LogCapture log;
+    auto img = rig.stage.scenes().add<Image>(rig.assets, c.name, Folder::Resource, 20, 20);
+    img->setPosition(15, 15);
+    EXPECT_FALSE(img->loaded());
+    EXPECT_EQ(rig.frame().at(15, 15), opaque(0, 0, 0));
+    EXPECT_EQ(countOf(log.text(), c.name), 1) << log.text();
   }
 }
 
