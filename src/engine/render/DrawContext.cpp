@@ -234,7 +234,10 @@ void drawCached(DrawContext::State& s, const std::string& key, const Rect& box, 
 void DrawContext::drawObject(const DisplayObject& obj) {
   if (!obj.isVisible() || obj.alpha() <= 0 || obj.isRemoved()) return;
   const Affine t = obj.localTransform();
-  if (std::abs(t.determinant()) < 1e-12) return;  // scaled to nothing
+  // Scaled to nothing, or a scale or rotation that is not a number: Cairo would refuse the
+  // matrix and stop drawing the rest of the frame.
+  const double det = t.determinant();
+  if (!std::isfinite(det) || std::abs(det) < 1e-12) return;
   cairo_t* cr = s_.cr;
   cairo_save(cr);
   const cairo_matrix_t m = toCairo(t);

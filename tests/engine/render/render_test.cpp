@@ -382,6 +382,35 @@ TEST(Frames, ContentIsLetterboxedIntoTheOutput) {
   EXPECT_EQ(img.at(230, 150), opaque(0, 0, 0));
 }
 
+// A broken number in one object's transform (a zoom computed from a zero spread, say) hides
+// that object only: what is drawn after it still shows.
+TEST(Frames, AnObjectWithANonFiniteTransformHidesOnlyItself) {
+  const double nan = std::nan(""), inf = HUGE_VAL;
+  struct Case {
+    const char* what;
+    void (*spoil)(DisplayObject&, double);
+    double value;
+  };
+  const Case cases[] = {
+      {"xScale NaN", [](DisplayObject& o, double v) { o.setScale(v, 1); }, nan},
+      {"scale infinite", [](DisplayObject& o, double v) { o.setScale(v, v); }, inf},
+      {"rotation NaN", [](DisplayObject& o, double v) { o.setRotation(v); }, nan},
+      {"x NaN", [](DisplayObject& o, double v) { o.setX(v); }, nan},
+      {"y infinite", [](DisplayObject& o, double v) { o.setY(v); }, inf},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RenderRig rig(20, 20);
+    auto broken = rig.stage.scenes().add<Rectangle>(10, 10, 3);  // rounded: drawn through the cache
+    broken->setPosition(10, 10);
+    c.spoil(*broken, c.value);
+    auto after = rig.stage.scenes().add<Rectangle>(6, 6);
+    after->setPosition(10, 10);
+    after->setFill({0, 1, 0, 1});
+    EXPECT_EQ(rig.frame().at(10, 10), opaque(0, 255, 0));
+  }
+}
+
 TEST(Capture, AGroupIsWrittenAtItsContentBoundsAndScale) {
   RenderRig rig(200, 200);
   auto outer = rig.stage.scenes().add<Group>();
