@@ -411,6 +411,20 @@ TEST(Frames, AnObjectWithANonFiniteTransformHidesOnlyItself) {
   }
 }
 
+// Zoomed far beyond the screen, a shape still covers it: its raster box is too large to
+// keep, so it is drawn directly, whatever the size in pixels.
+TEST(Frames, AShapeZoomedFarBeyondTheScreenStillCoversIt) {
+  for (const double scale : {1e3, 3e8, 1e12}) {
+    SCOPED_TRACE(scale);
+    RenderRig rig(20, 20);
+    auto disc = rig.stage.scenes().add<Circle>(10);
+    disc->setPosition(10, 10);
+    disc->setFill({0, 1, 0, 1});
+    disc->setScale(scale);
+    EXPECT_EQ(rig.frame().at(3, 17), opaque(0, 255, 0));
+  }
+}
+
 TEST(Capture, AGroupIsWrittenAtItsContentBoundsAndScale) {
   RenderRig rig(200, 200);
   auto outer = rig.stage.scenes().add<Group>();
