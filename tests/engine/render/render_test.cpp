@@ -451,5 +451,16 @@ TEST(Capture, AGroupIsWrittenAtItsContentBoundsAndScale) {
   EXPECT_EQ(screen->at(30, 25), opaque(255, 0, 0));
 }
 
+TEST(Capture, AnObjectTooLargeToCaptureIsRefused) {
+  RenderRig rig(20, 20);
+  for (const double side : {1e5, 1e9}) {  // 1e6 and 1e10 pixels across
+    SCOPED_TRACE(side);
+    auto r = rig.stage.scenes().add<Rectangle>(side, side);
+    LogCapture log;
+    EXPECT_FALSE(rig.renderer.captureImage(*r, 10.0).has_value());
+    EXPECT_NE(log.text().find("too large"), std::string::npos) << log.text();
+  }
+}
+
 }  // namespace
 }  // namespace tarvok::engine
