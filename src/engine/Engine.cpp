@@ -68,10 +68,10 @@ struct Engine::Impl {
                c.resourceDir / "fonts"),
         renderer(assets),
         transitions(*clock),
-        scenes(*clock, loop.timers(), stage, transitions),
         input(stage),
         http(loop, &log),
-        system(c.headless, device, log) {
+        system(c.headless, device, log),
+        scenes(*clock, loop.timers(), stage, transitions) {
     if (c.headless) {
       audio = std::make_unique<RecordingAudio>(log, storage);
     } else {
@@ -91,13 +91,15 @@ struct Engine::Impl {
   Assets assets;
   Renderer renderer;
   Transitions transitions;
-  SceneManager scenes;
   TouchDispatcher input;
   KeyDispatcher keys;
   TextInput text;
   CurlHttp http;
   DesktopSystem system;
   std::unique_ptr<Audio> audio;
+  // Last, so it goes first: the scenes still alive at shutdown are destroyed while every
+  // service they may give back in destroy() (keys, text field, sounds, requests) still exists.
+  SceneManager scenes;
   int64_t nextFrameMs = 0;
   bool wasAnimating = false;
 };

@@ -37,14 +37,17 @@ std::optional<int64_t> parseIsoMs(const std::string& text) {
       (sep != 'T' && sep != ' ')) {
     return std::nullopt;
   }
-  if (M < 1 || M > 12 || D < 1 || D > 31 || h > 23 || m > 59 || s > 60) return std::nullopt;
+  // The fields are read with %d, which takes a sign: "-1" would be normalised into another day.
+  if (M < 1 || M > 12 || D < 1 || D > 31 || h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 60) {
+    return std::nullopt;
+  }
   std::string rest = text.substr(static_cast<size_t>(used));
   int64_t offset = 0;
   if (rest.empty() || rest == "Z") {
     offset = 0;
   } else if ((rest[0] == '+' || rest[0] == '-') && rest.size() == 6 && rest[3] == ':') {
     auto oh = number<int>(rest.substr(1, 2)), om = number<int>(rest.substr(4, 2));
-    if (!oh || !om) return std::nullopt;
+    if (!oh || !om || *oh < 0 || *oh > 23 || *om < 0 || *om > 59) return std::nullopt;
     offset = (*oh * 3600 + *om * 60) * (rest[0] == '+' ? 1 : -1);
   } else {
     return std::nullopt;
@@ -124,7 +127,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       o.installed = splitList(v);
     } else if (a == "--scale") {
       auto n = value(v) ? number<double>(v) : std::nullopt;
-      if (!n || *n <= 0 || *n > 4) return bad("needs a number between 0 and 4");
+      if (!n || !(*n > 0 && *n <= 4)) return bad("needs a number between 0 and 4");  // NaN too
       o.scale = *n;
     } else if (a == "--window") {
       int w = 0, h = 0;

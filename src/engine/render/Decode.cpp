@@ -49,6 +49,12 @@ cairo_surface_t* decodeJpeg(const unsigned char* data, size_t size) {
   jpeg_start_decompress(&info);
   const int w = static_cast<int>(info.output_width), h = static_cast<int>(info.output_height);
   surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    // Larger than a picture can be (or than memory holds): as unreadable as a corrupt one.
+    jpeg_destroy_decompress(&info);
+    cairo_surface_destroy(surface);
+    return nullptr;
+  }
   row = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(w) * 3));
   unsigned char* dst = cairo_image_surface_get_data(surface);
   const int stride = cairo_image_surface_get_stride(surface);

@@ -199,15 +199,19 @@ void drawCached(DrawContext::State& s, const std::string& key, const Rect& box, 
   cairo_set_matrix(cr, &lin);
   Box d = deviceBox(cr, box);
   cairo_set_matrix(cr, &m);
-  const int ox = static_cast<int>(std::floor(d.x0)) - 1, oy = static_cast<int>(std::floor(d.y0)) - 1;
-  const int w = static_cast<int>(std::ceil(d.x1)) + 1 - ox, h = static_cast<int>(std::ceil(d.y1)) + 1 - oy;
+  // Sized in doubles first: under a deep zoom the box lies beyond what an int holds.
+  const double fx = std::floor(d.x0) - 1, fy = std::floor(d.y0) - 1;
+  const double fw = std::ceil(d.x1) + 1 - fx, fh = std::ceil(d.y1) + 1 - fy;
   cairo_surface_t* target = cairo_get_target(cr);
   const double framePixels = double(cairo_image_surface_get_width(target)) *
                              std::max(1, cairo_image_surface_get_height(target));
-  if (w <= 0 || h <= 0 || w > 16384 || h > 16384 || double(w) * h > kMaxCachedFrames * framePixels) {
+  if (!(fw > 0 && fh > 0 && fw <= 16384 && fh <= 16384 && std::abs(fx) < 1e9 && std::abs(fy) < 1e9) ||
+      fw * fh > kMaxCachedFrames * framePixels) {
     paint(cr, false, s.alpha);
     return;
   }
+  const int ox = static_cast<int>(fx), oy = static_cast<int>(fy);
+  const int w = static_cast<int>(fw), h = static_cast<int>(fh);
   CachedPicture e;
   e.surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
   e.ox = ox;
@@ -234,7 +238,10 @@ void drawCached(DrawContext::State& s, const std::string& key, const Rect& box, 
 void DrawContext::drawObject(const DisplayObject& obj) {
   if (!obj.isVisible() || obj.alpha() <= 0 || obj.isRemoved()) return;
   const Affine t = obj.localTransform();
-  if (std::abs(t.determinant()) < 1e-12) return;  // scaled to nothing
+  // Scaled to nothing, or a scale or rotation that is not a number: Cairo would refuse the
+  // matrix and stop drawing the rest of the frame.
+  const double det = t.determinant();
+  if (!std::isfinite(det) || std::abs(det) < 1e-12) return;
   cairo_t* cr = s_.cr;
   cairo_save(cr);
   const cairo_matrix_t m = toCairo(t);

@@ -192,12 +192,14 @@ std::optional<PixelImage> Renderer::captureImage(const DisplayObject& obj, doubl
     logLine(kTag, "nothing to capture: the object has no size");
     return std::nullopt;
   }
-  const int w = std::max(1, static_cast<int>(std::ceil(b.w * scale - 1e-6)));
-  const int h = std::max(1, static_cast<int>(std::ceil(b.h * scale - 1e-6)));
-  if (double(w) * h > 64e6) {
+  // Checked before converting: an int would wrap for a huge object.
+  const double fw = std::max(1.0, std::ceil(b.w * scale - 1e-6));
+  const double fh = std::max(1.0, std::ceil(b.h * scale - 1e-6));
+  if (!(fw * fh <= 64e6)) {
     logLine(kTag, "capture too large");
     return std::nullopt;
   }
+  const int w = static_cast<int>(fw), h = static_cast<int>(fh);
   SurfacePtr s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
   CairoPtr cr(cairo_create(s.get()));
   // The parents' transforms place the object; the stage's own root does not count.

@@ -129,5 +129,25 @@ TEST_F(DriverCommands, KeysTextLifecycleAndEvents) {
   EXPECT_TRUE(run({{"cmd", "events"}})["events"].empty()) << "each event is handed out once";
 }
 
+TEST_F(DriverCommands, NumbersOutOfRangeAreRefusedAndNothingHappens) {
+  const json cases[] = {
+      {{"cmd", "advance"}, {"ms", 1e19}},  // beyond a 64-bit count of milliseconds
+      {{"cmd", "advance"}, {"ms", 9e18}},  // fits, but the clocks could not hold the sum
+      {{"cmd", "drag"}, {"from", {350, 650}}, {"to", {450, 750}}, {"ms", 1e19}},
+      {{"cmd", "drag"}, {"from", {350, 650}}, {"to", {450, 750}}, {"steps", 1e10}},
+      {{"cmd", "drag"}, {"from", {350, 650}}, {"to", {450, 750}}, {"steps", -3}},
+      {{"cmd", "pinch"}, {"center", {400, 700}}, {"from", 100}, {"to", 200}, {"ms", 1e19}},
+      {{"cmd", "touch"}, {"id", 1e30}, {"phase", "began"}, {"x", 400}, {"y", 700}},
+      {{"cmd", "tapOn"}, {"name", "pad"}, {"index", -1}},
+  };
+  for (const auto& c : cases) {
+    json a = run(c);
+    EXPECT_FALSE(a["ok"]) << c << " -> " << a;
+  }
+  EXPECT_EQ(engine->clock().loopMs(), 0);
+  EXPECT_TRUE(phases.empty());
+  EXPECT_TRUE(run({{"cmd", "tapOn"}, {"name", "pad"}, {"index", 0}})["ok"]);
+}
+
 }  // namespace
 }  // namespace tarvok::engine

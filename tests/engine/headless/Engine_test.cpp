@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/audio/Audio.h"
 #include "engine/core/AppEvents.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Events.h"
 #include "engine/core/Loop.h"
 #include "engine/display/Shapes.h"
 #include "engine/display/Stage.h"
+#include "engine/input/TextInput.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/net/Http.h"
 #include "engine/scene/SceneManager.h"
@@ -139,6 +141,45 @@ TEST(HeadlessEngine, NoTouchReachesAnythingWhileScenesSlide) {
   h.engine.touch(TouchPhase::Ended, 0, {400, 700});
   EXPECT_EQ(b->taps, 1);
   EXPECT_EQ(scenes.liveScenes(), (std::vector<std::string>{"b"})) << "a left scene is discarded";
+}
+
+
+// A scene that holds the engine's services the way the game's scenes do and gives them back
+// in destroy().
+class Tenant : public Scene {
+ public:
+  Tenant(Engine& e, int& destroyed) : engine_(e), destroyed_(destroyed) {}
+  void create(Group&, const nlohmann::json&) override {
+    key_ = engine_.keys().add([](const KeyEvent&) { return false; });
+    field_ = engine_.textInput().focus([](const TextEdit&) {});
+  }
+  void destroy() override {
+    engine_.keys().remove(key_);
+    engine_.textInput().blur(field_);
+    engine_.input().setFocus(nullptr, 0);
+    engine_.audio().stopAll();
+    ++destroyed_;
+  }
+
+ private:
+  Engine& engine_;
+  int& destroyed_;
+  uint64_t key_ = 0, field_ = 0;
+};
+
+TEST(HeadlessEngine, ScenesStillAliveAtShutdownMayUseEveryServiceInDestroy) {
+  int destroyed = 0;
+  {
+    HeadlessEngine h;
+    auto& scenes = h.engine.scenes();
+    scenes.registerScene("s", [&] { return std::make_unique<Tenant>(h.engine, destroyed); });
+    scenes.gotoScene("s");
+    h.engine.advance(0);
+    scenes.showOverlay("s");
+    h.engine.advance(0);
+    ASSERT_EQ(scenes.overlayName(), "s");
+  }
+  EXPECT_EQ(destroyed, 2) << "the scene and its overlay";
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "engine/core/Log.h"
 #include "engine/display/Image.h"
@@ -267,6 +269,39 @@ TEST(Pictures, MissingOrCorruptFilesDrawNothingAndAreLoggedOnce) {
   }
 }
 
+// The game's background JPEG with its frame header claiming another size: a picture beyond
+// what can be held in memory is a corrupt picture too.
+TEST(Pictures, AJpegClaimingAnImpossibleSizeDrawsNothing) {
+  std::ifstream in(std::filesystem::path(TARVOK_RES_DIR) / "res/ui/background.jpg", std::ios::binary);
+  const std::string jpeg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(jpeg.size(), 4u);
+  // Segments after the start marker: ff, marker, 16-bit length; the frame header (ffc0..ffc2)
+  // holds precision, height, width.
+  size_t sof = 2;
+  while (sof + 9 < jpeg.size() && !(jpeg[sof + 1] >= '\xc0' && jpeg[sof + 1] <= '\xc2')) {
+    sof += 2 + ((static_cast<unsigned char>(jpeg[sof + 2]) << 8) | static_cast<unsigned char>(jpeg[sof + 3]));
+  }
+  ASSERT_LT(sof + 9, jpeg.size());
+  struct Case {
+    const char* name;
+    size_t field;  // offset of the 16-bit height or width from the marker
+  };
+  for (const Case c : {Case{"too-high.jpg", 5}, Case{"too-wide.jpg", 7}}) {
+    SCOPED_TRACE(c.name);
+    RenderRig rig(30, 30);
+    std::string bad = jpeg;
+    bad[sof + c.field] = static_cast<char>(40000 >> 8);
+    bad[sof + c.field + 1] = static_cast<char>(40000 & 0xff);
+    std::ofstream(rig.dir() / c.name, std::ios::binary) << bad;
+    LogCapture log;
+    auto img = rig.stage.scenes().add<Image>(rig.assets, c.name, Folder::Resource, 20, 20);
+    img->setPosition(15, 15);
+    EXPECT_FALSE(img->loaded());
+    EXPECT_EQ(rig.frame().at(15, 15), opaque(0, 0, 0));
+    EXPECT_EQ(countOf(log.text(), c.name), 1) << log.text();
+  }
+}
+
 TEST(Pictures, NaturalStretchedAndFittedSizes) {
   RenderRig rig(10, 10);
   rig.picture("p.png", 40, 20, [](int, int) { return opaque(255, 255, 255); });
@@ -347,6 +382,49 @@ TEST(Frames, ContentIsLetterboxedIntoTheOutput) {
   EXPECT_EQ(img.at(230, 150), opaque(0, 0, 0));
 }
 
+// A broken number in one object's transform (a zoom computed from a zero spread, say) hides
+// that object only: what is drawn after it still shows.
+TEST(Frames, AnObjectWithANonFiniteTransformHidesOnlyItself) {
+  const double nan = std::nan(""), inf = HUGE_VAL;
+  struct Case {
+    const char* what;
+    void (*spoil)(DisplayObject&, double);
+    double value;
+  };
+  const Case cases[] = {
+      {"xScale NaN", [](DisplayObject& o, double v) { o.setScale(v, 1); }, nan},
+      {"scale infinite", [](DisplayObject& o, double v) { o.setScale(v, v); }, inf},
+      {"rotation NaN", [](DisplayObject& o, double v) { o.setRotation(v); }, nan},
+      {"x NaN", [](DisplayObject& o, double v) { o.setX(v); }, nan},
+      {"y infinite", [](DisplayObject& o, double v) { o.setY(v); }, inf},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RenderRig rig(20, 20);
+    auto broken = rig.stage.scenes().add<Rectangle>(10, 10, 3);  // rounded: drawn through the cache
+    broken->setPosition(10, 10);
+    c.spoil(*broken, c.value);
+    auto after = rig.stage.scenes().add<Rectangle>(6, 6);
+    after->setPosition(10, 10);
+    after->setFill({0, 1, 0, 1});
+    EXPECT_EQ(rig.frame().at(10, 10), opaque(0, 255, 0));
+  }
+}
+
+// Zoomed far beyond the screen, a shape still covers it: its raster box is too large to
+// keep, so it is drawn directly, whatever the size in pixels.
+TEST(Frames, AShapeZoomedFarBeyondTheScreenStillCoversIt) {
+  for (const double scale : {1e3, 3e8, 1e12}) {
+    SCOPED_TRACE(scale);
+    RenderRig rig(20, 20);
+    auto disc = rig.stage.scenes().add<Circle>(10);
+    disc->setPosition(10, 10);
+    disc->setFill({0, 1, 0, 1});
+    disc->setScale(scale);
+    EXPECT_EQ(rig.frame().at(3, 17), opaque(0, 255, 0));
+  }
+}
+
 TEST(Capture, AGroupIsWrittenAtItsContentBoundsAndScale) {
   RenderRig rig(200, 200);
   auto outer = rig.stage.scenes().add<Group>();
@@ -371,6 +449,17 @@ TEST(Capture, AGroupIsWrittenAtItsContentBoundsAndScale) {
   ASSERT_TRUE(screen);
   EXPECT_EQ(screen->width, 100);
   EXPECT_EQ(screen->at(30, 25), opaque(255, 0, 0));
+}
+
+TEST(Capture, AnObjectTooLargeToCaptureIsRefused) {
+  RenderRig rig(20, 20);
+  for (const double side : {1e5, 1e9}) {  // 1e6 and 1e10 pixels across
+    SCOPED_TRACE(side);
+    auto r = rig.stage.scenes().add<Rectangle>(side, side);
+    LogCapture log;
+    EXPECT_FALSE(rig.renderer.captureImage(*r, 10.0).has_value());
+    EXPECT_NE(log.text().find("too large"), std::string::npos) << log.text();
+  }
 }
 
 }  // namespace

@@ -14,6 +14,22 @@ namespace {
 
 using nlohmann::json;
 
+// The longest single move of the virtual clock, a century: beyond any script's need, and far
+// enough from the 64-bit limits that the clocks never overflow.
+constexpr double kMaxAdvanceMs = 100 * 365.25 * 24 * 3600 * 1000;
+// Finger ids and indexes are whole numbers a double holds exactly.
+constexpr double kMaxWhole = 9007199254740992.0;  // 2^53
+
+// A number field within [lo, hi]; nothing when it is absent, not a number or out of range, so
+// no conversion below can overflow. With a fallback, an absent field takes it.
+std::optional<double> numberIn(const json& c, const char* name, double lo, double hi,
+                               std::optional<double> fallback = std::nullopt) {
+  if (fallback && !c.contains(name)) return fallback;
+  auto v = DriverFields::number(c, name);
+  if (!v || !(*v >= lo && *v <= hi)) return std::nullopt;
+  return v;
+}
+
 json boundsJson(const Rect& r) { return json::array({r.x, r.y, r.w, r.h}); }
 
 json matchJson(const DisplayObject& o) {
@@ -89,8 +105,8 @@ json describeTree(const DisplayObject& o) {
 
 void addEngineCommands(Driver& driver, Engine& engine, StateExtension extendState) {
   driver.addCommand("advance", [&engine](const json& c) {
-    auto ms = DriverFields::number(c, "ms");
-    if (!ms || *ms < 0) return DriverReply::fail("advance needs ms >= 0");
+    auto ms = numberIn(c, "ms", 0, kMaxAdvanceMs);
+    if (!ms) return DriverReply::fail("advance needs ms from 0 to a century");
     engine.advance(static_cast<int64_t>(std::llround(*ms)));
     return DriverReply::with({{"now_ms", engine.clock().loopMs()}});
   });
@@ -103,7 +119,7 @@ void addEngineCommands(Driver& driver, Engine& engine, StateExtension extendStat
   });
 
   driver.addCommand("touch", [&engine](const json& c) {
-    auto id = DriverFields::number(c, "id");
+    auto id = numberIn(c, "id", -kMaxWhole, kMaxWhole);
     auto phase = DriverFields::text(c, "phase");
     auto x = DriverFields::number(c, "x"), y = DriverFields::number(c, "y");
     if (!id || !phase || !x || !y) return DriverReply::fail("touch needs id, phase, x and y");
@@ -121,9 +137,11 @@ void addEngineCommands(Driver& driver, Engine& engine, StateExtension extendStat
   driver.addCommand("drag", [&engine](const json& c) {
     auto from = DriverFields::point(c, "from"), to = DriverFields::point(c, "to");
     if (!from || !to) return DriverReply::fail("drag needs from and to as [x, y]");
-    double ms = DriverFields::number(c, "ms").value_or(300);
-    int steps = static_cast<int>(DriverFields::number(c, "steps").value_or(10));
-    if (steps < 1 || steps > 1000 || ms < 0) return DriverReply::fail("drag needs 1..1000 steps");
+    auto msField = numberIn(c, "ms", 0, kMaxAdvanceMs, 300);
+    auto stepsField = numberIn(c, "steps", 1, 1000, 10);
+    if (!msField || !stepsField) return DriverReply::fail("drag needs 1..1000 steps and ms >= 0");
+    const double ms = *msField;
+    const int steps = static_cast<int>(*stepsField);
     engine.touch(TouchPhase::Began, 0, {from->first, from->second});
     for (int i = 1; i <= steps; ++i) {
       engine.advance(static_cast<int64_t>(std::llround(ms / steps)));
@@ -141,9 +159,11 @@ void addEngineCommands(Driver& driver, Engine& engine, StateExtension extendStat
     auto centre = DriverFields::point(c, "center");
     auto d0 = DriverFields::number(c, "from"), d1 = DriverFields::number(c, "to");
     if (!centre || !d0 || !d1) return DriverReply::fail("pinch needs center, from and to");
-    double ms = DriverFields::number(c, "ms").value_or(300);
-    int steps = static_cast<int>(DriverFields::number(c, "steps").value_or(10));
-    if (steps < 1 || steps > 1000 || ms < 0) return DriverReply::fail("pinch needs 1..1000 steps");
+    auto msField = numberIn(c, "ms", 0, kMaxAdvanceMs, 300);
+    auto stepsField = numberIn(c, "steps", 1, 1000, 10);
+    if (!msField || !stepsField) return DriverReply::fail("pinch needs 1..1000 steps and ms >= 0");
+    const double ms = *msField;
+    const int steps = static_cast<int>(*stepsField);
     auto both = [&](TouchPhase p, double d) {
       engine.touch(p, 1, {centre->first - d / 2, centre->second});
       engine.touch(p, 2, {centre->first + d / 2, centre->second});
@@ -217,7 +237,9 @@ void addEngineCommands(Driver& driver, Engine& engine, StateExtension extendStat
     if (!q) return DriverReply::fail("tapOn needs text, name or image");
     std::vector<const DisplayObject*> found;
     collect(engine.stage().root(), *q, found);
-    auto index = static_cast<size_t>(DriverFields::number(c, "index").value_or(0));
+    auto indexField = numberIn(c, "index", 0, kMaxWhole, 0);
+    if (!indexField) return DriverReply::fail("tapOn needs an index >= 0");
+    const auto index = static_cast<size_t>(*indexField);
     if (index >= found.size()) {
       return DriverReply::fail("nothing visible matches " + q->field + " \"" + q->value + "\"");
     }
