@@ -53,7 +53,9 @@ SceneManager::SceneManager(const Clock& clock, Timers& timers, Stage& stage,
                            Transitions& transitions)
     : clock_(clock), timers_(timers), stage_(stage), transitions_(transitions) {}
 
-SceneManager::~SceneManager() {
+SceneManager::~SceneManager() { destroyAll(); }
+
+void SceneManager::destroyAll() {
   queue_.clear();
   running_.reset();
   if (overlay_) {

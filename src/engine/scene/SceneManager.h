@@ -75,6 +75,9 @@ class SceneManager {
   bool removeScene(const std::string& name);
   // Destroys every live scene but the current one.
   void removeHidden();
+  // Ends everything at once, the overlay first, without effects and without showing anything
+  // in their place: for the end of the program, while what the scenes use still exists.
+  void destroyAll();
   // When on, a scene that has been left is destroyed right after its hide(did), so every
   // visit builds it anew.
   void setDestroyHiddenScenes(bool on) { destroyHidden_ = on; }

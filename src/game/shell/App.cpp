@@ -65,6 +65,8 @@ App::App(engine::Engine& engine, AppOptions options)
     : engine_(engine), options_(std::move(options)) {}
 
 App::~App() {
+  // Scenes may use the App's modules until their last call: end them while those still exist.
+  engine_.scenes().destroyAll();
   if (keyHandler_) engine_.keys().remove(keyHandler_);
 }
 

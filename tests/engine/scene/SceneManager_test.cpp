@@ -421,5 +421,22 @@ TEST_F(Scenes, DestroyingTheManagerDestroysEveryLiveScene) {
   EXPECT_THAT(calls, ElementsAre("P destroy", "A destroy"));
 }
 
+TEST_F(Scenes, DestroyAllEndsEverythingWhileTheManagerGoesOn) {
+  // What the game does at the end of the program, before the modules its scenes use go.
+  scenes.registerScene("A", [this] { return std::make_unique<Recorder>(calls); });
+  scenes.registerScene("P", [this] { return std::make_unique<Recorder>(calls); });
+  scenes.gotoScene("A");
+  scenes.showOverlay("P");
+  scenes.step(drv.now());
+  scenes.gotoScene("A");  // a request still waiting is dropped too
+  calls.clear();
+  scenes.destroyAll();
+  EXPECT_THAT(calls, ElementsAre("P destroy", "A destroy"));
+  EXPECT_EQ(scenes.currentSceneName(), "");
+  EXPECT_TRUE(scenes.liveScenes().empty());
+  EXPECT_FALSE(scenes.busy());
+  EXPECT_EQ(stage.scenes().numChildren(), 0u);
+}
+
 }  // namespace
 }  // namespace tarvok::engine
