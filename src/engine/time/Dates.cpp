@@ -1,4 +1,5 @@
 #include "engine/time/Dates.h"
+#include "engine/time/DatesDetail.h"
 
 #include <cctype>
 #include <ctime>
@@ -71,19 +72,6 @@ void civilFromDays(int64_t z, int& year, int& month, int& day) {
 
 int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
-std::tm toTm(const DateTime& d) {
-  std::tm tm{};
-  tm.tm_year = d.year - 1900;
-  tm.tm_mon = d.month - 1;
-  tm.tm_mday = d.day;
-  tm.tm_hour = d.hour;
-  tm.tm_min = d.minute;
-  tm.tm_sec = d.second;
-  tm.tm_wday = d.weekday;
-  tm.tm_yday = d.yearDay - 1;
-  tm.tm_isdst = -1;
-  return tm;
-}
 
 std::string strftimeOf(const std::tm& tm, std::string_view pattern) {
   std::string pat(pattern);
@@ -235,7 +223,7 @@ std::optional<int64_t> utcOffset(int64_t t, std::string_view zone) {
 }
 
 std::string formatFields(const DateTime& fields, std::string_view pattern) {
-  return strftimeOf(toTm(fields), pattern);
+  return strftimeOf(detail::toTm(fields), pattern);
 }
 
 std::string format(int64_t t, std::string_view pattern, std::string_view zone) {
@@ -260,4 +248,21 @@ std::optional<WallTime> parseWallTime(std::string_view text, std::string_view fm
   return wallTimeOf(*d);
 }
 
+namespace detail {
+
+std::tm toTm(const DateTime& d) {
+  std::tm tm{};
+  tm.tm_year = d.year - 1900;
+  tm.tm_mon = d.month - 1;
+  tm.tm_mday = d.day;
+  tm.tm_hour = d.hour;
+  tm.tm_min = d.minute;
+  tm.tm_sec = d.second;
+  tm.tm_wday = d.weekday;
+  tm.tm_yday = d.yearDay - 1;
+  tm.tm_isdst = -1;
+  return tm;
+}
+
+}  // namespace detail
 }  // namespace tarvok::engine::dates

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/time/Dates.h"
+#include "engine/time/DatesDetail.h"
 
 namespace tarvok::engine::dates {
 
@@ -451,15 +452,7 @@ std::optional<int64_t> Zone::fromLocal(const DateTime& local) const {
 std::string Zone::format(int64_t t, std::string_view pattern) const {
   const LocalType& type = data_->at(t);
   const DateTime d = utcOf(t + type.offset);
-  std::tm tm{};
-  tm.tm_year = d.year - 1900;
-  tm.tm_mon = d.month - 1;
-  tm.tm_mday = d.day;
-  tm.tm_hour = d.hour;
-  tm.tm_min = d.minute;
-  tm.tm_sec = d.second;
-  tm.tm_wday = d.weekday;
-  tm.tm_yday = d.yearDay - 1;
+  std::tm tm = detail::toTm(d);
   tm.tm_isdst = type.dst ? 1 : 0;
   tm.tm_gmtoff = static_cast<long>(type.offset);
   tm.tm_zone = type.abbreviation.c_str();
