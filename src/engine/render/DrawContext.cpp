@@ -313,6 +313,23 @@ void DrawContext::drawObject(const DisplayObject& obj) {
   cairo_restore(cr);
 }
 
+namespace {
+// Fills and strokes the current path (a zero stroke width strokes nothing), then clears it.
+void fillAndStroke(cairo_t* c, const Color& fill, const Color& stroke, double strokeWidth,
+                   double alpha) {
+  if (fill.a > 0) {
+    setColor(c, fill, alpha);
+    cairo_fill_preserve(c);
+  }
+  if (strokeWidth > 0) {
+    cairo_set_line_width(c, strokeWidth);
+    setColor(c, stroke, alpha);
+    cairo_stroke_preserve(c);
+  }
+  cairo_new_path(c);
+}
+}  // namespace
+
 void DrawContext::rect(double w, double h, double radius, const Color& fill, const Color& stroke,
                        double strokeWidth) {
   if (w <= 0 || h <= 0) return;
@@ -352,16 +369,7 @@ void DrawContext::rect(double w, double h, double radius, const Color& fill, con
   const double grow = stroked ? strokeWidth / 2 + 1 : 1;
   drawCached(s_, key, {-grow, -grow, w + 2 * grow, h + 2 * grow}, [&](cairo_t* c, bool, double a) {
     roundedRectPath(c, 0, 0, w, h, radius);
-    if (fill.a > 0) {
-      setColor(c, fill, a);
-      cairo_fill_preserve(c);
-    }
-    if (stroked) {
-      cairo_set_line_width(c, strokeWidth);
-      setColor(c, stroke, a);
-      cairo_stroke_preserve(c);
-    }
-    cairo_new_path(c);
+    fillAndStroke(c, fill, stroke, stroked ? strokeWidth : 0, a);
   });
 }
 
@@ -385,16 +393,7 @@ void DrawContext::circle(double r, const Color& fill, const Color& stroke, doubl
   const double grow = stroked ? strokeWidth / 2 + 1 : 1;
   drawCached(s_, key, {-grow, -grow, 2 * r + 2 * grow, 2 * r + 2 * grow}, [&](cairo_t* c, bool, double a) {
     cairo_arc(c, r, r, r, 0, 2 * M_PI);
-    if (fill.a > 0) {
-      setColor(c, fill, a);
-      cairo_fill_preserve(c);
-    }
-    if (stroked) {
-      cairo_set_line_width(c, strokeWidth);
-      setColor(c, stroke, a);
-      cairo_stroke_preserve(c);
-    }
-    cairo_new_path(c);
+    fillAndStroke(c, fill, stroke, stroked ? strokeWidth : 0, a);
   });
 }
 
