@@ -30,6 +30,11 @@
 #include "game/shell/reminders.h"
 #include "game/shell/videoReward.h"
 #include "game/time/NetworkClock.h"
+#include "game/ui/Sounds.h"
+#include "game/ui/imageUtil.h"
+#include "game/ui/popup.h"
+#include "game/ui/utils.h"
+#include "game/ui/utils_widget.h"
 #include "game/time/upTime.h"
 #include "game/wallet/coinsManager.h"
 #include "game/wallet/pinGenerator.h"
@@ -107,6 +112,15 @@ void App::buildModules() {
 
   // 5. The random generator, seeded once.
   random_.seed(options_.seed.value_or(static_cast<uint64_t>(clock.wallSeconds())));
+
+  // The look-and-sound kit: every screen and start-up message from here on uses it.
+  sounds_ = std::make_unique<Sounds>(engine_.audio(), *app_settings_);
+  imageUtil_ = std::make_unique<ImageUtil>(engine_.assets(), engine_.transitions());
+  utils_ = std::make_unique<Utils>(engine_.transitions(), engine_.input(), engine_.stage(),
+                                   engine_.assets(), *sounds_, *comm_device_, sceneNavigation_,
+                                   random_);
+  utils_widget_ = std::make_unique<UtilsWidget>(engine_.stage(), engine_.transitions());
+  popup_ = std::make_unique<Popup>(engine_.scenes(), engine_.timers(), *utils_, sceneNavigation_);
 
   // 9. Event recorder and wallet.
   comm_eventRecorder_ = std::make_unique<CommEventRecorder>(*ioUtils_, clock);

@@ -44,6 +44,11 @@ class BackExitAdRule;
 class DailyChecks;
 class Reminders;
 class VideoReward;
+class Sounds;
+class ImageUtil;
+class Utils;
+class UtilsWidget;
+class Popup;
 
 struct AppOptions {
   std::optional<uint64_t> seed;           // empty: the start time in seconds
@@ -86,6 +91,11 @@ class App {
   SceneNavigation& sceneNavigation() { return sceneNavigation_; }
   GameRandom& random() { return random_; }
   VideoReward& videoReward() { return *videoReward_; }
+  Sounds& sounds() { return *sounds_; }
+  ImageUtil& imageUtil() { return *imageUtil_; }
+  Utils& utils() { return *utils_; }
+  UtilsWidget& utilsWidget() { return *utils_widget_; }
+  Popup& popup() { return *popup_; }
 
  private:
   void buildModules();
@@ -124,6 +134,11 @@ class App {
   std::unique_ptr<DailyChecks> dailyChecks_;
   std::unique_ptr<Reminders> reminders_;
   std::unique_ptr<VideoReward> videoReward_;
+  std::unique_ptr<Sounds> sounds_;
+  std::unique_ptr<ImageUtil> imageUtil_;
+  std::unique_ptr<Utils> utils_;
+  std::unique_ptr<UtilsWidget> utils_widget_;
+  std::unique_ptr<Popup> popup_;
 
   engine::Subscription appEvents_;
   engine::Subscription pinGenOnSync_;

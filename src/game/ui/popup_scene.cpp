@@ -1,0 +1,164 @@
+#include "game/ui/popup_scene.h"
+
+#include <vector>
+
+#include "engine/display/Image.h"
+#include "engine/display/Stage.h"
+#include "engine/display/Text.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/tween/Transitions.h"
+#include "game/shell/sceneNavigation.h"
+#include "game/ui/utils.h"
+
+namespace tarvok::game {
+
+double PopupScene::autoHeight(double textHeight, bool buttonsInside) {
+  return textHeight + 2 * Popup::kMarginY + (buttonsInside ? Popup::kInsideExtra : 0);
+}
+
+double PopupScene::buttonX(int column, int count, double buttonWidth, double dialogWidth) {
+  // Equal gaps on both sides and between the buttons, inside the frame's rim.
+  const double w = dialogWidth - 42;
+  const double b = buttonWidth;
+  return b * (column - 0.5) + column * (w - count * b) / (count + 1) - w / 2;
+}
+
+void PopupScene::create(engine::Group& view, const nlohmann::json&) {
+  Utils& utils = popup_.utils();
+  engine::Stage& stage = utils.stage();
+  engine::Assets& assets = utils.assets();
+  const PopupOptions& o = options_;
+
+  utils.createBgOverlay(view, Popup::kBackdropOpacity);
+
+  dialog_ = view.add<engine::Group>();
+  dialog_->setName("popup.dialog");
+  dialog_->setPosition(stage.contentWidth() / 2, stage.contentHeight() * 0.4);
+
+  auto textStyle = [&](const std::string& text, double size) {
+    engine::TextStyle s;
+    s.text = text;
+    s.font = utils.mainFont();
+    s.size = size;
+    s.align = engine::TextAlign::Center;
+    s.color = {1, 1, 1, 1};
+    return s;
+  };
+
+  double height = 0;
+  if (o.height) {
+    height = *o.height;
+  } else {
+    engine::TextStyle probe = textStyle(o.text, o.textFontSize);
+    probe.wrapWidth = Popup::kMessageWidth;
+    height = autoHeight(assets.measureText(probe).h, o.buttonsInside);
+  }
+
+  DialogBg bg = utils.buildDialogBg(*dialog_, o.width, height, o.hasCancel,
+                                    [this](engine::Group&) { shrinkAndHide(); });
+  const double width = bg.width;
+
+  for (const auto& element : o.elements) {
+    if (element) dialog_->insert(element);
+  }
+
+  if (o.title) {
+    auto title = dialog_->add<engine::Text>(assets, textStyle(*o.title, o.titleSize));
+    title->setName("popup.title");
+    title->setY(-height / 2 + title->height() / 2 + 5);
+  }
+
+  engine::TextStyle messageStyle = textStyle(o.text, o.textFontSize);
+  messageStyle.wrapWidth = 0.9 * width;
+  auto message = dialog_->add<engine::Text>(assets, messageStyle);
+  message->setName("popup.text");
+
+  struct ButtonSpec {
+    const char* id;
+    std::string label;
+    const char* image;
+  };
+  std::vector<ButtonSpec> specs;
+  const int count = (o.negativeText ? 1 : 0) + (o.positiveText ? 1 : 0);
+  // The negative button is made first, so with two it stands on the left.
+  if (o.negativeText) specs.push_back({Popup::kNegative, *o.negativeText, Utils::kButtonNo});
+  if (o.positiveText) {
+    specs.push_back({Popup::kPositive, *o.positiveText, count == 1 ? Utils::kButtonNext : Utils::kButtonYes});
+  }
+  int column = 0;
+  for (const ButtonSpec& spec : specs) {
+    ++column;
+    auto button = dialog_->add<engine::Group>();
+    button->setName(std::string("popup.") + spec.id);
+    auto image = button->add<engine::Image>(assets, spec.image);
+    button->add<engine::Text>(assets, textStyle(spec.label, Popup::kButtonFontSize));
+    utils.addTouchEffects(*button);
+    double y = height / 2 - 4;
+    if (o.buttonsInside) {
+      y -= 0.75 * image->height();
+      if (std::string(spec.id) == Popup::kPositive) message->setY(-0.35 * image->height());
+    }
+    button->setPosition(buttonX(column, count, image->width(), width), y);
+    const std::string id = spec.id;
+    engine::DisplayWeak weak = button;
+    button->addTapListener([this, id, weak](const engine::TapEvent& tap) {
+      if (auto b = weak.lock()) onButton(id, *b, tap);
+      return true;
+    });
+  }
+
+  engine::TransitionOptions grow;
+  grow.time = Popup::kGrowMs;
+  grow.easingFn = &Utils::overShoot;
+  utils.transitions().from(*dialog_, {{"xScale", Popup::kGrowFrom}, {"yScale", Popup::kGrowFrom}},
+                           std::move(grow));
+}
+
+void PopupScene::show(engine::Phase phase, const nlohmann::json&) {
+  if (phase == engine::Phase::Will) {
+    if (options_.sound && !options_.sound->empty()) popup_.utils().sounds().play(*options_.sound);
+    return;
+  }
+  popup_.navigation().overlayOnBack = [this] { return onBackKey(); };
+  hooked_ = true;
+}
+
+void PopupScene::hide(engine::Phase phase) {
+  if (phase == engine::Phase::Will) removeHook();
+}
+
+void PopupScene::destroy() { removeHook(); }
+
+void PopupScene::removeHook() {
+  if (!hooked_ || popupAlive_.expired()) return;
+  popup_.navigation().overlayOnBack = nullptr;
+  hooked_ = false;
+}
+
+bool PopupScene::onBackKey() {
+  // Always consumed: a popup that cannot be closed swallows the key while it is shown.
+  if (closing_ || !options_.closeable) return true;
+  closing_ = true;
+  manager().hideOverlay(Popup::kBackFadeMs);
+  return true;
+}
+
+void PopupScene::onButton(const std::string& id, engine::DisplayObject& button,
+                          const engine::TapEvent& tap) {
+  // One answer per popup: a second tap during the shrink would call back twice.
+  if (closing_) return;
+  popup_.utils().transitions().cancelObject(button);  // the press effect's spring-back
+  button.setScale(0.95);
+  shrinkAndHide();
+  popup_.completeLater(options_.onComplete, id, tap);
+}
+
+void PopupScene::shrinkAndHide() {
+  if (closing_ || !dialog_) return;
+  closing_ = true;
+  engine::SceneManager* scenes = &manager();
+  popup_.utils().addDismissTransition(
+      *dialog_, {.delay = 0, .onComplete = [scenes] { scenes->hideOverlay(Popup::kTapHideFadeMs); }});
+}
+
+}  // namespace tarvok::game
