@@ -78,8 +78,10 @@ void PinLocator::build() {
   confirmArea_->addTouchListener([self](const engine::TouchEvent& ev) {
     auto me = self.lock();
     if (!me) return false;
-    if (ev.phase == engine::TouchPhase::Began && me->playSound_) me->playSound_("confirmPin");
-    return true;  // a press on the sign never drags the candidate
+    if (ev.phase == engine::TouchPhase::Began && me->active_ && me->playSound_) {
+      me->playSound_("confirmPin");
+    }
+    return false;  // the candidate under it may still be dragged; only a tap confirms
   });
   confirmArea_->addTapListener([self](const engine::TapEvent&) {
     auto me = self.lock();
@@ -95,7 +97,7 @@ void PinLocator::build() {
       auto me = self.lock();
       if (!me) return false;
       if (ev.phase == engine::TouchPhase::Began && me->active_ && me->playSound_) me->playSound_("tap");
-      return true;
+      return false;
     });
     dismiss_->addTapListener([self](const engine::TapEvent&) {
       auto me = self.lock();
