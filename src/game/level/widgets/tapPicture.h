@@ -1,0 +1,42 @@
+#pragma once
+// Points of the puzzle picture and where the screen shows them. The picture frame is the
+// picture's own pixels, origin at its centre, y down; the picture group holds the picture at
+// its origin scaled by the fit scale, and the group itself zooms and pans. So a picture point
+// times the fit scale is a group point, and the group's transform takes it to the screen.
+//
+// The driver's tapPicture command taps the screen where a picture point shows, so a script can
+// place pins by the puzzle's own coordinates whatever the zoom and pan.
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "engine/display/DisplayObject.h"
+
+namespace tarvok::engine {
+class Driver;
+class Engine;
+}  // namespace tarvok::engine
+
+namespace tarvok::game {
+
+// The level's picture as the scene shows it now.
+struct PictureView {
+  std::shared_ptr<engine::Group> group;
+  double fitScale = 1;
+};
+// Answers the picture on screen, or nothing when no level picture is shown.
+using PictureProvider = std::function<std::optional<PictureView>()>;
+
+// Picture point -> content point at the group's current zoom and pan.
+engine::Point pictureToContent(const engine::DisplayObject& group, double fitScale,
+                               engine::Point picture);
+// Content point -> picture point; nothing when the group (or the fit) is scaled to nothing.
+std::optional<engine::Point> contentToPicture(const engine::DisplayObject& group, double fitScale,
+                                              engine::Point content);
+
+// Registers "tapPicture" {x, y}: one finger down and up on the content point that shows the
+// picture point, answering `screen` [x, y]. Refused when no picture is shown or the point is
+// outside the screen.
+void addTapPictureCommand(engine::Driver& driver, engine::Engine& engine, PictureProvider provider);
+
+}  // namespace tarvok::game
