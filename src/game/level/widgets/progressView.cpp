@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/display/Image.h"
 #include "game/level/widgets/transition_color.h"
+#include "game/ui/utils.h"
 
 namespace tarvok::game {
 
@@ -71,8 +72,11 @@ void ProgressView::setProgress(double p, ProgressOptions options) {
   const int64_t delay = std::max<int64_t>(options.delay, 0);
   std::optional<std::string> pale;
   if (options.endColor) {
-    pale = TransitionColor::blend(*options.endColor, "#ffffff", 0.55);
-    if (!pale) engine::logLine("progressView", "not a colour: " + *options.endColor);
+    if (TransitionColor::parse(*options.endColor)) {
+      pale = Utils::blendingRGB(*options.endColor, "#ffffff", 0.55);
+    } else {
+      engine::logLine("progressView", "not a colour: " + *options.endColor);
+    }
   }
   if (pale) {
     transitions_.cancel(emptyTween_);

@@ -19,7 +19,6 @@ int hexDigit(char ch) {
   return -1;
 }
 
-int toByte(double fraction) { return std::clamp(static_cast<int>(fraction * 255), 0, 255); }
 
 }  // namespace
 
@@ -49,16 +48,6 @@ bool TransitionColor::apply(engine::DisplayObject& object, std::string_view hex)
   }
   apply(object, *c);
   return true;
-}
-
-std::optional<std::string> TransitionColor::blend(std::string_view first, std::string_view second,
-                                                  double weight) {
-  auto a = parse(first), b = parse(second);
-  if (!a || !b) return std::nullopt;
-  auto mix = [weight](double x, double y) { return toByte(weight * x + (1 - weight) * y); };
-  char out[8];
-  std::snprintf(out, sizeof out, "#%02x%02x%02x", mix(a->r, b->r), mix(a->g, b->g), mix(a->b, b->b));
-  return std::string(out);
 }
 
 engine::TransitionHandle TransitionColor::fromtocolor(engine::Transitions& transitions,

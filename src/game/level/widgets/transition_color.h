@@ -26,10 +26,6 @@ struct TransitionColor {
   // Sets the object's colour (text colour or fill) at once; false for a malformed colour.
   static bool apply(engine::DisplayObject& object, std::string_view hex);
   static void apply(engine::DisplayObject& object, const engine::Color& c);
-  // The weighted mix weight × first + (1 − weight) × second, each channel cut to a whole
-  // 0..255 step, as "#rrggbb"; nothing when either colour is malformed.
-  static std::optional<std::string> blend(std::string_view first, std::string_view second,
-                                          double weight);
 };
 
 }  // namespace tarvok::game

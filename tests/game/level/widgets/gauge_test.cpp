@@ -10,6 +10,7 @@
 #include "game/level/widgets/placedPin.h"
 #include "game/level/widgets/progressView.h"
 #include "game/level/widgets/transition_color.h"
+#include "game/ui/utils.h"
 
 namespace tarvok::game {
 namespace {
@@ -38,7 +39,7 @@ TEST(TransitionColor, ReadsOnlyHashAndSixHexDigits) {
   }
 }
 
-TEST(TransitionColor, BlendWeighsTheFirstColourAndCutsEachChannel) {
+TEST(GaugeColours, TheBlendWeighsTheFirstColourAndCutsEachChannel) {
   const std::tuple<const char*, const char*, double, const char*> cases[] = {
       {"#000000", "#ffffff", 0.5, "#7f7f7f"},  // 127.5 cut to 127
       {"#F33F3F", "#ffffff", 0.55, "#f89595"},  // 248.4 and 149.4,
@@ -46,9 +47,8 @@ TEST(TransitionColor, BlendWeighsTheFirstColourAndCutsEachChannel) {
       {"#49E4D0", "#ffffff", 0.0, "#ffffff"},
   };
   for (const auto& [a, b, w, want] : cases) {
-    EXPECT_EQ(TransitionColor::blend(a, b, w), std::optional<std::string>(want)) << a << " " << w;
+    EXPECT_EQ(Utils::blendingRGB(a, b, w), want) << a << " " << w;
   }
-  EXPECT_FALSE(TransitionColor::blend("#zzzzzz", "#ffffff", 0.5));
 }
 
 TEST(TransitionColor, MovesAPicturesTintAndATextsColourChannelByChannel) {
@@ -153,7 +153,7 @@ TEST(ProgressView, ProgressAnimatesAfterItsDelayAndTakesTheEndColour) {
   f.engine.advance(600);
   EXPECT_DOUBLE_EQ(gauge->maskOffset(), gauge->offsetFor(1));
   expectColor(gauge->fillLayer().tint(), hex("#18AEED"));
-  expectColor(gauge->emptyLayer().tint(), hex(TransitionColor::blend("#18AEED", "#ffffff", 0.55)->c_str()));
+  expectColor(gauge->emptyLayer().tint(), hex(Utils::blendingRGB("#18AEED", "#ffffff", 0.55).c_str()));
 }
 
 // ---- placed pin
