@@ -17,6 +17,10 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/Storage.h"
 #include "engine/system/System.h"
+#include "game/achievements/Aches.h"
+#include "game/achievements/comm_GGGameCenter.h"
+#include "game/achievements/gcSignIn.h"
+#include "game/achievements/levelsAchieve.h"
 #include "game/config/app_configuration.h"
 #include "game/config/comm_device.h"
 #include "game/level/catalogue/levelMapper.h"
@@ -38,6 +42,7 @@
 #include "game/time/upTime.h"
 #include "game/wallet/coinsManager.h"
 #include "game/wallet/pinGenerator.h"
+#include "platform/gameServices.h"
 #include "platform/localNotifications.h"
 #include "platform/systemshare.h"
 
@@ -156,10 +161,23 @@ void App::buildModules() {
   levelMapper_ = std::make_unique<LevelMapper>(catalogue_, *ioUtils_, *app_configuration_,
                                                random_, AppConfiguration::VELDRASH_DEBUG);
 
-  dailyChecks_ = std::make_unique<DailyChecks>(*coinsManager_, *app_settings_, *networkClock_,
-                                               engine_.timers());
+  dailyChecks_ = std::make_unique<DailyChecks>(
+      *coinsManager_, *app_settings_, *networkClock_, engine_.timers(),
+      [this](int64_t days) { aches_->aggregateOpens(days); });
   reminders_ = std::make_unique<Reminders>(*app_settings_, *pinGenerator_, *notifications_handler_);
   videoReward_ = std::make_unique<VideoReward>(*app_settings_, *app_configuration_, *coinsManager_);
+
+  // The game service, the achievements that report to it, and when the game signs in.
+  gameServices_ = std::make_unique<platform::DesktopGameServices>(engine_.timers(), log,
+                                                                  comm_device_->isiOS);
+  gameCenter_ = std::make_unique<CommGGGameCenter>(*gameServices_, *comm_eventRecorder_,
+                                                   comm_device_->isiOS, comm_device_->isSimulator);
+  aches_ = std::make_unique<Aches>(*gameCenter_, *ioUtils_, *networkClock_, comm_device_->isiOS);
+  levelsAchieve_ = std::make_unique<LevelsAchieve>(*gameCenter_, *app_settings_, comm_device_->isiOS);
+  gcSignIn_ = std::make_unique<GcSignIn>(
+      GcSignIn::Parts{*gameCenter_, *aches_, *levelsAchieve_, *app_settings_, *app_configuration_,
+                      *comm_eventRecorder_, *networkClock_, bus},
+      comm_device_->isiOS);
   backExitAdRule_ = std::make_unique<BackExitAdRule>(
       *comm_eventRecorder_, *app_configuration_, comm_device_->isAndroid,
       [](const std::string& placement) {
@@ -200,6 +218,9 @@ void App::drawBackground() {
 void App::start() {
   buildModules();
 
+  // 13. The iOS game-services sign-in.
+  gcSignIn_->applyIosRule();
+
   // 14. Pins built while the clock was unsynchronised are credited once it is.
   pinGenOnSync_ = engine_.events().subscribe<OnClockSynced>(
       [this](const OnClockSynced&) { pinGenerator_->gameResumed(); });
@@ -233,6 +254,7 @@ void App::onAppEvent(int kind) {
 }
 
 void App::applicationStart() {
+  gcSignIn_->onStart();
   if (comm_device_->isAndroid) engine_.system().setImmersive(true);
   // The daily checks run once per start, as soon as the clock is synchronised.
   if (networkClock_->isSynced()) {
@@ -305,8 +327,50 @@ void App::addDriverCommands(engine::Driver& driver) {
       systemshare_->setInstalled(apps);
       return engine::DriverReply::with({{"installed", systemshare_->installed()}});
     }
+    if (*service == "gameServices") return gameServicesCommand(c);
     return engine::DriverReply::fail("unknown platform service: " + *service);
   });
+}
+
+engine::DriverReply App::gameServicesCommand(const nlohmann::json& c) {
+  using Services = platform::DesktopGameServices;
+  // Everything is checked before anything changes.
+  std::optional<Services::SignIn> mode;
+  if (auto it = c.find("signIn"); it != c.end()) {
+    if (it->is_string()) mode = Services::signInNamed(it->get<std::string>());
+    if (!mode) {
+      return engine::DriverReply::fail(
+          "platform gameServices: signIn must be accept, cancel, fail or unavailable");
+    }
+  }
+  std::optional<std::string> board;
+  if (auto it = c.find("score"); it != c.end()) {
+    if (!it->is_string()) {
+      return engine::DriverReply::fail("platform gameServices: score must name a leaderboard");
+    }
+    board = it->get<std::string>();
+  }
+  std::optional<int64_t> value;
+  if (auto it = c.find("value"); it != c.end()) {
+    if (!board || !it->is_number_integer()) {
+      return engine::DriverReply::fail(
+          "platform gameServices: value must be a whole number, with score naming its board");
+    }
+    value = it->get<int64_t>();
+  }
+  if (!gameServices_) return engine::DriverReply::fail("platform gameServices: the game has not started");
+  if (mode) gameServices_->setSignIn(*mode);
+  if (board && value) gameServices_->setScore(*board, *value);
+  nlohmann::json out = {{"signIn", Services::nameOf(gameServices_->signIn())},
+                        {"signedIn", gameServices_->isConnected()},
+                        {"achievements", gameServices_->achievements()}};
+  if (board) {
+    auto score = gameServices_->score(*board);
+    out["leaderboard"] = *board;
+    out["score"] = score ? nlohmann::json(*score) : nlohmann::json();
+    out["rank"] = score ? nlohmann::json(1) : nlohmann::json();
+  }
+  return engine::DriverReply::with(std::move(out));
 }
 
 }  // namespace tarvok::game

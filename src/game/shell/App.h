@@ -19,11 +19,13 @@
 namespace tarvok::engine {
 class Engine;
 class Driver;
+struct DriverReply;
 }
 
 namespace tarvok::platform {
 class DesktopSystemshare;
 class DesktopLocalNotifications;
+class DesktopGameServices;
 }  // namespace tarvok::platform
 
 namespace tarvok::game {
@@ -49,6 +51,10 @@ class ImageUtil;
 class Utils;
 class UtilsWidget;
 class Popup;
+class CommGGGameCenter;
+class Aches;
+class LevelsAchieve;
+class GcSignIn;
 
 struct AppOptions {
   std::optional<uint64_t> seed;           // empty: the start time in seconds
@@ -96,6 +102,9 @@ class App {
   Utils& utils() { return *utils_; }
   UtilsWidget& utilsWidget() { return *utils_widget_; }
   Popup& popup() { return *popup_; }
+  CommGGGameCenter& gameCenter() { return *gameCenter_; }
+  Aches& aches() { return *aches_; }
+  LevelsAchieve& levelsAchieve() { return *levelsAchieve_; }
 
  private:
   void buildModules();
@@ -107,6 +116,7 @@ class App {
   void attachReminders();
   bool onKey(const std::string& name, bool down);
   std::optional<std::string> timeSource() const;
+  engine::DriverReply gameServicesCommand(const nlohmann::json& command);
 
   engine::Engine& engine_;
   AppOptions options_;
@@ -139,6 +149,11 @@ class App {
   std::unique_ptr<Utils> utils_;
   std::unique_ptr<UtilsWidget> utils_widget_;
   std::unique_ptr<Popup> popup_;
+  std::unique_ptr<platform::DesktopGameServices> gameServices_;
+  std::unique_ptr<CommGGGameCenter> gameCenter_;
+  std::unique_ptr<Aches> aches_;
+  std::unique_ptr<LevelsAchieve> levelsAchieve_;
+  std::unique_ptr<GcSignIn> gcSignIn_;
 
   engine::Subscription appEvents_;
   engine::Subscription pinGenOnSync_;
