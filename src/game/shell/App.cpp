@@ -93,8 +93,11 @@ void App::buildModules() {
 
   // 2. Device profile, settings and configuration.
   const auto& profile = engine_.device();
+  // The content size follows from the device's flags; the safe area is then measured in it.
+  const ContentSize content = CommDevice(factsOf(profile, 1.0)).contentSize();
+  engine_.setContentSize(content.width, content.height);
   const double contentPerPixel =
-      profile.pixelWidth > 0 ? engine_.stage().contentWidth() / profile.pixelWidth : 1.0;
+      profile.pixelWidth > 0 ? static_cast<double>(content.width) / profile.pixelWidth : 1.0;
   comm_device_ = std::make_unique<CommDevice>(factsOf(profile, contentPerPixel));
   ioUtils_ = std::make_unique<IoUtils>(storage);
   app_settings_ = std::make_unique<AppSettings>(*ioUtils_);
