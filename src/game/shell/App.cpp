@@ -151,6 +151,7 @@ void App::buildModules() {
   shareTargets_ = std::make_unique<InstalledShareTargets>(*systemshare_);
   utils_->connect({.configuration = app_configuration_.get(),
                    .clock = &clock,
+                   .timers = &engine_.timers(),
                    .storage = &storage,
                    .system = &system,
                    .storeReview = storeReview_.get(),

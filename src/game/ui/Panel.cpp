@@ -15,7 +15,7 @@ constexpr const char* kTag = "Panel";
 
 std::shared_ptr<Panel> Panel::newPanel(engine::Stage& stage, engine::Transitions& transitions,
                                        PanelSettings settings) {
-  const std::string& where = settings.location;
+  const std::string where = settings.location;
   if (where != "left" && where != "right" && where != "top" && where != "bottom") {
     engine::logLine(kTag, "unknown edge \"" + where + "\"");
     return nullptr;

@@ -20,6 +20,7 @@ class Assets;
 class Clock;
 class Storage;
 class System;
+class Timers;
 class Image;
 class Rectangle;
 class SceneManager;
@@ -85,6 +86,7 @@ struct ShakeSettings {
 struct UtilsServices {
   const AppConfiguration* configuration = nullptr;
   const engine::Clock* clock = nullptr;
+  engine::Timers* timers = nullptr;
   engine::Storage* storage = nullptr;
   engine::System* system = nullptr;
   StoreReview* storeReview = nullptr;

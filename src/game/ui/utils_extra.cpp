@@ -6,6 +6,7 @@
 
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
+#include "engine/core/Timers.h"
 #include "engine/display/Image.h"
 #include "engine/storage/Storage.h"
 #include "engine/system/System.h"
@@ -45,7 +46,7 @@ std::shared_ptr<engine::Group> Utils::getShareIcons(
   auto row = dialog.add<engine::Group>();
   row->setName("shareIcons");
   row->setY(y);
-  if (services_.shareTargets == nullptr) {
+  if (services_.shareTargets == nullptr || services_.timers == nullptr) {
     engine::logLine(kTag, "getShareIcons before the share targets were connected");
     return row;
   }
@@ -93,7 +94,7 @@ std::shared_ptr<engine::Group> Utils::getShareIcons(
       auto r = rowWeak.lock();
       if (!d || !r || *handlingClick) return true;
       *handlingClick = true;
-      transitions_.delayedCall(*r, kShareGuardMs, [handlingClick] { *handlingClick = false; });
+      services_.timers->after(kShareGuardMs, [handlingClick] { *handlingClick = false; }, r);
       if (*handler) (*handler)(*d, name);
       return true;
     });
