@@ -49,6 +49,9 @@ class ImageUtil;
 class Utils;
 class UtilsWidget;
 class Popup;
+class Toast;
+class RecordedStoreReview;
+class InstalledShareTargets;
 
 struct AppOptions {
   std::optional<uint64_t> seed;           // empty: the start time in seconds
@@ -96,6 +99,8 @@ class App {
   Utils& utils() { return *utils_; }
   UtilsWidget& utilsWidget() { return *utils_widget_; }
   Popup& popup() { return *popup_; }
+  Toast& toast() { return *toast_; }
+  RecordedStoreReview& storeReview() { return *storeReview_; }
 
  private:
   void buildModules();
@@ -139,6 +144,9 @@ class App {
   std::unique_ptr<Utils> utils_;
   std::unique_ptr<UtilsWidget> utils_widget_;
   std::unique_ptr<Popup> popup_;
+  std::unique_ptr<Toast> toast_;
+  std::unique_ptr<RecordedStoreReview> storeReview_;
+  std::unique_ptr<InstalledShareTargets> shareTargets_;
 
   engine::Subscription appEvents_;
   engine::Subscription pinGenOnSync_;
