@@ -37,8 +37,8 @@ struct PanelRig {
 };
 
 TEST(Panel, SlidesInFromEachEdgeAndBackOut) {
-  // The desktop screen: 800 content units wide, 16:9.
-  const double W = 800, H = 800.0 * 16 / 9;
+  // The desktop screen's content: 800 wide, 1422 high.
+  const double W = 800, H = 1422;
   struct Case {
     const char* location;
     engine::Rect closed, open;
@@ -264,9 +264,9 @@ TEST(Toast, FadesInStaysAndLeavesOnTime) {
     int64_t goneAfter;  // 300 in, the duration, 300 out
     double y;
   } cases[] = {
-      {"no options: 3 s, a quarter down", std::nullopt, 3600, 0.25 * 800.0 * 16 / 9},
-      {"options without a duration: 1 s", ToastOptions{}, 1600, 0.25 * 800.0 * 16 / 9},
-      {"1300 ms", ToastOptions{.duration = 1300}, 1900, 0.25 * 800.0 * 16 / 9},
+      {"no options: 3 s, a quarter down", std::nullopt, 3600, 0.25 * 1422},
+      {"options without a duration: 1 s", ToastOptions{}, 1600, 0.25 * 1422},
+      {"1300 ms", ToastOptions{.duration = 1300}, 1900, 0.25 * 1422},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
