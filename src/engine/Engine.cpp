@@ -106,10 +106,19 @@ struct Engine::Impl {
 
 Engine::Engine(EngineConfig config) : config_(std::move(config)) {
   impl_ = std::make_unique<Impl>(config_);
+  const Stage& s = impl_->stage;
+  setContentSize(s.contentWidth(), s.contentHeight());
+}
+
+void Engine::setContentSize(double width, double height) {
+  if (!(width > 0) || !(height > 0)) {
+    logLine(kTag, "refused a content size without area");
+    return;
+  }
+  impl_->stage.setContentSize(width, height);
   if (config_.headless) {
-    const Stage& s = impl_->stage;
-    impl_->renderer.setOutputSize(static_cast<int>(s.contentWidth() * config_.renderScale + 0.5),
-                                  static_cast<int>(s.contentHeight() * config_.renderScale + 0.5));
+    impl_->renderer.setOutputSize(static_cast<int>(width * config_.renderScale + 0.5),
+                                  static_cast<int>(height * config_.renderScale + 0.5));
   }
 }
 

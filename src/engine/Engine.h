@@ -104,6 +104,9 @@ class Engine {
     const unsigned char* data = nullptr;  // premultiplied ARGB32, native byte order
     int width = 0, height = 0, stride = 0;
   };
+  // The logical screen every layout is made for, fixed once at start-up before any scene is
+  // built; headless, the rendered frame follows it at the render scale.
+  void setContentSize(double width, double height);
   // The output's size in pixels; content is letterboxed into it at one scale.
   void setOutputSize(int widthPx, int heightPx);
   // Draws the frame when something changed (or when forced); true when it drew.

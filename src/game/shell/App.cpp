@@ -36,7 +36,10 @@
 #include "game/time/NetworkClock.h"
 #include "game/ui/Sounds.h"
 #include "game/ui/imageUtil.h"
+#include "game/ui/Toast.h"
 #include "game/ui/popup.h"
+#include "game/ui/shareTargets.h"
+#include "game/ui/storeReview.h"
 #include "game/ui/utils.h"
 #include "game/ui/utils_widget.h"
 #include "game/time/upTime.h"
@@ -53,6 +56,9 @@ namespace {
 constexpr const char* kTag = "App";
 constexpr int64_t kResumeOnStartMs = 3000;
 constexpr int64_t kResumeOnResumeMs = 1500;
+// The system version the desktop stand-in of the rating request reports: one whose platform
+// has the in-app request.
+constexpr const char* kStandInSystemVersion = "14.4";
 
 DeviceFacts factsOf(const engine::DeviceProfile& p, double contentPerPixel) {
   DeviceFacts f;
@@ -98,8 +104,11 @@ void App::buildModules() {
 
   // 2. Device profile, settings and configuration.
   const auto& profile = engine_.device();
+  // The content size follows from the device's flags; the safe area is then measured in it.
+  const ContentSize content = CommDevice(factsOf(profile, 1.0)).contentSize();
+  engine_.setContentSize(content.width, content.height);
   const double contentPerPixel =
-      profile.pixelWidth > 0 ? engine_.stage().contentWidth() / profile.pixelWidth : 1.0;
+      profile.pixelWidth > 0 ? static_cast<double>(content.width) / profile.pixelWidth : 1.0;
   comm_device_ = std::make_unique<CommDevice>(factsOf(profile, contentPerPixel));
   ioUtils_ = std::make_unique<IoUtils>(storage);
   app_settings_ = std::make_unique<AppSettings>(*ioUtils_);
@@ -126,6 +135,8 @@ void App::buildModules() {
                                    random_);
   utils_widget_ = std::make_unique<UtilsWidget>(engine_.stage(), engine_.transitions());
   popup_ = std::make_unique<Popup>(engine_.scenes(), engine_.timers(), *utils_, sceneNavigation_);
+  toast_ = std::make_unique<Toast>(engine_.stage(), engine_.assets(), engine_.transitions(),
+                                   engine_.timers());
 
   // 9. Event recorder and wallet.
   comm_eventRecorder_ = std::make_unique<CommEventRecorder>(*ioUtils_, clock);
@@ -142,6 +153,17 @@ void App::buildModules() {
                                                  zone.value_or(engine::dates::Zone()),
                                                  comm_device_->isiOS, timeSource());
   upTime_ = std::make_unique<UpTime>(*app_settings_, *systemshare_, comm_device_->isiOS);
+  // The toolkit's utilities that reach the configuration, files, the system and the share
+  // targets, now that all of them exist.
+  storeReview_ = std::make_unique<RecordedStoreReview>(log, kStandInSystemVersion);
+  shareTargets_ = std::make_unique<InstalledShareTargets>(*systemshare_);
+  utils_->connect({.configuration = app_configuration_.get(),
+                   .clock = &clock,
+                   .timers = &engine_.timers(),
+                   .storage = &storage,
+                   .system = &system,
+                   .storeReview = storeReview_.get(),
+                   .shareTargets = shareTargets_.get()});
   networkClock_->sync();
   upTime_->sync();
 
@@ -177,7 +199,7 @@ void App::buildModules() {
   gcSignIn_ = std::make_unique<GcSignIn>(
       GcSignIn::Parts{*gameCenter_, *aches_, *levelsAchieve_, *app_settings_, *app_configuration_,
                       *comm_eventRecorder_, *networkClock_, bus},
-      comm_device_->isiOS);
+      comm_device_->isiOS, [this] { return utils_->withReviewGuy(2); });
   backExitAdRule_ = std::make_unique<BackExitAdRule>(
       *comm_eventRecorder_, *app_configuration_, comm_device_->isAndroid,
       [](const std::string& placement) {

@@ -51,6 +51,9 @@ class ImageUtil;
 class Utils;
 class UtilsWidget;
 class Popup;
+class Toast;
+class RecordedStoreReview;
+class InstalledShareTargets;
 class CommGGGameCenter;
 class Aches;
 class LevelsAchieve;
@@ -102,6 +105,8 @@ class App {
   Utils& utils() { return *utils_; }
   UtilsWidget& utilsWidget() { return *utils_widget_; }
   Popup& popup() { return *popup_; }
+  Toast& toast() { return *toast_; }
+  RecordedStoreReview& storeReview() { return *storeReview_; }
   CommGGGameCenter& gameCenter() { return *gameCenter_; }
   Aches& aches() { return *aches_; }
   LevelsAchieve& levelsAchieve() { return *levelsAchieve_; }
@@ -149,6 +154,9 @@ class App {
   std::unique_ptr<Utils> utils_;
   std::unique_ptr<UtilsWidget> utils_widget_;
   std::unique_ptr<Popup> popup_;
+  std::unique_ptr<Toast> toast_;
+  std::unique_ptr<RecordedStoreReview> storeReview_;
+  std::unique_ptr<InstalledShareTargets> shareTargets_;
   std::unique_ptr<platform::DesktopGameServices> gameServices_;
   std::unique_ptr<CommGGGameCenter> gameCenter_;
   std::unique_ptr<Aches> aches_;

@@ -17,6 +17,10 @@
 
 namespace tarvok::engine {
 class Assets;
+class Clock;
+class Storage;
+class System;
+class Timers;
 class Image;
 class Rectangle;
 class SceneManager;
@@ -28,8 +32,11 @@ class Transitions;
 
 namespace tarvok::game {
 
+class AppConfiguration;
 class CommDevice;
 class GameRandom;
+class ShareTargets;
+class StoreReview;
 class Sounds;
 struct SceneNavigation;
 
@@ -72,6 +79,26 @@ struct ShakeSettings {
   int64_t delay = 0;
   double angleStep = 0;  // added to the angle after every cycle
   int64_t timeStep = 0;  // added to the time after every cycle
+};
+
+// The services of the utilities that reach beyond the screen: configuration, clock, files,
+// the system and the share targets. The App connects them once it has built them.
+struct UtilsServices {
+  const AppConfiguration* configuration = nullptr;
+  const engine::Clock* clock = nullptr;
+  engine::Timers* timers = nullptr;
+  engine::Storage* storage = nullptr;
+  engine::System* system = nullptr;
+  StoreReview* storeReview = nullptr;
+  const ShareTargets* shareTargets = nullptr;
+};
+
+// What copyFile did.
+enum class CopyResult {
+  NoSource,      // the source does not exist (or its name is unsafe)
+  KeptExisting,  // the destination exists and overwriting was not asked for
+  Failed,        // opening, reading or writing failed; the destination is as it was
+  Copied,
 };
 
 // What the prize dialog needs of a prize: its own drawing and the few facts that decide the
@@ -169,6 +196,32 @@ class Utils {
   // back key closes it through the scene's dialog hook.
   void showPrizeDialog(engine::Group& parent, std::shared_ptr<PrizeView> prize, double y);
 
+  // ---- the share-icon row and small utilities
+  // The round icons of the installed share targets (Facebook, Twitter, Instagram, WhatsApp,
+  // in that order) in a row at height y of `dialog`, growing in one after another from
+  // `delayMs` on. A tap calls onTap with the dialog and the target's name; further taps
+  // within 3 s are ignored. `width` is the caller's, not used for the layout.
+  static constexpr double kShareSlot = 131;
+  static constexpr int64_t kShareStepMs = 150;
+  static constexpr int64_t kShareGrowMs = 500;
+  static constexpr int64_t kShareGuardMs = 3000;
+  std::shared_ptr<engine::Group> getShareIcons(
+      engine::Group& dialog, double y, double width, int64_t delayMs,
+      std::function<void(engine::Group& dialog, const std::string& name)> onTap);
+  // The store-review window: always false on Android; elsewhere true while the configured
+  // end date (1: the first window, anything else: the second), read as local time, is still
+  // ahead. An empty date or "xxx" means no window.
+  bool withReviewGuy(int which) const;
+  // Copies a file whole. No source folder: the resources. The destination appears only
+  // whole (it is written aside and renamed over).
+  CopyResult copyFile(const std::string& source, std::optional<engine::Folder> sourceFolder,
+                      const std::string& destination, engine::Folder destinationFolder,
+                      bool overwrite) const;
+  // The platform's own rating request where it has one (iOS 10.3 on), else the configured
+  // rating page.
+  void showRater();
+  void connect(const UtilsServices& services) { services_ = services; }
+
   const std::string& mainFont() const { return mainFont_; }
   const std::string& numFont() const { return numFont_; }
   const std::string& questionFont() const { return questionFont_; }
@@ -192,6 +245,7 @@ class Utils {
   SceneNavigation& navigation_;
   GameRandom& random_;
   std::string mainFont_, numFont_, questionFont_;
+  UtilsServices services_;
 
   struct Effect {
     engine::DisplayWeak object;

@@ -89,6 +89,26 @@ TEST(Driver, ScreenshotWritesThePictureAtTheScale) {
   EXPECT_FALSE(d.send({{"cmd", "screenshot"}, {"path", blocked}}).value("ok", true));
 }
 
+TEST(Driver, EachDeviceProfileGetsItsContentSize) {
+  // 1422 high on tall screens, tablets and Android phones of 3.9 inches or more, else 800 wide.
+  struct Case {
+    const char* device;
+    double w, h;
+  } cases[] = {{"desktop", 800, 1422}, {"iphone4", 800, 1200},      {"iphonex", 657, 1422},
+               {"ipad", 1067, 1422},   {"android", 800, 1422},      {"android-small", 800, 1333},
+               {"kindle", 889, 1422}};
+  for (const auto& c : cases) {
+    DriverProcess d({"--device", c.device, "--scale", "0.5"});
+    json s = d.send({{"cmd", "state"}});
+    ASSERT_TRUE(s.value("ok", false)) << c.device << " " << s;
+    EXPECT_EQ(s["content"], json::array({c.w, c.h})) << c.device;
+    TempFolder tmp;
+    json shot = d.send({{"cmd", "screenshot"}, {"path", tmp.path() + "/s.png"}});
+    EXPECT_EQ(shot["width"], static_cast<int>(c.w * 0.5 + 0.5)) << c.device;
+    EXPECT_EQ(shot["height"], static_cast<int>(c.h * 0.5 + 0.5)) << c.device;
+  }
+}
+
 TEST(Driver, QuitEndsWithStatusZero) {
   DriverProcess d;
   EXPECT_TRUE(d.send({{"cmd", "quit"}}).value("ok", false));

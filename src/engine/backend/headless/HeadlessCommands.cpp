@@ -264,6 +264,7 @@ void addEngineCommands(Driver& driver, Engine& engine, StateExtension extendStat
               {"level", nullptr},
               {"puzzle", nullptr},
               {"record", nullptr},
+              {"content", json::array({engine.stage().contentWidth(), engine.stage().contentHeight()})},
               {"now_ms", engine.clock().loopMs()},
               {"wallclock_ms", engine.clock().wallMs()},
               {"uptime_ms", engine.clock().bootMs()}};

@@ -1,0 +1,43 @@
+#pragma once
+// What the share-icon row needs of a share target: its name, whether its app is on the
+// device and its round icon. The row asks for the targets by name, always in the same order.
+#include <memory>
+#include <string>
+
+namespace tarvok::platform {
+class Systemshare;
+}
+
+namespace tarvok::game {
+
+class ShareTarget {
+ public:
+  virtual ~ShareTarget() = default;
+  virtual const std::string& name() const = 0;
+  virtual bool isInstalled() const = 0;
+  // The round icon's picture; empty when the target is not installed.
+  virtual std::string getCircleIcon() const = 0;
+};
+
+class ShareTargets {
+ public:
+  virtual ~ShareTargets() = default;
+  virtual std::unique_ptr<ShareTarget> make(const std::string& name,
+                                            const std::string& arabicName) const = 0;
+};
+
+// Targets as the native extension reports them: Facebook always counts as installed (its
+// posts also go through the web), every other network when its app is on the device;
+// decided once, when the target is made.
+class InstalledShareTargets final : public ShareTargets {
+ public:
+  explicit InstalledShareTargets(const platform::Systemshare& systemshare)
+      : systemshare_(systemshare) {}
+  std::unique_ptr<ShareTarget> make(const std::string& name,
+                                    const std::string& arabicName) const override;
+
+ private:
+  const platform::Systemshare& systemshare_;
+};
+
+}  // namespace tarvok::game
