@@ -24,6 +24,9 @@ class Driver;
 namespace tarvok::platform {
 class DesktopSystemshare;
 class DesktopLocalNotifications;
+class DesktopPushNotifications;
+class DesktopAnalytics;
+class DesktopCrashReporting;
 }  // namespace tarvok::platform
 
 namespace tarvok::game {
@@ -38,6 +41,8 @@ class NetworkClock;
 class UpTime;
 class PinGenerator;
 class NotificationsHandler;
+class CrashReport;
+class CommAnalytics;
 class LevelMapper;
 class BackKey;
 class BackExitAdRule;
@@ -57,6 +62,8 @@ struct AppOptions {
   std::optional<std::string> timeSource;  // "off", an address, or the build's constant
   // The catalogue; empty: "puzzles.json" in the resources.
   std::string catalogueFile;
+  // The notification the program was launched from (a JSON file); empty: a plain launch.
+  std::string launchNotificationFile;
 };
 
 class App {
@@ -96,6 +103,9 @@ class App {
   Utils& utils() { return *utils_; }
   UtilsWidget& utilsWidget() { return *utils_widget_; }
   Popup& popup() { return *popup_; }
+  CrashReport& crashReport() { return *crash_report_; }
+  CommAnalytics& analytics() { return *comm_analytics_; }
+  NotificationsHandler& notifications() { return *notifications_handler_; }
 
  private:
   void buildModules();
@@ -118,12 +128,17 @@ class App {
   std::unique_ptr<AppSettings> app_settings_;
   JsonConfigSource configFileSource_;
   std::unique_ptr<AppConfiguration> app_configuration_;
+  std::unique_ptr<platform::DesktopCrashReporting> crashReporting_;
+  std::unique_ptr<CrashReport> crash_report_;
   std::unique_ptr<CommEventRecorder> comm_eventRecorder_;
+  std::unique_ptr<platform::DesktopAnalytics> analyticsService_;
+  std::unique_ptr<CommAnalytics> comm_analytics_;
   std::unique_ptr<CoinsManager> coinsManager_;
   std::unique_ptr<platform::DesktopSystemshare> systemshare_;
   std::unique_ptr<NetworkClock> networkClock_;
   std::unique_ptr<UpTime> upTime_;
   std::unique_ptr<platform::DesktopLocalNotifications> localNotifications_;
+  std::unique_ptr<platform::DesktopPushNotifications> push_;
   std::unique_ptr<NotificationsHandler> notifications_handler_;
   std::unique_ptr<PinGenerator> pinGenerator_;
   Catalogue catalogue_;
