@@ -33,8 +33,9 @@ std::string CommAnalytics::reportOnceKey(const std::string& action,
 
 bool CommAnalytics::startAnalytics() {
   if (!config_.getBool(AppConfiguration::firebaseAnalytics)) {
-    // Dropped for the rest of the run: started_ stays set, so the service is not taken again.
+    // Dropped for the rest of the run: counted as started, the service is not taken again.
     handle_ = nullptr;
+    started_ = true;
     return false;
   }
   if (!started_) {
