@@ -115,6 +115,7 @@ int runMain(int argc, char** argv) {
   appOptions.configFile = o.configFile;
   appOptions.installed = o.installed;
   appOptions.timeSource = o.timeSource;
+  appOptions.launchNotificationFile = o.launchNotificationFile;
   game::App app(engine, appOptions);
   app.start();
 

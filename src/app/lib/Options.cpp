@@ -76,6 +76,7 @@ std::string usage() {
          "  --time-source URL|off the network clock's time source\n"
          "  --config FILE         configuration values (a JSON object)\n"
          "  --installed LIST      social apps on the device, comma-separated\n"
+         "  --launch-notification FILE  launched from the notification in FILE (JSON)\n"
          "  --scale S             screenshot pixels per content unit (default 0.5)\n"
          "  --window WxH          window size in pixels\n"
          "  --run-ms N            end the run after N milliseconds (a smoke test)\n"
@@ -125,6 +126,10 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     } else if (a == "--installed") {
       if (!value(v)) return bad("needs a list");
       o.installed = splitList(v);
+    } else if (a == "--launch-notification") {
+      if (!value(o.launchNotificationFile) || o.launchNotificationFile.empty()) {
+        return bad("needs a file");
+      }
     } else if (a == "--scale") {
       auto n = value(v) ? number<double>(v) : std::nullopt;
       if (!n || !(*n > 0 && *n <= 4)) return bad("needs a number between 0 and 4");  // NaN too

@@ -27,10 +27,12 @@
 #include "game/persistence/app_settings.h"
 #include "game/persistence/comm_eventRecorder.h"
 #include "game/persistence/ioUtils.h"
+#include "game/services/comm_analytics.h"
+#include "game/services/crash_report.h"
 #include "game/shell/StartScene.h"
 #include "game/shell/backKey.h"
 #include "game/shell/dailyChecks.h"
-#include "game/shell/notifications_handler.h"
+#include "game/services/notifications_handler.h"
 #include "game/shell/reminders.h"
 #include "game/shell/videoReward.h"
 #include "game/time/NetworkClock.h"
@@ -46,7 +48,9 @@
 #include "game/wallet/coinsManager.h"
 #include "game/wallet/pinGenerator.h"
 #include "platform/gameServices.h"
+#include "platform/analytics.h"
 #include "platform/localNotifications.h"
+#include "platform/pushNotifications.h"
 #include "platform/systemshare.h"
 
 namespace tarvok::game {
@@ -127,6 +131,19 @@ void App::buildModules() {
   // 5. The random generator, seeded once.
   random_.seed(options_.seed.value_or(static_cast<uint64_t>(clock.wallSeconds())));
 
+  // 6. The crash log.
+  crashReporting_ = std::make_unique<platform::DesktopCrashReporting>(log);
+  crash_report_ = std::make_unique<CrashReport>(*crashReporting_, *app_configuration_,
+                                                comm_device_->isiOS);
+  crash_report_->configure();
+
+  // 8. Analytics. Its report-once marks live in the event recorder, which opens here for it.
+  comm_eventRecorder_ = std::make_unique<CommEventRecorder>(*ioUtils_, clock);
+  analyticsService_ = std::make_unique<platform::DesktopAnalytics>(log);
+  comm_analytics_ = std::make_unique<CommAnalytics>(*analyticsService_, *app_configuration_,
+                                                    *comm_eventRecorder_, comm_device_->isiOS);
+  if (app_configuration_->getBool(AppConfiguration::fbAnalyInit)) comm_analytics_->init();
+
   // The look-and-sound kit: every screen and start-up message from here on uses it.
   sounds_ = std::make_unique<Sounds>(engine_.audio(), *app_settings_);
   imageUtil_ = std::make_unique<ImageUtil>(engine_.assets(), engine_.transitions());
@@ -138,8 +155,7 @@ void App::buildModules() {
   toast_ = std::make_unique<Toast>(engine_.stage(), engine_.assets(), engine_.transitions(),
                                    engine_.timers());
 
-  // 9. Event recorder and wallet.
-  comm_eventRecorder_ = std::make_unique<CommEventRecorder>(*ioUtils_, clock);
+  // 9. The wallet.
   coinsManager_ = std::make_unique<CoinsManager>(*ioUtils_, bus);
 
   // 10. Network clock, then the up-time account; both read the native extension.
@@ -167,9 +183,29 @@ void App::buildModules() {
   networkClock_->sync();
   upTime_->sync();
 
-  // 11. Notifications (the local side).
+  // 11. Notifications; the push service starts once the first scene is open.
   localNotifications_ = std::make_unique<platform::DesktopLocalNotifications>(clock, log);
-  notifications_handler_ = std::make_unique<NotificationsHandler>(*localNotifications_);
+  push_ = std::make_unique<platform::DesktopPushNotifications>(engine_.loop(), log);
+  notifications_handler_ = std::make_unique<NotificationsHandler>(
+      *localNotifications_, *push_, *app_settings_, *app_configuration_, *comm_device_,
+      NotificationsHooks{
+          .showAlert =
+              [this](SystemAlert a) {
+                PopupOptions o;
+                o.title = a.title;
+                o.text = a.text;
+                o.positiveText = a.confirm;
+                o.negativeText = a.cancel;
+                if (a.onChoice) {
+                  o.onComplete = [choice = std::move(a.onChoice)](const std::string& id,
+                                                                  const engine::TapEvent&) {
+                    choice(id == Popup::kPositive);
+                  };
+                }
+                popup_->show(std::move(o));
+              },
+          .openAddress = [this](const std::string& a) { return engine_.system().openURL(a); },
+      });
 
   pinGenerator_ = std::make_unique<PinGenerator>(*coinsManager_, *app_configuration_,
                                                  *app_settings_, *networkClock_, *upTime_,
@@ -260,6 +296,13 @@ void App::start() {
                                  [this] { return std::make_unique<StartScene>(engine_); });
   engine_.scenes().gotoScene(StartScene::kName);
 
+  // 18, 19. Notifications, and the one the program may have been launched from.
+  notifications_handler_->setupNotifications();
+  if (!options_.launchNotificationFile.empty()) {
+    notifications_handler_->handleLaunch(
+        NotificationsHandler::launchNotificationFromFile(options_.launchNotificationFile));
+  }
+
   // The platform's start event follows the launch; the desktop has no launcher that sends
   // it, so the shell does.
   engine_.appEvent(engine::AppEvent::Kind::Start);
@@ -267,6 +310,8 @@ void App::start() {
 }
 
 void App::onAppEvent(int kind) {
+  const auto k = static_cast<engine::AppEvent::Kind>(kind);
+  if (k != engine::AppEvent::Kind::Exit) crash_report_->log(std::string("app event ") + engine::appEventName(k));
   switch (static_cast<engine::AppEvent::Kind>(kind)) {
     case engine::AppEvent::Kind::Start: applicationStart(); break;
     case engine::AppEvent::Kind::Resume: applicationResume(); break;
@@ -325,6 +370,11 @@ void App::describeState(nlohmann::json& state) const {
   state["clockSynced"] = networkClock_ && networkClock_->isSynced();
   state["catalogue"] = {{"records", catalogue_.size()}};
   state["installed"] = systemshare_ ? nlohmann::json(systemshare_->installed()) : nlohmann::json::array();
+  state["push"] = push_ ? nlohmann::json{{"started", push_->started()},
+                                         {"registered", push_->registered()},
+                                         {"inAppMessages", push_->inAppMessagesShown()},
+                                         {"tags", push_->tags()}}
+                        : nlohmann::json();
 }
 
 void App::addDriverCommands(engine::Driver& driver) {
@@ -350,6 +400,32 @@ void App::addDriverCommands(engine::Driver& driver) {
       return engine::DriverReply::with({{"installed", systemshare_->installed()}});
     }
     if (*service == "gameServices") return gameServicesCommand(c);
+    if (*service == "push") {
+      // A message from the push service, reaching the game on the next turn.
+      platform::PushMessage m;
+      if (auto it = c.find("message"); it != c.end() && !it->is_null()) {
+        if (!it->is_string()) return engine::DriverReply::fail("platform push: message must be a text");
+        m.text = it->get<std::string>();
+      }
+      if (auto it = c.find("custom"); it != c.end()) m.custom = *it;
+      if (auto it = c.find("active"); it != c.end()) {
+        if (!it->is_boolean()) return engine::DriverReply::fail("platform push: active must be true or false");
+        m.appInFront = it->get<bool>();
+      }
+      if (!push_) return engine::DriverReply::fail("platform push: the game has not started");
+      return engine::DriverReply::with({{"queued", push_->deliver(std::move(m))}});
+    }
+    if (*service == "pushToken") {
+      // The token the device registers with; a registration waiting for one gets it next turn.
+      auto it = c.find("token");
+      if (it == c.end() || !(it->is_string() || it->is_null())) {
+        return engine::DriverReply::fail("platform pushToken needs token: a text or null");
+      }
+      if (!push_) return engine::DriverReply::fail("platform pushToken: the game has not started");
+      std::optional<std::string> token;
+      if (it->is_string()) token = it->get<std::string>();
+      return engine::DriverReply::with({{"answered", push_->setToken(std::move(token))}});
+    }
     return engine::DriverReply::fail("unknown platform service: " + *service);
   });
 }

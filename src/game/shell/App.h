@@ -26,6 +26,9 @@ namespace tarvok::platform {
 class DesktopSystemshare;
 class DesktopLocalNotifications;
 class DesktopGameServices;
+class DesktopPushNotifications;
+class DesktopAnalytics;
+class DesktopCrashReporting;
 }  // namespace tarvok::platform
 
 namespace tarvok::game {
@@ -40,6 +43,8 @@ class NetworkClock;
 class UpTime;
 class PinGenerator;
 class NotificationsHandler;
+class CrashReport;
+class CommAnalytics;
 class LevelMapper;
 class BackKey;
 class BackExitAdRule;
@@ -66,6 +71,8 @@ struct AppOptions {
   std::optional<std::string> timeSource;  // "off", an address, or the build's constant
   // The catalogue; empty: "puzzles.json" in the resources.
   std::string catalogueFile;
+  // The notification the program was launched from (a JSON file); empty: a plain launch.
+  std::string launchNotificationFile;
 };
 
 class App {
@@ -110,6 +117,9 @@ class App {
   CommGGGameCenter& gameCenter() { return *gameCenter_; }
   Aches& aches() { return *aches_; }
   LevelsAchieve& levelsAchieve() { return *levelsAchieve_; }
+  CrashReport& crashReport() { return *crash_report_; }
+  CommAnalytics& analytics() { return *comm_analytics_; }
+  NotificationsHandler& notifications() { return *notifications_handler_; }
 
  private:
   void buildModules();
@@ -133,12 +143,17 @@ class App {
   std::unique_ptr<AppSettings> app_settings_;
   JsonConfigSource configFileSource_;
   std::unique_ptr<AppConfiguration> app_configuration_;
+  std::unique_ptr<platform::DesktopCrashReporting> crashReporting_;
+  std::unique_ptr<CrashReport> crash_report_;
   std::unique_ptr<CommEventRecorder> comm_eventRecorder_;
+  std::unique_ptr<platform::DesktopAnalytics> analyticsService_;
+  std::unique_ptr<CommAnalytics> comm_analytics_;
   std::unique_ptr<CoinsManager> coinsManager_;
   std::unique_ptr<platform::DesktopSystemshare> systemshare_;
   std::unique_ptr<NetworkClock> networkClock_;
   std::unique_ptr<UpTime> upTime_;
   std::unique_ptr<platform::DesktopLocalNotifications> localNotifications_;
+  std::unique_ptr<platform::DesktopPushNotifications> push_;
   std::unique_ptr<NotificationsHandler> notifications_handler_;
   std::unique_ptr<PinGenerator> pinGenerator_;
   Catalogue catalogue_;

@@ -2,7 +2,7 @@
 // The local reminders, rebuilt after every wallet change while the game is in the
 // foreground: a "pins are full" reminder when few pins are left, and return reminders after
 // one, three and seven days (each less five minutes).
-#include "game/shell/notifications_handler.h"
+#include "game/services/notifications_handler.h"
 #include "game/wallet/coinsManager.h"
 
 namespace tarvok::game {

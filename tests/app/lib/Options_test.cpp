@@ -18,6 +18,7 @@ TEST(Options, NonsenseValuesAreRefused) {
       {"--wallclock", "2026-12-22T10:00:00+-3:00"},
       {"--uptime-ms", "-5"},
       {"--run-ms", "0"},
+      {"--launch-notification", ""},
   };
   for (const auto& args : cases) {
     ParseResult r = parseOptions(args);

@@ -89,7 +89,7 @@ std::vector<json> ofKind(const json& events, const std::string& kind) {
   return out;
 }
 
-TEST(ShellDriver, FreshInstallationHoldsTheFreshWalletAndWritesNoStore) {
+TEST(ShellDriver, FreshInstallationHoldsTheFreshWalletAndStoresOnlyTheNotificationsMark) {
   TempFolder data;
   DriverProcess d({"--data-dir", data.path()});
   d.send({{"cmd", "advance"}, {"ms", 5000}});
@@ -98,10 +98,12 @@ TEST(ShellDriver, FreshInstallationHoldsTheFreshWalletAndWritesNoStore) {
   EXPECT_EQ(s["wallet"], (json{{"pins", 12}, {"hintRadar", 3}, {"hintCompass", 3},
                                {"hintThree", 3}, {"spins", 1}, {"dailySpins", 1}}));
   EXPECT_FALSE(s["clockSynced"].get<bool>());  // headless without a time source
-  for (const char* f : {"settings1", "EventRecorder", "coins", "aches", "level_mapper"}) {
+  for (const char* f : {"EventRecorder", "coins", "aches", "level_mapper"}) {
     EXPECT_TRUE(s["files"][f].is_null()) << f;
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(data.path()) / f)) << f;
   }
+  // Setting up notifications marks that the player was asked, and nothing else is stored.
+  EXPECT_EQ(s["files"]["settings1"], (json{{"notiAsked2", true}}));
   EXPECT_EQ(d.finish(), 0);
 }
 

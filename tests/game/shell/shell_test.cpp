@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/EventLog.h"
+#include "engine/core/Loop.h"
 #include "game/TestKit.h"
 #include "game/config/app_configuration.h"
 #include "game/config/comm_device.h"
@@ -16,6 +17,7 @@
 #include "game/wallet/coinsManager.h"
 #include "game/wallet/pinGenerator.h"
 #include "platform/localNotifications.h"
+#include "platform/pushNotifications.h"
 
 namespace tarvok::game {
 namespace {
@@ -41,7 +43,9 @@ struct Shell : ::testing::Test {
   UpTime upTime{settings, native, false};
   PinGenerator pins{coins, config, settings, clock, upTime, time.timers, bus};
   platform::DesktopLocalNotifications local{time.clock, log};
-  NotificationsHandler notifications{local};
+  engine::Loop loop{time.clock};
+  platform::DesktopPushNotifications push{loop, log};
+  NotificationsHandler notifications{local, push, settings, config, device, {}};
   std::vector<int64_t> streaks;
   DailyChecks daily{coins, settings, clock, time.timers, [this](int64_t n) { streaks.push_back(n); }};
 
