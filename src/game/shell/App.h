@@ -13,6 +13,7 @@
 #include "engine/core/Scope.h"
 #include "game/config/ConfigSource.h"
 #include "game/level/catalogue/Catalogue.h"
+#include "game/level/scene/LevelHooks.h"
 #include "game/shell/GameRandom.h"
 #include "game/shell/sceneNavigation.h"
 
@@ -96,6 +97,8 @@ class App {
   Utils& utils() { return *utils_; }
   UtilsWidget& utilsWidget() { return *utils_widget_; }
   Popup& popup() { return *popup_; }
+  // What the level scene hands to other modules; each sets its own hooks.
+  LevelHooks& levelHooks() { return levelHooks_; }
 
  private:
   void buildModules();
@@ -139,6 +142,7 @@ class App {
   std::unique_ptr<Utils> utils_;
   std::unique_ptr<UtilsWidget> utils_widget_;
   std::unique_ptr<Popup> popup_;
+  LevelHooks levelHooks_;
 
   engine::Subscription appEvents_;
   engine::Subscription pinGenOnSync_;
