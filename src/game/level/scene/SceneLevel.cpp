@@ -166,6 +166,7 @@ bool SceneLevel::showQuestion() {
         hooks_.showCompleted(*this);
       } else {
         PopupOptions o;
+        o.title = std::to_string(level_ - 1) + kCompletedTitle;
         o.text = kCompletedText;
         o.positiveText = kNoPinsOk;
         app_.popup().show(std::move(o));

@@ -51,7 +51,9 @@ class SceneLevel : public engine::Scene {
   static constexpr const char* kMagnifier = "res/ui/button_zoom_out.png";
   static constexpr const char* kNoPinsText = "لم يعد لديك محاولات !";
   static constexpr const char* kNoPinsOk = "حسناً";
-  static constexpr const char* kCompletedText = "أحسنت! لقد أنهيت جميع المراحل";
+  // The completed popup: the solved levels and this after them, then the message.
+  static constexpr const char* kCompletedTitle = " مبــــروك";
+  static constexpr const char* kCompletedText = "ختمت لعبة أخرى من العاب قورفيل";
 
   // homeScene: where the home button and the back key lead.
   SceneLevel(engine::Engine& engine, App& app, LevelHooks& hooks, std::string homeScene);

@@ -7,6 +7,7 @@
 
 #include "engine/display/Image.h"
 #include "engine/display/Text.h"
+#include "game/level/catalogue/levelMapper.h"
 #include "game/level/scene/QuestionPicture.h"
 #include "game/level/widgets/pinHeat.h"
 #include "game/persistence/app_settings.h"
@@ -310,6 +311,80 @@ TEST(LevelBack, TheHomeButtonLeavesWithASlideToTheRight) {
   g.tap(*findNamed(g.scene()->view(), "homeButton"));
   g.advance(SceneLevel::kLeaveSlideMs + 100);
   EXPECT_EQ(g.sceneName(), StartScene::kName);
+}
+
+}  // namespace
+}  // namespace tarvok::game::leveltest
+
+namespace tarvok::game::leveltest {
+namespace {
+
+// ---- the end of the catalogue and the zoom
+
+TEST(LevelEnd, WithEveryPuzzleSolvedTheCompletedPopupCountsTheLevels) {
+  LevelGame g;
+  for (int level = 1; level <= kLevels; ++level) g.app().levelMapper().getLevel(level);
+  g.setSolved(kLevels);
+  g.openLevel();
+  g.advance(500);
+  EXPECT_FALSE(g.scene()->puzzle());
+  EXPECT_EQ(g.overlay(), Popup::kScene);
+  bool titled = false;
+  std::function<void(const engine::DisplayObject&)> walk = [&](const engine::DisplayObject& o) {
+    titled |= o.describeText() == std::to_string(kLevels) + SceneLevel::kCompletedTitle;
+    if (auto* grp = dynamic_cast<const engine::Group*>(&o)) {
+      for (const auto& c : grp->children()) walk(*c);
+    }
+  };
+  walk(g.engine().stage().root());
+  EXPECT_TRUE(titled);
+  EXPECT_FALSE(g.scene()->pictureView());
+}
+
+TEST(LevelEnd, ALevelWithoutAPuzzleWhileOthersAreLeftGoesBackHome) {
+  LevelGame g;
+  // Levels past the catalogue while no puzzle was ever mapped: some are still unplayed.
+  g.setSolved(kLevels);
+  g.tap(*findNamed(g.engine().scenes().find(StartScene::kName)->view(), "title"));
+  g.advance(SceneLevel::kLeaveSlideMs + 100);
+  EXPECT_EQ(g.sceneName(), SceneLevel::kName);
+  g.advance(SceneLevel::kNoPuzzleLeaveMs + SceneLevel::kLeaveSlideMs + 100);
+  EXPECT_EQ(g.sceneName(), StartScene::kName);
+}
+
+TEST(LevelZoom, APinchKeepsThePinsOnTheirPointsAtTheirSizeOnScreen) {
+  LevelGame g;
+  g.setSolved(1);
+  g.openLevel();
+  g.placePin({250, 250});
+  g.advance(1600);
+  auto view = *g.scene()->pictureView();
+  const engine::Point c = pictureToContent(*view.group, view.fitScale, {0, 0});
+  // Two fingers moving apart around the picture's centre.
+  auto& e = g.engine();
+  e.touch(engine::TouchPhase::Began, 1, {c.x - 50, c.y});
+  e.touch(engine::TouchPhase::Began, 2, {c.x + 50, c.y});
+  for (int i = 1; i <= 10; ++i) {
+    e.touch(engine::TouchPhase::Moved, 1, {c.x - 50 - 4.0 * i, c.y});
+    e.touch(engine::TouchPhase::Moved, 2, {c.x + 50 + 4.0 * i, c.y});
+    g.advance(16);
+  }
+  e.touch(engine::TouchPhase::Ended, 1, {c.x - 90, c.y});
+  e.touch(engine::TouchPhase::Ended, 2, {c.x + 90, c.y});
+  g.advance(100);
+  const double s = view.group->xScale();
+  ASSERT_GT(s, 1.2);
+  PlacedPin& pin = *g.scene()->placedPins().at(0);
+  EXPECT_NEAR(pin.xScale(), 1 / s, 1e-9);
+  // The zoomed picture pushes the question area away and calls the magnifier in.
+  g.advance(1000);
+  auto magnifier = findNamed(g.scene()->view(), "magnifier");
+  EXPECT_LT(magnifier->x(), 800);
+  // The magnifier restores the starting view.
+  g.tap(*magnifier);
+  g.advance(1000);
+  EXPECT_NEAR(view.group->xScale(), 1, 1e-9);
+  EXPECT_NEAR(pin.xScale(), 1, 1e-9);
 }
 
 }  // namespace
