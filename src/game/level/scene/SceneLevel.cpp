@@ -52,7 +52,7 @@ SceneLevel::SceneLevel(engine::Engine& engine, App& app, LevelHooks& hooks, std:
                [&app](const std::string& name) { app.sounds().play(name); }} {}
 
 SceneLevel::~SceneLevel() {
-  // The pins' listeners hold nothing of the scene; the timers die with the scene's owner.
+  // The zoom handler lets go of the picture group before the panels take it off the view.
   zoom_.reset();
 }
 
