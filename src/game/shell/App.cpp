@@ -24,6 +24,8 @@
 #include "game/config/app_configuration.h"
 #include "game/config/comm_device.h"
 #include "game/level/catalogue/levelMapper.h"
+#include "game/level/scene/SceneLevel.h"
+#include "game/level/widgets/tapPicture.h"
 #include "game/persistence/app_settings.h"
 #include "game/persistence/comm_eventRecorder.h"
 #include "game/persistence/ioUtils.h"
@@ -292,8 +294,16 @@ void App::start() {
 
   // 16, 17. Background, then the first scene.
   drawBackground();
-  engine_.scenes().registerScene(StartScene::kName,
-                                 [this] { return std::make_unique<StartScene>(engine_); });
+  // Until the main menu exists the start scene stands in for it: its title opens the level.
+  engine_.scenes().registerScene(StartScene::kName, [this] {
+    return std::make_unique<StartScene>(engine_, sceneNavigation_, [this] {
+      engine::SceneOptions o;
+      o.effect = engine::SceneEffect::SlideLeft;
+      o.time = SceneLevel::kLeaveSlideMs;
+      engine_.scenes().gotoScene(SceneLevel::kName, o);
+    });
+  });
+  registerSceneLevel(engine_, *this, levelHooks_, StartScene::kName);
   engine_.scenes().gotoScene(StartScene::kName);
 
   // 18, 19. Notifications, and the one the program may have been launched from.
@@ -375,9 +385,21 @@ void App::describeState(nlohmann::json& state) const {
                                          {"inAppMessages", push_->inAppMessagesShown()},
                                          {"tags", push_->tags()}}
                         : nlohmann::json();
+  if (const auto* level = dynamic_cast<const SceneLevel*>(engine_.scenes().find(SceneLevel::kName))) {
+    state["level"] = level->level();
+    if (level->puzzle()) {
+      state["puzzle"] = level->puzzle()->id;
+      state["record"] = level->puzzle()->source;
+    }
+  }
 }
 
 void App::addDriverCommands(engine::Driver& driver) {
+  addTapPictureCommand(driver, engine_, [this]() -> std::optional<PictureView> {
+    auto* level = dynamic_cast<SceneLevel*>(engine_.scenes().find(SceneLevel::kName));
+    if (!level || engine_.scenes().currentSceneName() != SceneLevel::kName) return std::nullopt;
+    return level->pictureView();
+  });
   driver.addCommand("platform", [this](const nlohmann::json& c) {
     auto service = engine::DriverFields::text(c, "service");
     if (!service) return engine::DriverReply::fail("platform needs a service");

@@ -13,6 +13,7 @@
 #include "engine/core/Scope.h"
 #include "game/config/ConfigSource.h"
 #include "game/level/catalogue/Catalogue.h"
+#include "game/level/scene/LevelHooks.h"
 #include "game/shell/GameRandom.h"
 #include "game/shell/sceneNavigation.h"
 
@@ -120,6 +121,8 @@ class App {
   CrashReport& crashReport() { return *crash_report_; }
   CommAnalytics& analytics() { return *comm_analytics_; }
   NotificationsHandler& notifications() { return *notifications_handler_; }
+  // What the level scene hands to other modules; each sets its own hooks.
+  LevelHooks& levelHooks() { return levelHooks_; }
 
  private:
   void buildModules();
@@ -177,6 +180,7 @@ class App {
   std::unique_ptr<Aches> aches_;
   std::unique_ptr<LevelsAchieve> levelsAchieve_;
   std::unique_ptr<GcSignIn> gcSignIn_;
+  LevelHooks levelHooks_;
 
   engine::Subscription appEvents_;
   engine::Subscription pinGenOnSync_;

@@ -16,6 +16,15 @@ void StartScene::create(engine::Group& view, const nlohmann::json&) {
   auto title = view.add<engine::Text>(engine_.assets(), style);
   title->setName("title");
   title->setPosition(stage.contentWidth() / 2, stage.contentHeight() * 0.4);
+  title->addTapListener([this](const engine::TapEvent&) {
+    if (!onTitle_) return false;
+    onTitle_();
+    return true;
+  });
+}
+
+void StartScene::show(engine::Phase phase, const nlohmann::json&) {
+  if (phase == engine::Phase::Will) navigation_.returnTo.reset();
 }
 
 }  // namespace tarvok::game

@@ -1,0 +1,556 @@
+#include "game/level/scene/SceneLevel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/display/Image.h"
+#include "engine/display/Stage.h"
+#include "engine/input/TouchDispatcher.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/tween/Transitions.h"
+#include "game/config/app_configuration.h"
+#include "game/config/comm_device.h"
+#include "game/level/catalogue/levelMapper.h"
+#include "game/level/catalogue/puzzlesData.h"
+#include "game/level/scene/QuestionPicture.h"
+#include "game/level/widgets/pinHeat.h"
+#include "game/level/widgets/pinLocator.h"
+#include "game/level/widgets/placedPin.h"
+#include "game/persistence/app_settings.h"
+#include "game/shell/App.h"
+#include "game/ui/Sounds.h"
+#include "game/ui/imageUtil.h"
+#include "game/ui/popup.h"
+#include "game/ui/utils.h"
+#include "game/wallet/coinsManager.h"
+#include "game/wallet/countDown.h"
+#include "game/wallet/pinGenerator.h"
+
+namespace tarvok::game {
+
+namespace {
+
+constexpr const char* kTag = "scene_level";
+constexpr double kMagnifierY = 300;
+constexpr double kMagnifierOff = 60;  // its x is this far past the right edge, or inside it
+constexpr int64_t kMagnifierInMs = 600;
+constexpr int64_t kMagnifierInDelayMs = 200;
+constexpr int64_t kMagnifierOutMs = 400;
+constexpr double kZoomMin = 0.9;
+constexpr double kZoomBand = 0.06;  // share of the height a zoomed picture may leave uncovered
+
+}  // namespace
+
+SceneLevel::SceneLevel(engine::Engine& engine, App& app, LevelHooks& hooks, std::string homeScene)
+    : engine_(engine),
+      app_(app),
+      hooks_(hooks),
+      home_(std::move(homeScene)),
+      markers_{engine.assets(), engine.transitions(), engine.input(),
+               [&app](const std::string& name) { app.sounds().play(name); }} {}
+
+SceneLevel::~SceneLevel() {
+  // The zoom handler lets go of the picture group before the panels take it off the view.
+  zoom_.reset();
+}
+
+void SceneLevel::create(engine::Group& view, const nlohmann::json&) {
+  view_ = &view;
+  const engine::Stage& stage = engine_.stage();
+  const CommDevice& device = app_.commDevice();
+  layout_.width = stage.contentWidth();
+  layout_.height = stage.contentHeight();
+  layout_.topInset = device.safeAreaTop;
+  layout_.bottomInset = device.safeAreaBottom;
+  layout_.tall = layout_.height >= 2 * layout_.width;
+
+  // Banners are for players who did not buy them away, on screens with room for one.
+  const AppConfiguration& config = app_.appConfiguration();
+  bool noBannerDevice = false;
+  if (device.isiOS) {
+    noBannerDevice = device.isIphone4Size && config.getBool(AppConfiguration::noBannerInShort);
+  } else if (device.isAndroid && !device.isSimulator && device.androidHeightInches) {
+    noBannerDevice = *device.androidHeightInches < config.getNumber(AppConfiguration::bannerLimitH);
+  }
+  toShowAd_ = !app_.appSettings().getBool(AppSettings::purchaseNoAds) && !noBannerDevice;
+
+  buildBars();
+  tickSub_ = engine_.events().subscribe<pinGenTick>(
+      [this](const pinGenTick& t) { onPinGenTick(t.remain); });
+
+  magnifier_ = view.add<engine::Image>(engine_.assets(), kMagnifier);
+  magnifier_->setName("magnifier");
+  magnifier_->setPosition(layout_.width + kMagnifierOff, kMagnifierY);
+  app_.utils().addTouchEffects(*magnifier_, {.noSound = true, .touchSound = {}});
+  magnifier_->addTapListener([this](const engine::TapEvent&) {
+    resetImage();
+    return true;
+  });
+
+  if (!showQuestion()) return;
+  if (level_ >= kFirstRestoredLevel) {
+    bottomBar_->group().toFront();
+    restorePlacedPins();
+  }
+}
+
+void SceneLevel::buildBars() {
+  header_ = std::make_unique<LevelHeader>(
+      *view_, layout_, engine_.assets(), app_.utils(), [this] { leaveTo(home_); },
+      [this] {
+        app_.sounds().play(Sounds::dialogAppear);
+        if (hooks_.shareQuestion) hooks_.shareQuestion(*this);
+      });
+  std::optional<double> banner = toShowAd_ && hooks_.bannerHeight ? hooks_.bannerHeight() : std::nullopt;
+  bottomBar_ = std::make_unique<BottomBar>(
+      *view_, layout_, markers_, app_.utils(), app_.utils().numFont(), banner.value_or(0),
+      app_.appConfiguration().getNumber(AppConfiguration::adbannerMarging), [this] {
+        if (hooks_.addPins) hooks_.addPins(*this);
+      });
+  bottomBar_->setPins(app_.coinsManager().pins());
+  if (hooks_.buildHintButtons) {
+    hooks_.buildHintButtons(*this, bottomBar_->group(), layout_.scaleRatio());
+  }
+}
+
+void SceneLevel::show(engine::Phase phase, const nlohmann::json&) {
+  if (phase == engine::Phase::Will) {
+    app_.sceneNavigation().returnTo = home_;
+    if (hooks_.onWillShow) hooks_.onWillShow();
+    return;
+  }
+  if (hooks_.breadcrumb) hooks_.breadcrumb("scene_level did show");
+  coinsSub_ = engine_.events().subscribe<OnCoinsChanged>(
+      [this](const OnCoinsChanged& e) { onCoinsChanged(e); });
+  const int64_t pins = app_.coinsManager().pins();
+  if (pins <= 0 || app_.appSettings().getBool(AppSettings::noPinsPaused)) showNoPins(pins);
+}
+
+void SceneLevel::hide(engine::Phase phase) {
+  if (phase == engine::Phase::Will) {
+    if (hooks_.clearAvatar) hooks_.clearAvatar();
+    // A correct pin whose delay had not run out is not recorded: the level comes back.
+    engine_.timers().cancel(answerFeedTimer_);
+    engine_.timers().cancel(pinPlacingTimer_);
+    answerFeedTimer_ = {};
+    pinPlacingTimer_ = {};
+    coinsSub_.reset();
+    zoomReady_.setReady(false);
+    return;
+  }
+  // Every visit builds the scene anew.
+  manager().removeScene(name());
+}
+
+bool SceneLevel::showQuestion() {
+  if (hooks_.preloadAds) hooks_.preloadAds();
+  AppSettings& settings = app_.appSettings();
+  level_ = static_cast<int>(settings.getInt(AppSettings::maxSolvedLevelKey)) + 1;
+  puzzle_ = app_.levelMapper().getLevel(level_);
+  if (level_ == 1) reportOnce("Q1-open");
+  if (hooks_.showBanner && toShowAd_ &&
+      level_ >= app_.appConfiguration().getInt(AppConfiguration::adsBannerLevel)) {
+    hooks_.showBanner(true);
+  }
+
+  if (candidate_) candidate_->removeSelf();
+  candidate_.reset();
+  engine_.timers().cancel(answerFeedTimer_);
+  answerFeedTimer_ = {};
+
+  if (!puzzle_) {
+    if (!app_.levelMapper().hasNext()) {
+      if (hooks_.showCompleted) {
+        hooks_.showCompleted(*this);
+      } else {
+        PopupOptions o;
+        o.title = std::to_string(level_ - 1) + kCompletedTitle;
+        o.text = kCompletedText;
+        o.positiveText = kNoPinsOk;
+        app_.popup().show(std::move(o));
+      }
+    } else {
+      engine::logLine(kTag, "no puzzle for level " + std::to_string(level_));
+      engine_.timers().after(kNoPuzzleLeaveMs, [this] { leaveTo(home_); }, owner());
+    }
+    return false;
+  }
+
+  header_->setLevel(level_);
+  cleanQuestion();
+  questionArea_ = std::make_unique<QuestionArea>(*view_, layout_, engine_.assets(),
+                                                 engine_.transitions(),
+                                                 app_.utils().questionFont(), puzzle_->q);
+  correctAreas_ = Area::fromRecord(*puzzle_);
+  closestArea_ = 0;
+  picture_ = std::make_unique<QuestionPicture>(*view_, layout_, app_.imageUtil(),
+                                               engine_.transitions(), *puzzle_,
+                                               questionArea_->imageTop(), bottomBar_->imageBottom());
+  zoomReady_.setReady(false);
+
+  if (level_ >= kFirstZoomLevel) {
+    ZoomOptions zo;
+    zo.maxScale = puzzle_->maxScale;
+    zo.minScale = kZoomMin;
+    zo.leftLimit = 0;
+    zo.rightLimit = layout_.width;
+    zo.topLimit = questionArea_->imageTop() + kZoomBand * layout_.height;
+    zo.bottomLimit = bottomBar_->imageBottom() - kZoomBand * layout_.height;
+    ZoomListener zl;
+    zl.onMoved = [this](double, double) { adjustHeaders(); };
+    zl.onScaled = [this](double s, double, bool animated) { onScaled(s, animated); };
+    zoom_ = std::make_unique<ZoomTouch2>(*picture_->group(), engine_.input(), engine_.transitions(),
+                                         zoomReady_, std::move(zl), zo);
+  }
+  picture_->group()->addTapListener([this](const engine::TapEvent& t) { return onPictureTapped(t); });
+
+  // The question grows in while the picture slides in from the right; zoom waits for both.
+  questionArea_->animateIn([this] { zoomReady_.setReady(true); });
+  picture_->slideIn();
+
+  // The bars stay above the picture, whatever it zooms to.
+  header_->group().toFront();
+  bottomBar_->group().toFront();
+  magnifier_->toFront();
+  if (hooks_.questionShown) hooks_.questionShown(*this, puzzle_->hasWrongPlaces(), puzzle_->hasRadar());
+  if (level_ <= kLastIntroLevel && hooks_.levelIntro) hooks_.levelIntro(*this, level_);
+  return true;
+}
+
+void SceneLevel::cleanQuestion() {
+  if (hooks_.clearAvatar) hooks_.clearAvatar();
+  if (magnifier_) {
+    engine::TransitionOptions o;
+    o.time = kMagnifierOutMs;
+    o.easing = "inOutSine";
+    engine_.transitions().to(*magnifier_, {{"x", layout_.width + kMagnifierOff}}, o);
+  }
+  pinsColors_.clear();
+  currColor_ = 0;
+  if (candidate_) candidate_->removeSelf();
+  candidate_.reset();
+  placed_.clear();
+  zoom_.reset();
+  picture_.reset();
+  questionArea_.reset();
+}
+
+std::optional<PictureView> SceneLevel::pictureView() const {
+  if (!picture_) return std::nullopt;
+  return PictureView{picture_->group(), picture_->fitScale()};
+}
+
+bool SceneLevel::feedbackRunning() const { return engine_.timers().isActive(answerFeedTimer_); }
+
+double SceneLevel::zoomScale() const {
+  return picture_ && picture_->group()->xScale() > 0 ? picture_->group()->xScale() : 1;
+}
+
+bool SceneLevel::onPictureTapped(const engine::TapEvent& tap) {
+  if (!picture_ || feedbackRunning()) return false;
+  auto local = picture_->group()->contentToLocal(tap.pos);
+  if (!local) return false;
+  if (hooks_.tutorialTapFilter) {
+    if (auto verdict = hooks_.tutorialTapFilter(picture_->toPictureFrame(*local))) {
+      if (*verdict) return true;
+      return false;
+    }
+  }
+  if (zoom_ && zoom_->inZoom()) return true;
+  // With no pin left the picture takes none; the out-of-pins step has said so.
+  if (outOfPins_ || app_.coinsManager().pins() <= 0) return true;
+
+  const double s = zoomScale();
+  if (!candidate_) {
+    PinLocatorOptions o;
+    o.parent = picture_->group().get();
+    o.x = local->x;
+    o.y = local->y;
+    o.scale = s;
+    o.confirmTapped = [this](PinLocator& c) { onPinConfirmed(c); };
+    o.dismissTapped = [this] { onPinDismissed(); };
+    candidate_ = PinLocator::create(markers_, o);
+    candidate_->setName("candidate");
+    candidate_->toFront();
+    flashPins(true);
+  }
+  candidate_->setPosition(local->x, local->y);
+  candidate_->setScale(1 / s);
+  app_.sounds().play(Sounds::placePin);
+  return true;
+}
+
+SceneLevel::PinResult SceneLevel::addPinAt(double x, double y) {
+  PinResult out;
+  if (!picture_) return out;
+  const engine::Point p = picture_->toPictureFrame({x, y});
+  const PinJudgement j = judgePin(p.x, p.y, correctAreas_,
+                                  app_.appConfiguration().getNumber(AppConfiguration::fixMargin));
+  if (j.closest) closestArea_ = *j.closest;
+  const PinHeat heat = pinHeat(j.distance);
+
+  PlacedPinOptions o;
+  o.parent = &picture_->pins();
+  o.x = x;
+  o.y = y;
+  o.width = kPinSize;
+  o.height = kPinSize;
+  out.pin = PlacedPin::create(markers_, o);
+  out.pin->setName("placedPin");
+  out.pin->setHeat(heat.fill, heat.color);
+  pinsColors_.push_back(heat.band);
+  currColor_ = heat.band;
+  out.pin->scaleAnchor(1 / zoomScale());
+  placed_.push_back(out.pin);
+
+  if (hooks_.pinJudged) hooks_.pinJudged(*this);
+  picture_->pinPlaced(p);
+  out.correct = j.correct();
+  return out;
+}
+
+void SceneLevel::onPinConfirmed(PinLocator& candidate) {
+  candidate.confirmedEffect();
+  const PinResult r = addPinAt(candidate.x(), candidate.y());
+  AppSettings& settings = app_.appSettings();
+  settings.set(AppSettings::usedPins, settings.getInt(AppSettings::usedPins) + 1);
+  schedulePinSound(currColor_);
+
+  if (r.correct) {
+    settings.set(AppSettings::placedPins, nlohmann::json::array());
+    if (r.pin) r.pin->setVisible(false);
+    answerFeedTimer_ = engine_.timers().after(kCorrectFeedbackMs, [this] {
+      answerFeedTimer_ = {};
+      onCorrectAnswer();
+    }, owner());
+  } else {
+    app_.coinsManager().update(Change{.pins = -1});
+    app_.pinGenerator().pinUsed();
+    savePlacedPins();
+    const int band = currColor_;
+    answerFeedTimer_ = engine_.timers().after(band <= 4 ? kWrongFeedbackMs : kFarFeedbackMs, [this, band] {
+      answerFeedTimer_ = {};
+      if (hooks_.wrongPinReaction) hooks_.wrongPinReaction(*this, band);
+    }, owner());
+    if (hooks_.unlock) {
+      if (placed_.size() == 5) hooks_.unlock("farm5");
+      if (placed_.size() == 10) hooks_.unlock("farm10");
+    }
+  }
+  flashPins(false);
+  candidate_.reset();
+  if (hooks_.tutorialPinConfirmed) hooks_.tutorialPinConfirmed();
+}
+
+void SceneLevel::onPinDismissed() {
+  if (candidate_) candidate_->dismissEffect();
+  candidate_.reset();
+  flashPins(false);
+}
+
+void SceneLevel::flashPins(bool on) {
+  for (const auto& pin : placed_) {
+    if (!pin->isVisible()) continue;
+    if (on) {
+      pin->flash();
+    } else {
+      pin->stopFlash();
+    }
+  }
+}
+
+void SceneLevel::schedulePinSound(int band) {
+  engine_.timers().cancel(pinPlacingTimer_);
+  const PinSound sound = pinSoundFor(band);
+  pinPlacingTimer_ = engine_.timers().after(sound.delayMs, [this, sound] {
+    pinPlacingTimer_ = {};
+    if (sound.far) {
+      app_.sounds().play(Sounds::pinPlacedFar);
+    } else {
+      app_.sounds().playPinFill(sound.fillFraction);
+    }
+  }, owner());
+}
+
+void SceneLevel::savePlacedPins() {
+  nlohmann::json points = nlohmann::json::array();
+  for (const auto& pin : placed_) points.push_back({pin->point().x, pin->point().y});
+  app_.appSettings().set(AppSettings::placedPins, std::move(points));
+}
+
+void SceneLevel::restorePlacedPins() {
+  const nlohmann::json points = app_.appSettings().get(AppSettings::placedPins);
+  if (!points.is_array()) return;
+  for (const auto& p : points) {
+    if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number()) {
+      engine::logLine(kTag, "a stored pin is not a point: " + p.dump());
+      continue;
+    }
+    addPinAt(p[0].get<double>(), p[1].get<double>());
+  }
+}
+
+void SceneLevel::onCorrectAnswer() {
+  if (!puzzle_) return;
+  AppSettings& settings = app_.appSettings();
+  settings.set(AppSettings::maxSolvedLevelKey, level_);
+
+  SolvedInfo info;
+  info.level = level_;
+  info.puzzleId = puzzle_->id;
+  info.pins = static_cast<int>(placed_.size());
+  info.firstHit = info.pins == 1;
+
+  // The first-hit run: any solve with more than one pin ends it.
+  int64_t combos = 0;
+  bool newBest = false;
+  if (info.firstHit) {
+    combos = settings.getInt(AppSettings::combos) + 1;
+    if (combos == settings.getInt(AppSettings::maxCombos) + 1) {
+      settings.set(AppSettings::maxCombos, combos);
+      newBest = true;
+    }
+  }
+  settings.set(AppSettings::combos, combos);
+  if (hooks_.submitScores) {
+    const int boarded = level_ <= app_.levelMapper().maxLevel() ? level_ : 0;
+    hooks_.submitScores(boarded, static_cast<int>(combos), newBest);
+  }
+
+  if (level_ >= kFirstTopicLevel) {
+    if (auto topic = PuzzlesData::getAchType(*puzzle_)) {
+      if (hooks_.levelSolved) info.comboMilestone = hooks_.levelSolved(*topic, info.firstHit);
+      if (hooks_.topicCardDue && hooks_.topicCardDue(*topic)) info.topicCard = *topic;
+    }
+  }
+
+  report("prog", "solved", "levIndx_" + std::to_string(level_));
+  report("Diff", "d", "levId_" + std::to_string(puzzle_->id), info.pins);
+  if (hooks_.progressTag && !app_.commDevice().isSimulator &&
+      (level_ == 1 || level_ == 10 || level_ % 100 == 0)) {
+    hooks_.progressTag(level_);
+  }
+
+  if (hooks_.showSolved) {
+    hooks_.showSolved(*this, info, [this] { nextQuestion(); });
+  } else {
+    nextQuestion();
+  }
+}
+
+void SceneLevel::nextQuestion() {
+  if (hooks_.possiblyShowAd) hooks_.possiblyShowAd();
+  showQuestion();
+}
+
+void SceneLevel::leaveTo(const std::string& scene) {
+  if (hooks_.possiblyShowAd) hooks_.possiblyShowAd();
+  engine::SceneOptions o;
+  o.effect = engine::SceneEffect::SlideRight;
+  o.time = kLeaveSlideMs;
+  manager().gotoScene(scene, o);
+}
+
+void SceneLevel::onCoinsChanged(const OnCoinsChanged& e) {
+  if (e.resources.pins <= 0) showNoPins(e.resources.pins);
+  bottomBar_->setPins(e.resources.pins);
+  if (hooks_.hintCounts) {
+    hooks_.hintCounts(e.resources.hintThree, e.resources.hintRadar, e.resources.hintCompass);
+  }
+  updateNoPinsWithPins(e.resources.pins);
+}
+
+void SceneLevel::onPinGenTick(int64_t remain) {
+  bottomBar_->setRemain(remain, app_.pinGenerator().getPinBuildTime());
+  if (hooks_.noPinsTick && hooks_.noPinsOpen && hooks_.noPinsOpen()) hooks_.noPinsTick(remain);
+}
+
+void SceneLevel::showNoPins(int64_t pins) {
+  if (hooks_.showNoPins) {
+    hooks_.showNoPins(*this, pins);
+    return;
+  }
+  if (outOfPins_) return;
+  outOfPins_ = true;
+  if (hooks_.possiblyShowAd) hooks_.possiblyShowAd();
+  PopupOptions o;
+  o.text = kNoPinsText;
+  o.positiveText = kNoPinsOk;
+  app_.popup().show(std::move(o));
+}
+
+void SceneLevel::updateNoPinsWithPins(int64_t pins) {
+  if (hooks_.updateNoPinsWithPins) {
+    if (!hooks_.noPinsOpen || hooks_.noPinsOpen()) hooks_.updateNoPinsWithPins(*this, pins);
+    return;
+  }
+  if (pins > 0) outOfPins_ = false;
+}
+
+void SceneLevel::onScaled(double s, bool animated) {
+  if (!picture_) return;
+  ZoomTouch2::scaleGroup(*picture_->group(), engine_.transitions(), s, animated);
+  if (animated) {
+    showHeaders();
+  } else {
+    adjustHeaders();
+  }
+  // Markers keep their size on screen.
+  for (const auto& pin : placed_) pin->scaleAnchor(1 / s);
+  if (candidate_) candidate_->setScale(candidate_->bornScale() / s);
+}
+
+void SceneLevel::adjustHeaders() {
+  if (!picture_ || !questionArea_) return;
+  const engine::Group& g = *picture_->group();
+  const double h = picture_->image() ? picture_->image()->height() * picture_->fitScale() : 0;
+  const double w = picture_->image() ? picture_->image()->width() * picture_->fitScale() : 0;
+  if (g.y() - h / 2 * g.yScale() < questionArea_->imageTop() || w * g.xScale() > layout_.width) {
+    hideHeaders();
+  } else {
+    showHeaders();
+  }
+}
+
+void SceneLevel::hideHeaders() {
+  if (!questionArea_ || questionArea_->hidden()) return;
+  questionArea_->hide();
+  engine::TransitionOptions o;
+  o.time = kMagnifierInMs;
+  o.delay = kMagnifierInDelayMs;
+  o.easing = "inOutSine";
+  engine_.transitions().to(*magnifier_, {{"x", layout_.width - kMagnifierOff}}, o);
+}
+
+void SceneLevel::showHeaders() {
+  if (questionArea_) questionArea_->show();
+}
+
+void SceneLevel::resetImage() {
+  if (zoom_) zoom_->reset();
+  engine::TransitionOptions o;
+  o.time = kMagnifierOutMs;
+  o.easing = "inOutSine";
+  engine_.transitions().to(*magnifier_, {{"x", layout_.width + kMagnifierOff}}, o);
+  app_.sounds().play(Sounds::zoomOut);
+  reportOnce("Zoom-Magni");
+}
+
+void SceneLevel::report(const std::string& category, const std::string& action,
+                        const std::string& label, std::optional<double> value) {
+  if (hooks_.report) hooks_.report(category, action, label, value);
+}
+
+void SceneLevel::reportOnce(const std::string& key) {
+  if (hooks_.reportOnce) hooks_.reportOnce(key);
+}
+
+void registerSceneLevel(engine::Engine& engine, App& app, LevelHooks& hooks, std::string homeScene) {
+  engine.scenes().registerScene(SceneLevel::kName, [&engine, &app, &hooks, homeScene] {
+    return std::make_unique<SceneLevel>(engine, app, hooks, homeScene);
+  });
+}
+
+}  // namespace tarvok::game

@@ -1,0 +1,149 @@
+#pragma once
+// The play screen. It shows the current level's question and picture, takes a candidate pin
+// from a tap on the picture, judges each confirmed pin against the answer areas, charges one
+// pin for each wrong one (kept across restarts) and, two seconds after a correct one, records
+// the level as solved and moves on. The bars, the question area and the picture are their
+// own panels; the markers and the zoom handler are the level widgets; everything the scene
+// hands to other modules goes through LevelHooks.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Events.h"
+#include "engine/core/Timers.h"
+#include "engine/scene/Scene.h"
+#include "game/level/catalogue/PuzzleRecord.h"
+#include "game/level/geometry/Area.h"
+#include "game/level/scene/LevelHooks.h"
+#include "game/level/scene/LevelPanels.h"
+#include "game/level/widgets/MarkerServices.h"
+#include "game/level/widgets/ZoomTouch2.h"
+#include "game/level/widgets/tapPicture.h"
+
+namespace tarvok::engine {
+class Engine;
+class Image;
+}  // namespace tarvok::engine
+
+namespace tarvok::game {
+
+class App;
+class PinLocator;
+class PlacedPin;
+class QuestionPicture;
+struct OnCoinsChanged;
+
+class SceneLevel : public engine::Scene {
+ public:
+  static constexpr const char* kName = "scene_level";
+  static constexpr int64_t kCorrectFeedbackMs = 2000;
+  static constexpr int64_t kWrongFeedbackMs = 1500;
+  static constexpr int64_t kFarFeedbackMs = 500;  // a pin in the farthest band
+  static constexpr int64_t kNoPuzzleLeaveMs = 500;
+  static constexpr int64_t kLeaveSlideMs = 300;
+  static constexpr double kPinSize = 100;
+  static constexpr int kLastIntroLevel = 30;
+  static constexpr int kFirstRestoredLevel = 4;  // from here on the wrong pins come back
+  static constexpr int kFirstZoomLevel = 2;
+  static constexpr int kFirstTopicLevel = 11;
+  static constexpr const char* kMagnifier = "res/ui/button_zoom_out.png";
+  static constexpr const char* kNoPinsText = "لم يعد لديك محاولات !";
+  static constexpr const char* kNoPinsOk = "حسناً";
+  // The completed popup: the solved levels and this after them, then the message.
+  static constexpr const char* kCompletedTitle = " مبــــروك";
+  static constexpr const char* kCompletedText = "ختمت لعبة أخرى من العاب قورفيل";
+
+  // homeScene: where the home button and the back key lead.
+  SceneLevel(engine::Engine& engine, App& app, LevelHooks& hooks, std::string homeScene);
+  ~SceneLevel() override;
+
+  void create(engine::Group& view, const nlohmann::json& params) override;
+  void show(engine::Phase phase, const nlohmann::json& params) override;
+  void hide(engine::Phase phase) override;
+
+  // The current level's question; false when there is no puzzle for it.
+  bool showQuestion();
+  void cleanQuestion();
+  struct PinResult {
+    std::shared_ptr<PlacedPin> pin;
+    bool correct = false;
+  };
+  // Judges and places a pin at a point of the picture group; sound: the delayed pin sound.
+  PinResult addPinAt(double x, double y);
+  void onCorrectAnswer();
+  // Leaves with a slide to the right (the home button, a level without a puzzle).
+  void leaveTo(const std::string& scene);
+
+  int level() const { return level_; }
+  const std::optional<PuzzleRecord>& puzzle() const { return puzzle_; }
+  // The picture as shown now, for the driver's tapPicture.
+  std::optional<PictureView> pictureView() const;
+  PinLocator* candidate() const { return candidate_.get(); }
+  const std::vector<std::shared_ptr<PlacedPin>>& placedPins() const { return placed_; }
+  const std::vector<int>& pinsColors() const { return pinsColors_; }
+  bool feedbackRunning() const;
+  // The pins ran out and nothing has refilled them: the picture takes no pins.
+  bool outOfPins() const { return outOfPins_; }
+  const ZoomTouch2* zoom() const { return zoom_.get(); }
+
+ private:
+  void buildBars();
+  bool onPictureTapped(const engine::TapEvent& tap);
+  void onPinConfirmed(PinLocator& candidate);
+  void onPinDismissed();
+  void savePlacedPins();
+  void restorePlacedPins();
+  void schedulePinSound(int band);
+  void flashPins(bool on);
+  void nextQuestion();
+  void onCoinsChanged(const OnCoinsChanged& e);
+  void onPinGenTick(int64_t remain);
+  void showNoPins(int64_t pins);
+  void updateNoPinsWithPins(int64_t pins);
+  void onScaled(double s, bool animated);
+  void adjustHeaders();
+  void hideHeaders();
+  void showHeaders();
+  void resetImage();
+  double zoomScale() const;
+  void report(const std::string& category, const std::string& action, const std::string& label,
+              std::optional<double> value = std::nullopt);
+  void reportOnce(const std::string& key);
+
+  engine::Engine& engine_;
+  App& app_;
+  LevelHooks& hooks_;
+  std::string home_;
+  MarkerServices markers_;
+  LevelLayout layout_;
+  engine::Group* view_ = nullptr;
+  bool toShowAd_ = false;
+
+  std::unique_ptr<LevelHeader> header_;
+  std::unique_ptr<BottomBar> bottomBar_;
+  std::unique_ptr<QuestionArea> questionArea_;
+  std::unique_ptr<QuestionPicture> picture_;
+  std::unique_ptr<ZoomTouch2> zoom_;
+  ZoomTouchReady zoomReady_;
+  std::shared_ptr<engine::Image> magnifier_;
+
+  int level_ = 0;
+  std::optional<PuzzleRecord> puzzle_;
+  std::vector<Area> correctAreas_;
+  size_t closestArea_ = 0;
+  std::shared_ptr<PinLocator> candidate_;
+  std::vector<std::shared_ptr<PlacedPin>> placed_;
+  std::vector<int> pinsColors_;
+  int currColor_ = 0;
+  engine::TimerHandle answerFeedTimer_, pinPlacingTimer_;
+  bool outOfPins_ = false;
+
+  engine::Subscription coinsSub_, tickSub_;
+};
+
+// Registers the level scene with the App's scene manager.
+void registerSceneLevel(engine::Engine& engine, App& app, LevelHooks& hooks, std::string homeScene);
+
+}  // namespace tarvok::game

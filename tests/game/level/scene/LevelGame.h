@@ -1,0 +1,135 @@
+#pragma once
+// The whole game on a headless engine, opened at the level scene: a documents folder that
+// outlives the game (so a test can restart on it), a small catalogue of known answers, and
+// the level scene's picture tapped by picture points.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "engine/display/Shapes.h"
+#include "game/level/scene/SceneLevel.h"
+#include "game/level/widgets/pinLocator.h"
+#include "game/level/widgets/placedPin.h"
+#include "game/level/widgets/tapPicture.h"
+#include "game/shell/StartScene.h"
+#include "game/wallet/coinsManager.h"
+#include "game/ui/Sounds.h"
+#include "game/ui/UiHarness.h"
+
+namespace tarvok::game::leveltest {
+
+// Every level's answer: a circle of radius 80 on the 720 x 720 picture, its centre moving
+// from level to level so that a pin from one level is wrong on the next.
+inline PicturePoint answerOf(int level) { return {level == 1 ? 0.0 : 100.0 * (level - 1), 0}; }
+inline std::string questionOf(int level) { return "سؤال رقم " + std::to_string(level); }
+constexpr int kLevels = 6;
+
+inline std::string writeCatalogue(const test::TempFolder& dir) {
+  nlohmann::json records = nlohmann::json::array();
+  for (int level = 1; level <= kLevels; ++level) {
+    const PicturePoint c = answerOf(level);
+    records.push_back({{"q", questionOf(level)}, {"image", "first_c.png"}, {"t", 1}, {"r", 80},
+                       {"center", {{"x", c.x}, {"y", c.y}}}});
+  }
+  const std::string path = (std::filesystem::path(dir.path()) / "puzzles.json").string();
+  std::ofstream(path) << records.dump();
+  return path;
+}
+
+// One run of the game on a documents folder.
+struct Run {
+  Run(const test::TempFolder& docs, const test::TempFolder& tmp, const std::string& catalogue)
+      : engine(uitest::headlessConfig(docs, tmp, "desktop")),
+        app(engine, AppOptions{.seed = 1, .catalogueFile = catalogue}) {
+    app.start();
+    engine.advance(0);
+  }
+  engine::LogCapture quiet;
+  engine::Engine engine;
+  App app;
+};
+
+struct LevelGame {
+  LevelGame() : catalogue(writeCatalogue(files)) { restart(); }
+
+  test::TempFolder docs, tmp, files;
+  std::string catalogue;
+  std::unique_ptr<Run> run;
+
+  // A new game on the same documents folder, as after the player closed it.
+  void restart() {
+    run.reset();
+    run = std::make_unique<Run>(docs, tmp, catalogue);
+    run->engine.eventLog().take();
+  }
+  engine::Engine& engine() { return run->engine; }
+  App& app() { return run->app; }
+  void advance(int64_t ms) { engine().advance(ms); }
+  std::string sceneName() { return engine().scenes().currentSceneName(); }
+  std::string overlay() { return engine().scenes().overlayName(); }
+
+  void tapAt(engine::Point p) {
+    engine().touch(engine::TouchPhase::Began, 0, p);
+    engine().touch(engine::TouchPhase::Ended, 0, p);
+    engine().turn();
+  }
+  void tap(const engine::DisplayObject& o) {
+    const engine::Rect b = o.contentBounds();
+    tapAt({b.x + b.w / 2, b.y + b.h / 2});
+  }
+  // The start scene's title, then the slide and the question's intro.
+  void openLevel() {
+    std::shared_ptr<engine::DisplayObject> title;
+    for (const auto& c : engine().scenes().find(StartScene::kName)->view().children()) {
+      if (c->name() == "title") title = c;
+    }
+    ASSERT_TRUE(title);
+    tap(*title);
+    advance(2000);
+    ASSERT_EQ(sceneName(), SceneLevel::kName);
+  }
+  SceneLevel* scene() {
+    return dynamic_cast<SceneLevel*>(engine().scenes().find(SceneLevel::kName));
+  }
+  // Taps the screen where the picture shows a picture point.
+  void tapPicture(PicturePoint p) {
+    auto view = scene()->pictureView();
+    ASSERT_TRUE(view);
+    tapAt(pictureToContent(*view->group, view->fitScale, {p.x, p.y}));
+  }
+  void confirm() {
+    ASSERT_NE(scene()->candidate(), nullptr);
+    tap(scene()->candidate()->confirmArea());
+  }
+  // A pin at a picture point, confirmed.
+  void placePin(PicturePoint p) {
+    tapPicture(p);
+    confirm();
+  }
+  // The sound files heard since the last call.
+  std::vector<std::string> sounds() {
+    std::vector<std::string> out;
+    for (const auto& e : engine().eventLog().take()) {
+      if (e.value("kind", "") == "sound") out.push_back(e.value("file", ""));
+    }
+    return out;
+  }
+  // Whether the named sound was among them.
+  static bool heard(const std::vector<std::string>& files, const char* sound) {
+    const auto file = Sounds::fileOf(sound);
+    return file && std::find(files.begin(), files.end(), std::string(*file)) != files.end();
+  }
+  bool back() {
+    const bool consumed = engine().key("back");
+    engine().turn();
+    return consumed;
+  }
+  int64_t pins() { return app().coinsManager().pins(); }
+  int64_t solved() { return app().appSettings().getInt(AppSettings::maxSolvedLevelKey); }
+  void setSolved(int level) { app().appSettings().set(AppSettings::maxSolvedLevelKey, level); }
+};
+
+}  // namespace tarvok::game::leveltest
