@@ -29,6 +29,7 @@
 #include "game/persistence/app_settings.h"
 #include "game/persistence/comm_eventRecorder.h"
 #include "game/persistence/ioUtils.h"
+#include "game/persistence/JsonValue.h"
 #include "game/services/comm_analytics.h"
 #include "game/services/crash_report.h"
 #include "game/shell/StartScene.h"
@@ -303,6 +304,7 @@ void App::start() {
       engine_.scenes().gotoScene(SceneLevel::kName, o);
     });
   });
+  connectLevelHooks();
   registerSceneLevel(engine_, *this, levelHooks_, StartScene::kName);
   engine_.scenes().gotoScene(StartScene::kName);
 
@@ -317,6 +319,51 @@ void App::start() {
   // it, so the shell does.
   engine_.appEvent(engine::AppEvent::Kind::Start);
   engine_.turn();
+}
+
+void App::connectLevelHooks() {
+  LevelHooks& h = levelHooks_;
+  h.report = [this](const std::string& category, const std::string& action,
+                    const std::string& label, std::optional<double> value) {
+    comm_analytics_->report(category, action, label, value);
+  };
+  h.reportOnce = [this](const std::string& key) { comm_analytics_->reportOnce(key); };
+  h.breadcrumb = [this](const std::string& line) { crash_report_->log(line); };
+
+  h.levelSolved = [this](const std::string& topic, bool firstHit) {
+    return aches_->levelSolved(topic, firstHit);
+  };
+  // A topic's card is offered once: the solved dialog adds the topic to the shown ones.
+  h.topicCardDue = [this](const std::string& topic) {
+    if (!aches_->isFilledPuzzType(topic)) return false;
+    const nlohmann::json shown = app_settings_->get(AppSettings::achPuzzTypeCards);
+    return !shown.is_array() || std::find(shown.begin(), shown.end(), topic) == shown.end();
+  };
+  h.unlock = [this](const std::string& achievement) { aches_->unlock(achievement); };
+
+  // level is 0 past the catalogue's last level: the levels board gets nothing then.
+  h.submitScores = [this](int level, int combos, bool newBestCombo) {
+    if (!gameCenter_->isConnected()) return;
+    const std::string levelsBoard = app_configuration_->getText(AppConfiguration::LevelLBId);
+    if (app_configuration_->getBool(AppConfiguration::showRankInGame)) {
+      gameCenter_->loadLocalPlayerScore(levelsBoard, [this](const nlohmann::json& entry) {
+        const auto rank = entry.is_object() && entry.contains("rank")
+                              ? json_value::integer(entry["rank"])
+                              : std::nullopt;
+        if (!rank) return;
+        app_settings_->set(AppSettings::rankNum, *rank);
+        app_settings_->set(AppSettings::rankOnLevel,
+                           app_settings_->getInt(AppSettings::maxSolvedLevelKey));
+      });
+    }
+    if (level > 0) gameCenter_->setHighScore(levelsBoard, level);
+    if (newBestCombo) {
+      gameCenter_->setHighScore(app_configuration_->getText(AppConfiguration::ComboLBId), combos);
+    }
+  };
+  h.progressTag = [this](int level) {
+    notifications_handler_->setTag("userProgress", std::to_string(level));
+  };
 }
 
 void App::onAppEvent(int kind) {

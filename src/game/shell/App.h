@@ -126,6 +126,8 @@ class App {
 
  private:
   void buildModules();
+  // The level scene's hooks into analytics, the crash log, achievements, game services and push.
+  void connectLevelHooks();
   void drawBackground();
   void onAppEvent(int kind);
   void applicationStart();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include "engine/display/Shapes.h"
@@ -22,16 +23,21 @@
 namespace tarvok::game::leveltest {
 
 // Every level's answer: a circle of radius 80 on the 720 x 720 picture, its centre moving
-// from level to level so that a pin from one level is wrong on the next.
-inline PicturePoint answerOf(int level) { return {level == 1 ? 0.0 : 100.0 * (level - 1), 0}; }
+// from level to level so that a pin from one level is wrong on the next, and staying on the
+// picture however many levels there are.
+inline PicturePoint answerOf(int level) { return {100.0 * ((level - 1) % 4), 0}; }
 inline std::string questionOf(int level) { return "سؤال رقم " + std::to_string(level); }
 constexpr int kLevels = 6;
+constexpr int kGenType = 1;  // the type code of the "gen" topic
 
-inline std::string writeCatalogue(const test::TempFolder& dir) {
+// levels records; typeOf gives each level's type code (every one "gen" when empty).
+inline std::string writeCatalogue(const test::TempFolder& dir, int levels = kLevels,
+                                  std::function<int(int level)> typeOf = {}) {
   nlohmann::json records = nlohmann::json::array();
-  for (int level = 1; level <= kLevels; ++level) {
+  for (int level = 1; level <= levels; ++level) {
     const PicturePoint c = answerOf(level);
-    records.push_back({{"q", questionOf(level)}, {"image", "first_c.png"}, {"t", 1}, {"r", 80},
+    records.push_back({{"q", questionOf(level)}, {"image", "first_c.png"},
+                       {"t", typeOf ? typeOf(level) : kGenType}, {"r", 80},
                        {"center", {{"x", c.x}, {"y", c.y}}}});
   }
   const std::string path = (std::filesystem::path(dir.path()) / "puzzles.json").string();
@@ -41,9 +47,10 @@ inline std::string writeCatalogue(const test::TempFolder& dir) {
 
 // One run of the game on a documents folder.
 struct Run {
-  Run(const test::TempFolder& docs, const test::TempFolder& tmp, const std::string& catalogue)
-      : engine(uitest::headlessConfig(docs, tmp, "desktop")),
-        app(engine, AppOptions{.seed = 1, .catalogueFile = catalogue}) {
+  Run(const test::TempFolder& docs, const test::TempFolder& tmp, const std::string& catalogue,
+      const std::string& device, const std::string& configFile)
+      : engine(uitest::headlessConfig(docs, tmp, device)),
+        app(engine, AppOptions{.seed = 1, .configFile = configFile, .catalogueFile = catalogue}) {
     app.start();
     engine.advance(0);
   }
@@ -54,15 +61,26 @@ struct Run {
 
 struct LevelGame {
   LevelGame() : catalogue(writeCatalogue(files)) { restart(); }
+  // On a device profile, with a catalogue of the given levels and types, and configuration
+  // values standing in for the remote ones.
+  LevelGame(std::string deviceName, int levels, std::function<int(int level)> typeOf = {},
+            const nlohmann::json& config = nlohmann::json::object())
+      : device(std::move(deviceName)), catalogue(writeCatalogue(files, levels, std::move(typeOf))) {
+    configFile = (std::filesystem::path(files.path()) / "config.json").string();
+    std::ofstream(configFile) << config.dump();
+    restart();
+  }
 
   test::TempFolder docs, tmp, files;
+  std::string device = "desktop";
   std::string catalogue;
+  std::string configFile;
   std::unique_ptr<Run> run;
 
   // A new game on the same documents folder, as after the player closed it.
   void restart() {
     run.reset();
-    run = std::make_unique<Run>(docs, tmp, catalogue);
+    run = std::make_unique<Run>(docs, tmp, catalogue, device, configFile);
     run->engine.eventLog().take();
   }
   engine::Engine& engine() { return run->engine; }
