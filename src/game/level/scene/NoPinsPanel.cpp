@@ -209,8 +209,9 @@ void NoPinsPanel::buildOffer(double y) {
     if (auto c = engine::Color::fromHex(kBuyColor)) disc->setTint(*c);
     auto icon = button->add<engine::Image>(engine_.assets(), kBuyIcon);
     icon->setPosition(175, 0);
-    auto label = button->add<engine::Text>(engine_.assets(), textStyle(kBuyText, app_.utils().mainFont(), 35));
-    label->setPosition(0, 0);
+    engine::TextStyle ls = textStyle(kBuyText, app_.utils().mainFont(), 35);
+    ls.color = {0.35, 0.35, 0.35, 1};  // the bar is pale
+    button->add<engine::Text>(engine_.assets(), ls);
     app_.utils().addTouchEffects(*button);
     button->addTapListener([action](const engine::TapEvent&) {
       action("buy", nullptr);

@@ -149,16 +149,33 @@ TEST(NoPinsPanel, TheLastPinSpentOpensItAtOnceOverThePictureBelowTheHeader) {
 }
 
 TEST(NoPinsPanel, EnteringWithNoPinsOpensItOnceThoughTheWalletSaysSoAgain) {
+  int ads = 0;
   PanelGame g;
+  g.app().levelHooks().possiblyShowAd = [&] { ++ads; };
   g.app().coinsManager().update(Change{.pins = -12});
   g.openLevel();
   ASSERT_TRUE(g.panelShown());
   EXPECT_TRUE(g.paused());
+  EXPECT_EQ(ads, 1);
   // A wallet change that leaves the pins at 0 asks for the panel again.
   g.app().coinsManager().update(Change{.hintRadar = 1});
   g.engine().turn();
   EXPECT_EQ(countNamed(g.scene()->view(), "noPinsPanel"), 1);
   EXPECT_EQ(countNamed(g.scene()->view(), "noPinsOverlay"), 1);
+  // The interstitial is paced on the panel opening, not on every wallet change behind it.
+  EXPECT_EQ(ads, 1);
+}
+
+TEST(NoPinsPanel, BringsNoBannerToAPlayerWhoBoughtTheAdsAway) {
+  std::vector<bool> banner;
+  PanelGame g;
+  g.app().levelHooks().showBanner = [&](bool show) { banner.push_back(show); };
+  g.app().appSettings().set(AppSettings::purchaseNoAds, true);
+  g.openLevel();
+  g.spendLastPin();
+  ASSERT_TRUE(g.open());
+  g.addPins(4);
+  EXPECT_EQ(banner, std::vector<bool>{});
 }
 
 // ---- the countdown
