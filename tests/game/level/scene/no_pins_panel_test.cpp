@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 #include "engine/display/Image.h"
 #include "engine/display/Text.h"
@@ -84,6 +85,7 @@ struct TitleCase {
   int64_t pins;
   const char* text;
 };
+void PrintTo(const TitleCase& c, std::ostream* os) { *os << c.pins << " pins"; }
 
 class PinsLeftTitle : public ::testing::TestWithParam<TitleCase> {};
 
@@ -237,6 +239,7 @@ struct RewardCase {
   int64_t pins;
   const char* title;  // nothing: the panel closes
 };
+void PrintTo(const RewardCase& c, std::ostream* os) { *os << c.pins << " pins"; }
 
 class NoPinsReward : public ::testing::TestWithParam<RewardCase> {};
 
@@ -305,6 +308,7 @@ struct ReturnCase {
   const char* title;
   bool avatar;
 };
+void PrintTo(const ReturnCase& c, std::ostream* os) { *os << c.pinsMeanwhile << " pins"; }
 
 class NoPinsReturn : public ::testing::TestWithParam<ReturnCase> {};
 
@@ -377,6 +381,7 @@ struct HouseBannerCase {
   int bannerProb;
   bool shown;
 };
+void PrintTo(const HouseBannerCase& c, std::ostream* os) { *os << "chance " << c.bannerProb; }
 
 class NoPinsHouseBanner : public ::testing::TestWithParam<HouseBannerCase> {};
 
