@@ -15,6 +15,7 @@
 namespace tarvok::game {
 
 class SceneLevel;
+struct Change;
 
 // What the solved dialog is opened with.
 struct SolvedInfo {
@@ -69,6 +70,20 @@ struct LevelHooks {
   // The panel's countdown follows the regeneration tick while it is open.
   std::function<void(int64_t remain)> noPinsTick;
   std::function<bool()> noPinsOpen;
+  // What the panel offers, each empty until its module exists.
+  // The single best pins offer, built into parent at height y; its taps call action with the
+  // offer's name ("watch", "share", "buy", ...) and, for "share", the award. No hook: the buy
+  // offer, which is always possible.
+  using OfferAction = std::function<void(const std::string& offer, const Change* award)>;
+  std::function<engine::DisplayPtr(engine::Group& parent, double y, OfferAction action)>
+      pinsOfferButton;
+  std::function<void(SceneLevel& scene, const Change& award)> showShareDialog;
+  std::function<void(SceneLevel& scene)> showBuyDialog;
+  // The store button: the get-hints dialog, every offer, looking for pins.
+  std::function<void(SceneLevel& scene)> pinsStore;
+  // The house banner shown with the panel now and then, and taken away with it.
+  std::function<void(SceneLevel& scene, double height, double y)> showHouseBanner;
+  std::function<void()> hideHouseBanner;
 
   // ---- hints: the three buttons of the bottom bar and the question's own hints
   // Builds the three hint buttons into the bar (disabled, with the wallet's counts).

@@ -87,6 +87,11 @@ class SceneLevel : public engine::Scene {
   // The pins ran out and nothing has refilled them: the picture takes no pins.
   bool outOfPins() const { return outOfPins_; }
   const ZoomTouch2* zoom() const { return zoom_.get(); }
+  // For the panels other modules lay over the scene.
+  const LevelLayout& layout() const { return layout_; }
+  LevelHeader& header() const { return *header_; }
+  // Whether the scene keeps a banner of its own at the bottom.
+  bool toShowAd() const { return toShowAd_; }
 
  private:
   void buildBars();

@@ -250,10 +250,19 @@ TEST(CorrectPin, LeavingBeforeTheDelayEndsRecordsNothing) {
   EXPECT_TRUE(g.scene()->placedPins().empty());
 }
 
-// ---- no pins
+// ---- no pins, without the out-of-pins panel
+
+void withoutPanel(LevelGame& g) {
+  LevelHooks& hooks = g.app().levelHooks();
+  hooks.showNoPins = {};
+  hooks.updateNoPinsWithPins = {};
+  hooks.noPinsTick = {};
+  hooks.noPinsOpen = {};
+}
 
 TEST(NoPins, EnteringWithNoPinsSaysSoAndThePictureTakesNoPin) {
   LevelGame g;
+  withoutPanel(g);
   g.app().coinsManager().update(Change{.pins = -12});
   g.openLevel();
   EXPECT_TRUE(g.scene()->outOfPins());
@@ -266,6 +275,7 @@ TEST(NoPins, EnteringWithNoPinsSaysSoAndThePictureTakesNoPin) {
 
 TEST(NoPins, TheLastWrongPinStopsPlayUntilAPinIsBuilt) {
   LevelGame g;
+  withoutPanel(g);
   g.app().coinsManager().update(Change{.pins = -11});
   g.openLevel();
   g.placePin({250, 250});

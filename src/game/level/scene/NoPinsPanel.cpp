@@ -1,0 +1,354 @@
+#include "game/level/scene/NoPinsPanel.h"
+
+#include <algorithm>
+
+#include "engine/Engine.h"
+#include "engine/display/Image.h"
+#include "engine/display/Shapes.h"
+#include "engine/display/Stage.h"
+#include "engine/display/Text.h"
+#include "engine/tween/Transitions.h"
+#include "game/config/app_configuration.h"
+#include "game/level/scene/LevelHooks.h"
+#include "game/level/scene/SceneLevel.h"
+#include "game/level/widgets/progressView.h"
+#include "game/persistence/app_settings.h"
+#include "game/shell/App.h"
+#include "game/shell/GameRandom.h"
+#include "game/ui/Sounds.h"
+#include "game/ui/utils.h"
+#include "game/wallet/coinsManager.h"
+#include "game/wallet/pinGenerator.h"
+
+namespace tarvok::game {
+
+namespace {
+
+engine::TextStyle textStyle(const std::string& text, const std::string& font, double size) {
+  engine::TextStyle s;
+  s.text = text;
+  s.font = font;
+  s.size = size;
+  s.color = {1, 1, 1, 1};
+  return s;
+}
+
+}  // namespace
+
+std::string pinsLeftText(int64_t pins) {
+  if (pins <= 0) return NoPinsPanel::kNoPinsTitle;
+  if (pins == 1) return "لديك محاولة واحدة, يمكنك متابعة اللعب";
+  if (pins == 2) return "لديك محاولتين, يمكنك متابعة اللعب";
+  // Three to ten take the plural, eleven on the singular.
+  const char* noun = pins <= 10 ? " محاولات" : " محاولة";
+  return "لديك " + std::to_string(pins) + noun + ", يمكنك متابعة اللعب";
+}
+
+NoPinsPanel::NoPinsPanel(engine::Engine& engine, App& app, LevelHooks& hooks, SceneLevel& scene,
+                         int64_t pins)
+    : engine_(engine), app_(app), hooks_(hooks), scene_(scene) {
+  build(pins);
+}
+
+NoPinsPanel::~NoPinsPanel() {
+  // A panel dropped with its scene still open leaves `noPinsPaused` as it is: the next visit
+  // shows it again.
+  // Once the scene has gone its view has taken the panel with it, and is no parent to ask.
+  for (const engine::DisplayPtr& o : {engine::DisplayPtr(overlay_), engine::DisplayPtr(panel_),
+                                      engine::DisplayPtr(avatar_)}) {
+    if (o && !o->isRemoved()) o->removeSelf();
+  }
+}
+
+void NoPinsPanel::build(int64_t pins) {
+  const LevelLayout& layout = scene_.layout();
+  const double w = layout.width, h = layout.height, sr = layout.scaleRatio();
+  engine::Group& view = scene_.view();
+  Utils& utils = app_.utils();
+  engine::Assets& assets = engine_.assets();
+  engine::Transitions& tw = engine_.transitions();
+  const std::string& font = utils.mainFont();
+
+  // A banner comes with the panel on a scene that shows none of its own, except for players
+  // who bought the ads away.
+  sceneBanner_ = scene_.toShowAd();
+  if (!sceneBanner_ && hooks_.showBanner &&
+      !app_.appSettings().getBool(AppSettings::purchaseNoAds)) {
+    hooks_.showBanner(true);
+    bannerShown_ = true;
+  }
+  app_.appSettings().set(AppSettings::noPinsPaused, true);
+
+  overlay_ = utils.createBgOverlay(view, kOverlayOpacity);
+  overlay_->setName("noPinsOverlay");
+
+  const AppConfiguration& config = app_.appConfiguration();
+  if (scene_.level() >= config.getInt(AppConfiguration::bannerAfterLevel) &&
+      app_.random().between(1, 100) < config.getInt(AppConfiguration::bannerProb)) {
+    houseBanner_ = true;
+    if (hooks_.showHouseBanner) {
+      hooks_.showHouseBanner(scene_, kHouseBannerHeight * sr, 120 + 0.4 * layout.topInset);
+    }
+  }
+  // The header stays usable above the overlay: the way home is never blocked.
+  scene_.header().group().toFront();
+
+  const double panelH = kHeight + layout.bottomInset;
+  const double top = h - panelH;
+  if (pins <= kAvatarUpTo) {
+    avatar_ = view.add<engine::Image>(assets, kAvatar);
+    avatar_->setName("noPinsAvatar");
+    avatar_->setScale(sr);
+    const double aw = avatar_->width() * sr, ah = avatar_->height() * sr;
+    avatar_->setPosition(w + aw / 2, top - ah / 2);
+    engine::TransitionOptions o;
+    o.time = kAvatarMs;
+    o.easing = "inOutElastic";
+    o.owner = scope_.owner();
+    tw.to(*avatar_, {{"x", w - aw / 2}}, o);
+  }
+
+  panel_ = view.add<engine::Group>();
+  panel_->setName("noPinsPanel");
+  auto bg = panel_->add<engine::Image>(assets, kBackground);
+  bg->setName("noPinsBackground");
+  bg->setSize(w, panelH);
+  bg->setPosition(w / 2, panelH / 2);
+  // Taps on the panel stop there.
+  bg->addTapListener([](const engine::TapEvent&) { return true; });
+
+  engine::TextStyle ts = textStyle(pinsLeftText(pins), font, pins == 0 ? 54 : 40);
+  ts.wrapWidth = 0.9 * w;
+  title_ = panel_->add<engine::Text>(assets, ts);
+  title_->setName("noPinsTitle");
+  title_->setPosition(w / 2, 65);
+
+  const double groupX = w / 2 + 0.35 * w;
+  const double waitY = 0.6 * kHeight;
+  wait_ = panel_->add<engine::Group>();
+  wait_->setName("noPinsWait");
+  wait_->setPosition(groupX, waitY);
+  MarkerServices markers{assets, tw, engine_.input(),
+                         [this](const std::string& name) { app_.sounds().play(name); }};
+  ProgressViewOptions go;
+  go.noPins = true;
+  go.progress = 0;
+  gauge_ = ProgressView::create(markers, go);
+  gauge_->setName("noPinsGauge");
+  wait_->insert(gauge_);
+  auto waitText = wait_->add<engine::Text>(assets, textStyle(kWaitText, font, layout.tall ? 40 : 45));
+  waitText->setName("noPinsWaitText");
+  const double gaugeH = gauge_->fillHeight() > 0 ? gauge_->fillHeight() : 195;
+  waitText->setPosition(0, -gaugeH / 2 - 30);
+  countdown_ = wait_->add<engine::Text>(assets, textStyle("0", utils.numFont(), 60));
+  countdown_->setName("noPinsCountdown");
+  countdown_->setVisible(false);  // until the first tick
+
+  continue_ = panel_->add<engine::Group>();
+  continue_->setName("noPinsContinue");
+  continue_->setPosition(groupX, 0.75 * waitY);
+  continueButton_ = continue_->add<engine::Image>(assets, kContinue);
+  continueButton_->setName("noPinsContinueButton");
+  utils.addTouchEffects(*continueButton_);
+  continueButton_->addTapListener([this](const engine::TapEvent&) {
+    remove();
+    return true;
+  });
+  auto continueText = continue_->add<engine::Text>(assets, textStyle(kContinueText, font, 40));
+  continueText->setName("noPinsContinueText");
+  continueText->setPosition(0, continueButton_->height() / 2 + 30);
+
+  if (pins <= 0) {
+    continue_->setScale(kHiddenScale);
+    continue_->setAlpha(0);
+    continue_->setVisible(false);
+  } else {
+    // Nothing to wait for: the waiting group stays out, and a later pin has no swap to run.
+    wait_->setAlpha(0);
+    wait_->setVisible(false);
+  }
+
+  buildOffer(0.42 * kHeight);
+
+  store_ = panel_->add<engine::Image>(assets, kMarket);
+  store_->setName("noPinsStore");
+  store_->setPosition(0.325 * w, 0.42 * kHeight + 130);
+  auto storeText = panel_->add<engine::Text>(assets, textStyle(kMarketText, font, 46));
+  storeText->setName("noPinsStoreText");
+  storeText->setPosition(store_->x(), store_->y());
+  utils.addTouchEffects(*store_);
+  store_->addTapListener([this](const engine::TapEvent&) {
+    if (hooks_.pinsStore) hooks_.pinsStore(scene_);
+    return true;
+  });
+
+  // In from below the screen.
+  panel_->setPosition(0, h);
+  engine::TransitionOptions o;
+  o.time = kSlideInMs;
+  o.easingFn = &Utils::inOutCubicOvershoot;
+  o.owner = scope_.owner();
+  tw.to(*panel_, {{"y", top}}, o);
+}
+
+void NoPinsPanel::buildOffer(double y) {
+  const LevelLayout& layout = scene_.layout();
+  const double x = 0.325 * layout.width;
+  const double scale = 0.5 * (layout.scaleRatio() + 1);
+  LevelHooks::OfferAction action = [this](const std::string& offer, const Change* award) {
+    onOffer(offer, award);
+  };
+  if (hooks_.pinsOfferButton) offer_ = hooks_.pinsOfferButton(*panel_, y, action);
+  if (!offer_) {
+    // Buying is always possible, so the panel always has an offer.
+    auto button = panel_->add<engine::Group>();
+    auto bar = button->add<engine::Image>(engine_.assets(), kOfferBar);
+    bar->setPosition(0, 3.5);
+    auto disc = button->add<engine::Image>(engine_.assets(), kOfferDisc);
+    disc->setPosition(177, 0);
+    if (auto c = engine::Color::fromHex(kBuyColor)) disc->setTint(*c);
+    auto icon = button->add<engine::Image>(engine_.assets(), kBuyIcon);
+    icon->setPosition(175, 0);
+    engine::TextStyle ls = textStyle(kBuyText, app_.utils().mainFont(), 35);
+    ls.color = {0.35, 0.35, 0.35, 1};  // the bar is pale
+    button->add<engine::Text>(engine_.assets(), ls);
+    app_.utils().addTouchEffects(*button);
+    button->addTapListener([action](const engine::TapEvent&) {
+      action("buy", nullptr);
+      return true;
+    });
+    offer_ = button;
+  }
+  offer_->setName("noPinsOffer");
+  offer_->setPosition(x, y);
+  offer_->setScale(scale);
+  auto label = panel_->add<engine::Text>(engine_.assets(),
+                                         textStyle(kOfferText, app_.utils().mainFont(), 34));
+  label->setName("noPinsOfferText");
+  label->setPosition(x, y - 48 * scale - 28);
+}
+
+void NoPinsPanel::onOffer(const std::string& offer, const Change* award) {
+  if (offer == "watch") {
+    // The video's reward goes to pins.
+    app_.appSettings().set(AppSettings::VidwatchedFor, "pins");
+  } else if (offer == "share") {
+    if (hooks_.showShareDialog && award) hooks_.showShareDialog(scene_, *award);
+  } else if (offer == "buy") {
+    if (hooks_.showBuyDialog) hooks_.showBuyDialog(scene_);
+  }
+}
+
+void NoPinsPanel::updateWithPins(int64_t pins) {
+  if (closing_ || pins <= 0) return;
+  engine::Transitions& tw = engine_.transitions();
+  if (wait_->isVisible() && !swapping_) {
+    swapping_ = true;
+    engine::TransitionOptions out;
+    out.time = kSwapMs;
+    out.delay = kWaitOutAfterMs;
+    out.owner = scope_.owner();
+    out.onComplete = [this] { wait_->setVisible(false); };
+    tw.to(*wait_, {{"xScale", kHiddenScale}, {"yScale", kHiddenScale}, {"alpha", 0}}, out);
+    tw.delayedCall(*continue_, kContinueInAfterMs, [this] { continue_->setVisible(true); });
+    engine::TransitionOptions in;
+    in.time = kSwapMs;
+    in.delay = kContinueInAfterMs;
+    in.owner = scope_.owner();
+    tw.to(*continue_, {{"xScale", 1}, {"yScale", 1}, {"alpha", 1}}, in);
+  }
+  tw.cancelObject(*continueButton_);
+  continueButton_->setScale(1);
+  app_.utils().beatTransition(*continueButton_, kBeatPeriodMs, kBeatDelayMs, kBeats);
+
+  if (pins < kClosesAt) {
+    title_->setText(pinsLeftText(pins));
+    title_->setFontSize(scene_.layout().tall ? 36 : 40);
+  } else {
+    remove();
+  }
+}
+
+void NoPinsPanel::tick(int64_t remain) {
+  if (closing_) return;
+  countdown_->setText(std::to_string(remain));
+  countdown_->setVisible(remain > 0);
+  const int64_t build = app_.pinGenerator().getPinBuildTime();
+  const double p = build > 0 ? 1.0 - static_cast<double>(remain) / static_cast<double>(build) : 0;
+  gauge_->setProgress(std::clamp(p, 0.0, 1.0));
+}
+
+void NoPinsPanel::remove() {
+  if (closing_) return;
+  closing_ = true;
+  app_.appSettings().set(AppSettings::noPinsPaused, false);
+  if (houseBanner_ && hooks_.hideHouseBanner) hooks_.hideHouseBanner();
+  if (bannerShown_ && hooks_.showBanner) hooks_.showBanner(false);
+  engine::Transitions& tw = engine_.transitions();
+  if (avatar_) {
+    engine::TransitionOptions o;
+    o.time = kAvatarMs;
+    o.easing = "inOutElastic";
+    o.owner = scope_.owner();
+    o.onComplete = [this] {
+      avatar_->removeSelf();
+      avatar_.reset();
+    };
+    tw.cancelObject(*avatar_);
+    tw.to(*avatar_, {{"x", scene_.layout().width + avatar_->width() * avatar_->xScale() / 2}}, o);
+  }
+  engine::TransitionOptions o;
+  o.time = kSlideOutMs;
+  o.owner = scope_.owner();
+  o.onComplete = [this] {
+    panel_->removeSelf();
+    overlay_->removeSelf();
+  };
+  tw.cancelObject(*panel_);
+  tw.to(*panel_, {{"y", scene_.layout().height}}, o);
+}
+
+namespace {
+
+// The open panel and the scene it belongs to. The scene is rebuilt on every visit; a panel
+// whose scene has gone is dropped the next time it is asked about.
+struct NoPinsHost {
+  engine::Engine& engine;
+  App& app;
+  LevelHooks& hooks;
+  std::unique_ptr<NoPinsPanel> panel;
+  engine::Owner scene;
+
+  NoPinsPanel* current() {
+    if (panel && scene.expired()) panel.reset();
+    return panel.get();
+  }
+  bool open() {
+    NoPinsPanel* p = current();
+    return p && !p->closing();
+  }
+  void show(SceneLevel& s, int64_t pins) {
+    if (open()) return;
+    // Ads are paced on the panel opening, not on every wallet change that finds it open.
+    if (hooks.possiblyShowAd) hooks.possiblyShowAd();
+    panel.reset();
+    scene = s.owner();
+    panel = std::make_unique<NoPinsPanel>(engine, app, hooks, s, pins);
+  }
+};
+
+}  // namespace
+
+void connectNoPinsPanel(engine::Engine& engine, App& app, LevelHooks& hooks) {
+  auto host = std::make_shared<NoPinsHost>(NoPinsHost{engine, app, hooks, nullptr, {}});
+  hooks.showNoPins = [host](SceneLevel& scene, int64_t pins) { host->show(scene, pins); };
+  hooks.updateNoPinsWithPins = [host](SceneLevel&, int64_t pins) {
+    if (host->open()) host->current()->updateWithPins(pins);
+  };
+  hooks.noPinsTick = [host](int64_t remain) {
+    if (host->open()) host->current()->tick(remain);
+  };
+  hooks.noPinsOpen = [host] { return host->open(); };
+}
+
+}  // namespace tarvok::game

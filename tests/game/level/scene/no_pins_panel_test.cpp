@@ -1,0 +1,421 @@
+// The out-of-pins panel as a player meets it: it opens when the last pin is gone or on a visit
+// with none, counts down to the next pin, switches to "continue" when a pin is built, closes
+// by itself at 4 pins, keeps the picture out of reach while open, and comes back after the
+// back key or a restart until the player continues.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ostream>
+
+#include "engine/display/Image.h"
+#include "engine/display/Text.h"
+#include "game/config/ConfigSource.h"
+#include "game/config/app_configuration.h"
+#include "game/level/scene/LevelPanels.h"
+#include "game/level/scene/NoPinsPanel.h"
+#include "game/level/widgets/progressView.h"
+#include "game/persistence/app_settings.h"
+#include "game/wallet/pinGenerator.h"
+#include "LevelGame.h"
+
+namespace tarvok::game::leveltest {
+namespace {
+
+constexpr const char* kNone = "لم يعد لديك محاولات !";
+constexpr const char* kOne = "لديك محاولة واحدة, يمكنك متابعة اللعب";
+constexpr const char* kTwo = "لديك محاولتين, يمكنك متابعة اللعب";
+constexpr const char* kThree = "لديك 3 محاولات, يمكنك متابعة اللعب";
+
+engine::DisplayPtr findNamed(const engine::Group& root, const std::string& name) {
+  for (const auto& c : root.children()) {
+    if (c->isRemoved()) continue;
+    if (c->name() == name) return c;
+    if (auto* g = dynamic_cast<const engine::Group*>(c.get())) {
+      if (auto found = findNamed(*g, name)) return found;
+    }
+  }
+  return nullptr;
+}
+
+int countNamed(const engine::Group& root, const std::string& name) {
+  int n = 0;
+  for (const auto& c : root.children()) {
+    if (c->isRemoved()) continue;
+    if (c->name() == name) ++n;
+    if (auto* g = dynamic_cast<const engine::Group*>(c.get())) n += countNamed(*g, name);
+  }
+  return n;
+}
+
+size_t indexIn(const engine::Group& parent, const std::string& name) {
+  const auto& kids = parent.children();
+  for (size_t i = 0; i < kids.size(); ++i) {
+    if (!kids[i]->isRemoved() && kids[i]->name() == name) return i;
+  }
+  return kids.size();
+}
+
+// The level scene with the panel in reach.
+struct PanelGame : LevelGame {
+  engine::DisplayPtr find(const std::string& name) { return findNamed(scene()->view(), name); }
+  bool panelShown() { return find("noPinsPanel") != nullptr; }
+  std::string title() { return find("noPinsTitle") ? find("noPinsTitle")->describeText() : ""; }
+  double titleSize() {
+    auto t = std::dynamic_pointer_cast<engine::Text>(find("noPinsTitle"));
+    return t ? t->style().size : 0;
+  }
+  bool paused() { return app().appSettings().getBool(AppSettings::noPinsPaused); }
+  bool open() { return app().levelHooks().noPinsOpen && app().levelHooks().noPinsOpen(); }
+  // Spends every pin but the last on the wallet, then the last one on a wrong pin.
+  void spendLastPin() {
+    app().coinsManager().update(Change{.pins = 1 - pins()});
+    placePin({250, 250});
+    ASSERT_EQ(pins(), 0);
+  }
+  void addPins(int64_t n) {
+    app().coinsManager().update(Change{.pins = n});
+    engine().turn();
+  }
+  int64_t buildMs() { return app().pinGenerator().getPinBuildTime() * 1000; }
+};
+
+// ---- the title counts the pins the Arabic way
+
+struct TitleCase {
+  int64_t pins;
+  const char* text;
+};
+void PrintTo(const TitleCase& c, std::ostream* os) { *os << c.pins << " pins"; }
+
+class PinsLeftTitle : public ::testing::TestWithParam<TitleCase> {};
+
+TEST_P(PinsLeftTitle, CountsOneTwoThreeToTenAndElevenOn) {
+  EXPECT_EQ(pinsLeftText(GetParam().pins), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, PinsLeftTitle,
+    ::testing::Values(TitleCase{-2, kNone}, TitleCase{0, kNone}, TitleCase{1, kOne},
+                      TitleCase{2, kTwo}, TitleCase{3, kThree},
+                      TitleCase{10, "لديك 10 محاولات, يمكنك متابعة اللعب"},
+                      TitleCase{11, "لديك 11 محاولة, يمكنك متابعة اللعب"},
+                      TitleCase{25, "لديك 25 محاولة, يمكنك متابعة اللعب"}));
+
+// ---- opening
+
+TEST(NoPinsPanel, TheLastPinSpentOpensItAtOnceOverThePictureBelowTheHeader) {
+  PanelGame g;
+  g.openLevel();
+  g.spendLastPin();
+  // Still inside the wrong pin's feedback delay.
+  EXPECT_TRUE(g.scene()->feedbackRunning());
+  ASSERT_TRUE(g.panelShown());
+  EXPECT_TRUE(g.paused());
+  EXPECT_TRUE(g.open());
+
+  EXPECT_EQ(g.title(), kNone);
+  EXPECT_EQ(g.titleSize(), 54);
+  EXPECT_EQ(g.find("noPinsWaitText")->describeText(), "...أو إنتظر...");
+  EXPECT_EQ(g.find("noPinsContinueText")->describeText(), "تابع اللعب");
+  EXPECT_EQ(g.find("noPinsOfferText")->describeText(), " أضف محاولات ");
+  EXPECT_EQ(g.find("noPinsStoreText")->describeText(), "المتجر");
+  EXPECT_EQ(g.find("noPinsBackground")->describeImage(), NoPinsPanel::kBackground);
+  EXPECT_EQ(g.find("noPinsContinueButton")->describeImage(), NoPinsPanel::kContinue);
+  EXPECT_EQ(g.find("noPinsStore")->describeImage(), NoPinsPanel::kMarket);
+  ASSERT_TRUE(g.find("noPinsAvatar"));
+  EXPECT_EQ(g.find("noPinsAvatar")->describeImage(), NoPinsPanel::kAvatar);
+  auto gauge = std::dynamic_pointer_cast<ProgressView>(g.find("noPinsGauge"));
+  ASSERT_TRUE(gauge);
+  EXPECT_EQ(gauge->style(), GaugeStyle::NoPins);
+  // Waiting: the gauge shows, the continue group does not; no count before the first tick.
+  EXPECT_TRUE(g.find("noPinsWait")->isVisible());
+  EXPECT_FALSE(g.find("noPinsContinue")->isVisible());
+  EXPECT_FALSE(g.find("noPinsCountdown")->isVisible());
+
+  // Slid up to the bottom of the screen, the avatar in at the right edge above it.
+  g.advance(NoPinsPanel::kSlideInMs + 100);
+  const engine::Rect panel = g.find("noPinsBackground")->contentBounds();
+  const LevelLayout& layout = g.scene()->layout();
+  EXPECT_NEAR(panel.y + panel.h, layout.height, 1);
+  EXPECT_NEAR(panel.h, NoPinsPanel::kHeight + layout.bottomInset, 1);
+  EXPECT_NEAR(panel.w, layout.width, 1);
+  const engine::Rect avatar = g.find("noPinsAvatar")->contentBounds();
+  EXPECT_NEAR(avatar.x + avatar.w, layout.width, 1);
+  EXPECT_NEAR(avatar.y + avatar.h, panel.y, 1);
+
+  // The overlay holds the picture back; the header stays in front of it.
+  g.tapPicture({0, 0});
+  EXPECT_EQ(g.scene()->candidate(), nullptr);
+  const engine::Group& view = g.scene()->view();
+  EXPECT_GT(indexIn(view, "levelHeader"), indexIn(view, "noPinsOverlay"));
+}
+
+TEST(NoPinsPanel, EnteringWithNoPinsOpensItOnceThoughTheWalletSaysSoAgain) {
+  int ads = 0;
+  PanelGame g;
+  g.app().levelHooks().possiblyShowAd = [&] { ++ads; };
+  g.app().coinsManager().update(Change{.pins = -12});
+  g.openLevel();
+  ASSERT_TRUE(g.panelShown());
+  EXPECT_TRUE(g.paused());
+  EXPECT_EQ(ads, 1);
+  // A wallet change that leaves the pins at 0 asks for the panel again.
+  g.app().coinsManager().update(Change{.hintRadar = 1});
+  g.engine().turn();
+  EXPECT_EQ(countNamed(g.scene()->view(), "noPinsPanel"), 1);
+  EXPECT_EQ(countNamed(g.scene()->view(), "noPinsOverlay"), 1);
+  // The interstitial is paced on the panel opening, not on every wallet change behind it.
+  EXPECT_EQ(ads, 1);
+}
+
+TEST(NoPinsPanel, BringsNoBannerToAPlayerWhoBoughtTheAdsAway) {
+  std::vector<bool> banner;
+  PanelGame g;
+  g.app().levelHooks().showBanner = [&](bool show) { banner.push_back(show); };
+  g.app().appSettings().set(AppSettings::purchaseNoAds, true);
+  g.openLevel();
+  g.spendLastPin();
+  ASSERT_TRUE(g.open());
+  g.addPins(4);
+  EXPECT_EQ(banner, std::vector<bool>{});
+}
+
+// ---- the countdown
+
+TEST(NoPinsPanel, TheCountdownFollowsTheRegenerationTick) {
+  PanelGame g;
+  g.openLevel();
+  g.spendLastPin();
+  const int64_t build = g.app().pinGenerator().getPinBuildTime();
+  ASSERT_GT(build, 3);
+  auto gauge = std::dynamic_pointer_cast<ProgressView>(g.find("noPinsGauge"));
+  for (int second = 1; second <= 3; ++second) {
+    g.advance(1000);
+    const int64_t remain = g.app().pinGenerator().remain();
+    EXPECT_EQ(remain, build - second);
+    EXPECT_EQ(g.find("noPinsCountdown")->describeText(), std::to_string(remain));
+    EXPECT_TRUE(g.find("noPinsCountdown")->isVisible());
+    EXPECT_NEAR(gauge->progress(), 1.0 - static_cast<double>(remain) / build, 1e-9);
+  }
+}
+
+// ---- a pin comes back
+
+TEST(NoPinsPanel, ABuiltPinLetsThePlayerContinueButDoesNotCloseIt) {
+  PanelGame g;
+  g.openLevel();
+  g.spendLastPin();
+  g.advance(g.buildMs() + 100);
+  ASSERT_EQ(g.pins(), 1);
+  // Can continue: still open, the title counts the pin, continue replaces the gauge.
+  EXPECT_TRUE(g.open());
+  EXPECT_TRUE(g.paused());
+  EXPECT_EQ(g.title(), kOne);
+  EXPECT_EQ(g.titleSize(), g.scene()->layout().tall ? 36 : 40);
+  g.advance(NoPinsPanel::kContinueInAfterMs + NoPinsPanel::kSwapMs);
+  EXPECT_FALSE(g.find("noPinsWait")->isVisible());
+  auto cont = g.find("noPinsContinue");
+  EXPECT_TRUE(cont->isVisible());
+  EXPECT_DOUBLE_EQ(cont->alpha(), 1);
+  EXPECT_DOUBLE_EQ(cont->xScale(), 1);
+  // The picture stays behind the overlay until the player says so.
+  g.tapPicture({0, 0});
+  EXPECT_EQ(g.scene()->candidate(), nullptr);
+
+  g.sounds();
+  g.tap(*g.find("noPinsContinueButton"));
+  EXPECT_TRUE(LevelGame::heard(g.sounds(), Sounds::tap));
+  EXPECT_FALSE(g.paused());
+  EXPECT_FALSE(g.open());
+  g.advance(NoPinsPanel::kAvatarMs + 100);
+  EXPECT_FALSE(g.panelShown());
+  EXPECT_FALSE(g.find("noPinsOverlay"));
+  EXPECT_FALSE(g.find("noPinsAvatar"));
+  g.tapPicture({0, 0});
+  EXPECT_NE(g.scene()->candidate(), nullptr);
+}
+
+struct RewardCase {
+  int64_t pins;
+  const char* title;  // nothing: the panel closes
+};
+void PrintTo(const RewardCase& c, std::ostream* os) { *os << c.pins << " pins"; }
+
+class NoPinsReward : public ::testing::TestWithParam<RewardCase> {};
+
+TEST_P(NoPinsReward, UpToThreeCountTheTitleFourOrMoreCloseIt) {
+  PanelGame g;
+  g.openLevel();
+  g.spendLastPin();
+  g.addPins(GetParam().pins);
+  if (GetParam().title) {
+    EXPECT_TRUE(g.open());
+    EXPECT_TRUE(g.paused());
+    EXPECT_EQ(g.title(), GetParam().title);
+  } else {
+    EXPECT_FALSE(g.open());
+    EXPECT_FALSE(g.paused());
+    g.advance(NoPinsPanel::kSlideOutMs + 100);
+    EXPECT_FALSE(g.panelShown());
+    g.advance(2000);
+    g.tapPicture({0, 0});
+    EXPECT_NE(g.scene()->candidate(), nullptr);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pins, NoPinsReward,
+                         ::testing::Values(RewardCase{1, kOne}, RewardCase{2, kTwo},
+                                           RewardCase{3, kThree}, RewardCase{4, nullptr},
+                                           RewardCase{12, nullptr}));
+
+TEST(NoPinsPanel, EachPinCountsTheTitleOnAndTheContinueButtonBeatsAgain) {
+  PanelGame g;
+  g.openLevel();
+  g.spendLastPin();
+  const std::vector<std::pair<int64_t, const char*>> steps = {{1, kOne}, {1, kTwo}, {1, kThree}};
+  for (const auto& [add, text] : steps) {
+    g.addPins(add);
+    EXPECT_EQ(g.title(), text);
+    // The beat starts after its delay: the button grows past its size.
+    g.advance(NoPinsPanel::kBeatDelayMs + NoPinsPanel::kBeatPeriodMs / 6);
+    EXPECT_GT(g.find("noPinsContinueButton")->xScale(), 1.0);
+  }
+  g.addPins(1);
+  EXPECT_FALSE(g.open());
+}
+
+// ---- leaving and coming back
+
+TEST(NoPinsPanel, TheBackKeyLeavesTheSceneAndTheNextVisitOpensThePanelAgain) {
+  PanelGame g;
+  g.openLevel();
+  g.spendLastPin();
+  g.advance(NoPinsPanel::kSlideInMs);
+  // The panel is no dialog of its own: the back key does what it does in the scene.
+  EXPECT_TRUE(g.back());
+  g.advance(1000);
+  EXPECT_EQ(g.sceneName(), StartScene::kName);
+  EXPECT_TRUE(g.paused());
+  EXPECT_FALSE(g.open());
+  g.openLevel();
+  ASSERT_TRUE(g.panelShown());
+  EXPECT_TRUE(g.open());
+  EXPECT_EQ(g.title(), kNone);
+}
+
+struct ReturnCase {
+  int64_t pinsMeanwhile;
+  const char* title;
+  bool avatar;
+};
+void PrintTo(const ReturnCase& c, std::ostream* os) { *os << c.pinsMeanwhile << " pins"; }
+
+class NoPinsReturn : public ::testing::TestWithParam<ReturnCase> {};
+
+TEST_P(NoPinsReturn, ARestartReopensItInTheCanContinueStateIfPinsCameBack) {
+  PanelGame g;
+  g.openLevel();
+  g.spendLastPin();
+  g.restart();
+  // Pins credited while the game was away, before the level opens.
+  g.app().coinsManager().update(Change{.pins = GetParam().pinsMeanwhile - g.pins()});
+  g.openLevel();
+  ASSERT_TRUE(g.panelShown());
+  EXPECT_TRUE(g.paused());
+  EXPECT_EQ(g.title(), GetParam().title);
+  EXPECT_EQ(g.titleSize(), 40);
+  EXPECT_EQ(g.find("noPinsAvatar") != nullptr, GetParam().avatar);
+  EXPECT_TRUE(g.find("noPinsContinue")->isVisible());
+  EXPECT_FALSE(g.find("noPinsWait")->isVisible());
+  g.tap(*g.find("noPinsContinueButton"));
+  EXPECT_FALSE(g.paused());
+}
+
+INSTANTIATE_TEST_SUITE_P(Pins, NoPinsReturn,
+                         ::testing::Values(ReturnCase{2, kTwo, true},
+                                           ReturnCase{5, "لديك 5 محاولات, يمكنك متابعة اللعب", false}));
+
+// ---- the offers
+
+TEST(NoPinsPanel, TheStoreAndTheStandInBuyOfferGoToTheirHooks) {
+  int store = 0, buy = 0;
+  PanelGame g;
+  g.app().levelHooks().pinsStore = [&](SceneLevel&) { ++store; };
+  g.app().levelHooks().showBuyDialog = [&](SceneLevel&) { ++buy; };
+  g.openLevel();
+  g.spendLastPin();
+  g.advance(NoPinsPanel::kSlideInMs + 100);
+  g.tap(*g.find("noPinsStore"));
+  EXPECT_EQ(store, 1);
+  g.tap(*g.find("noPinsOffer"));
+  EXPECT_EQ(buy, 1);
+  EXPECT_TRUE(g.open());
+}
+
+TEST(NoPinsPanel, TheOffersActionsSetTheVideoRewardOrOpenTheShareDialog) {
+  LevelHooks::OfferAction action;
+  std::optional<int64_t> shared;
+  PanelGame g;
+  g.app().levelHooks().pinsOfferButton = [&](engine::Group& parent, double,
+                                             LevelHooks::OfferAction a) -> engine::DisplayPtr {
+    action = std::move(a);
+    return parent.add<engine::Group>();
+  };
+  g.app().levelHooks().showShareDialog = [&](SceneLevel&, const Change& award) {
+    shared = award.pins;
+  };
+  g.app().appSettings().set(AppSettings::VidwatchedFor, "hintRadar");
+  g.openLevel();
+  g.spendLastPin();
+  ASSERT_TRUE(action);
+  action("watch", nullptr);
+  EXPECT_EQ(g.app().appSettings().getText(AppSettings::VidwatchedFor), "pins");
+  const Change award{.pins = 4};
+  action("share", &award);
+  EXPECT_EQ(shared, 4);
+}
+
+// ---- the house banner
+
+struct HouseBannerCase {
+  int bannerProb;
+  bool shown;
+};
+void PrintTo(const HouseBannerCase& c, std::ostream* os) { *os << "chance " << c.bannerProb; }
+
+class NoPinsHouseBanner : public ::testing::TestWithParam<HouseBannerCase> {};
+
+TEST_P(NoPinsHouseBanner, ComesFromItsLevelOnWhenTheRollIsBelowTheChance) {
+  JsonConfigSource values(
+      nlohmann::json{{"bannerAfterLevel", 1}, {"bannerProb", GetParam().bannerProb}});
+  int shown = 0, hidden = 0;
+  double height = 0, y = 0;
+  PanelGame g;
+  g.app().appConfiguration().addSource("test", values);
+  g.app().appSettings().set(AppSettings::configSrc, "test");
+  g.app().appConfiguration().updateConfSrc();
+  ASSERT_EQ(g.app().appConfiguration().getInt(AppConfiguration::bannerProb), GetParam().bannerProb);
+  g.app().levelHooks().showHouseBanner = [&](SceneLevel&, double h, double top) {
+    ++shown;
+    height = h;
+    y = top;
+  };
+  g.app().levelHooks().hideHouseBanner = [&] { ++hidden; };
+  g.openLevel();
+  g.spendLastPin();
+  EXPECT_EQ(shown, GetParam().shown ? 1 : 0);
+  if (GetParam().shown) {
+    const LevelLayout& layout = g.scene()->layout();
+    EXPECT_DOUBLE_EQ(height, NoPinsPanel::kHouseBannerHeight * layout.scaleRatio());
+    EXPECT_DOUBLE_EQ(y, 120 + 0.4 * layout.topInset);
+  }
+  g.addPins(4);
+  EXPECT_EQ(hidden, GetParam().shown ? 1 : 0);
+}
+
+// Whole numbers 1 to 100 below the chance: 101 always, 1 never.
+INSTANTIATE_TEST_SUITE_P(Chance, NoPinsHouseBanner,
+                         ::testing::Values(HouseBannerCase{101, true}, HouseBannerCase{1, false}));
+
+}  // namespace
+}  // namespace tarvok::game::leveltest
