@@ -134,8 +134,10 @@ void SceneLevel::hide(engine::Phase phase) {
     // A correct pin whose delay had not run out is not recorded: the level comes back.
     engine_.timers().cancel(answerFeedTimer_);
     engine_.timers().cancel(pinPlacingTimer_);
+    engine_.timers().cancel(correctTimer_);
     answerFeedTimer_ = {};
     pinPlacingTimer_ = {};
+    correctTimer_ = {};
     coinsSub_.reset();
     zoomReady_.setReady(false);
     return;
@@ -158,7 +160,9 @@ bool SceneLevel::showQuestion() {
   if (candidate_) candidate_->removeSelf();
   candidate_.reset();
   engine_.timers().cancel(answerFeedTimer_);
+  engine_.timers().cancel(correctTimer_);
   answerFeedTimer_ = {};
+  correctTimer_ = {};
 
   if (!puzzle_) {
     if (!app_.levelMapper().hasNext()) {
@@ -242,7 +246,11 @@ std::optional<PictureView> SceneLevel::pictureView() const {
   return PictureView{picture_->group(), picture_->fitScale()};
 }
 
-bool SceneLevel::feedbackRunning() const { return engine_.timers().isActive(answerFeedTimer_); }
+bool SceneLevel::feedbackRunning() const {
+  return engine_.timers().isActive(answerFeedTimer_) || solving();
+}
+
+bool SceneLevel::solving() const { return engine_.timers().isActive(correctTimer_); }
 
 double SceneLevel::zoomScale() const {
   return picture_ && picture_->group()->xScale() > 0 ? picture_->group()->xScale() : 1;
@@ -321,8 +329,8 @@ void SceneLevel::onPinConfirmed(PinLocator& candidate) {
   if (r.correct) {
     settings.set(AppSettings::placedPins, nlohmann::json::array());
     if (r.pin) r.pin->setVisible(false);
-    answerFeedTimer_ = engine_.timers().after(kCorrectFeedbackMs, [this] {
-      answerFeedTimer_ = {};
+    correctTimer_ = engine_.timers().after(kCorrectFeedbackMs, [this] {
+      correctTimer_ = {};
       onCorrectAnswer();
     }, owner());
   } else {
@@ -342,6 +350,22 @@ void SceneLevel::onPinConfirmed(PinLocator& candidate) {
   flashPins(false);
   candidate_.reset();
   if (hooks_.tutorialPinConfirmed) hooks_.tutorialPinConfirmed();
+}
+
+SceneLevel::PinResult SceneLevel::placeSuggestion(double x, double y) {
+  if (solving()) return {};
+  const PinResult r = addPinAt(x, y);
+  schedulePinSound(currColor_);
+  if (r.correct) {
+    if (r.pin) r.pin->setVisible(false);
+    // A wrong pin's delay may still run: it ends with its own action, this one solves.
+    correctTimer_ = engine_.timers().after(kCorrectFeedbackMs, [this] {
+      correctTimer_ = {};
+      onCorrectAnswer();
+    }, owner());
+  }
+  flashPins(false);
+  return r;
 }
 
 void SceneLevel::onPinDismissed() {
