@@ -39,7 +39,8 @@ constexpr int64_t kMagnifierInMs = 600;
 constexpr int64_t kMagnifierInDelayMs = 200;
 constexpr int64_t kMagnifierOutMs = 400;
 constexpr double kZoomMin = 0.9;
-constexpr double kZoomBand = 0.06;  // share of the height a zoomed picture may leave uncovered
+constexpr double kZoomBand = 0.06;
+constexpr const char* kSuggestedTag = "suggested";  // share of the height a zoomed picture may leave uncovered
 
 }  // namespace
 
@@ -355,6 +356,8 @@ void SceneLevel::onPinConfirmed(PinLocator& candidate) {
 SceneLevel::PinResult SceneLevel::placeSuggestion(double x, double y) {
   if (solving()) return {};
   const PinResult r = addPinAt(x, y);
+  // A suggestion is the hint's, not the player's: it is not kept for the next visit.
+  if (r.pin) r.pin->setTag(kSuggestedTag);
   schedulePinSound(currColor_);
   if (r.correct) {
     if (r.pin) r.pin->setVisible(false);
@@ -400,7 +403,9 @@ void SceneLevel::schedulePinSound(int band) {
 
 void SceneLevel::savePlacedPins() {
   nlohmann::json points = nlohmann::json::array();
-  for (const auto& pin : placed_) points.push_back({pin->point().x, pin->point().y});
+  for (const auto& pin : placed_) {
+    if (pin->tag() != kSuggestedTag) points.push_back({pin->point().x, pin->point().y});
+  }
   app_.appSettings().set(AppSettings::placedPins, std::move(points));
 }
 

@@ -386,11 +386,15 @@ TEST(OneOfThreeConfirm, TheRightSuggestionSolvesTheLevelWithoutAPin) {
   g.advance(100);
   EXPECT_EQ(g.scene()->placedPins().size(), 1u);
   EXPECT_EQ(g.pins(), pins);
+  // Nor is it kept with the player's own wrong pins.
+  g.placePin({300, -300});
+  g.advance(2000);
+  EXPECT_EQ(g.app().appSettings().get(AppSettings::placedPins), json::array({json::array({300 * f, -300 * f})}));
   g.tap(right->confirmArea());
   g.advance(SceneLevel::kCorrectFeedbackMs + 100);
   EXPECT_EQ(g.solved(), 1);
-  EXPECT_EQ(g.pins(), pins);
-  EXPECT_EQ(g.app().appSettings().getInt(AppSettings::usedPins), used);
+  EXPECT_EQ(g.pins(), pins - 1);  // only the player's own pin was paid
+  EXPECT_EQ(g.app().appSettings().getInt(AppSettings::usedPins), used + 1);
   // The next question takes the hints back.
   EXPECT_TRUE(g.suggestions().empty());
   EXPECT_TRUE(g.dimmed("hintCompass"));
