@@ -24,6 +24,7 @@
 #include "game/config/app_configuration.h"
 #include "game/config/comm_device.h"
 #include "game/level/catalogue/levelMapper.h"
+#include "game/level/scene/LevelHints.h"
 #include "game/level/scene/NoPinsPanel.h"
 #include "game/level/scene/SceneLevel.h"
 #include "game/level/widgets/tapPicture.h"
@@ -307,6 +308,7 @@ void App::start() {
   });
   connectLevelHooks();
   connectNoPinsPanel(engine_, *this, levelHooks_);
+  connectLevelHints(engine_, *this, levelHooks_);
   registerSceneLevel(engine_, *this, levelHooks_, StartScene::kName);
   engine_.scenes().gotoScene(StartScene::kName);
 

@@ -94,6 +94,13 @@ struct LevelHooks {
   std::function<void(SceneLevel& scene)> pinJudged;
   // The wallet changed: the buttons' counts.
   std::function<void(int64_t three, int64_t radar, int64_t compass)> hintCounts;
+  // A hint tapped with no credit left: the get-hints dialog, every offer, looking for that
+  // kind ("hintCompass", "hintRadar", "hintThree"). No hook: nothing.
+  std::function<void(SceneLevel& scene, const std::string& lookfor)> hintsStore;
+  // The avatar tells the player a line about the hints (a first use, or that they ran out).
+  // No hook: nothing.
+  std::function<void(SceneLevel& scene, const std::string& line, std::optional<int> quoteSize)>
+      hintTell;
   // The add-pins button: the get-hints dialog for pins.
   std::function<void(SceneLevel& scene)> addPins;
   // The share button of the header: the share-the-question dialog.

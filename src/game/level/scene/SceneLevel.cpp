@@ -39,7 +39,8 @@ constexpr int64_t kMagnifierInMs = 600;
 constexpr int64_t kMagnifierInDelayMs = 200;
 constexpr int64_t kMagnifierOutMs = 400;
 constexpr double kZoomMin = 0.9;
-constexpr double kZoomBand = 0.06;  // share of the height a zoomed picture may leave uncovered
+constexpr double kZoomBand = 0.06;
+constexpr const char* kSuggestedTag = "suggested";  // share of the height a zoomed picture may leave uncovered
 
 }  // namespace
 
@@ -134,8 +135,10 @@ void SceneLevel::hide(engine::Phase phase) {
     // A correct pin whose delay had not run out is not recorded: the level comes back.
     engine_.timers().cancel(answerFeedTimer_);
     engine_.timers().cancel(pinPlacingTimer_);
+    engine_.timers().cancel(correctTimer_);
     answerFeedTimer_ = {};
     pinPlacingTimer_ = {};
+    correctTimer_ = {};
     coinsSub_.reset();
     zoomReady_.setReady(false);
     return;
@@ -158,7 +161,9 @@ bool SceneLevel::showQuestion() {
   if (candidate_) candidate_->removeSelf();
   candidate_.reset();
   engine_.timers().cancel(answerFeedTimer_);
+  engine_.timers().cancel(correctTimer_);
   answerFeedTimer_ = {};
+  correctTimer_ = {};
 
   if (!puzzle_) {
     if (!app_.levelMapper().hasNext()) {
@@ -242,7 +247,11 @@ std::optional<PictureView> SceneLevel::pictureView() const {
   return PictureView{picture_->group(), picture_->fitScale()};
 }
 
-bool SceneLevel::feedbackRunning() const { return engine_.timers().isActive(answerFeedTimer_); }
+bool SceneLevel::feedbackRunning() const {
+  return engine_.timers().isActive(answerFeedTimer_) || solving();
+}
+
+bool SceneLevel::solving() const { return engine_.timers().isActive(correctTimer_); }
 
 double SceneLevel::zoomScale() const {
   return picture_ && picture_->group()->xScale() > 0 ? picture_->group()->xScale() : 1;
@@ -321,8 +330,8 @@ void SceneLevel::onPinConfirmed(PinLocator& candidate) {
   if (r.correct) {
     settings.set(AppSettings::placedPins, nlohmann::json::array());
     if (r.pin) r.pin->setVisible(false);
-    answerFeedTimer_ = engine_.timers().after(kCorrectFeedbackMs, [this] {
-      answerFeedTimer_ = {};
+    correctTimer_ = engine_.timers().after(kCorrectFeedbackMs, [this] {
+      correctTimer_ = {};
       onCorrectAnswer();
     }, owner());
   } else {
@@ -342,6 +351,24 @@ void SceneLevel::onPinConfirmed(PinLocator& candidate) {
   flashPins(false);
   candidate_.reset();
   if (hooks_.tutorialPinConfirmed) hooks_.tutorialPinConfirmed();
+}
+
+SceneLevel::PinResult SceneLevel::placeSuggestion(double x, double y) {
+  if (solving()) return {};
+  const PinResult r = addPinAt(x, y);
+  // A suggestion is the hint's, not the player's: it is not kept for the next visit.
+  if (r.pin) r.pin->setTag(kSuggestedTag);
+  schedulePinSound(currColor_);
+  if (r.correct) {
+    if (r.pin) r.pin->setVisible(false);
+    // A wrong pin's delay may still run: it ends with its own action, this one solves.
+    correctTimer_ = engine_.timers().after(kCorrectFeedbackMs, [this] {
+      correctTimer_ = {};
+      onCorrectAnswer();
+    }, owner());
+  }
+  flashPins(false);
+  return r;
 }
 
 void SceneLevel::onPinDismissed() {
@@ -376,7 +403,9 @@ void SceneLevel::schedulePinSound(int band) {
 
 void SceneLevel::savePlacedPins() {
   nlohmann::json points = nlohmann::json::array();
-  for (const auto& pin : placed_) points.push_back({pin->point().x, pin->point().y});
+  for (const auto& pin : placed_) {
+    if (pin->tag() != kSuggestedTag) points.push_back({pin->point().x, pin->point().y});
+  }
   app_.appSettings().set(AppSettings::placedPins, std::move(points));
 }
 

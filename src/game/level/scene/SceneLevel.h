@@ -73,6 +73,10 @@ class SceneLevel : public engine::Scene {
   // Judges and places a pin at a point of the picture group; sound: the delayed pin sound.
   PinResult addPinAt(double x, double y);
   void onCorrectAnswer();
+  // A one-of-three suggestion confirmed at a point of the picture group: judged and heated
+  // like any pin, but free, not counted and not kept; a correct one solves the level after
+  // the feedback delay.
+  PinResult placeSuggestion(double x, double y);
   // Leaves with a slide to the right (the home button, a level without a puzzle).
   void leaveTo(const std::string& scene);
 
@@ -84,6 +88,12 @@ class SceneLevel : public engine::Scene {
   const std::vector<std::shared_ptr<PlacedPin>>& placedPins() const { return placed_; }
   const std::vector<int>& pinsColors() const { return pinsColors_; }
   bool feedbackRunning() const;
+  // A correct pin's delay before the level is recorded is running.
+  bool solving() const;
+  // The answer area closest to the last judged pin of this question (the first before any).
+  size_t closestArea() const { return closestArea_; }
+  QuestionPicture* picture() const { return picture_.get(); }
+  QuestionArea* questionArea() const { return questionArea_.get(); }
   // The pins ran out and nothing has refilled them: the picture takes no pins.
   bool outOfPins() const { return outOfPins_; }
   const ZoomTouch2* zoom() const { return zoom_.get(); }
@@ -142,7 +152,7 @@ class SceneLevel : public engine::Scene {
   std::vector<std::shared_ptr<PlacedPin>> placed_;
   std::vector<int> pinsColors_;
   int currColor_ = 0;
-  engine::TimerHandle answerFeedTimer_, pinPlacingTimer_;
+  engine::TimerHandle answerFeedTimer_, pinPlacingTimer_, correctTimer_;
   bool outOfPins_ = false;
 
   engine::Subscription coinsSub_, tickSub_;

@@ -30,15 +30,19 @@ inline std::string questionOf(int level) { return "سؤال رقم " + std::to_s
 constexpr int kLevels = 6;
 constexpr int kGenType = 1;  // the type code of the "gen" topic
 
+// Changes a level's record before it is written (hint fields, several areas, ...).
+using RecordEdit = std::function<void(int level, nlohmann::json& record)>;
+
 // levels records; typeOf gives each level's type code (every one "gen" when empty).
 inline std::string writeCatalogue(const test::TempFolder& dir, int levels = kLevels,
-                                  std::function<int(int level)> typeOf = {}) {
+                                  std::function<int(int level)> typeOf = {}, RecordEdit edit = {}) {
   nlohmann::json records = nlohmann::json::array();
   for (int level = 1; level <= levels; ++level) {
     const PicturePoint c = answerOf(level);
     records.push_back({{"q", questionOf(level)}, {"image", "first_c.png"},
                        {"t", typeOf ? typeOf(level) : kGenType}, {"r", 80},
                        {"center", {{"x", c.x}, {"y", c.y}}}});
+    if (edit) edit(level, records.back());
   }
   const std::string path = (std::filesystem::path(dir.path()) / "puzzles.json").string();
   std::ofstream(path) << records.dump();
@@ -64,8 +68,9 @@ struct LevelGame {
   // On a device profile, with a catalogue of the given levels and types, and configuration
   // values standing in for the remote ones.
   LevelGame(std::string deviceName, int levels, std::function<int(int level)> typeOf = {},
-            const nlohmann::json& config = nlohmann::json::object())
-      : device(std::move(deviceName)), catalogue(writeCatalogue(files, levels, std::move(typeOf))) {
+            const nlohmann::json& config = nlohmann::json::object(), RecordEdit edit = {})
+      : device(std::move(deviceName)),
+        catalogue(writeCatalogue(files, levels, std::move(typeOf), std::move(edit))) {
     configFile = (std::filesystem::path(files.path()) / "config.json").string();
     std::ofstream(configFile) << config.dump();
     restart();

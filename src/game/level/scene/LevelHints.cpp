@@ -1,0 +1,310 @@
+#include "game/level/scene/LevelHints.h"
+
+#include <cmath>
+
+#include "engine/Engine.h"
+#include "engine/display/Shapes.h"
+#include "engine/tween/Transitions.h"
+#include "game/level/scene/HintButton.h"
+#include "game/level/scene/LevelHooks.h"
+#include "game/level/scene/LevelPanels.h"
+#include "game/level/scene/QuestionPicture.h"
+#include "game/level/scene/SceneLevel.h"
+#include "game/level/widgets/MarkerServices.h"
+#include "game/level/widgets/pinLocator.h"
+#include "game/level/widgets/placedPin.h"
+#include "game/persistence/app_settings.h"
+#include "game/shell/App.h"
+#include "game/ui/Sounds.h"
+#include "game/ui/utils.h"
+#include "game/wallet/coinsManager.h"
+
+namespace tarvok::game {
+
+namespace {
+
+// Positions in hintUseExplain: the three first-use flags and the empty-hints tip count.
+constexpr size_t kThreeFlag = 0, kRadarFlag = 1, kCompassFlag = 2, kTipCount = 3;
+
+nlohmann::json explainState(const AppSettings& settings) {
+  nlohmann::json v = settings.get(AppSettings::hintUseExplain);
+  if (!v.is_array()) v = nlohmann::json::array();
+  while (v.size() < 4) v.push_back(v.size() < kTipCount ? nlohmann::json(false) : nlohmann::json(0));
+  return v;
+}
+
+}  // namespace
+
+PicturePoint hintTarget(const PuzzleRecord& record, size_t closestArea) {
+  if (record.hintCenter) return *record.hintCenter;
+  if (!record.polys.empty() && closestArea < record.centers.size()) return record.centers[closestArea];
+  return record.center;
+}
+
+double compassAngle(PicturePoint target, PicturePoint pin) {
+  constexpr double kPi = 3.14159265358979323846;
+  double a = std::atan2(pin.y - target.y, pin.x - target.x) * 180 / kPi + 90;
+  a = std::fmod(a, 360);
+  if (a < 0) a += 360;
+  return a > 180 ? a - 360 : a;
+}
+
+LevelHints::LevelHints(engine::Engine& engine, App& app, LevelHooks& hooks, SceneLevel& scene,
+                       engine::Group& bar, double scaleRatio)
+    : engine_(engine), app_(app), hooks_(hooks), scene_(scene), sceneOwner_(scene.owner()) {
+  const Resources r = app_.coinsManager().resources();
+  auto make = [&](const char* icon, const char* name, int64_t count, void (LevelHints::*use)(),
+                  int slot) {
+    HintButton::Options o;
+    o.parent = &bar;
+    o.icon = icon;
+    o.apply = [this, use] { (this->*use)(); };
+    o.count = count;
+    auto b = std::make_unique<HintButton>(engine_.assets(), app_.utils(), app_.utils().numFont(), o);
+    b->group().setName(name);
+    b->group().setScale(kButtonScale * scaleRatio);
+    b->group().setPosition((kFirstX + slot * kStep) * scaleRatio, 0);
+    return b;
+  };
+  // From the left: one-of-three, radar, compass.
+  three_ = make(kThreeIcon, "hintThree", r.hintThree, &LevelHints::useOneOfThree, 0);
+  radar_ = make(kRadarIcon, "hintRadar", r.hintRadar, &LevelHints::useRadar, 1);
+  compass_ = make(kCompassIcon, "hintCompass", r.hintCompass, &LevelHints::useCompass, 2);
+}
+
+LevelHints::~LevelHints() = default;
+
+void LevelHints::questionShown(bool wrongPlaces, bool radar) {
+  question_.reset();
+  if (shade_) shade_->removeSelf();
+  shade_.reset();
+  suggestions_.clear();
+  suggestionsGroup_.reset();
+  compass_->setEnabled(false);
+  three_->setEnabled(wrongPlaces);
+  radar_->setEnabled(radar);
+  emptyHintsTip();
+}
+
+void LevelHints::pinJudged() { compass_->setEnabled(true); }
+
+void LevelHints::setCounts(int64_t three, int64_t radar, int64_t compass) {
+  three_->setHintsCount(three);
+  radar_->setHintsCount(radar);
+  compass_->setHintsCount(compass);
+}
+
+PicturePoint LevelHints::target() const {
+  return scene_.puzzle() ? hintTarget(*scene_.puzzle(), scene_.closestArea()) : PicturePoint{};
+}
+
+void LevelHints::useCompass() {
+  if (app_.coinsManager().resources().hintCompass <= 0) {
+    askForCredits("hintCompass");
+    return;
+  }
+  compass_->setEnabled(false);
+  const double f = scene_.picture() ? scene_.picture()->fitScale() : 1;
+  const PicturePoint t = target();
+  for (const auto& pin : scene_.placedPins()) {
+    const engine::Point p = pin->point();
+    engine::TransitionOptions o;
+    o.time = kCompassTurnMs;
+    engine_.transitions().to(*pin, {{"rotation", compassAngle(t, {p.x / f, p.y / f})}}, o);
+  }
+  app_.coinsManager().update(Change{.hintCompass = -1});
+  app_.sounds().play(Sounds::hintCompass);
+  if (hooks_.reportOnce) hooks_.reportOnce("H-Comp");
+  if (firstUse(kCompassFlag)) explain(kCompassLine);
+}
+
+void LevelHints::useRadar() {
+  if (app_.coinsManager().resources().hintRadar <= 0) {
+    askForCredits("hintRadar");
+    return;
+  }
+  activateRadar();
+  app_.coinsManager().update(Change{.hintRadar = -1});
+  app_.sounds().play(Sounds::hintZoom);
+  if (hooks_.reportOnce) hooks_.reportOnce("H-Rad");
+}
+
+void LevelHints::activateRadar() {
+  QuestionPicture* picture = scene_.picture();
+  if (!picture || !scene_.puzzle() || !scene_.puzzle()->rad) return;
+  const RadarHint rad = *scene_.puzzle()->rad;
+  radar_->setEnabled(false);
+  int64_t hold = kRadarHoldMs;
+  if (firstUse(kRadarFlag)) {
+    hold = kRadarFirstHoldMs;
+    explain(kRadarLine);
+  }
+
+  // The shade lives in the picture group, so the lit disc zooms and pans with the picture.
+  const double w = scene_.layout().width, h = scene_.layout().height, f = picture->fitScale();
+  if (shade_) shade_->removeSelf();
+  shade_ = picture->group()->add<engine::Rectangle>(w, h);
+  shade_->setName("radarShade");
+  shade_->setFill({0, 0, 0, 1});
+  shade_->setAlpha(kShadeAlpha);
+  shade_->setPosition(0, 0);
+  shade_->setEffect(engine::EffectKind::Iris);
+  engine::IrisEffect& iris = shade_->iris();
+  iris.x = 0.5 + rad.x * f / w;
+  iris.y = 0.5 + rad.y * f / h;
+  iris.radius = 1;
+  iris.aspect = w / h;
+  iris.softness = kShadeSoftness;
+
+  engine::Transitions& tw = engine_.transitions();
+  engine::TransitionOptions narrow;
+  narrow.time = kRadarNarrowMs;
+  tw.to(*shade_, {{"iris.radius", rad.opening * f}}, narrow);
+  engine::TransitionOptions soften;
+  soften.time = kRadarSoftenMs;
+  soften.delay = kRadarNarrowMs;
+  tw.to(*shade_, {{"iris.softness", kShadeSoftnessEnd}}, soften);
+
+  std::weak_ptr<engine::Rectangle> weak = shade_;
+  engine_.timers().after(hold, [this, weak] {
+    auto shade = weak.lock();
+    if (sceneOwner_.expired() || !shade || shade->isRemoved()) return;
+    app_.sounds().play(Sounds::hintZoomOut);
+    engine::TransitionOptions widen;
+    widen.time = kRadarWidenMs;
+    widen.owner = question_.owner();
+    widen.onComplete = [this, weak] {
+      if (sceneOwner_.expired()) return;
+      if (auto s = weak.lock()) s->removeSelf();
+      if (shade_ == weak.lock()) shade_.reset();
+      radar_->setEnabled(true);
+    };
+    engine_.transitions().to(*shade, {{"iris.radius", 1}}, widen);
+  }, question_.owner());
+
+  if (QuestionArea* area = scene_.questionArea()) area->group().toFront();
+}
+
+void LevelHints::useOneOfThree() {
+  if (app_.coinsManager().resources().hintThree <= 0) {
+    askForCredits("hintThree");
+    return;
+  }
+  QuestionPicture* picture = scene_.picture();
+  if (!picture || !scene_.puzzle()) return;
+  if (firstUse(kThreeFlag)) explain(kThreeLine);
+  three_->setEnabled(false);
+  app_.coinsManager().update(Change{.hintThree = -1});
+
+  std::vector<PicturePoint> points{target()};
+  for (const PicturePoint& p : scene_.puzzle()->wrongPlaces) points.push_back(p);
+  // Every order equally likely (Fisher-Yates from the last entry down).
+  for (size_t i = points.size() - 1; i >= 1; --i) {
+    const auto j = static_cast<size_t>(app_.random().between(0, static_cast<int64_t>(i)));
+    std::swap(points[i], points[j]);
+  }
+
+  if (suggestionsGroup_) suggestionsGroup_->removeSelf();
+  suggestions_.clear();
+  suggestionsGroup_ = picture->group()->add<engine::Group>();
+  suggestionsGroup_->setName("suggestions");
+  if (hooks_.reportOnce) hooks_.reportOnce("H-3");
+
+  const MarkerServices markers{engine_.assets(), engine_.transitions(), engine_.input(),
+                               [this](const std::string& name) { app_.sounds().play(name); }};
+  const double f = picture->fitScale();
+  const double zoom = picture->group()->xScale() > 0 ? picture->group()->xScale() : 1;
+  for (size_t k = 0; k < points.size(); ++k) {
+    PinLocatorOptions o;
+    o.parent = suggestionsGroup_.get();
+    o.x = points[k].x * f;
+    o.y = points[k].y * f;
+    o.confirmOnly = true;
+    o.scale = zoom;
+    o.bornScale = kSuggestionSize;
+    o.delay = static_cast<int64_t>(k) * kSuggestionStepMs;
+    o.confirmTapped = [this](PinLocator& s) { onSuggestionConfirmed(s); };
+    auto s = PinLocator::create(markers, o);
+    s->setName("suggestion");
+    suggestions_.push_back(std::move(s));
+  }
+}
+
+void LevelHints::onSuggestionConfirmed(PinLocator& suggestion) {
+  // A level is solved once: while a correct pin's delay runs, nothing more counts.
+  if (scene_.solving()) return;
+  suggestion.confirmedEffect();
+  scene_.placeSuggestion(suggestion.x(), suggestion.y());
+}
+
+bool LevelHints::firstUse(size_t flag) {
+  AppSettings& settings = app_.appSettings();
+  nlohmann::json state = explainState(settings);
+  if (state[flag].is_boolean() && state[flag].get<bool>()) return false;
+  state[flag] = true;
+  settings.set(AppSettings::hintUseExplain, std::move(state));
+  return true;
+}
+
+void LevelHints::explain(const char* line) {
+  if (hooks_.hintTell) hooks_.hintTell(scene_, line, std::nullopt);
+}
+
+void LevelHints::askForCredits(const char* kind) {
+  // A rewarded video watched from the dialog pays this hint.
+  app_.appSettings().set(AppSettings::VidwatchedFor, kind);
+  // The button makes no sound of its own and no hint is used: the tap is still heard.
+  app_.sounds().play(Sounds::tap);
+  if (hooks_.hintsStore) hooks_.hintsStore(scene_, kind);
+}
+
+void LevelHints::emptyHintsTip() {
+  const Resources r = app_.coinsManager().resources();
+  if (r.hintCompass != 0 && r.hintThree != 0 && r.hintRadar != 0) return;
+  AppSettings& settings = app_.appSettings();
+  nlohmann::json state = explainState(settings);
+  const int64_t shown = state[kTipCount].is_number_integer() ? state[kTipCount].get<int64_t>() : 0;
+  if (shown >= kEmptyTipTimes) return;
+  state[kTipCount] = shown + 1;
+  settings.set(AppSettings::hintUseExplain, std::move(state));
+  if (hooks_.hintTell) hooks_.hintTell(scene_, kEmptyTip, kEmptyTipQuote);
+}
+
+namespace {
+
+// The hints of the scene visit that built them. The scene is rebuilt on every visit; hints
+// whose scene has gone are dropped the next time they are asked about.
+struct HintsHost {
+  engine::Engine& engine;
+  App& app;
+  LevelHooks& hooks;
+  std::unique_ptr<LevelHints> hints;
+  engine::Owner scene;
+
+  LevelHints* current() {
+    if (hints && scene.expired()) hints.reset();
+    return hints.get();
+  }
+};
+
+}  // namespace
+
+void connectLevelHints(engine::Engine& engine, App& app, LevelHooks& hooks) {
+  auto host = std::make_shared<HintsHost>(HintsHost{engine, app, hooks, nullptr, {}});
+  hooks.buildHintButtons = [host](SceneLevel& scene, engine::Group& bar, double scaleRatio) {
+    host->hints.reset();
+    host->scene = scene.owner();
+    host->hints = std::make_unique<LevelHints>(host->engine, host->app, host->hooks, scene, bar, scaleRatio);
+  };
+  hooks.questionShown = [host](SceneLevel&, bool wrongPlaces, bool radar) {
+    if (LevelHints* h = host->current()) h->questionShown(wrongPlaces, radar);
+  };
+  hooks.pinJudged = [host](SceneLevel&) {
+    if (LevelHints* h = host->current()) h->pinJudged();
+  };
+  hooks.hintCounts = [host](int64_t three, int64_t radar, int64_t compass) {
+    if (LevelHints* h = host->current()) h->setCounts(three, radar, compass);
+  };
+}
+
+}  // namespace tarvok::game
