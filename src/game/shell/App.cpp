@@ -27,6 +27,7 @@
 #include "game/level/scene/LevelHints.h"
 #include "game/level/scene/NoPinsPanel.h"
 #include "game/level/scene/SceneLevel.h"
+#include "game/level/scene/SolvedDialog.h"
 #include "game/level/widgets/tapPicture.h"
 #include "game/persistence/app_settings.h"
 #include "game/persistence/comm_eventRecorder.h"
@@ -309,6 +310,7 @@ void App::start() {
   connectLevelHooks();
   connectNoPinsPanel(engine_, *this, levelHooks_);
   connectLevelHints(engine_, *this, levelHooks_);
+  connectSolvedDialog(engine_, *this, levelHooks_);
   registerSceneLevel(engine_, *this, levelHooks_, StartScene::kName);
   engine_.scenes().gotoScene(StartScene::kName);
 

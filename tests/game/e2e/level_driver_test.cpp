@@ -1,5 +1,5 @@
 // The level scene through the real binary: from the start scene's title to a solved first
-// level, by the puzzle's own coordinates.
+// level, by the puzzle's own coordinates, and on through the solved dialog's Next.
 #include <gtest/gtest.h>
 
 #include "support/DriverProcess.h"
@@ -33,7 +33,14 @@ TEST(LevelDriver, TheFirstLevelSolvedByItsAnswersCentreLeadsToLevelTwo) {
   // The candidate stands on the point; its confirm sign places the pin.
   json confirmed = d.send({{"cmd", "tapOn"}, {"image", "pin_confirm_sign.png"}});
   ASSERT_TRUE(confirmed.value("ok", false)) << confirmed.dump();
-  d.send({{"cmd", "advance"}, {"ms", 2500}});
+  d.send({{"cmd", "advance"}, {"ms", 2000}});
+  // The solved dialog; its Next button comes in after a moment and leads on.
+  d.send({{"cmd", "advance"}, {"ms", 2000}});
+  s = d.send({{"cmd", "state"}});
+  EXPECT_EQ(s["level"], 1) << s.dump();
+  json next = d.send({{"cmd", "tapOn"}, {"image", "dialog_button_next.png"}});
+  ASSERT_TRUE(next.value("ok", false)) << next.dump();
+  d.send({{"cmd", "advance"}, {"ms", 500}});
   s = d.send({{"cmd", "state"}});
   EXPECT_EQ(s["level"], 2) << s.dump();
   EXPECT_EQ(s["puzzle"], 2);

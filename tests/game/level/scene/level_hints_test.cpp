@@ -65,6 +65,8 @@ RecordEdit withHints(int wrongPlaces, bool hintCenter = true, bool radar = true)
 
 struct HintsGame : LevelGame {
   explicit HintsGame(RecordEdit edit) : LevelGame("desktop", kLevels, {}, json::object(), std::move(edit)) {
+    // A solve goes straight on to the next question: the solved dialog is not looked at here.
+    app().levelHooks().showSolved = {};
     app().levelHooks().hintsStore = [this](SceneLevel&, const std::string& kind) { stores.push_back(kind); };
     app().levelHooks().hintTell = [this](SceneLevel&, const std::string& line, std::optional<int>) {
       told.push_back(line);

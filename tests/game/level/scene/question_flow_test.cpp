@@ -202,8 +202,9 @@ INSTANTIATE_TEST_SUITE_P(Levels, WrongPinsRestart,
 
 // ---- the correct pin
 
-TEST(CorrectPin, SolvesAfterTwoSecondsAndTheNextLevelShows) {
+TEST(CorrectPin, SolvesAfterTwoSecondsAndWithoutTheSolvedDialogTheNextLevelShows) {
   LevelGame g;
+  g.app().levelHooks().showSolved = {};
   g.openLevel();
   g.placePin(answerOf(1));
   EXPECT_EQ(g.pins(), 12);  // a correct pin costs nothing
