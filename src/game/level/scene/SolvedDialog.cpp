@@ -201,6 +201,7 @@ std::shared_ptr<engine::Group> SolvedDialog::buildNextFace(engine::Group& parent
   auto face = parent.add<engine::Group>();
   auto button = face->add<engine::Image>(assets, Utils::kButtonNext);
   button->setName("solvedNextButton");
+  nextHeight_ = button->height();
   auto arrow = face->add<engine::Image>(assets, kArrow);
   arrow->setPosition(-button->width() / 2 + arrow->width() / 2 + 30, 0);
   auto text = face->add<engine::Text>(assets, textStyle(kNextText, app_.utils().mainFont(), 40));
@@ -214,10 +215,11 @@ void SolvedDialog::buildRank(double h) {
   engine::Transitions& tw = engine_.transitions();
   const int64_t stored = app_.appSettings().getInt(AppSettings::rankNum);
   const int64_t rank = stored == -1 ? kMillion : stored;
-  const double y = 0.5 * h - 4 - 70;
-
   rankLabel_ = dialog_->add<engine::Text>(assets, textStyle(kRankLabel, app_.utils().mainFont(), 32));
   rankLabel_->setName("solvedRankLabel");
+  // Sitting on the top edge of Next, which straddles the dialog's bottom edge: the stars of a
+  // rating leave just the room of one line above it.
+  const double y = 0.5 * h - 4 - nextHeight_ / 2 - kRankAboveNext;
   rankLabel_->setPosition(50, y);
   rankLabel_->setAlpha(0);
   rankLabel_->setScale(2);

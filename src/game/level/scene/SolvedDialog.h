@@ -60,6 +60,7 @@ class SolvedDialog {
   static constexpr double kHeight = 450;
   static constexpr double kRatingExtra = 100;
   static constexpr double kRankExtra = 50;
+  static constexpr double kRankAboveNext = 14;  // the rank line's centre over Next's top
   static constexpr double kOverlayOpacity = 0.6;
   static constexpr int64_t kOverlayDelayMs = 200;
   static constexpr int64_t kShowupDelayMs = 200;
@@ -141,6 +142,7 @@ class SolvedDialog {
   bool rankShown_ = false;
   bool closed_ = false;
   double h_ = kHeight;
+  double nextHeight_ = 0;
   std::optional<int> stars_rating_;
 
   std::shared_ptr<engine::Rectangle> overlay_;

@@ -10,6 +10,7 @@
 #include "game/level/scene/SolvedDialog.h"
 #include "game/persistence/app_settings.h"
 #include "game/shell/GameRandom.h"
+#include "game/shell/sceneNavigation.h"
 #include "LevelGame.h"
 
 namespace tarvok::game::leveltest {
@@ -138,6 +139,22 @@ TEST(SolvedDialog, TheBackKeyDoesNothingWhileItIsOpenAndLeadsHomeAfterNext) {
   g.back();
   g.advance(1000);
   EXPECT_EQ(g.sceneName(), StartScene::kName);
+}
+
+TEST(SolvedDialog, LeftWithItsSceneItNoLongerHoldsTheBackKey) {
+  SolvedGame g;
+  g.solve();
+  auto& onBack = g.app().sceneNavigation().onBack;
+  ASSERT_TRUE(onBack);
+  EXPECT_TRUE(onBack());
+  g.scene()->leaveTo(StartScene::kName);
+  g.advance(1000);
+  ASSERT_EQ(g.sceneName(), StartScene::kName);
+  EXPECT_FALSE(onBack && onBack());
+  // The level stays solved: the next visit opens the next one.
+  g.openLevel();
+  EXPECT_EQ(g.scene()->level(), 2);
+  EXPECT_FALSE(g.dialogOpen());
 }
 
 // ---- the rank
