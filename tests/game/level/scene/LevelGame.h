@@ -22,6 +22,18 @@
 
 namespace tarvok::game::leveltest {
 
+// The first object of that name under root that is still in the tree.
+inline engine::DisplayPtr findNamed(const engine::Group& root, const std::string& name) {
+  for (const auto& c : root.children()) {
+    if (c->isRemoved()) continue;
+    if (c->name() == name) return c;
+    if (auto* g = dynamic_cast<const engine::Group*>(c.get())) {
+      if (auto found = findNamed(*g, name)) return found;
+    }
+  }
+  return nullptr;
+}
+
 // Every level's answer: a circle of radius 80 on the 720 x 720 picture, its centre moving
 // from level to level so that a pin from one level is wrong on the next, and staying on the
 // picture however many levels there are.

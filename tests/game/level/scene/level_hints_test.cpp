@@ -19,17 +19,6 @@ namespace {
 
 using nlohmann::json;
 
-engine::DisplayPtr findNamed(const engine::Group& root, const std::string& name) {
-  for (const auto& c : root.children()) {
-    if (c->isRemoved()) continue;
-    if (c->name() == name) return c;
-    if (auto* g = dynamic_cast<const engine::Group*>(c.get())) {
-      if (auto found = findNamed(*g, name)) return found;
-    }
-  }
-  return nullptr;
-}
-
 std::vector<engine::DisplayPtr> allNamed(const engine::Group& root, const std::string& name) {
   std::vector<engine::DisplayPtr> out;
   for (const auto& c : root.children()) {

@@ -26,17 +26,6 @@ constexpr const char* kOne = "لديك محاولة واحدة, يمكنك مت�
 constexpr const char* kTwo = "لديك محاولتين, يمكنك متابعة اللعب";
 constexpr const char* kThree = "لديك 3 محاولات, يمكنك متابعة اللعب";
 
-engine::DisplayPtr findNamed(const engine::Group& root, const std::string& name) {
-  for (const auto& c : root.children()) {
-    if (c->isRemoved()) continue;
-    if (c->name() == name) return c;
-    if (auto* g = dynamic_cast<const engine::Group*>(c.get())) {
-      if (auto found = findNamed(*g, name)) return found;
-    }
-  }
-  return nullptr;
-}
-
 int countNamed(const engine::Group& root, const std::string& name) {
   int n = 0;
   for (const auto& c : root.children()) {
