@@ -3,6 +3,7 @@
 // rectangle and label), a translucent overlay, an iris and 10 Arabic texts. The pictures are
 // made here, so the benchmark does not depend on the art pipeline.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -10,7 +11,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "engine/display/Image.h"
@@ -46,24 +46,34 @@ PixelImage pattern(int w, int h, uint32_t (*fn)(int, int, int, int)) {
 
 void makePictures(const fs::path& dir) {
   if (!fs::exists(dir / "background.png")) {
-    writePng(pattern(kW, kH, [](int x, int y, int w, int h) -> uint32_t {
-               const uint32_t r = 40 + 80 * y / h, g = 20 + 60 * x / w, b = 120;
-               return 0xff000000u | (r << 16) | (g << 8) | b;
-             }),
+    writePng(pattern(kW, kH,
+                     [](int x, int y, int w, int h) -> uint32_t {
+                       const uint32_t r = 40 + 80 * y / h, g = 20 + 60 * x / w, b = 120;
+                       return 0xff000000u | (r << 16) | (g << 8) | b;
+                     }),
              dir / "background.png");
   }
   if (!fs::exists(dir / "puzzle.png")) {
-    writePng(pattern(700, 700, [](int x, int y, int, int) -> uint32_t {
-               const uint32_t r = (x * 7 + y * 3) & 0xff, g = ((x ^ y) * 5) & 0xff, b = (x * y / 97) & 0xff;
-               return 0xff000000u | (r << 16) | (g << 8) | b;
-             }),
+    writePng(pattern(700, 700,
+                     [](int x, int y, int, int) -> uint32_t {
+                       const uint32_t r = (x * 7 + y * 3) & 0xff, g = ((x ^ y) * 5) & 0xff,
+                                      b = (x * y / 97) & 0xff;
+                       return 0xff000000u | (r << 16) | (g << 8) | b;
+                     }),
              dir / "puzzle.png");
   }
 }
 
-const char* kLines[] = {"مرحبا بالعالم", "أضف مساعدات", "شراء مساعدات", "تدوير", "كوبونات",
-                        "أدخل كوبون لتحصل على محاولات مجانية", "تابعنا وأحصل على كوبونات", "مراحل",
-                        "مرحلة", "ساعدنا وارسل لنا اسئلة جديدة ومميزة"};
+const char* kLines[] = {"مرحبا بالعالم",
+                        "أضف مساعدات",
+                        "شراء مساعدات",
+                        "تدوير",
+                        "كوبونات",
+                        "أدخل كوبون لتحصل على محاولات مجانية",
+                        "تابعنا وأحصل على كوبونات",
+                        "مراحل",
+                        "مرحلة",
+                        "ساعدنا وارسل لنا اسئلة جديدة ومميزة"};
 
 struct Scene {
   fs::path dir = benchDir();

@@ -1,7 +1,6 @@
 // From nothing to the first frame on screen: the engine, the game's start-up, the first scene
 // and its first drawing, at the full 800 × 1422 pixel size.
 #include <benchmark/benchmark.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 

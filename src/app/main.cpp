@@ -1,3 +1,5 @@
 #include "app/lib/Main.h"
 
-int main(int argc, char** argv) { return tarvok::app::runMain(argc, argv); }
+int main(int argc, char** argv) {
+  return tarvok::app::runMain(argc, argv);
+}

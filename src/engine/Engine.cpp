@@ -124,25 +124,63 @@ void Engine::setContentSize(double width, double height) {
 
 Engine::~Engine() = default;
 
-Clock& Engine::clock() { return *impl_->clock; }
-VirtualClock* Engine::virtualClock() { return dynamic_cast<VirtualClock*>(impl_->clock.get()); }
-Loop& Engine::loop() { return impl_->loop; }
-Timers& Engine::timers() { return impl_->loop.timers(); }
-EventBus& Engine::events() { return impl_->events; }
-EventLog& Engine::eventLog() { return impl_->log; }
-Stage& Engine::stage() { return impl_->stage; }
-Storage& Engine::storage() { return impl_->storage; }
-Http& Engine::http() { return impl_->http; }
-Transitions& Engine::transitions() { return impl_->transitions; }
-SceneManager& Engine::scenes() { return impl_->scenes; }
-TouchDispatcher& Engine::input() { return impl_->input; }
-KeyDispatcher& Engine::keys() { return impl_->keys; }
-TextInput& Engine::textInput() { return impl_->text; }
-Assets& Engine::assets() { return impl_->assets; }
-Renderer& Engine::renderer() { return impl_->renderer; }
-Audio& Engine::audio() { return *impl_->audio; }
-System& Engine::system() { return impl_->system; }
-const DeviceProfile& Engine::device() const { return impl_->device; }
+Clock& Engine::clock() {
+  return *impl_->clock;
+}
+VirtualClock* Engine::virtualClock() {
+  return dynamic_cast<VirtualClock*>(impl_->clock.get());
+}
+Loop& Engine::loop() {
+  return impl_->loop;
+}
+Timers& Engine::timers() {
+  return impl_->loop.timers();
+}
+EventBus& Engine::events() {
+  return impl_->events;
+}
+EventLog& Engine::eventLog() {
+  return impl_->log;
+}
+Stage& Engine::stage() {
+  return impl_->stage;
+}
+Storage& Engine::storage() {
+  return impl_->storage;
+}
+Http& Engine::http() {
+  return impl_->http;
+}
+Transitions& Engine::transitions() {
+  return impl_->transitions;
+}
+SceneManager& Engine::scenes() {
+  return impl_->scenes;
+}
+TouchDispatcher& Engine::input() {
+  return impl_->input;
+}
+KeyDispatcher& Engine::keys() {
+  return impl_->keys;
+}
+TextInput& Engine::textInput() {
+  return impl_->text;
+}
+Assets& Engine::assets() {
+  return impl_->assets;
+}
+Renderer& Engine::renderer() {
+  return impl_->renderer;
+}
+Audio& Engine::audio() {
+  return *impl_->audio;
+}
+System& Engine::system() {
+  return impl_->system;
+}
+const DeviceProfile& Engine::device() const {
+  return impl_->device;
+}
 
 void Engine::turn() {
   impl_->loop.drainInbox();
@@ -249,13 +287,17 @@ Engine::FramePixels Engine::pixels() const {
   return {v.data, v.width, v.height, v.stride};
 }
 
-Point Engine::pixelToContent(Point px) const { return impl_->renderer.pixelToContent(px); }
+Point Engine::pixelToContent(Point px) const {
+  return impl_->renderer.pixelToContent(px);
+}
 
 bool Engine::screenshot(const std::filesystem::path& file) {
   impl_->renderer.render(impl_->stage);
   return impl_->renderer.writePng(file);
 }
 
-bool Engine::exitRequested() const { return impl_->system.exitRequested(); }
+bool Engine::exitRequested() const {
+  return impl_->system.exitRequested();
+}
 
 }  // namespace tarvok::engine

@@ -5,10 +5,9 @@
 // The desktop stand-ins report every call to the event log, where the headless driver hands
 // them out: an analytics event as {"kind":"analytics","event",…its parameters}, a crash-log
 // breadcrumb as {"kind":"crashLog","line"}.
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace tarvok::engine {
 class EventLog;

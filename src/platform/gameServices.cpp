@@ -13,7 +13,8 @@ namespace {
 
 // The codes and messages the two services give, as the wrapper reads them.
 constexpr int kIosCancelledCode = 2;
-constexpr const char* kIosCancelledMessage = "The requested operation has been canceled by the user.";
+constexpr const char* kIosCancelledMessage =
+    "The requested operation has been canceled by the user.";
 constexpr int kIosFailedCode = 3;
 constexpr const char* kIosFailedMessage = "Communications with the server failed.";
 constexpr int kIosNotAuthenticatedCode = 6;
@@ -25,7 +26,8 @@ constexpr int kAndroidSignInRequiredCode = 4;
 
 }  // namespace
 
-std::optional<DesktopGameServices::SignIn> DesktopGameServices::signInNamed(const std::string& name) {
+std::optional<DesktopGameServices::SignIn> DesktopGameServices::signInNamed(
+    const std::string& name) {
   if (name == "accept") return SignIn::Accept;
   if (name == "cancel") return SignIn::Cancel;
   if (name == "fail") return SignIn::Fail;
@@ -35,10 +37,14 @@ std::optional<DesktopGameServices::SignIn> DesktopGameServices::signInNamed(cons
 
 const char* DesktopGameServices::nameOf(SignIn mode) {
   switch (mode) {
-    case SignIn::Accept: return "accept";
-    case SignIn::Cancel: return "cancel";
-    case SignIn::Fail: return "fail";
-    case SignIn::Unavailable: return "unavailable";
+    case SignIn::Accept:
+      return "accept";
+    case SignIn::Cancel:
+      return "cancel";
+    case SignIn::Fail:
+      return "fail";
+    case SignIn::Unavailable:
+      return "unavailable";
   }
   return "accept";
 }
@@ -103,14 +109,18 @@ void DesktopGameServices::answerSignIn(bool screenShown, GameServicesListener li
         result.errorMessage = ios_ ? kIosFailedMessage : kAndroidFailedMessage;
         break;
     }
-    const char* outcome = mode == SignIn::Accept ? "accepted" : mode == SignIn::Cancel ? "cancelled" : "failed";
+    const char* outcome = mode == SignIn::Accept   ? "accepted"
+                          : mode == SignIn::Cancel ? "cancelled"
+                                                   : "failed";
     record({{"operation", "signInAnswer"}, {"result", outcome}});
     if (listener) listener(result);
   });
 }
 
 void DesktopGameServices::setHighScore(const std::string& leaderboard, int64_t value) {
-  record({{"operation", "setHighScore"}, {"leaderboard", leaderboard}, {"score", value},
+  record({{"operation", "setHighScore"},
+          {"leaderboard", leaderboard},
+          {"score", value},
           {"signedIn", signedIn_}});
   if (!signedIn_) return;
   // A board keeps the player's best.
@@ -120,8 +130,10 @@ void DesktopGameServices::setHighScore(const std::string& leaderboard, int64_t v
 
 void DesktopGameServices::unlockAchievement(const std::string& id, std::optional<double> progress,
                                             bool showBanner) {
-  record({{"operation", "unlockAchievement"}, {"achievement", id},
-          {"progress", progress ? json(*progress) : json()}, {"banner", showBanner},
+  record({{"operation", "unlockAchievement"},
+          {"achievement", id},
+          {"progress", progress ? json(*progress) : json()},
+          {"banner", showBanner},
           {"signedIn", signedIn_}});
   if (!signedIn_) return;
   Achievement& a = achievements_[id];
@@ -137,7 +149,9 @@ void DesktopGameServices::unlockAchievement(const std::string& id, std::optional
   }
 }
 
-void DesktopGameServices::showAchievements() { record({{"operation", "showAchievements"}}); }
+void DesktopGameServices::showAchievements() {
+  record({{"operation", "showAchievements"}});
+}
 
 void DesktopGameServices::showLeaderboards(const std::optional<std::string>& leaderboard,
                                            const std::string& timeScope, bool social) {

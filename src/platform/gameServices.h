@@ -9,10 +9,9 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/core/Scope.h"
 
@@ -88,8 +87,8 @@ class DesktopGameServices final : public GameServices {
   void unlockAchievement(const std::string& id, std::optional<double> progress,
                          bool showBanner) override;
   void showAchievements() override;
-  void showLeaderboards(const std::optional<std::string>& leaderboard,
-                        const std::string& timeScope, bool social) override;
+  void showLeaderboards(const std::optional<std::string>& leaderboard, const std::string& timeScope,
+                        bool social) override;
   void loadScores(const std::string& leaderboard,
                   std::function<void(const ScoresAnswer&)> done) override;
   void loadLocalPlayerScore(const std::string& leaderboard,

@@ -9,8 +9,8 @@
 namespace tarvok::platform {
 
 void DesktopLocalNotifications::schedule(double secondsFromNow, const LocalNotification& n) {
-  pending_.push_back(
-      {clock_.wallMs() + static_cast<int64_t>(std::llround(secondsFromNow * 1000)), secondsFromNow, n});
+  pending_.push_back({clock_.wallMs() + static_cast<int64_t>(std::llround(secondsFromNow * 1000)),
+                      secondsFromNow, n});
   events_.record({{"kind", "notificationScheduled"},
                   {"seconds", secondsFromNow},
                   {"alert", n.alert},

@@ -7,11 +7,10 @@
 // The desktop stand-in delivers what the headless driver hands it (a message, a device
 // token) and reports every call to the event log.
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/core/Scope.h"
 

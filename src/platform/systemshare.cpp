@@ -52,8 +52,8 @@ void DesktopSystemshare::share(const std::string& network, const std::string& te
   }
   storage_.write(engine::Folder::Documents, name + ".json",
                  post.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
-  nlohmann::json ev{{"kind", "share"}, {"network", network}, {"text", text},
-                    {"picture", picturePath}};
+  nlohmann::json ev{
+      {"kind", "share"}, {"network", network}, {"text", text}, {"picture", picturePath}};
   if (post.contains("copy")) ev["outbox"] = post["copy"];
   events_.record(std::move(ev));
 }

@@ -40,9 +40,9 @@ class DesktopSystemshare final : public Systemshare {
 
   // `iosReadings`: the device profile is an iOS one, so time since boot reads in seconds.
   // `openAddress` opens an address in the system; without it the opening is only recorded.
-  DesktopSystemshare(engine::Storage& storage, const engine::Clock& clock,
-                     engine::EventLog& events, bool iosReadings,
-                     std::vector<std::string> installed = {}, OpenAddress openAddress = {});
+  DesktopSystemshare(engine::Storage& storage, const engine::Clock& clock, engine::EventLog& events,
+                     bool iosReadings, std::vector<std::string> installed = {},
+                     OpenAddress openAddress = {});
 
   void share(const std::string& network, const std::string& text,
              const std::string& picturePath) override;

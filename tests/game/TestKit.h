@@ -2,9 +2,8 @@
 // Small fakes and fixtures for the game's module tests: a fresh documents folder, a virtual
 // clock with timers that fire as it moves, an HTTP stand-in answered by the test, and a
 // native extension whose time since boot the test sets.
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>

@@ -1,8 +1,9 @@
+#include "platform/gameServices.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/EventLog.h"
 #include "game/TestKit.h"
-#include "platform/gameServices.h"
 
 namespace tarvok::platform {
 namespace {
@@ -42,17 +43,69 @@ TEST_F(Player, SignInAnswersArriveLaterWithTheAnswerInForceThen) {
     bool signedIn;
   };
   const std::vector<Case> cases = {
-      {"Android silent accept", false, Mode::Accept, false, {"signInAnswer:accepted"}, {Type::Login}, false, false, true},
-      {"Android asked accept", false, Mode::Accept, true, {"signInScreen", "signInAnswer:accepted"},
-       {Type::ShowSignIn, Type::Login}, false, false, true},
-      {"Android cancel", false, Mode::Cancel, true, {"signInScreen", "signInAnswer:cancelled"},
-       {Type::ShowSignIn, Type::Login}, true, true, false},
-      {"Android fail", false, Mode::Fail, true, {"signInAnswer:failed"}, {Type::Login}, true, false, false},
-      {"iOS accept", true, Mode::Accept, false, {"signInScreen", "signInAnswer:accepted"},
-       {Type::ShowSignIn, Type::Init}, false, false, true},
-      {"iOS cancel", true, Mode::Cancel, false, {"signInScreen", "signInAnswer:cancelled"},
-       {Type::ShowSignIn, Type::Init}, true, false, false},
-      {"iOS fail", true, Mode::Fail, false, {"signInAnswer:failed"}, {Type::Init}, true, false, false},
+      {"Android silent accept",
+       false,
+       Mode::Accept,
+       false,
+       {"signInAnswer:accepted"},
+       {Type::Login},
+       false,
+       false,
+       true},
+      {"Android asked accept",
+       false,
+       Mode::Accept,
+       true,
+       {"signInScreen", "signInAnswer:accepted"},
+       {Type::ShowSignIn, Type::Login},
+       false,
+       false,
+       true},
+      {"Android cancel",
+       false,
+       Mode::Cancel,
+       true,
+       {"signInScreen", "signInAnswer:cancelled"},
+       {Type::ShowSignIn, Type::Login},
+       true,
+       true,
+       false},
+      {"Android fail",
+       false,
+       Mode::Fail,
+       true,
+       {"signInAnswer:failed"},
+       {Type::Login},
+       true,
+       false,
+       false},
+      {"iOS accept",
+       true,
+       Mode::Accept,
+       false,
+       {"signInScreen", "signInAnswer:accepted"},
+       {Type::ShowSignIn, Type::Init},
+       false,
+       false,
+       true},
+      {"iOS cancel",
+       true,
+       Mode::Cancel,
+       false,
+       {"signInScreen", "signInAnswer:cancelled"},
+       {Type::ShowSignIn, Type::Init},
+       true,
+       false,
+       false},
+      {"iOS fail",
+       true,
+       Mode::Fail,
+       false,
+       {"signInAnswer:failed"},
+       {Type::Init},
+       true,
+       false,
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -130,8 +183,11 @@ TEST_F(Player, ScoresKeepTheBestAndAchievementsProgressPerPlatform) {
     EXPECT_EQ(s.achievements()["steps"]["completed"], ios);
     log.take();
     s.unlockAchievement("x", 2.5, false);
-    EXPECT_EQ(log.take()[0], (json{{"kind", "gameServices"}, {"operation", "unlockAchievement"},
-                                   {"achievement", "x"}, {"progress", 2.5}, {"banner", false},
+    EXPECT_EQ(log.take()[0], (json{{"kind", "gameServices"},
+                                   {"operation", "unlockAchievement"},
+                                   {"achievement", "x"},
+                                   {"progress", 2.5},
+                                   {"banner", false},
                                    {"signedIn", true}}));
   }
 }
@@ -173,8 +229,11 @@ TEST_F(Player, ThePlayersOwnEntryAndTheScreens) {
   android.showLeaderboards(std::nullopt, "AllTime", false);
   json events = log.take();
   EXPECT_EQ(events[0], (json{{"kind", "gameServices"}, {"operation", "showAchievements"}}));
-  EXPECT_EQ(events[1], (json{{"kind", "gameServices"}, {"operation", "showLeaderboards"},
-                             {"leaderboard", nullptr}, {"timeScope", "AllTime"}, {"social", false}}));
+  EXPECT_EQ(events[1], (json{{"kind", "gameServices"},
+                             {"operation", "showLeaderboards"},
+                             {"leaderboard", nullptr},
+                             {"timeScope", "AllTime"},
+                             {"social", false}}));
 }
 
 TEST_F(Player, AnswersDueAfterTheServiceIsGoneFallOnNothing) {

@@ -27,7 +27,8 @@ struct Push : ::testing::Test {
     push.start({"app", "sender"}, [this](const PushMessage& m) { heard.push_back(m); });
   }
   void registerDevice() {
-    push.registerForNotifications([this](const std::optional<std::string>& t) { tokens.push_back(t); });
+    push.registerForNotifications(
+        [this](const std::optional<std::string>& t) { tokens.push_back(t); });
   }
 };
 
@@ -49,7 +50,8 @@ TEST_F(Push, ARegistrationIsAnsweredOnceWithTheTokenWhenThereIsOne) {
     const char* name;
     bool tokenFirst;
   };
-  for (Case c : {Case{"token set before registering", true}, Case{"token set while waiting", false}}) {
+  for (Case c :
+       {Case{"token set before registering", true}, Case{"token set while waiting", false}}) {
     SCOPED_TRACE(c.name);
     DesktopPushNotifications p{loop, log};
     std::vector<std::optional<std::string>> got;
@@ -110,11 +112,17 @@ TEST(AnalyticsStandIn, EventsCarryTheirParametersButCannotChangeTheirKind) {
   engine::EventLog log;
   DesktopAnalytics a{log};
   a.initialize();
-  a.logEvent("custom_event", {{"category", "prog"}, {"action", "solved"}, {"kind", "exit"},
-                              {"event", "other"}, {"num", 3}});
+  a.logEvent("custom_event", {{"category", "prog"},
+                              {"action", "solved"},
+                              {"kind", "exit"},
+                              {"event", "other"},
+                              {"num", 3}});
   EXPECT_EQ(log.take(), (json{{{"kind", "analyticsStarted"}},
-                              {{"kind", "analytics"}, {"event", "custom_event"}, {"category", "prog"},
-                               {"action", "solved"}, {"num", 3}}}));
+                              {{"kind", "analytics"},
+                               {"event", "custom_event"},
+                               {"category", "prog"},
+                               {"action", "solved"},
+                               {"num", 3}}}));
   EXPECT_EQ(a.initializations(), 1);
 }
 

@@ -1,10 +1,11 @@
+#include "platform/systemshare.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/EventLog.h"
 #include "engine/core/Log.h"
 #include "game/TestKit.h"
 #include "platform/localNotifications.h"
-#include "platform/systemshare.h"
 
 namespace tarvok::platform {
 namespace {
@@ -16,8 +17,10 @@ struct Share : ::testing::Test {
   engine::VirtualClock clock{game::testkit::kWallStart, 7200000};
   engine::EventLog log;
   std::vector<std::string> opened;
-  DesktopSystemshare share{files.storage, clock, log, false, {"twitter", "whatsapp"},
-                           [this](const std::string& a) { opened.push_back(a); }};
+  DesktopSystemshare share{
+      files.storage, clock, log, false, {"twitter", "whatsapp"}, [this](const std::string& a) {
+        opened.push_back(a);
+      }};
 };
 
 TEST_F(Share, PostsGoToTheOutboxAndTheEventLog) {
@@ -76,8 +79,11 @@ TEST(LocalNotifications, KeepsTheScheduleAndReportsIt) {
   n.cancelAll();
   EXPECT_TRUE(n.pending().empty());
   json events = log.take();
-  EXPECT_EQ(events[0], (json{{"kind", "notificationScheduled"}, {"seconds", 60.0}, {"alert", "alert"},
-                             {"badge", 10}, {"sound", "noti.mp3"}}));
+  EXPECT_EQ(events[0], (json{{"kind", "notificationScheduled"},
+                             {"seconds", 60.0},
+                             {"alert", "alert"},
+                             {"badge", 10},
+                             {"sound", "noti.mp3"}}));
   EXPECT_EQ(events[1], (json{{"kind", "notificationsCancelled"}}));
 }
 

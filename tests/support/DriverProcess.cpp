@@ -84,7 +84,9 @@ nlohmann::json DriverProcess::sendRaw(const std::string& line) {
   return nlohmann::json::parse(answer, nullptr, false);
 }
 
-nlohmann::json DriverProcess::send(const nlohmann::json& command) { return sendRaw(command.dump()); }
+nlohmann::json DriverProcess::send(const nlohmann::json& command) {
+  return sendRaw(command.dump());
+}
 
 int DriverProcess::finish() {
   if (pid_ <= 0) return -1;

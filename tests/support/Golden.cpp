@@ -5,7 +5,9 @@
 
 namespace tarvok::test {
 
-std::string goldenPath(const std::string& name) { return std::string(TARVOK_FIXTURES_DIR) + "/golden/" + name + ".png"; }
+std::string goldenPath(const std::string& name) {
+  return std::string(TARVOK_FIXTURES_DIR) + "/golden/" + name + ".png";
+}
 
 double differingFraction(const engine::PixelImage& a, const engine::PixelImage& b, int channel) {
   if (a.width != b.width || a.height != b.height || a.argb.empty()) return 1.0;
@@ -28,12 +30,14 @@ testing::AssertionResult matchesGolden(const engine::PixelImage& image, const st
   const std::string path = goldenPath(name);
   const char* update = std::getenv("TARVOK_UPDATE_GOLDEN");
   if (update != nullptr && std::strcmp(update, "1") == 0) {
-    if (!engine::writePng(image, path)) return testing::AssertionFailure() << "cannot write " << path;
+    if (!engine::writePng(image, path))
+      return testing::AssertionFailure() << "cannot write " << path;
     return testing::AssertionSuccess() << "wrote " << path;
   }
   auto golden = engine::readPng(path);
   if (!golden) {
-    return testing::AssertionFailure() << "no golden " << path << " (run with TARVOK_UPDATE_GOLDEN=1)";
+    return testing::AssertionFailure()
+           << "no golden " << path << " (run with TARVOK_UPDATE_GOLDEN=1)";
   }
   if (golden->width != image.width || golden->height != image.height) {
     return testing::AssertionFailure() << name << ": size " << image.width << "x" << image.height
@@ -42,9 +46,9 @@ testing::AssertionResult matchesGolden(const engine::PixelImage& image, const st
   const double bad = differingFraction(image, *golden, tol.channel);
   if (bad > tol.badFraction) {
     engine::writePng(image, std::string(testing::TempDir()) + "/" + name + ".actual.png");
-    return testing::AssertionFailure() << name << ": " << bad * 100 << "% of pixels differ (allowed "
-                                       << tol.badFraction * 100 << "%); actual written to "
-                                       << testing::TempDir() << name << ".actual.png";
+    return testing::AssertionFailure()
+           << name << ": " << bad * 100 << "% of pixels differ (allowed " << tol.badFraction * 100
+           << "%); actual written to " << testing::TempDir() << name << ".actual.png";
   }
   return testing::AssertionSuccess();
 }

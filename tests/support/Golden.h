@@ -11,8 +11,8 @@
 namespace tarvok::test {
 
 struct GoldenTolerance {
-  int channel = 24;          // a pixel matches when every channel is this close
-  double badFraction = 0.01; // share of pixels allowed not to match
+  int channel = 24;           // a pixel matches when every channel is this close
+  double badFraction = 0.01;  // share of pixels allowed not to match
 };
 
 // Share of pixels of a and b whose channels differ by more than `channel` (1 for sizes that

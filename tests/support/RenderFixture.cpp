@@ -1,9 +1,9 @@
 #include "support/RenderFixture.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
-#include <unistd.h>
 
 namespace tarvok::test {
 namespace {
@@ -21,7 +21,8 @@ std::filesystem::path freshDir(const void* self) {
 RenderRig::RenderRig(int width, int height)
     : dir_(freshDir(this)),
       assets(
-          [d = dir_](engine::Folder, std::string_view name) -> std::optional<std::filesystem::path> {
+          [d = dir_](engine::Folder,
+                     std::string_view name) -> std::optional<std::filesystem::path> {
             auto p = d / std::string(name);
             if (!std::filesystem::exists(p)) return std::nullopt;
             return p;

@@ -30,20 +30,105 @@ struct Look {
 Look lookFor(Pose p) {
   Look l;
   switch (p) {
-    case Pose::ColdWellDone: l.eyes = Eyes::HalfLid; l.mouth = Mouth::Smirk; l.arms = Arms::ThumbUp; l.blush = false; break;
-    case Pose::Disappointed: l.eyes = Eyes::Sad; l.brows = Brows::Sad; l.mouth = Mouth::Frown; l.arms = Arms::Down; l.tear = true; l.tilt = -0.08; break;
-    case Pose::Excited: l.eyes = Eyes::Wide; l.brows = Brows::Up; l.mouth = Mouth::BigO; l.arms = Arms::BothUp; l.sparkles = true; break;
-    case Pose::Finally: l.eyes = Eyes::Closed; l.brows = Brows::Sad; l.mouth = Mouth::Wavy; l.arms = Arms::Fist; l.sweat = true; l.tilt = 0.06; break;
-    case Pose::NoPins: l.eyes = Eyes::Sad; l.brows = Brows::Sad; l.mouth = Mouth::O; l.arms = Arms::Shrug; l.sweat = true; break;
-    case Pose::SuperDone: l.eyes = Eyes::Stars; l.brows = Brows::Up; l.mouth = Mouth::Grin; l.arms = Arms::BothUp; l.sparkles = true; break;
-    case Pose::WellDone: l.eyes = Eyes::Happy; l.mouth = Mouth::Grin; l.arms = Arms::ThumbUp; break;
-    case Pose::Telling: l.eyes = Eyes::Open; l.brows = Brows::Raised; l.mouth = Mouth::Smile; l.arms = Arms::Point; l.lookX = -8; l.lookY = -6; break;
-    case Pose::Master: l.eyes = Eyes::Happy; l.brows = Brows::Up; l.mouth = Mouth::Grin; l.arms = Arms::Crossed; l.crown = true; l.sparkles = true; break;
-    case Pose::Knock1: l.eyes = Eyes::Open; l.brows = Brows::Angry; l.mouth = Mouth::Flat; l.arms = Arms::Knock; l.lookX = -6; break;
-    case Pose::Knock2: l.eyes = Eyes::Wide; l.brows = Brows::Angry; l.mouth = Mouth::O; l.arms = Arms::KnockHit; l.lookX = -10; break;
-    case Pose::Knock3: l.eyes = Eyes::Side; l.brows = Brows::Raised; l.mouth = Mouth::Smirk; l.arms = Arms::Down; break;
-    case Pose::Knock4: l.eyes = Eyes::Open; l.brows = Brows::Angry; l.mouth = Mouth::Flat; l.arms = Arms::KnockLow; l.lookX = -6; break;
-    case Pose::Knock5: l.eyes = Eyes::Open; l.brows = Brows::Angry; l.mouth = Mouth::Wavy; l.arms = Arms::Knock; l.lookX = -6; l.lookY = 4; break;
+    case Pose::ColdWellDone:
+      l.eyes = Eyes::HalfLid;
+      l.mouth = Mouth::Smirk;
+      l.arms = Arms::ThumbUp;
+      l.blush = false;
+      break;
+    case Pose::Disappointed:
+      l.eyes = Eyes::Sad;
+      l.brows = Brows::Sad;
+      l.mouth = Mouth::Frown;
+      l.arms = Arms::Down;
+      l.tear = true;
+      l.tilt = -0.08;
+      break;
+    case Pose::Excited:
+      l.eyes = Eyes::Wide;
+      l.brows = Brows::Up;
+      l.mouth = Mouth::BigO;
+      l.arms = Arms::BothUp;
+      l.sparkles = true;
+      break;
+    case Pose::Finally:
+      l.eyes = Eyes::Closed;
+      l.brows = Brows::Sad;
+      l.mouth = Mouth::Wavy;
+      l.arms = Arms::Fist;
+      l.sweat = true;
+      l.tilt = 0.06;
+      break;
+    case Pose::NoPins:
+      l.eyes = Eyes::Sad;
+      l.brows = Brows::Sad;
+      l.mouth = Mouth::O;
+      l.arms = Arms::Shrug;
+      l.sweat = true;
+      break;
+    case Pose::SuperDone:
+      l.eyes = Eyes::Stars;
+      l.brows = Brows::Up;
+      l.mouth = Mouth::Grin;
+      l.arms = Arms::BothUp;
+      l.sparkles = true;
+      break;
+    case Pose::WellDone:
+      l.eyes = Eyes::Happy;
+      l.mouth = Mouth::Grin;
+      l.arms = Arms::ThumbUp;
+      break;
+    case Pose::Telling:
+      l.eyes = Eyes::Open;
+      l.brows = Brows::Raised;
+      l.mouth = Mouth::Smile;
+      l.arms = Arms::Point;
+      l.lookX = -8;
+      l.lookY = -6;
+      break;
+    case Pose::Master:
+      l.eyes = Eyes::Happy;
+      l.brows = Brows::Up;
+      l.mouth = Mouth::Grin;
+      l.arms = Arms::Crossed;
+      l.crown = true;
+      l.sparkles = true;
+      break;
+    case Pose::Knock1:
+      l.eyes = Eyes::Open;
+      l.brows = Brows::Angry;
+      l.mouth = Mouth::Flat;
+      l.arms = Arms::Knock;
+      l.lookX = -6;
+      break;
+    case Pose::Knock2:
+      l.eyes = Eyes::Wide;
+      l.brows = Brows::Angry;
+      l.mouth = Mouth::O;
+      l.arms = Arms::KnockHit;
+      l.lookX = -10;
+      break;
+    case Pose::Knock3:
+      l.eyes = Eyes::Side;
+      l.brows = Brows::Raised;
+      l.mouth = Mouth::Smirk;
+      l.arms = Arms::Down;
+      break;
+    case Pose::Knock4:
+      l.eyes = Eyes::Open;
+      l.brows = Brows::Angry;
+      l.mouth = Mouth::Flat;
+      l.arms = Arms::KnockLow;
+      l.lookX = -6;
+      break;
+    case Pose::Knock5:
+      l.eyes = Eyes::Open;
+      l.brows = Brows::Angry;
+      l.mouth = Mouth::Wavy;
+      l.arms = Arms::Knock;
+      l.lookX = -6;
+      l.lookY = 4;
+      break;
   }
   return l;
 }
@@ -193,14 +278,30 @@ void brow(cairo_t* cr, double x, double y, const Look& l, bool left) {
   const double s = left ? 1 : -1;  // mirror for the right brow
   double inner = 0, outer = 0;
   switch (l.brows) {
-    case Brows::Neutral: inner = 0; outer = 0; break;
-    case Brows::Up: inner = -14; outer = -10; break;
-    case Brows::Angry: inner = 14; outer = -8; break;
-    case Brows::Sad: inner = -12; outer = 10; break;
-    case Brows::Raised: inner = left ? -16 : 4; outer = left ? -18 : 4; break;
+    case Brows::Neutral:
+      inner = 0;
+      outer = 0;
+      break;
+    case Brows::Up:
+      inner = -14;
+      outer = -10;
+      break;
+    case Brows::Angry:
+      inner = 14;
+      outer = -8;
+      break;
+    case Brows::Sad:
+      inner = -12;
+      outer = 10;
+      break;
+    case Brows::Raised:
+      inner = left ? -16 : 4;
+      outer = left ? -18 : 4;
+      break;
   }
   cairo_move_to(cr, x - s * 28, y + outer);
-  cairo_curve_to(cr, x - s * 10, y - 8 + (inner + outer) / 2, x + s * 10, y - 6 + inner, x + s * 26, y + inner);
+  cairo_curve_to(cr, x - s * 10, y - 8 + (inner + outer) / 2, x + s * 10, y - 6 + inner, x + s * 26,
+                 y + inner);
   ink(cr, 11);
   cairo_stroke(cr);
 }
@@ -291,7 +392,8 @@ void head(cairo_t* cr, const Look& l) {
   }
   circle(cr, cx, cy, r);
   cairo_pattern_t* g = cairo_pattern_create_radial(cx - 40, cy - 50, 20, cx, cy, r);
-  cairo_pattern_add_color_stop_rgb(g, 0, lighter(kSkin, 0.25).r, lighter(kSkin, 0.25).g, lighter(kSkin, 0.25).b);
+  cairo_pattern_add_color_stop_rgb(g, 0, lighter(kSkin, 0.25).r, lighter(kSkin, 0.25).g,
+                                   lighter(kSkin, 0.25).b);
   cairo_pattern_add_color_stop_rgb(g, 1, kSkin.r, kSkin.g, kSkin.b);
   cairo_set_source(cr, g);
   cairo_fill_preserve(cr);
@@ -364,7 +466,8 @@ void head(cairo_t* cr, const Look& l) {
 }
 
 void sparkles(cairo_t* cr) {
-  const double pts[][3] = {{60, 120, 22}, {420, 90, 18}, {440, 330, 14}, {40, 360, 12}, {110, 40, 10}};
+  const double pts[][3] = {
+      {60, 120, 22}, {420, 90, 18}, {440, 330, 14}, {40, 360, 12}, {110, 40, 10}};
   for (auto& p : pts) {
     star(cr, p[0], p[1], p[2], p[2] * 0.3, 4);
     filledInk(cr, pal::kYellow, 4);

@@ -8,8 +8,20 @@
 namespace tarvok::tools::art {
 
 enum class Pose {
-  ColdWellDone, Disappointed, Excited, Finally, NoPins, SuperDone, WellDone, Telling, Master,
-  Knock1, Knock2, Knock3, Knock4, Knock5
+  ColdWellDone,
+  Disappointed,
+  Excited,
+  Finally,
+  NoPins,
+  SuperDone,
+  WellDone,
+  Telling,
+  Master,
+  Knock1,
+  Knock2,
+  Knock3,
+  Knock4,
+  Knock5
 };
 
 constexpr double kAvatarW = 486;

@@ -19,10 +19,16 @@ Rgb hex(const char* t) {
 Rgb mix(Rgb a, Rgb b, double t) {
   return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
 }
-Rgb darker(Rgb c, double k) { return mix(c, {0, 0, 0}, k); }
-Rgb lighter(Rgb c, double k) { return mix(c, {1, 1, 1}, k); }
+Rgb darker(Rgb c, double k) {
+  return mix(c, {0, 0, 0}, k);
+}
+Rgb lighter(Rgb c, double k) {
+  return mix(c, {1, 1, 1}, k);
+}
 
-void setColor(cairo_t* cr, Rgb c, double alpha) { cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha); }
+void setColor(cairo_t* cr, Rgb c, double alpha) {
+  cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha);
+}
 
 void roundRect(cairo_t* cr, double x, double y, double w, double h, double r) {
   r = std::min({r, w / 2, h / 2});
@@ -119,8 +125,8 @@ void bubble(cairo_t* cr, const PathFn& path, Rgb base, double y0, double y1, dou
   outline(cr, path, darker(base, 0.35), ow);
 }
 
-void text(cairo_t* cr, const std::string& utf8, const std::string& font, double cx, double cy, Rgb fill,
-          double stroke, Rgb strokeColor) {
+void text(cairo_t* cr, const std::string& utf8, const std::string& font, double cx, double cy,
+          Rgb fill, double stroke, Rgb strokeColor) {
   PangoLayout* layout = pango_cairo_create_layout(cr);
   PangoFontDescription* desc = pango_font_description_from_string(font.c_str());
   pango_layout_set_font_description(layout, desc);
@@ -581,6 +587,8 @@ uint64_t Rng::next() {
   return z ^ (z >> 31);
 }
 
-double Rng::unit() { return static_cast<double>(next() >> 11) * (1.0 / 9007199254740992.0); }
+double Rng::unit() {
+  return static_cast<double>(next() >> 11) * (1.0 / 9007199254740992.0);
+}
 
 }  // namespace tarvok::tools::art

@@ -14,7 +14,7 @@ struct Rgb {
   double r = 0, g = 0, b = 0;
 };
 
-Rgb hex(const char* text);  // "#rrggbb"
+Rgb hex(const char* text);        // "#rrggbb"
 Rgb mix(Rgb a, Rgb b, double t);  // t = 0 gives a
 Rgb darker(Rgb c, double k = 0.25);
 Rgb lighter(Rgb c, double k = 0.3);
@@ -54,7 +54,8 @@ using PathFn = std::function<void(cairo_t*)>;
 void setColor(cairo_t* cr, Rgb c, double alpha = 1.0);
 void roundRect(cairo_t* cr, double x, double y, double w, double h, double r);
 void circle(cairo_t* cr, double cx, double cy, double r);
-void star(cairo_t* cr, double cx, double cy, double rOuter, double rInner, int points, double turn = 0);
+void star(cairo_t* cr, double cx, double cy, double rOuter, double rInner, int points,
+          double turn = 0);
 // Teardrop pin: round head of radius r centred at (cx, cy), tip at (cx, tipY).
 void pinPath(cairo_t* cr, double cx, double cy, double r, double tipY);
 
@@ -76,9 +77,42 @@ void text(cairo_t* cr, const std::string& utf8, const std::string& font, double 
 // Icon glyphs, drawn in the given colour inside a square of side s centred on
 // (cx, cy). They share one stroke weight so icons read as one family.
 enum class Glyph {
-  Play, Video, Star, Share, Follow, Download, Cart, Gear, Trophy, Podium, Home, Close, Plus,
-  Check, Cross, ArrowLeft, ArrowUp, Ticket, Gift, Grid, Question, Restore, Compass, Radar,
-  OneOfThree, Pin, ZoomOut, Sound, Heart, Hash, Wheel, NoAds, Camera, Chat, Letter, Hourglass
+  Play,
+  Video,
+  Star,
+  Share,
+  Follow,
+  Download,
+  Cart,
+  Gear,
+  Trophy,
+  Podium,
+  Home,
+  Close,
+  Plus,
+  Check,
+  Cross,
+  ArrowLeft,
+  ArrowUp,
+  Ticket,
+  Gift,
+  Grid,
+  Question,
+  Restore,
+  Compass,
+  Radar,
+  OneOfThree,
+  Pin,
+  ZoomOut,
+  Sound,
+  Heart,
+  Hash,
+  Wheel,
+  NoAds,
+  Camera,
+  Chat,
+  Letter,
+  Hourglass
 };
 void glyph(cairo_t* cr, Glyph g, double cx, double cy, double s, Rgb color);
 

@@ -1,11 +1,11 @@
 #include "Pictures.h"
 
-#include "Avatar.h"
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
+
+#include "Avatar.h"
 
 namespace tarvok::tools::art {
 namespace {
@@ -14,9 +14,12 @@ constexpr double kPi = 3.14159265358979323846;
 const char* const kTitleFont = "Noto Kufi Arabic Bold";
 const Rgb kOutline = hex("#0d3a41");
 
-const std::array<Rgb, 6> kCycle = {pal::kBlue, pal::kCyan, pal::kHeat3, pal::kOrange, pal::kHeat1, pal::kPink};
+const std::array<Rgb, 6> kCycle = {pal::kBlue,   pal::kCyan,  pal::kHeat3,
+                                   pal::kOrange, pal::kHeat1, pal::kPink};
 
-std::string font(double size) { return std::string(kTitleFont) + " " + std::to_string(static_cast<int>(size)) + "px"; }
+std::string font(double size) {
+  return std::string(kTitleFont) + " " + std::to_string(static_cast<int>(size)) + "px";
+}
 
 // ---------------------------------------------------------------- shared shapes
 
@@ -29,7 +32,8 @@ void pill(const Canvas& c, Rgb base, double radius = -1) {
 }
 
 // A round button: disc in `base` with a white rim and a glyph.
-void discButton(const Canvas& c, Rgb base, Glyph g, double glyphScale = 0.5, Rgb glyphColor = pal::kWhite) {
+void discButton(const Canvas& c, Rgb base, Glyph g, double glyphScale = 0.5,
+                Rgb glyphColor = pal::kWhite) {
   const double cx = c.w / 2, cy = c.h / 2 - c.h * 0.02;
   const double r = std::min(c.w, c.h) / 2 * 0.86;
   auto path = [&](cairo_t* cr) { circle(cr, cx, cy, r); };
@@ -110,8 +114,8 @@ void softMask(const Canvas& c, double inset, double feather, double radius) {
     cairo_set_source_rgba(c.cr, 1, 1, 1, 1.0 / steps * 1.6);
     cairo_fill(c.cr);
   }
-  roundRect(c.cr, inset + feather, inset + feather, c.w - 2 * (inset + feather), c.h - 2 * (inset + feather),
-            std::max(2.0, radius - feather));
+  roundRect(c.cr, inset + feather, inset + feather, c.w - 2 * (inset + feather),
+            c.h - 2 * (inset + feather), std::max(2.0, radius - feather));
   setColor(c.cr, pal::kWhite);
   cairo_fill(c.cr);
 }
@@ -126,8 +130,12 @@ struct DialogStyle {
 // the same width join without a seam: the middle part has straight sides.
 void dialogFrame(cairo_t* cr, double w, double total, const DialogStyle& st, double topPad) {
   const double m = 10, r = 44;
-  auto outer = [&](cairo_t* c) { roundRect(c, m, topPad + 4, w - 2 * m, total - topPad - 4 - 16, r); };
-  auto inner = [&](cairo_t* c) { roundRect(c, m + 9, topPad + 13, w - 2 * m - 18, total - topPad - 22 - 16, r - 9); };
+  auto outer = [&](cairo_t* c) {
+    roundRect(c, m, topPad + 4, w - 2 * m, total - topPad - 4 - 16, r);
+  };
+  auto inner = [&](cairo_t* c) {
+    roundRect(c, m + 9, topPad + 13, w - 2 * m - 18, total - topPad - 22 - 16, r - 9);
+  };
   softShadow(cr, outer, 6, 6, 0.3);
   fillShape(cr, outer, lighter(st.rim, 0.2), st.rim, topPad, total);
   fillShape(cr, inner, st.body, st.body, 0, 1);
@@ -148,10 +156,14 @@ void dialogFrame(cairo_t* cr, double w, double total, const DialogStyle& st, dou
 
 DialogStyle dialogStyle(char s) {
   switch (s) {
-    case 'b': return {pal::kHeader, hex("#f7f3e8"), hex("#2a8a96")};
-    case 'c': return {hex("#175560"), hex("#f7f3e8"), hex("#237a85")};
-    case 'n': return {pal::kHeader, hex("#f7f3e8"), hex("#2a8a96")};
-    default: return {pal::kHeader, hex("#f7f3e8"), hex("#2a8a96")};
+    case 'b':
+      return {pal::kHeader, hex("#f7f3e8"), hex("#2a8a96")};
+    case 'c':
+      return {hex("#175560"), hex("#f7f3e8"), hex("#237a85")};
+    case 'n':
+      return {pal::kHeader, hex("#f7f3e8"), hex("#2a8a96")};
+    default:
+      return {pal::kHeader, hex("#f7f3e8"), hex("#2a8a96")};
   }
 }
 
@@ -272,10 +284,10 @@ void logoFire(const Canvas& c) {
       const double lean = (u - 0.5) * 60 + rng.range(-10, 10);
       auto tongue = [&](cairo_t* k) {
         cairo_move_to(k, x - w / 2, base);
-        cairo_curve_to(k, x - w * 0.75, base - tall * 0.45, x - w * 0.05 + lean * 0.3, base - tall * 0.6,
-                       x + lean, base - tall);
-        cairo_curve_to(k, x + w * 0.15 + lean * 0.3, base - tall * 0.6, x + w * 0.75, base - tall * 0.45, x + w / 2,
-                       base);
+        cairo_curve_to(k, x - w * 0.75, base - tall * 0.45, x - w * 0.05 + lean * 0.3,
+                       base - tall * 0.6, x + lean, base - tall);
+        cairo_curve_to(k, x + w * 0.15 + lean * 0.3, base - tall * 0.6, x + w * 0.75,
+                       base - tall * 0.45, x + w / 2, base);
         cairo_close_path(k);
       };
       fillShape(cr, tongue, lighter(layers[layer], 0.15), layers[layer], base - tall, base);
@@ -361,7 +373,9 @@ void emblem(cairo_t* cr, double cx, double cy, double size) {
     cairo_fill(cr);
   }
   outline(cr, disc, kOutline, size * 0.02);
-  auto pinP = [&](cairo_t* k) { pinPath(k, cx + size * 0.04, cy - size * 0.2, size * 0.15, cy + size * 0.1); };
+  auto pinP = [&](cairo_t* k) {
+    pinPath(k, cx + size * 0.04, cy - size * 0.2, size * 0.15, cy + size * 0.1);
+  };
   bubble(cr, pinP, pal::kHeat1, cy - size * 0.35, cy + size * 0.1, size * 0.015);
   circle(cr, cx + size * 0.04, cy - size * 0.2, size * 0.05);
   setColor(cr, pal::kWhite);
@@ -389,7 +403,8 @@ void wheel(const Canvas& c, int n, bool gray) {
     if (n % 6 == 1 && i == n - 1) col = pal::kGreen;  // no two neighbours alike
     if (gray) col = mix(col, {0.6, 0.6, 0.6}, 0.85);
     cairo_pattern_t* g = cairo_pattern_create_radial(cx, cy, rs * 0.2, cx, cy, rs);
-    cairo_pattern_add_color_stop_rgb(g, 0, lighter(col, 0.25).r, lighter(col, 0.25).g, lighter(col, 0.25).b);
+    cairo_pattern_add_color_stop_rgb(g, 0, lighter(col, 0.25).r, lighter(col, 0.25).g,
+                                     lighter(col, 0.25).b);
     cairo_pattern_add_color_stop_rgb(g, 1, col.r, col.g, col.b);
     cairo_set_source(cr, g);
     cairo_fill(cr);
@@ -417,7 +432,8 @@ void wheel(const Canvas& c, int n, bool gray) {
     cairo_fill(cr);
   }
   auto hub = [&](cairo_t* k) { circle(k, cx, cy, R * 0.13); };
-  bubble(cr, hub, gray ? Rgb{0.7, 0.7, 0.7} : pal::kYellow, cy - R * 0.13, cy + R * 0.13, R * 0.012);
+  bubble(cr, hub, gray ? Rgb{0.7, 0.7, 0.7} : pal::kYellow, cy - R * 0.13, cy + R * 0.13,
+         R * 0.012);
   if (c.w < 400) {
     // the small menu button shows a pin on the hub
     glyph(cr, Glyph::Pin, cx, cy, R * 0.2, gray ? Rgb{0.5, 0.5, 0.5} : pal::kHeat1);
@@ -504,10 +520,14 @@ void medal(const Canvas& c, int stars, Rgb color) {
 void topicPicture(const Canvas& c, const std::string& topic) {
   cairo_t* cr = c.cr;
   const double cx = c.w / 2, cy = c.h * 0.46;
-  struct T { const char* name; Rgb color; };
-  const T topics[] = {{"gen", pal::kBlue},   {"part", pal::kPink},  {"sport", pal::kOrange}, {"map", pal::kGreen},
-                      {"find", pal::kCyan},  {"logo", pal::kHeat1}, {"quiz", pal::kPink},    {"tech", pal::kBlue},
-                      {"flag", pal::kHeat2}, {"islam", pal::kGreen}, {"maze", pal::kOrange}, {"diff", pal::kCyan},
+  struct T {
+    const char* name;
+    Rgb color;
+  };
+  const T topics[] = {{"gen", pal::kBlue},    {"part", pal::kPink},   {"sport", pal::kOrange},
+                      {"map", pal::kGreen},   {"find", pal::kCyan},   {"logo", pal::kHeat1},
+                      {"quiz", pal::kPink},   {"tech", pal::kBlue},   {"flag", pal::kHeat2},
+                      {"islam", pal::kGreen}, {"maze", pal::kOrange}, {"diff", pal::kCyan},
                       {"ball", pal::kHeat4}};
   Rgb base = pal::kHeader;
   for (const auto& t : topics)
@@ -657,8 +677,9 @@ void topicPicture(const Canvas& c, const std::string& topic) {
     white(cr);
     cairo_fill_preserve(cr);
     inkStroke(5);
-    const double walls[][4] = {{-60, -60, 60, -60}, {60, -60, 60, 30},  {-60, -60, -60, 60}, {-60, 60, 30, 60},
-                               {-30, -30, 30, -30}, {30, -30, 30, 30},  {-30, -30, -30, 30}, {-30, 30, 0, 30}};
+    const double walls[][4] = {{-60, -60, 60, -60}, {60, -60, 60, 30},   {-60, -60, -60, 60},
+                               {-60, 60, 30, 60},   {-30, -30, 30, -30}, {30, -30, 30, 30},
+                               {-30, -30, -30, 30}, {-30, 30, 0, 30}};
     for (auto& wl : walls) {
       cairo_move_to(cr, cx + wl[0], cy + wl[1]);
       cairo_line_to(cr, cx + wl[2], cy + wl[3]);
@@ -839,7 +860,8 @@ void colorsTip(const Canvas& c) {
   cairo_stroke(cr);
   // a temperature bar under them
   cairo_pattern_t* g = cairo_pattern_create_linear(50, 0, c.w - 50, 0);
-  for (int i = 0; i < 5; ++i) cairo_pattern_add_color_stop_rgb(g, i / 4.0, heat[i].r, heat[i].g, heat[i].b);
+  for (int i = 0; i < 5; ++i)
+    cairo_pattern_add_color_stop_rgb(g, i / 4.0, heat[i].r, heat[i].g, heat[i].b);
   roundRect(cr, 50, c.h * 0.78, c.w - 100, 26, 13);
   cairo_set_source(cr, g);
   cairo_fill_preserve(cr);
@@ -853,7 +875,8 @@ void colorsTip(const Canvas& c) {
 
 void background(const Canvas& c) {
   cairo_t* cr = c.cr;
-  cairo_pattern_t* g = cairo_pattern_create_radial(c.w / 2, c.h * 0.35, 50, c.w / 2, c.h * 0.45, c.h * 0.75);
+  cairo_pattern_t* g =
+      cairo_pattern_create_radial(c.w / 2, c.h * 0.35, 50, c.w / 2, c.h * 0.45, c.h * 0.75);
   const Rgb a = lighter(pal::kTeal, 0.2), b = darker(pal::kHeader, 0.1);
   cairo_pattern_add_color_stop_rgb(g, 0, a.r, a.g, a.b);
   cairo_pattern_add_color_stop_rgb(g, 1, b.r, b.g, b.b);
@@ -922,8 +945,12 @@ void panel(const Canvas& c) {
 void settingsBg(const Canvas& c) {
   cairo_t* cr = c.cr;
   // 476 of panel and a 23-wide lit edge on the right
-  fillShape(cr, [&](cairo_t* k) { cairo_rectangle(k, 0, 0, 476, c.h); }, pal::kHeader, pal::kHeaderDark, 0, c.h);
-  fillShape(cr, [&](cairo_t* k) { cairo_rectangle(k, 476, 0, 23, c.h); }, pal::kTeal, darker(pal::kTeal, 0.2), 0, c.h);
+  fillShape(
+      cr, [&](cairo_t* k) { cairo_rectangle(k, 0, 0, 476, c.h); }, pal::kHeader, pal::kHeaderDark,
+      0, c.h);
+  fillShape(
+      cr, [&](cairo_t* k) { cairo_rectangle(k, 476, 0, 23, c.h); }, pal::kTeal,
+      darker(pal::kTeal, 0.2), 0, c.h);
   cairo_rectangle(cr, 473, 0, 3, c.h);
   setColor(cr, kOutline);
   cairo_fill(cr);
@@ -991,7 +1018,9 @@ void buyRow(const Canvas& c, Rgb base, std::vector<Glyph> icons, std::vector<Rgb
 
 std::map<std::string, DrawFn> pictureTable() {
   std::map<std::string, DrawFn> t;
-  auto add = [&](const std::string& name, DrawFn fn) { t["res/ui/" + name + ".png"] = std::move(fn); };
+  auto add = [&](const std::string& name, DrawFn fn) {
+    t["res/ui/" + name + ".png"] = std::move(fn);
+  };
 
   t["res/ui/background.jpg"] = background;
   add("footer_dark", footer);
@@ -1069,29 +1098,35 @@ std::map<std::string, DrawFn> pictureTable() {
     text(c.cr, "طرفوك", font(c.w * 0.13), c.w / 2, c.h * 0.84, pal::kYellow, c.w * 0.02, kOutline);
   };
 
-  add("button_play", [](const Canvas& c) { discButton(c, pal::kYellow, Glyph::Play, 0.45, pal::kWhite); });
+  add("button_play",
+      [](const Canvas& c) { discButton(c, pal::kYellow, Glyph::Play, 0.45, pal::kWhite); });
   add("play_glow", [](const Canvas& c) {
-    cairo_pattern_t* g = cairo_pattern_create_radial(c.w / 2, c.h / 2, c.w * 0.2, c.w / 2, c.h / 2, c.w / 2);
+    cairo_pattern_t* g =
+        cairo_pattern_create_radial(c.w / 2, c.h / 2, c.w * 0.2, c.w / 2, c.h / 2, c.w / 2);
     cairo_pattern_add_color_stop_rgba(g, 0, 1, 0.9, 0.4, 0.85);
     cairo_pattern_add_color_stop_rgba(g, 1, 1, 0.9, 0.4, 0);
     cairo_set_source(c.cr, g);
     cairo_paint(c.cr);
     cairo_pattern_destroy(g);
   });
-  add("button_achievements", [](const Canvas& c) { discButton(c, pal::kOrange, Glyph::Trophy, 0.5); });
-  add("button_leaderboards", [](const Canvas& c) { discButton(c, pal::kBlue, Glyph::Podium, 0.5); });
+  add("button_achievements",
+      [](const Canvas& c) { discButton(c, pal::kOrange, Glyph::Trophy, 0.5); });
+  add("button_leaderboards",
+      [](const Canvas& c) { discButton(c, pal::kBlue, Glyph::Podium, 0.5); });
   add("button_settings", [](const Canvas& c) { discButton(c, pal::kHeader, Glyph::Gear, 0.55); });
   add("button_sharegame", [](const Canvas& c) { discButton(c, pal::kPink, Glyph::Share, 0.5); });
   add("button_home", [](const Canvas& c) { discButton(c, pal::kTeal, Glyph::Home, 0.55); });
   add("button_share", [](const Canvas& c) { discButton(c, pal::kTeal, Glyph::Share, 0.5); });
-  add("button_zoom_out", [](const Canvas& c) { discButton(c, pal::kHeader, Glyph::ZoomOut, 0.55); });
+  add("button_zoom_out",
+      [](const Canvas& c) { discButton(c, pal::kHeader, Glyph::ZoomOut, 0.55); });
   add("button_add_pin", [](const Canvas& c) { discButton(c, pal::kGreen, Glyph::Plus, 0.45); });
   add("button_hint_overlay", [](const Canvas& c) {
     circle(c.cr, c.w / 2, c.h / 2, c.w / 2 - 2);
     setColor(c.cr, {0.15, 0.15, 0.15}, 0.6);
     cairo_fill(c.cr);
   });
-  add("button_nopins_continue", [](const Canvas& c) { discButton(c, pal::kGreen, Glyph::Play, 0.42); });
+  add("button_nopins_continue",
+      [](const Canvas& c) { discButton(c, pal::kGreen, Glyph::Play, 0.42); });
   add("nopins_button_market", [](const Canvas& c) { pill(c, pal::kOrange); });
   add("mainmenu_wheel", [](const Canvas& c) { wheel(c, 8, false); });
   add("mainmenu_wheel_gray", [](const Canvas& c) { wheel(c, 8, true); });
@@ -1168,24 +1203,28 @@ std::map<std::string, DrawFn> pictureTable() {
     softShadow(c.cr, d, 2, 2);
     fillShape(c.cr, d, pal::kWhite, hex("#d8d8d8"), 0, c.h);
   });
-  const std::pair<const char*, Glyph> offers[] = {{"vid", Glyph::Video},       {"rate", Glyph::Star},
-                                                  {"share", Glyph::Share},     {"follow", Glyph::Follow},
-                                                  {"DLapp", Glyph::Download},  {"buy", Glyph::Cart}};
+  const std::pair<const char*, Glyph> offers[] = {
+      {"vid", Glyph::Video},     {"rate", Glyph::Star},      {"share", Glyph::Share},
+      {"follow", Glyph::Follow}, {"DLapp", Glyph::Download}, {"buy", Glyph::Cart}};
   for (const auto& [name, g] : offers) {
     const Glyph gl = g;
     add(std::string("getpins_") + name + "_icon",
         [gl](const Canvas& c) { glyph(c.cr, gl, c.w / 2, c.h / 2, c.w * 0.9, pal::kWhite); });
   }
-  add("button_buy_pins_1", [](const Canvas& c) { buyRow(c, hex("#f7f3e8"), {Glyph::Pin}, {pal::kHeat1}); });
+  add("button_buy_pins_1",
+      [](const Canvas& c) { buyRow(c, hex("#f7f3e8"), {Glyph::Pin}, {pal::kHeat1}); });
   add("button_buy_pins_2", [](const Canvas& c) {
     buyRow(c, hex("#f7f3e8"), {Glyph::Pin, Glyph::Pin}, {pal::kHeat1, pal::kHeat2});
   });
   add("button_buy_pins_3", [](const Canvas& c) {
     buyRow(c, hex("#f7f3e8"), {Glyph::Radar, Glyph::Compass}, {pal::kHeat4, pal::kOrange});
   });
-  add("button_buy_pins_4", [](const Canvas& c) { buyRow(c, hex("#f7f3e8"), {Glyph::Wheel}, {pal::kPink}); });
-  add("button_buy_pins_5", [](const Canvas& c) { buyRow(c, hex("#f7f3e8"), {Glyph::NoAds}, {pal::kRed}); });
-  add("button_buy_pins_6", [](const Canvas& c) { buyRow(c, hex("#d9eef0"), {Glyph::Restore}, {pal::kHeader}); });
+  add("button_buy_pins_4",
+      [](const Canvas& c) { buyRow(c, hex("#f7f3e8"), {Glyph::Wheel}, {pal::kPink}); });
+  add("button_buy_pins_5",
+      [](const Canvas& c) { buyRow(c, hex("#f7f3e8"), {Glyph::NoAds}, {pal::kRed}); });
+  add("button_buy_pins_6",
+      [](const Canvas& c) { buyRow(c, hex("#d9eef0"), {Glyph::Restore}, {pal::kHeader}); });
   add("rate_star_empty", [](const Canvas& c) {
     auto s = [&](cairo_t* k) { star(k, c.w / 2, c.h / 2 + 3, c.w * 0.46, c.w * 0.2, 5); };
     fillShape(c.cr, s, hex("#e6e6e6"), hex("#bdbdbd"), 0, c.h);
@@ -1217,7 +1256,9 @@ std::map<std::string, DrawFn> pictureTable() {
     fillShape(c.cr, p, lighter(pal::kGreen, 0.1), darker(pal::kGreen, 0.1), 0, c.h);
     gloss(c.cr, p, 2, c.h / 2, 0.25);
   });
-  add("sett_arrow_rtl", [](const Canvas& c) { glyph(c.cr, Glyph::ArrowLeft, c.w / 2, c.h / 2, c.w * 0.9, pal::kWhite); });
+  add("sett_arrow_rtl", [](const Canvas& c) {
+    glyph(c.cr, Glyph::ArrowLeft, c.w / 2, c.h / 2, c.w * 0.9, pal::kWhite);
+  });
   add("sett_switch_on", [](const Canvas& c) {
     auto p = [&](cairo_t* k) { roundRect(k, 3, 3, c.w - 6, c.h - 6, c.h / 2 - 3); };
     bubble(c.cr, p, pal::kGreen, 3, c.h - 3, 2);
@@ -1233,8 +1274,9 @@ std::map<std::string, DrawFn> pictureTable() {
     cairo_fill(c.cr);
   });
   const std::pair<const char*, Glyph> settings[] = {
-      {"sharegame", Glyph::Share}, {"followus", Glyph::Follow},  {"coupon", Glyph::Ticket}, {"getpins", Glyph::Gift},
-      {"othergames", Glyph::Grid}, {"sendq", Glyph::Question},    {"restore", Glyph::Restore}};
+      {"sharegame", Glyph::Share}, {"followus", Glyph::Follow}, {"coupon", Glyph::Ticket},
+      {"getpins", Glyph::Gift},    {"othergames", Glyph::Grid}, {"sendq", Glyph::Question},
+      {"restore", Glyph::Restore}};
   for (const auto& [name, g] : settings) {
     const Glyph gl = g;
     add(std::string("sett_icon_") + name,
@@ -1252,11 +1294,14 @@ std::map<std::string, DrawFn> pictureTable() {
                       {"whatsapp", hex("#25d366"), Glyph::Chat}};
   for (const auto& n : nets) {
     const Net net = n;
-    add(std::string("share_") + n.name, [net](const Canvas& c) { shareIcon(c, net.color, net.glyph, false); });
-    add(std::string("button_circle_") + n.name, [net](const Canvas& c) { shareIcon(c, net.color, net.glyph, true); });
+    add(std::string("share_") + n.name,
+        [net](const Canvas& c) { shareIcon(c, net.color, net.glyph, false); });
+    add(std::string("button_circle_") + n.name,
+        [net](const Canvas& c) { shareIcon(c, net.color, net.glyph, true); });
   }
 
-  for (int n : {6, 7, 8}) add("wheel_" + std::to_string(n), [n](const Canvas& c) { wheel(c, n, false); });
+  for (int n : {6, 7, 8})
+    add("wheel_" + std::to_string(n), [n](const Canvas& c) { wheel(c, n, false); });
   add("wheel_pointer", wheelPointer);
   add("wheel_button_spin", [](const Canvas& c) { pill(c, pal::kGreen); });
   add("wheel_button_spinagain", [](const Canvas& c) {
@@ -1267,9 +1312,12 @@ std::map<std::string, DrawFn> pictureTable() {
     pill(c, pal::kPink);
     glyph(c.cr, Glyph::Cart, c.w * 0.14, c.h / 2 - 4, c.h * 0.5, pal::kWhite);
   });
-  add("wheel_icon_hint_radar", [](const Canvas& c) { discButton(c, pal::kHeat4, Glyph::Radar, 0.6); });
-  add("wheel_icon_hint_compass", [](const Canvas& c) { discButton(c, pal::kOrange, Glyph::Compass, 0.6); });
-  add("wheel_icon_hint_1of3", [](const Canvas& c) { discButton(c, pal::kPink, Glyph::OneOfThree, 0.6); });
+  add("wheel_icon_hint_radar",
+      [](const Canvas& c) { discButton(c, pal::kHeat4, Glyph::Radar, 0.6); });
+  add("wheel_icon_hint_compass",
+      [](const Canvas& c) { discButton(c, pal::kOrange, Glyph::Compass, 0.6); });
+  add("wheel_icon_hint_1of3",
+      [](const Canvas& c) { discButton(c, pal::kPink, Glyph::OneOfThree, 0.6); });
   add("wheel_icon_hint_pin", [](const Canvas& c) { discButton(c, pal::kHeat1, Glyph::Pin, 0.6); });
   add("wheel_icon_pin", [](const Canvas& c) { discButton(c, pal::kHeat1, Glyph::Pin, 0.6); });
   add("wheel_prize_pin", [](const Canvas& c) {
@@ -1285,9 +1333,12 @@ std::map<std::string, DrawFn> pictureTable() {
     cairo_restore(c.cr);
     glyph(c.cr, Glyph::Gift, c.w / 2, c.h / 2, c.w * 0.9, pal::kHeat1);
   });
-  add("wheel_prize_hint_radar", [](const Canvas& c) { discButton(c, pal::kHeat4, Glyph::Radar, 0.6); });
-  add("wheel_prize_hint_compass", [](const Canvas& c) { discButton(c, pal::kOrange, Glyph::Compass, 0.6); });
-  add("wheel_prize_hint_1of3", [](const Canvas& c) { discButton(c, pal::kPink, Glyph::OneOfThree, 0.6); });
+  add("wheel_prize_hint_radar",
+      [](const Canvas& c) { discButton(c, pal::kHeat4, Glyph::Radar, 0.6); });
+  add("wheel_prize_hint_compass",
+      [](const Canvas& c) { discButton(c, pal::kOrange, Glyph::Compass, 0.6); });
+  add("wheel_prize_hint_1of3",
+      [](const Canvas& c) { discButton(c, pal::kPink, Glyph::OneOfThree, 0.6); });
 
   for (int m = 1; m <= 5; ++m) {
     add("aches_combo" + std::to_string(m), [m](const Canvas& c) {
@@ -1318,23 +1369,30 @@ std::map<std::string, DrawFn> pictureTable() {
       cairo_fill(c.cr);
     }
   });
-  for (const char* topic :
-       {"gen", "part", "sport", "map", "find", "logo", "quiz", "tech", "flag", "islam", "maze", "diff", "ball"}) {
+  for (const char* topic : {"gen", "part", "sport", "map", "find", "logo", "quiz", "tech", "flag",
+                            "islam", "maze", "diff", "ball"}) {
     const std::string tp = topic;
     add("aches_topic_" + tp, [tp](const Canvas& c) { topicPicture(c, tp); });
   }
 
-  const std::pair<const char*, Pose> faces[] = {
-      {"coldwelldone", Pose::ColdWellDone}, {"disappointed", Pose::Disappointed}, {"excited", Pose::Excited},
-      {"finally", Pose::Finally},           {"nopins", Pose::NoPins},             {"superdone", Pose::SuperDone},
-      {"welldone", Pose::WellDone},         {"telling", Pose::Telling},           {"master", Pose::Master}};
+  const std::pair<const char*, Pose> faces[] = {{"coldwelldone", Pose::ColdWellDone},
+                                                {"disappointed", Pose::Disappointed},
+                                                {"excited", Pose::Excited},
+                                                {"finally", Pose::Finally},
+                                                {"nopins", Pose::NoPins},
+                                                {"superdone", Pose::SuperDone},
+                                                {"welldone", Pose::WellDone},
+                                                {"telling", Pose::Telling},
+                                                {"master", Pose::Master}};
   for (const auto& [stem, pose] : faces) {
     const Pose p = pose;
     t[std::string("res/avatar/") + stem + ".png"] = [p](const Canvas& c) { avatarImage(c, p); };
   }
   t["res/avatar/ticking.png"] = [](const Canvas& c) {
-    const std::vector<Frame> frames = {{449, 653, 419, 612, 57, 37}, {2, 2, 476, 649, 0, 0},
-                                       {2, 1267, 437, 612, 39, 37},  {2, 653, 445, 612, 41, 37},
+    const std::vector<Frame> frames = {{449, 653, 419, 612, 57, 37},
+                                       {2, 2, 476, 649, 0, 0},
+                                       {2, 1267, 437, 612, 39, 37},
+                                       {2, 653, 445, 612, 41, 37},
                                        {441, 1267, 435, 612, 41, 37}};
     const Pose poses[] = {Pose::Knock1, Pose::Knock2, Pose::Knock3, Pose::Knock4, Pose::Knock5};
     sheet(c, frames, [&](int i) {
@@ -1350,7 +1408,8 @@ std::map<std::string, DrawFn> pictureTable() {
     });
   };
   t["res/avatar/hand_tap.png"] = [](const Canvas& c) {
-    const std::vector<Frame> frames = {{174, 2, 172, 232, 0, 0}, {2, 2, 170, 235, 1, 1}, {348, 2, 169, 229, 1, 7}};
+    const std::vector<Frame> frames = {
+        {174, 2, 172, 232, 0, 0}, {2, 2, 170, 235, 1, 1}, {348, 2, 169, 229, 1, 7}};
     sheet(c, frames, [&](int i) { drawHand(c.cr, i); });
   };
   add("avatar_nopins", [](const Canvas& c) {

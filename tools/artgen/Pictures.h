@@ -2,11 +2,11 @@
 // into a canvas of the manifest's size.
 #pragma once
 
-#include "Draw.h"
-
 #include <functional>
 #include <map>
 #include <string>
+
+#include "Draw.h"
 
 namespace tarvok::tools::art {
 

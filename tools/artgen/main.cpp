@@ -9,11 +9,7 @@
 // half-written picture behind; on failure the tool names the picture and
 // exits with status 1.
 
-#include "Pictures.h"
-#include "check/Manifest.h"
-
 #include <cairo.h>
-#include <jpeglib.h>
 
 #include <cmath>
 #include <cstdio>
@@ -22,6 +18,16 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include "Pictures.h"
+#include "check/Manifest.h"
+
+// jpeglib.h needs size_t and FILE declared first.
+// clang-format off
+#include <cstddef>
+#include <cstdio>
+#include <jpeglib.h>
+// clang-format on
 
 namespace fs = std::filesystem;
 using namespace tarvok::tools;
@@ -67,7 +73,8 @@ bool writeJpeg(cairo_surface_t* s, const std::string& file) {
 // Draws one picture; nullptr (and a message) when its drawing fails.
 cairo_surface_t* render(const art::DrawFn& draw, const ResEntry& e) {
   const bool opaque = e.kind == ResKind::Jpeg;
-  cairo_surface_t* s = cairo_image_surface_create(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, e.width, e.height);
+  cairo_surface_t* s = cairo_image_surface_create(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32,
+                                                  e.width, e.height);
   cairo_t* cr = cairo_create(s);
   draw(art::Canvas{cr, static_cast<double>(e.width), static_cast<double>(e.height)});
   const cairo_status_t st = cairo_status(cr);
@@ -87,8 +94,9 @@ bool writePicture(const art::DrawFn& draw, const ResEntry& e, const fs::path& ou
   std::error_code ec;
   fs::create_directories(target.parent_path(), ec);
   const fs::path tmp = target.string() + ".part";
-  bool ok = e.kind == ResKind::Jpeg ? writeJpeg(s, tmp.string())
-                                    : cairo_surface_write_to_png(s, tmp.c_str()) == CAIRO_STATUS_SUCCESS;
+  bool ok = e.kind == ResKind::Jpeg
+                ? writeJpeg(s, tmp.string())
+                : cairo_surface_write_to_png(s, tmp.c_str()) == CAIRO_STATUS_SUCCESS;
   cairo_surface_destroy(s);
   if (ok) {
     fs::rename(tmp, target, ec);
@@ -103,8 +111,8 @@ bool writePicture(const art::DrawFn& draw, const ResEntry& e, const fs::path& ou
 
 // All pictures small on one page, each with its name, on a checkerboard so
 // transparent parts and masks can be told apart.
-bool contactSheet(const std::map<std::string, art::DrawFn>& table, const std::vector<ResEntry>& pics,
-                  const std::string& file) {
+bool contactSheet(const std::map<std::string, art::DrawFn>& table,
+                  const std::vector<ResEntry>& pics, const std::string& file) {
   const int cell = 170, thumb = 140, cols = 12;
   const int rows = static_cast<int>((pics.size() + cols - 1) / cols);
   cairo_surface_t* sheet = cairo_image_surface_create(CAIRO_FORMAT_RGB24, cols * cell, rows * cell);
@@ -113,7 +121,8 @@ bool contactSheet(const std::map<std::string, art::DrawFn>& table, const std::ve
   cairo_paint(cr);
   for (size_t i = 0; i < pics.size(); ++i) {
     const ResEntry& e = pics[i];
-    const double x0 = static_cast<double>(i % cols) * cell, y0 = static_cast<double>(i / cols) * cell;
+    const double x0 = static_cast<double>(i % cols) * cell,
+                 y0 = static_cast<double>(i / cols) * cell;
     for (int cy = 0; cy < thumb / 10; ++cy)
       for (int cx = 0; cx < thumb / 10; ++cx) {
         cairo_rectangle(cr, x0 + 15 + cx * 10, y0 + 4 + cy * 10, 10, 10);
@@ -154,7 +163,8 @@ bool contactSheet(const std::map<std::string, art::DrawFn>& table, const std::ve
 }
 
 int usage() {
-  std::cerr << "usage: artgen --manifest FILE (--out DIR [--shard I/N] [--only PATH]... | --sheet FILE.png)\n";
+  std::cerr << "usage: artgen --manifest FILE (--out DIR [--shard I/N] [--only PATH]... | --sheet "
+               "FILE.png)\n";
   return 2;
 }
 
@@ -167,15 +177,21 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
-    if (a == "--manifest") manifestFile = next();
-    else if (a == "--out") outDir = next();
-    else if (a == "--sheet") sheetFile = next();
-    else if (a == "--only") only.insert(next());
+    if (a == "--manifest")
+      manifestFile = next();
+    else if (a == "--out")
+      outDir = next();
+    else if (a == "--sheet")
+      sheetFile = next();
+    else if (a == "--only")
+      only.insert(next());
     else if (a == "--shard") {
       const std::string v = next();
-      if (std::sscanf(v.c_str(), "%d/%d", &shard, &shards) != 2 || shards < 1 || shard < 0 || shard >= shards)
+      if (std::sscanf(v.c_str(), "%d/%d", &shard, &shards) != 2 || shards < 1 || shard < 0 ||
+          shard >= shards)
         return usage();
-    } else return usage();
+    } else
+      return usage();
   }
   if (manifestFile.empty() || (outDir.empty() == sheetFile.empty())) return usage();
 

@@ -1,11 +1,11 @@
 #include "Check.h"
 
 #include <cairo.h>
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 
@@ -66,7 +66,9 @@ std::string num(double v) {
   return s.str();
 }
 
-bool isNumber(const json& j) { return j.is_number(); }
+bool isNumber(const json& j) {
+  return j.is_number();
+}
 
 std::optional<Pt> point(const json& j) {
   if (!j.is_object() || !j.contains("x") || !j.contains("y") || !j["x"].is_number() ||
@@ -102,14 +104,23 @@ void countLetters(std::string_view s, int& arabic, int& latin) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
     unsigned cp = c;
     int n = 1;
-    if (c >= 0xF0) { cp = c & 0x07; n = 4; }
-    else if (c >= 0xE0) { cp = c & 0x0F; n = 3; }
-    else if (c >= 0xC0) { cp = c & 0x1F; n = 2; }
+    if (c >= 0xF0) {
+      cp = c & 0x07;
+      n = 4;
+    } else if (c >= 0xE0) {
+      cp = c & 0x0F;
+      n = 3;
+    } else if (c >= 0xC0) {
+      cp = c & 0x1F;
+      n = 2;
+    }
     for (int k = 1; k < n && i + k < s.size(); ++k)
       cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
     i += n;
-    if ((cp >= 0x0621 && cp <= 0x064A) || (cp >= 0x0671 && cp <= 0x06D3)) ++arabic;
-    else if ((cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z')) ++latin;
+    if ((cp >= 0x0621 && cp <= 0x064A) || (cp >= 0x0671 && cp <= 0x06D3))
+      ++arabic;
+    else if ((cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z'))
+      ++latin;
   }
 }
 
@@ -121,9 +132,9 @@ std::size_t charCount(std::string_view s) {
 
 const std::set<std::string>& knownFields() {
   static const std::set<std::string> fields = {
-      "q",          "image", "t",      "r",        "poly",   "center",  "polys",
-      "centers",    "hintCenter",      "rad",      "wrongPlaces",     "covers",
-      "maxScale",   "ansText",         "preFilledPlaces"};
+      "q",           "image",  "t",        "r",          "poly",
+      "center",      "polys",  "centers",  "hintCenter", "rad",
+      "wrongPlaces", "covers", "maxScale", "ansText",    "preFilledPlaces"};
   return fields;
 }
 
@@ -152,21 +163,24 @@ std::optional<std::string> checkRecord(const json& rec, const PictureProbe& prob
   const std::string image = rec["image"];
   const auto dot = image.rfind('.');
   const std::string ext = dot == std::string::npos ? "" : image.substr(dot);
-  if (ext != ".png" && ext != ".jpg" && ext != ".jpeg") return "image " + image + " is not PNG or JPEG";
-  if (!picturesSeen.insert(image).second) return "picture " + image + " is shared with an earlier record";
+  if (ext != ".png" && ext != ".jpg" && ext != ".jpeg")
+    return "image " + image + " is not PNG or JPEG";
+  if (!picturesSeen.insert(image).second)
+    return "picture " + image + " is shared with an earlier record";
   const auto size = probe(image);
   if (!size) return "picture " + image + " is missing or does not decode";
   const double hw = size->width / 2.0, hh = size->height / 2.0;
   auto inPicture = [&](Pt p) { return p.x >= -hw && p.x <= hw && p.y >= -hh && p.y <= hh; };
-  const std::string frame = " the picture (" + std::to_string(size->width) + "x" +
-                            std::to_string(size->height) + ")";
+  const std::string frame =
+      " the picture (" + std::to_string(size->width) + "x" + std::to_string(size->height) + ")";
 
   // Answer areas, in the precedence the game uses: polys, then a circle, then a polygon.
   std::vector<Area> areas;
   if (rec.contains("polys")) {
     const json& ps = rec["polys"];
     if (!ps.is_array() || ps.empty()) return "polys is not a list of polygons";
-    if (!rec.contains("centers") || !rec["centers"].is_array() || rec["centers"].size() != ps.size())
+    if (!rec.contains("centers") || !rec["centers"].is_array() ||
+        rec["centers"].size() != ps.size())
       return "centers does not match polys";
     for (std::size_t i = 0; i < ps.size(); ++i) {
       auto v = vertices(ps[i]);
@@ -191,20 +205,23 @@ std::optional<std::string> checkRecord(const json& rec, const PictureProbe& prob
     if (!c) return "polygon without a center";
     const Pt bc = boxCentre(*v);
     if (std::abs(bc.x - c->x) > 0.01 || std::abs(bc.y - c->y) > 0.01)
-      return "center is not the polygon's bounding-box centre (" + num(bc.x) + ", " + num(bc.y) + ")";
+      return "center is not the polygon's bounding-box centre (" + num(bc.x) + ", " + num(bc.y) +
+             ")";
     areas.push_back({false, *c, 0, *v});
   } else {
     return "no answer area (r, poly or polys)";
   }
   for (std::size_t i = 0; i < areas.size(); ++i) {
     const Area& a = areas[i];
-    const std::string which = areas.size() > 1 ? "answer area " + std::to_string(i + 1) : "answer area";
+    const std::string which =
+        areas.size() > 1 ? "answer area " + std::to_string(i + 1) : "answer area";
     if (a.circle) {
       if (a.c.x - a.r < -hw || a.c.x + a.r > hw || a.c.y - a.r < -hh || a.c.y + a.r > hh)
         return which + " leaves" + frame;
     } else {
       for (const Pt& p : a.poly)
-        if (!inPicture(p)) return which + " leaves" + frame + " at (" + num(p.x) + ", " + num(p.y) + ")";
+        if (!inPicture(p))
+          return which + " leaves" + frame + " at (" + num(p.x) + ", " + num(p.y) + ")";
     }
   }
 
@@ -235,7 +252,8 @@ std::optional<std::string> checkRecord(const json& rec, const PictureProbe& prob
 
   if (rec.contains("wrongPlaces")) {
     const json& w = rec["wrongPlaces"];
-    if (!w.is_array() || w.size() < 2 || w.size() > 3) return "wrongPlaces must hold two or three points";
+    if (!w.is_array() || w.size() < 2 || w.size() > 3)
+      return "wrongPlaces must hold two or three points";
     const double clear = opt.fixMargin + opt.decoyClearance;
     for (std::size_t i = 0; i < w.size(); ++i) {
       auto p = point(w[i]);
@@ -263,7 +281,8 @@ std::optional<std::string> checkRecord(const json& rec, const PictureProbe& prob
   }
 
   if (rec.contains("maxScale") &&
-      (!isNumber(rec["maxScale"]) || rec["maxScale"].get<double>() < 1 || rec["maxScale"].get<double>() > 8))
+      (!isNumber(rec["maxScale"]) || rec["maxScale"].get<double>() < 1 ||
+       rec["maxScale"].get<double>() > 8))
     return "maxScale is not a number in 1..8";
   if (rec.contains("ansText") && !rec["ansText"].is_string()) return "ansText is not text";
   return std::nullopt;
@@ -333,9 +352,9 @@ std::vector<DeviceProfile> deviceProfiles() {
     double banner, topInset, bottomInset;
   };
   const Raw raw[] = {
-      {"desktop", 450, 800, false, 115, 0, 0},       {"iphone4", 640, 960, false, 111, 0, 0},
-      {"iphonex", 1125, 2436, true, 115, 77, 60},    {"ipad", 1536, 2048, true, 122, 0, 0},
-      {"android", 1080, 1920, true, 100, 0, 0},      {"android-small", 480, 800, false, 0, 0, 0},
+      {"desktop", 450, 800, false, 115, 0, 0},    {"iphone4", 640, 960, false, 111, 0, 0},
+      {"iphonex", 1125, 2436, true, 115, 77, 60}, {"ipad", 1536, 2048, true, 122, 0, 0},
+      {"android", 1080, 1920, true, 100, 0, 0},   {"android-small", 480, 800, false, 0, 0, 0},
       {"kindle", 1200, 1920, true, 100, 0, 0},
   };
   std::vector<DeviceProfile> out;

@@ -47,8 +47,8 @@ struct Problem {
 };
 
 struct CheckOptions {
-  double fixMargin = 8;          // the game's default hit tolerance
-  double decoyClearance = 20;    // how far beyond the tolerance a decoy must stay
+  double fixMargin = 8;        // the game's default hit tolerance
+  double decoyClearance = 20;  // how far beyond the tolerance a decoy must stay
   std::size_t maxQuestionChars = 80;
 };
 

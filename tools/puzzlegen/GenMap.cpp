@@ -1,9 +1,9 @@
 // Maps drawn from the Natural Earth extract: the answer is a real country outline, or the dot
 // of a city among other dots.
-#include "Scene.h"
-
 #include <algorithm>
 #include <stdexcept>
+
+#include "Scene.h"
 
 namespace tarvok::tools::puzzlegen {
 
@@ -11,22 +11,31 @@ namespace {
 
 struct Projection {
   double lon0, lat1, kx, ky, ox, oy;
-  Pt operator()(double lon, double lat) const { return {ox + (lon - lon0) * kx, oy + (lat1 - lat) * ky}; }
+  Pt operator()(double lon, double lat) const {
+    return {ox + (lon - lon0) * kx, oy + (lat1 - lat) * ky};
+  }
 };
 
 double signedArea(const std::vector<Pt>& v) {
   double a = 0;
-  for (std::size_t i = 0, j = v.size() - 1; i < v.size(); j = i++) a += (v[j].x * v[i].y - v[i].x * v[j].y);
+  for (std::size_t i = 0, j = v.size() - 1; i < v.size(); j = i++)
+    a += (v[j].x * v[i].y - v[i].x * v[j].y);
   return a / 2;
 }
 
-void simplify(const std::vector<Pt>& v, std::size_t a, std::size_t b, double eps, std::vector<bool>& keep) {
+void simplify(const std::vector<Pt>& v, std::size_t a, std::size_t b, double eps,
+              std::vector<bool>& keep) {
   double best = -1;
   std::size_t at = a;
   for (std::size_t i = a + 1; i < b; ++i) {
     const double dx = v[b].x - v[a].x, dy = v[b].y - v[a].y, l = std::hypot(dx, dy);
-    const double d = l > 0 ? std::abs(dy * v[i].x - dx * v[i].y + v[b].x * v[a].y - v[b].y * v[a].x) / l : std::hypot(v[i].x - v[a].x, v[i].y - v[a].y);
-    if (d > best) { best = d; at = i; }
+    const double d =
+        l > 0 ? std::abs(dy * v[i].x - dx * v[i].y + v[b].x * v[a].y - v[b].y * v[a].x) / l
+              : std::hypot(v[i].x - v[a].x, v[i].y - v[a].y);
+    if (d > best) {
+      best = d;
+      at = i;
+    }
   }
   if (best > eps) {
     keep[at] = true;
@@ -42,14 +51,17 @@ std::vector<Pt> simplified(const std::vector<Pt>& v, double eps) {
   simplify(v, 0, v.size() / 2, eps, keep);
   simplify(v, v.size() / 2, v.size() - 1, eps, keep);
   std::vector<Pt> out;
-  for (std::size_t i = 0; i < v.size(); ++i) if (keep[i]) out.push_back(v[i]);
+  for (std::size_t i = 0; i < v.size(); ++i)
+    if (keep[i]) out.push_back(v[i]);
   return out;
 }
 
 bool inside(const std::vector<Pt>& v, Pt p) {
   bool in = false;
   for (std::size_t i = 0, j = v.size() - 1; i < v.size(); j = i++)
-    if (((v[i].y < p.y && p.y <= v[j].y) || (v[j].y < p.y && p.y <= v[i].y)) && v[i].x + (p.y - v[i].y) / (v[j].y - v[i].y) * (v[j].x - v[i].x) < p.x) in = !in;
+    if (((v[i].y < p.y && p.y <= v[j].y) || (v[j].y < p.y && p.y <= v[i].y)) &&
+        v[i].x + (p.y - v[i].y) / (v[j].y - v[i].y) * (v[j].x - v[i].x) < p.x)
+      in = !in;
   return in;
 }
 
@@ -57,7 +69,8 @@ double edgeDistance(const std::vector<Pt>& v, Pt p) {
   double best = 1e18;
   for (std::size_t i = 0, j = v.size() - 1; i < v.size(); j = i++) {
     const double dx = v[i].x - v[j].x, dy = v[i].y - v[j].y, l2 = dx * dx + dy * dy;
-    const double t = l2 > 0 ? std::clamp(((p.x - v[j].x) * dx + (p.y - v[j].y) * dy) / l2, 0.0, 1.0) : 0;
+    const double t =
+        l2 > 0 ? std::clamp(((p.x - v[j].x) * dx + (p.y - v[j].y) * dy) / l2, 0.0, 1.0) : 0;
     best = std::min(best, std::hypot(v[j].x + t * dx - p.x, v[j].y + t * dy - p.y));
   }
   return best;
@@ -67,7 +80,12 @@ double edgeDistance(const std::vector<Pt>& v, Pt p) {
 // whose bounding box centre may fall in the sea or in a neighbour.
 Pt interiorPoint(const std::vector<Pt>& v) {
   double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
-  for (Pt q : v) { x0 = std::min(x0, q.x); x1 = std::max(x1, q.x); y0 = std::min(y0, q.y); y1 = std::max(y1, q.y); }
+  for (Pt q : v) {
+    x0 = std::min(x0, q.x);
+    x1 = std::max(x1, q.x);
+    y0 = std::min(y0, q.y);
+    y1 = std::max(y1, q.y);
+  }
   Pt best{(x0 + x1) / 2, (y0 + y1) / 2};
   double bestD = -1;
   for (int i = 0; i <= 40; ++i)
@@ -75,7 +93,10 @@ Pt interiorPoint(const std::vector<Pt>& v) {
       const Pt q{x0 + (x1 - x0) * i / 40, y0 + (y1 - y0) * j / 40};
       if (!inside(v, q)) continue;
       const double d = edgeDistance(v, q);
-      if (d > bestD) { bestD = d; best = q; }
+      if (d > bestD) {
+        bestD = d;
+        best = q;
+      }
     }
   return best;
 }
@@ -88,7 +109,8 @@ TARVOK_PUZZLE_GENERATOR(gen_map) {
   const double cosLat = std::cos((lat0 + lat1) / 2 * kPi / 180);
   const double spanX = (lon1 - lon0) * cosLat, spanY = lat1 - lat0;
   const double k = std::min(s.w / spanX, s.h / spanY);
-  Projection proj{lon0, lat1, k * cosLat, k, s.left() + (s.w - spanX * k) / 2, s.top() + (s.h - spanY * k) / 2};
+  Projection proj{
+      lon0, lat1, k * cosLat, k, s.left() + (s.w - spanX * k) / 2, s.top() + (s.h - spanY * k) / 2};
   s.background("#a8dadc");
   const std::string target = param<std::string>(p, "country", "");
   const std::string highlight = param<std::string>(p, "fill", "#f1e9d2");
@@ -111,10 +133,13 @@ TARVOK_PUZZLE_GENERATOR(gen_map) {
       cairo_set_line_width(s.cr, 1.4);
       cairo_stroke(s.cr);
       const double a = std::abs(signedArea(v));
-      if (name == target && a > answerArea) { answerArea = a; answer = v; }
-      else if (name != target && a > 2500) {
+      if (name == target && a > answerArea) {
+        answerArea = a;
+        answer = v;
+      } else if (name != target && a > 2500) {
         const Pt c = interiorPoint(simplified(v, 2));
-        if (std::abs(c.x) < s.w / 2.0 - 30 && std::abs(c.y) < s.h / 2.0 - 30) neighbours.push_back(c);
+        if (std::abs(c.x) < s.w / 2.0 - 30 && std::abs(c.y) < s.h / 2.0 - 30)
+          neighbours.push_back(c);
       }
     }
   }
@@ -131,8 +156,10 @@ TARVOK_PUZZLE_GENERATOR(gen_map) {
       const Pt q = proj(c[0].get<double>(), c[1].get<double>());
       s.disc(q.x, q.y, 9, "#d62828");
       s.ring(q.x, q.y, 9, 3, "#ffffff");
-      if (first) s.answerCircle(q, param(p, "tol", 20.0));
-      else s.decoys.insert(s.decoys.begin(), q);
+      if (first)
+        s.answerCircle(q, param(p, "tol", 20.0));
+      else
+        s.decoys.insert(s.decoys.begin(), q);
       first = false;
     }
     if (param(p, "zoom", false)) s.maxScale = 3;

@@ -49,7 +49,9 @@ void Scene::color(const std::string& c, double alpha) {
   cairo_set_source_rgba(cr, k.r, k.g, k.b, alpha);
 }
 
-void Scene::background(const std::string& c) { rect(left(), top(), w, h, c); }
+void Scene::background(const std::string& c) {
+  rect(left(), top(), w, h, c);
+}
 
 void Scene::rect(double x, double y, double rw, double rh, const std::string& c) {
   color(c);
@@ -95,8 +97,10 @@ void Scene::line(double x0, double y0, double x1, double y1, double width, const
 void Scene::polygonPath(const std::vector<Pt>& v) {
   cairo_new_path(cr);
   for (std::size_t i = 0; i < v.size(); ++i) {
-    if (i == 0) cairo_move_to(cr, v[i].x, v[i].y);
-    else cairo_line_to(cr, v[i].x, v[i].y);
+    if (i == 0)
+      cairo_move_to(cr, v[i].x, v[i].y);
+    else
+      cairo_line_to(cr, v[i].x, v[i].y);
   }
   cairo_close_path(cr);
 }

@@ -5,9 +5,6 @@
 //                                                           fail when puzzles.json is stale
 //   puzzlegen --content DIR --write-catalogue FILE           rewrite the catalogue
 //   puzzlegen --content DIR --sheet DIR                      review pages, 30 puzzles each
-#include "Check.h"
-#include "Scene.h"
-
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -18,6 +15,9 @@
 #include <set>
 #include <sstream>
 #include <thread>
+
+#include "Check.h"
+#include "Scene.h"
 
 namespace fs = std::filesystem;
 using namespace tarvok::tools::puzzlegen;
@@ -32,9 +32,13 @@ struct Result {
   cairo_surface_t* thumb = nullptr;  // review sheet cell, only with --sheet
 };
 
-double round1(double v) { return std::round(v * 2) / 2; }  // half pixels keep the file tidy
+double round1(double v) {
+  return std::round(v * 2) / 2;
+}  // half pixels keep the file tidy
 
-ojson jpt(Pt p) { return ojson{{"x", round1(p.x)}, {"y", round1(p.y)}}; }
+ojson jpt(Pt p) {
+  return ojson{{"x", round1(p.x)}, {"y", round1(p.y)}};
+}
 
 double distanceTo(const Area& a, Pt p) {
   if (a.circle) return std::max(0.0, std::hypot(p.x - a.c.x, p.y - a.c.y) - a.r);
@@ -46,7 +50,8 @@ double distanceTo(const Area& a, Pt p) {
         v[i].x + (p.y - v[i].y) / (v[j].y - v[i].y) * (v[j].x - v[i].x) < p.x)
       in = !in;
     const double dx = v[i].x - v[j].x, dy = v[i].y - v[j].y, l2 = dx * dx + dy * dy;
-    const double t = l2 > 0 ? std::clamp(((p.x - v[j].x) * dx + (p.y - v[j].y) * dy) / l2, 0.0, 1.0) : 0;
+    const double t =
+        l2 > 0 ? std::clamp(((p.x - v[j].x) * dx + (p.y - v[j].y) * dy) / l2, 0.0, 1.0) : 0;
     best = std::min(best, std::hypot(v[j].x + t * dx - p.x, v[j].y + t * dy - p.y));
   }
   return in ? 0 : best;
@@ -55,8 +60,10 @@ double distanceTo(const Area& a, Pt p) {
 Pt boxCentre(const std::vector<Pt>& v) {
   double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
   for (const Pt& p : v) {
-    x0 = std::min(x0, p.x); x1 = std::max(x1, p.x);
-    y0 = std::min(y0, p.y); y1 = std::max(y1, p.y);
+    x0 = std::min(x0, p.x);
+    x1 = std::max(x1, p.x);
+    y0 = std::min(y0, p.y);
+    y1 = std::max(y1, p.y);
   }
   return {(x0 + x1) / 2, (y0 + y1) / 2};
 }
@@ -80,8 +87,12 @@ std::vector<Pt> clipToBox(std::vector<Pt> v, double hw, double hh) {
     }
     v = out;
   };
-  auto atX = [](Pt a, Pt b, double x) { return Pt{x, a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x)}; };
-  auto atY = [](Pt a, Pt b, double y) { return Pt{a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y), y}; };
+  auto atX = [](Pt a, Pt b, double x) {
+    return Pt{x, a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x)};
+  };
+  auto atY = [](Pt a, Pt b, double y) {
+    return Pt{a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y), y};
+  };
   clip([&](Pt a) { return a.x >= -hw; }, [&](Pt a, Pt b) { return atX(a, b, -hw); });
   clip([&](Pt a) { return a.x <= hw; }, [&](Pt a, Pt b) { return atX(a, b, hw); });
   clip([&](Pt a) { return a.y >= -hh; }, [&](Pt a, Pt b) { return atY(a, b, -hh); });
@@ -115,7 +126,10 @@ ojson buildRecord(const json& recipe, Scene& s, Rng& rng) {
     rec["center"] = jpt(s.areas[0].c);
   } else if (s.areas.size() == 1) {
     ojson flat = ojson::array();
-    for (Pt p : s.areas[0].poly) { flat.push_back(p.x); flat.push_back(p.y); }
+    for (Pt p : s.areas[0].poly) {
+      flat.push_back(p.x);
+      flat.push_back(p.y);
+    }
     rec["poly"] = flat;
     rec["center"] = jpt(s.areas[0].c);
   } else {
@@ -124,11 +138,15 @@ ojson buildRecord(const json& recipe, Scene& s, Rng& rng) {
       if (a.circle) {  // a circle among several areas is written as a 16-gon
         std::vector<Pt> v;
         for (int k = 0; k < 16; ++k)
-          v.push_back({std::round(a.c.x + a.r * std::cos(k * kPi / 8)), std::round(a.c.y + a.r * std::sin(k * kPi / 8))});
+          v.push_back({std::round(a.c.x + a.r * std::cos(k * kPi / 8)),
+                       std::round(a.c.y + a.r * std::sin(k * kPi / 8))});
         a = Area{false, boxCentre(v), 0, v};
       }
       ojson flat = ojson::array();
-      for (Pt p : a.poly) { flat.push_back(p.x); flat.push_back(p.y); }
+      for (Pt p : a.poly) {
+        flat.push_back(p.x);
+        flat.push_back(p.y);
+      }
       polys.push_back(flat);
       centers.push_back(jpt(a.c));
     }
@@ -145,7 +163,8 @@ ojson buildRecord(const json& recipe, Scene& s, Rng& rng) {
     const Pt ac = a.circle ? a.c : boxCentre(a.poly);
     const double ra = reach(a, ac);
     const double ang = rng.uniform(0, 2 * kPi);
-    const double len = rng.uniform(0.3, 1.0) * s.radarShift.value_or(std::max(25.0, std::min(90.0, ra)));
+    const double len =
+        rng.uniform(0.3, 1.0) * s.radarShift.value_or(std::max(25.0, std::min(90.0, ra)));
     Pt dc{ac.x + len * std::cos(ang), ac.y + len * std::sin(ang)};
     dc.x = std::clamp(dc.x, -hw + 10, hw - 10);
     dc.y = std::clamp(dc.y, -hh + 10, hh - 10);
@@ -161,7 +180,8 @@ ojson buildRecord(const json& recipe, Scene& s, Rng& rng) {
   // Decoys: the generator's own look-alikes first, random places after, all well clear.
   if (param(recipe, "three", true)) {
     std::vector<Pt> cand = s.decoys;
-    for (int k = 0; k < 60; ++k) cand.push_back({rng.uniform(-hw + 40, hw - 40), rng.uniform(-hh + 40, hh - 40)});
+    for (int k = 0; k < 60; ++k)
+      cand.push_back({rng.uniform(-hw + 40, hw - 40), rng.uniform(-hh + 40, hh - 40)});
     const std::size_t want = rng.chance(0.5) ? 3 : 2;
     std::vector<Pt> chosen;
     for (Pt p : cand) {
@@ -179,11 +199,14 @@ ojson buildRecord(const json& recipe, Scene& s, Rng& rng) {
   }
   if (!s.covers.empty()) {
     ojson cs = ojson::array();
-    for (const Cover& c : s.covers) cs.push_back({{"radius", round1(c.r)}, {"x", round1(c.c.x)}, {"y", round1(c.c.y)}});
+    for (const Cover& c : s.covers)
+      cs.push_back({{"radius", round1(c.r)}, {"x", round1(c.c.x)}, {"y", round1(c.c.y)}});
     rec["covers"] = cs;
   }
-  if (recipe.contains("maxScale")) rec["maxScale"] = recipe["maxScale"];
-  else if (s.maxScale) rec["maxScale"] = *s.maxScale;
+  if (recipe.contains("maxScale"))
+    rec["maxScale"] = recipe["maxScale"];
+  else if (s.maxScale)
+    rec["maxScale"] = *s.maxScale;
   if (recipe.contains("ansText")) rec["ansText"] = recipe["ansText"];
   return rec;
 }
@@ -227,14 +250,19 @@ cairo_surface_t* makeThumb(Scene& s, const ojson& rec, int position) {
   cairo_set_line_width(cr, 2 / k);
   auto drawArea = [&](const ojson& flat) {
     cairo_new_path(cr);
-    for (std::size_t i = 0; i + 1 < flat.size(); i += 2) cairo_line_to(cr, flat[i].get<double>(), flat[i + 1].get<double>());
+    for (std::size_t i = 0; i + 1 < flat.size(); i += 2)
+      cairo_line_to(cr, flat[i].get<double>(), flat[i + 1].get<double>());
     cairo_close_path(cr);
   };
   cairo_set_source_rgba(cr, 0, 0.5, 1, 0.45);
   if (rec.contains("polys")) {
-    for (const auto& p : rec["polys"]) { drawArea(p); cairo_fill(cr); }
+    for (const auto& p : rec["polys"]) {
+      drawArea(p);
+      cairo_fill(cr);
+    }
   } else if (rec.contains("r")) {
-    cairo_arc(cr, rec["center"]["x"].get<double>(), rec["center"]["y"].get<double>(), rec["r"].get<double>(), 0, 2 * kPi);
+    cairo_arc(cr, rec["center"]["x"].get<double>(), rec["center"]["y"].get<double>(),
+              rec["r"].get<double>(), 0, 2 * kPi);
     cairo_fill(cr);
   } else {
     drawArea(rec["poly"]);
@@ -242,35 +270,45 @@ cairo_surface_t* makeThumb(Scene& s, const ojson& rec, int position) {
   }
   if (rec.contains("rad")) {
     double narrowest = 1e9;
-    for (const auto& d : tarvok::tools::deviceProfiles()) narrowest = std::min(narrowest, d.radarRadius(1.0, {s.w, s.h}));
+    for (const auto& d : tarvok::tools::deviceProfiles())
+      narrowest = std::min(narrowest, d.radarRadius(1.0, {s.w, s.h}));
     cairo_set_source_rgba(cr, 1, 0.75, 0, 0.9);
-    cairo_arc(cr, rec["rad"]["x"].get<double>(), rec["rad"]["y"].get<double>(), rec["rad"]["opening"].get<double>() * narrowest, 0, 2 * kPi);
+    cairo_arc(cr, rec["rad"]["x"].get<double>(), rec["rad"]["y"].get<double>(),
+              rec["rad"]["opening"].get<double>() * narrowest, 0, 2 * kPi);
     cairo_stroke(cr);
   }
   if (rec.contains("covers"))
     for (const auto& c : rec["covers"]) {
       cairo_set_source_rgba(cr, 0.3, 0.3, 0.3, 0.8);
-      cairo_arc(cr, c["x"].get<double>(), c["y"].get<double>(), c["radius"].get<double>(), 0, 2 * kPi);
+      cairo_arc(cr, c["x"].get<double>(), c["y"].get<double>(), c["radius"].get<double>(), 0,
+                2 * kPi);
       cairo_stroke(cr);
     }
   if (rec.contains("wrongPlaces"))
     for (const auto& p : rec["wrongPlaces"]) {
       const double x = p["x"], y = p["y"], d = 9 / k;
       cairo_set_source_rgb(cr, 0.9, 0, 0);
-      cairo_move_to(cr, x - d, y - d); cairo_line_to(cr, x + d, y + d);
-      cairo_move_to(cr, x + d, y - d); cairo_line_to(cr, x - d, y + d);
+      cairo_move_to(cr, x - d, y - d);
+      cairo_line_to(cr, x + d, y + d);
+      cairo_move_to(cr, x + d, y - d);
+      cairo_line_to(cr, x - d, y + d);
       cairo_stroke(cr);
     }
   if (rec.contains("hintCenter")) {
     cairo_set_source_rgb(cr, 0, 0.7, 0);
-    cairo_arc(cr, rec["hintCenter"]["x"].get<double>(), rec["hintCenter"]["y"].get<double>(), 6 / k, 0, 2 * kPi);
+    cairo_arc(cr, rec["hintCenter"]["x"].get<double>(), rec["hintCenter"]["y"].get<double>(), 6 / k,
+              0, 2 * kPi);
     cairo_fill(cr);
   }
   cairo_restore(cr);
   cairo_set_source_rgb(cr, 0, 0, 0);
-  sheetText(cr, std::to_string(position) + "  t" + std::to_string(rec["t"].get<int>()) + "  " + rec["image"].get<std::string>(), 5, 2, kCellW - 10, 14);
+  sheetText(cr,
+            std::to_string(position) + "  t" + std::to_string(rec["t"].get<int>()) + "  " +
+                rec["image"].get<std::string>(),
+            5, 2, kCellW - 10, 14);
   sheetText(cr, rec["q"].get<std::string>(), 5, 22, kCellW - 10, 14);
-  if (rec.contains("ansText")) sheetText(cr, rec["ansText"].get<std::string>(), 5, 365, kCellW - 10, 12);
+  if (rec.contains("ansText"))
+    sheetText(cr, rec["ansText"].get<std::string>(), 5, 365, kCellW - 10, 12);
   cairo_destroy(cr);
   return t;
 }
@@ -294,7 +332,8 @@ GeoData loadGeo(const fs::path& file) {
     std::vector<std::vector<Pt>> rings;
     for (const auto& ring : it.value()) {
       std::vector<Pt> pts;
-      for (std::size_t i = 0; i + 1 < ring.size(); i += 2) pts.push_back({ring[i].get<double>(), ring[i + 1].get<double>()});
+      for (std::size_t i = 0; i + 1 < ring.size(); i += 2)
+        pts.push_back({ring[i].get<double>(), ring[i + 1].get<double>()});
       rings.push_back(std::move(pts));
     }
     g.countries[it.key()] = std::move(rings);
@@ -309,15 +348,22 @@ int main(int argc, char** argv) {
   int jobs = static_cast<int>(std::max(2u, std::thread::hardware_concurrency()));
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string a = argv[i];
-    if (a == "--content") content = argv[i + 1];
-    else if (a == "--out") out = argv[i + 1];
-    else if (a == "--stamp") stamp = argv[i + 1];
-    else if (a == "--write-catalogue") writeCatalogue = argv[i + 1];
-    else if (a == "--sheet") sheet = argv[i + 1];
-    else if (a == "--jobs") jobs = std::max(1, std::atoi(argv[i + 1]));
+    if (a == "--content")
+      content = argv[i + 1];
+    else if (a == "--out")
+      out = argv[i + 1];
+    else if (a == "--stamp")
+      stamp = argv[i + 1];
+    else if (a == "--write-catalogue")
+      writeCatalogue = argv[i + 1];
+    else if (a == "--sheet")
+      sheet = argv[i + 1];
+    else if (a == "--jobs")
+      jobs = std::max(1, std::atoi(argv[i + 1]));
   }
   if (content.empty()) {
-    std::cerr << "usage: puzzlegen --content DIR [--out RESDIR] [--write-catalogue FILE] [--sheet DIR] [--jobs N]\n";
+    std::cerr << "usage: puzzlegen --content DIR [--out RESDIR] [--write-catalogue FILE] [--sheet "
+                 "DIR] [--jobs N]\n";
     return 2;
   }
   std::string recipesText;
@@ -330,7 +376,8 @@ int main(int argc, char** argv) {
     recipes = json::parse(recipesText);
   } catch (const json::parse_error& e) {
     const auto [line, col] = tarvok::tools::lineAndColumn(recipesText, e.byte > 0 ? e.byte - 1 : 0);
-    std::cerr << content / "recipes.json" << ": does not decode as JSON at line " << line << ", column " << col << "\n";
+    std::cerr << content / "recipes.json"
+              << ": does not decode as JSON at line " << line << ", column " << col << "\n";
     return 1;
   }
   if (!recipes.is_array()) {
@@ -349,13 +396,19 @@ int main(int argc, char** argv) {
       try {
         const std::string kind = rc.at("kind");
         const GeneratorEntry* g = findGenerator(kind);
-        if (!g) { r.error = "unknown kind " + kind; continue; }
+        if (!g) {
+          r.error = "unknown kind " + kind;
+          continue;
+        }
         const json params = rc.value("p", json::object());
         const std::string image = rc.at("image");
         Scene s(param(params, "w", g->width), param(params, "h", g->height),
                 hashName(image) ^ param<std::uint64_t>(params, "seed", 0), ctx);
         g->fn(s, params);
-        if (s.areas.empty()) { r.error = "generator drew no answer"; continue; }
+        if (s.areas.empty()) {
+          r.error = "generator drew no answer";
+          continue;
+        }
         Rng rng(hashName(image + "#hints"));
         r.record = buildRecord(rc, s, rng);
         cairo_surface_flush(s.surface);
@@ -390,7 +443,10 @@ int main(int argc, char** argv) {
   if (!writeCatalogue.empty()) {
     std::ofstream o(writeCatalogue, std::ios::binary);
     o << catalogueText;
-    if (!o) { std::cerr << "puzzlegen: cannot write " << writeCatalogue << "\n"; return 1; }
+    if (!o) {
+      std::cerr << "puzzlegen: cannot write " << writeCatalogue << "\n";
+      return 1;
+    }
   }
   if (!out.empty()) {
     fs::create_directories(out / "x");
@@ -400,7 +456,10 @@ int main(int argc, char** argv) {
       if (readText(p, old) && old == r.png) continue;  // unchanged pictures keep their dates
       std::ofstream o(p, std::ios::binary);
       o << r.png;
-      if (!o) { std::cerr << "puzzlegen: cannot write " << p << "\n"; return 1; }
+      if (!o) {
+        std::cerr << "puzzlegen: cannot write " << p << "\n";
+        return 1;
+      }
     }
     // The folder is ours: pictures no record names any more are removed.
     std::set<std::string> named;
@@ -420,7 +479,8 @@ int main(int argc, char** argv) {
     fs::create_directories(sheet);
     constexpr int cols = 5, rows = 6;
     for (std::size_t first = 0, page = 1; first < results.size(); first += cols * rows, ++page) {
-      cairo_surface_t* pg = cairo_image_surface_create(CAIRO_FORMAT_RGB24, cols * kCellW, rows * kCellH);
+      cairo_surface_t* pg =
+          cairo_image_surface_create(CAIRO_FORMAT_RGB24, cols * kCellW, rows * kCellH);
       cairo_t* cr = cairo_create(pg);
       cairo_set_source_rgb(cr, 1, 1, 1);
       cairo_paint(cr);

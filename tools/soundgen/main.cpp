@@ -7,7 +7,8 @@
 // flags and no tags) the same bytes. A clip is written as "<name>.part" and
 // renamed when lame succeeds; on failure the tool names the sound and exits 1.
 
-#include "check/Manifest.h"
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -20,9 +21,9 @@
 #include <map>
 #include <set>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
+
+#include "check/Manifest.h"
 
 namespace fs = std::filesystem;
 using namespace tarvok::tools;
@@ -68,12 +69,15 @@ void bell(Clip& c, double start, double freq, double len, double amp, double bri
     if (t < 0 || t > len) continue;
     const double env = envAD(t, 0.004, len / 4) * std::min(1.0, (len - t) / 0.02);
     const double w = 2 * kPi * freq * t;
-    c.s[i] += amp * env * (std::sin(w) + bright * std::sin(2 * w) * std::exp(-t * 8) + 0.2 * bright * std::sin(3 * w));
+    c.s[i] += amp * env *
+              (std::sin(w) + bright * std::sin(2 * w) * std::exp(-t * 8) +
+               0.2 * bright * std::sin(3 * w));
   }
 }
 
 // Sine sweep from f0 to f1 (exponential) between start and start + len.
-void sweep(Clip& c, double start, double len, double f0, double f1, double amp, double attack = 0.01) {
+void sweep(Clip& c, double start, double len, double f0, double f1, double amp,
+           double attack = 0.01) {
   double phase = 0;
   for (size_t i = 0; i < c.size(); ++i) {
     const double t = c.t(i) - start;
@@ -108,7 +112,8 @@ void click(Clip& c, double start, double freq, double decay, double amp, uint64_
     const double t = c.t(i) - start;
     if (t < 0) continue;
     const double e = std::exp(-t / decay);
-    c.s[i] += amp * e * (std::sin(2 * kPi * freq * t) + 0.5 * rng.noise() * std::exp(-t / (decay * 0.3)));
+    c.s[i] +=
+        amp * e * (std::sin(2 * kPi * freq * t) + 0.5 * rng.noise() * std::exp(-t / (decay * 0.3)));
   }
 }
 
@@ -116,7 +121,9 @@ using Recipe = std::function<void(Clip&)>;
 
 std::map<std::string, Recipe> recipes() {
   std::map<std::string, Recipe> r;
-  auto at = [&](const std::string& name, Recipe fn) { r["res/sounds/" + name + ".mp3"] = std::move(fn); };
+  auto at = [&](const std::string& name, Recipe fn) {
+    r["res/sounds/" + name + ".mp3"] = std::move(fn);
+  };
   at("placePin", [](Clip& c) {  // a soft tap
     click(c, 0, 1800, 0.012, 0.6, 1);
     click(c, 0, 420, 0.03, 0.5, 2);
@@ -133,7 +140,9 @@ std::map<std::string, Recipe> recipes() {
   at("starsAchieve1", [](Clip& c) {  // rising sparkle
     const double notes[] = {1046.5, 1318.5, 1568.0, 2093.0};
     for (int k = 0; k < 4; ++k) bell(c, k * 0.12, notes[k], 0.5, 0.28, 0.5);
-    noise(c, 6, [](double) { return 7000.0; }, [](double t) { return 0.05 * std::exp(-t / 0.4); }, 0.3);
+    noise(
+        c, 6, [](double) { return 7000.0; }, [](double t) { return 0.05 * std::exp(-t / 0.4); },
+        0.3);
   });
   at("Quiz Correct", [](Clip& c) {  // fanfare for a correct answer
     const double first[] = {392.0, 523.25, 659.25};
@@ -148,45 +157,60 @@ std::map<std::string, Recipe> recipes() {
   });
   at("entrance_fill_pin2", [](Clip& c) {  // the pin flies in: rising whoosh
     const double d = c.dur();
-    noise(c, 7, [d](double t) { return 400 + 3000 * t / d; },
-          [d](double t) { return 0.9 * std::sin(kPi * t / d); }, 0.5);
+    noise(
+        c, 7, [d](double t) { return 400 + 3000 * t / d; },
+        [d](double t) { return 0.9 * std::sin(kPi * t / d); }, 0.5);
     sweep(c, 0, d, 300, 900, 0.15);
   });
   at("entra_shoot_fast", [](Clip& c) {  // a fast shot downwards
     const double d = c.dur();
     sweep(c, 0, d, 1400, 180, 0.45, 0.003);
-    noise(c, 8, [d](double t) { return 2500 - 2000 * t / d; }, [](double t) { return 0.6 * std::exp(-t / 0.08); }, 0.6);
+    noise(
+        c, 8, [d](double t) { return 2500 - 2000 * t / d; },
+        [](double t) { return 0.6 * std::exp(-t / 0.08); }, 0.6);
   });
   at("crack12", [](Clip& c) {  // the board cracks
     Rng rng(9);
     double t = 0;
     for (int k = 0; k < 14; ++k) {
-      click(c, t, 1500 + 2500 * std::abs(rng.noise()), 0.006 + 0.004 * std::abs(rng.noise()), 0.5 * std::exp(-t / 0.3), 10 + k);
+      click(c, t, 1500 + 2500 * std::abs(rng.noise()), 0.006 + 0.004 * std::abs(rng.noise()),
+            0.5 * std::exp(-t / 0.3), 10 + k);
       t += 0.015 + 0.05 * std::abs(rng.noise());
     }
     click(c, 0, 90, 0.12, 0.6, 30);
   });
   at("flame2", [](Clip& c) {  // a flame bursts and roars
     const double d = c.dur();
-    noise(c, 11, [](double t) { return 500 + 300 * std::sin(t * 23); },
-          [d](double t) { return 1.6 * std::min(1.0, t / 0.08) * std::exp(-t / (d * 0.6)) * (0.8 + 0.2 * std::sin(t * 61)); },
-          0.9);
-    noise(c, 12, [](double) { return 2500.0; }, [](double t) { return 0.15 * std::exp(-t / 0.3); }, 0.5);
+    noise(
+        c, 11, [](double t) { return 500 + 300 * std::sin(t * 23); },
+        [d](double t) {
+          return 1.6 * std::min(1.0, t / 0.08) * std::exp(-t / (d * 0.6)) *
+                 (0.8 + 0.2 * std::sin(t * 61));
+        },
+        0.9);
+    noise(
+        c, 12, [](double) { return 2500.0; }, [](double t) { return 0.15 * std::exp(-t / 0.3); },
+        0.5);
   });
   at("wind", [](Clip& c) {  // the picture zooms out: a gust
     const double d = c.dur();
-    noise(c, 13, [d](double t) { return 300 + 900 * std::sin(kPi * t / d); },
-          [d](double t) { return 1.2 * std::pow(std::sin(kPi * t / d), 1.5); }, 0.25);
+    noise(
+        c, 13, [d](double t) { return 300 + 900 * std::sin(kPi * t / d); },
+        [d](double t) { return 1.2 * std::pow(std::sin(kPi * t / d), 1.5); }, 0.25);
   });
   at("zoomin", [](Clip& c) {
     const double d = c.dur();
     sweep(c, 0, d, 220, 1300, 0.35);
-    noise(c, 14, [d](double t) { return 600 + 3000 * t / d; }, [d](double t) { return 0.4 * std::sin(kPi * t / d); }, 0.5);
+    noise(
+        c, 14, [d](double t) { return 600 + 3000 * t / d; },
+        [d](double t) { return 0.4 * std::sin(kPi * t / d); }, 0.5);
   });
   at("zoomin2", [](Clip& c) {
     const double d = c.dur();
     sweep(c, 0, d, 1300, 220, 0.35);
-    noise(c, 15, [d](double t) { return 3600 - 3000 * t / d; }, [d](double t) { return 0.4 * std::sin(kPi * t / d); }, 0.5);
+    noise(
+        c, 15, [d](double t) { return 3600 - 3000 * t / d; },
+        [d](double t) { return 0.4 * std::sin(kPi * t / d); }, 0.5);
   });
   at("hintCompass", [](Clip& c) {  // a needle swings and settles: wobbling chime
     double phase = 0;
@@ -201,7 +225,9 @@ std::map<std::string, Recipe> recipes() {
   at("ninjaJump", [](Clip& c) {  // the host springs in
     const double d = c.dur();
     sweep(c, 0, d * 0.8, 180, 760, 0.4, 0.005);
-    noise(c, 16, [d](double t) { return 1200 + 2500 * t / d; }, [d](double t) { return 0.5 * std::sin(kPi * t / d); }, 0.6);
+    noise(
+        c, 16, [d](double t) { return 1200 + 2500 * t / d; },
+        [d](double t) { return 0.5 * std::sin(kPi * t / d); }, 0.6);
   });
   at("hitGlass", [](Clip& c) {  // knuckles on glass
     for (double t0 : {0.0, 0.11}) {
@@ -262,8 +288,8 @@ bool runLame(const std::string& lame, const std::string& wav, const std::string&
   const pid_t pid = fork();
   if (pid < 0) return false;
   if (pid == 0) {
-    execlp(lame.c_str(), lame.c_str(), "--quiet", "--preset", "cbr", "96", "-m", "m", "--noreplaygain",
-           wav.c_str(), mp3.c_str(), static_cast<char*>(nullptr));
+    execlp(lame.c_str(), lame.c_str(), "--quiet", "--preset", "cbr", "96", "-m", "m",
+           "--noreplaygain", wav.c_str(), mp3.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   int status = 0;
@@ -284,11 +310,16 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
-    if (a == "--manifest") manifestFile = next();
-    else if (a == "--out") outDir = next();
-    else if (a == "--lame") lame = next();
-    else if (a == "--only") only.insert(next());
-    else return usage();
+    if (a == "--manifest")
+      manifestFile = next();
+    else if (a == "--out")
+      outDir = next();
+    else if (a == "--lame")
+      lame = next();
+    else if (a == "--only")
+      only.insert(next());
+    else
+      return usage();
   }
   if (manifestFile.empty() || outDir.empty()) return usage();
   std::string error;

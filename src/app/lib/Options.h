@@ -10,18 +10,18 @@ namespace tarvok::app {
 struct Options {
   bool headless = false;
   bool driver = false;
-  std::string dataDir;          // empty: $XDG_DATA_HOME/tarvok (window) or a fresh temp dir
-  std::string resDir;           // empty: "resources" next to the executable
+  std::string dataDir;  // empty: $XDG_DATA_HOME/tarvok (window) or a fresh temp dir
+  std::string resDir;   // empty: "resources" next to the executable
   std::string device = "desktop";
-  std::optional<uint64_t> seed;           // empty: the start time in seconds
-  std::optional<int64_t> wallclockMs;     // empty: the real time
+  std::optional<uint64_t> seed;        // empty: the start time in seconds
+  std::optional<int64_t> wallclockMs;  // empty: the real time
   std::string timezone = "UTC";
   int64_t uptimeMs = 3600000;
   std::optional<std::string> timeSource;  // "off" or an address; empty: the build's constant
   std::string configFile;
   std::vector<std::string> installed;
-  std::string launchNotificationFile;  // the notification the program is launched from
-  double scale = 0.5;           // screenshot pixels per content unit
+  std::string launchNotificationFile;     // the notification the program is launched from
+  double scale = 0.5;                     // screenshot pixels per content unit
   int windowWidth = 0, windowHeight = 0;  // 0: the device profile's size scaled to fit
   // Ends the run after this many milliseconds (a smoke test of the window); 0 runs until closed.
   int64_t runMs = 0;

@@ -65,8 +65,8 @@ bool SdlAudio::load(std::string_view file) {
 bool SdlAudio::play(std::string_view file, PlayOptions options) {
   if (!load(file)) return false;
   Mix_Chunk* c = impl_->chunks.find(file)->second;
-  int channel = Mix_PlayChannelTimed(-1, c, 0,
-                                     options.durationMs > 0 ? static_cast<int>(options.durationMs) : -1);
+  int channel = Mix_PlayChannelTimed(
+      -1, c, 0, options.durationMs > 0 ? static_cast<int>(options.durationMs) : -1);
   if (channel < 0) return false;  // every channel busy: this play is dropped
   Mix_Volume(channel, static_cast<int>(std::clamp(options.volume, 0.0, 1.0) * MIX_MAX_VOLUME));
   return true;
@@ -76,6 +76,8 @@ void SdlAudio::stopAll() {
   if (impl_->open) Mix_HaltChannel(-1);
 }
 
-size_t SdlAudio::loadedCount() const { return impl_->chunks.size(); }
+size_t SdlAudio::loadedCount() const {
+  return impl_->chunks.size();
+}
 
 }  // namespace tarvok::engine

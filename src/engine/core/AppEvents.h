@@ -13,10 +13,14 @@ struct AppEvent {
 
 inline const char* appEventName(AppEvent::Kind k) {
   switch (k) {
-    case AppEvent::Kind::Start: return "applicationStart";
-    case AppEvent::Kind::Resume: return "applicationResume";
-    case AppEvent::Kind::Suspend: return "applicationSuspend";
-    case AppEvent::Kind::Exit: return "applicationExit";
+    case AppEvent::Kind::Start:
+      return "applicationStart";
+    case AppEvent::Kind::Resume:
+      return "applicationResume";
+    case AppEvent::Kind::Suspend:
+      return "applicationSuspend";
+    case AppEvent::Kind::Exit:
+      return "applicationExit";
   }
   return "?";
 }

@@ -15,7 +15,9 @@ int64_t clockMs(clockid_t id) {
 RealClock::RealClock(std::string timeZone)
     : start_(clockMs(CLOCK_MONOTONIC)), timeZone_(std::move(timeZone)) {}
 
-int64_t RealClock::wallMs() const { return clockMs(CLOCK_REALTIME); }
+int64_t RealClock::wallMs() const {
+  return clockMs(CLOCK_REALTIME);
+}
 
 int64_t RealClock::bootMs() const {
 #ifdef CLOCK_BOOTTIME
@@ -25,7 +27,9 @@ int64_t RealClock::bootMs() const {
 #endif
 }
 
-int64_t RealClock::loopMs() const { return clockMs(CLOCK_MONOTONIC) - start_; }
+int64_t RealClock::loopMs() const {
+  return clockMs(CLOCK_MONOTONIC) - start_;
+}
 
 VirtualClock::VirtualClock(int64_t wallMs, int64_t bootMs, std::string timeZone)
     : wall_(wallMs), boot_(bootMs), timeZone_(std::move(timeZone)) {}

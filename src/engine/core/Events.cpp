@@ -35,8 +35,9 @@ void Subscription::reset() {
     auto it = s->byType.find(type_);
     if (it != s->byType.end()) {
       auto& v = it->second;
-      v.erase(std::remove_if(v.begin(), v.end(), [&](const State::Entry& e) { return e.id == id_; }),
-              v.end());
+      v.erase(
+          std::remove_if(v.begin(), v.end(), [&](const State::Entry& e) { return e.id == id_; }),
+          v.end());
     }
   }
   id_ = 0;

@@ -33,6 +33,8 @@ LogCapture::LogCapture() : previous_(t_capture) {
   t_capture = this;
 }
 
-LogCapture::~LogCapture() { t_capture = previous_; }
+LogCapture::~LogCapture() {
+  t_capture = previous_;
+}
 
 }  // namespace tarvok::engine

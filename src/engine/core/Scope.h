@@ -24,6 +24,8 @@ class Scope {
 
 // True when an owner was given (it may have ended since); a default-constructed owner belongs
 // to nobody and never ends.
-inline bool hasOwner(const Owner& o) { return o.owner_before(Owner{}) || Owner{}.owner_before(o); }
+inline bool hasOwner(const Owner& o) {
+  return o.owner_before(Owner{}) || Owner{}.owner_before(o);
+}
 
 }  // namespace tarvok::engine

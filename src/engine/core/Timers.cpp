@@ -22,7 +22,9 @@ TimerHandle Timers::after(int64_t delayMs, std::function<void()> fn, Owner owner
       delayMs, [f = std::move(fn)](const TimerEvent&) { f(); }, 1, std::move(owner));
 }
 
-bool Timers::cancel(TimerHandle h) { return timers_.erase(h.id) > 0; }
+bool Timers::cancel(TimerHandle h) {
+  return timers_.erase(h.id) > 0;
+}
 
 bool Timers::pause(TimerHandle h) {
   auto it = timers_.find(h.id);

@@ -12,8 +12,12 @@ void DisplayObject::setPosition(double x, double y) {
   y_ = y;
   markDirty();
 }
-void DisplayObject::setX(double v) { setPosition(v, y_); }
-void DisplayObject::setY(double v) { setPosition(x_, v); }
+void DisplayObject::setX(double v) {
+  setPosition(v, y_);
+}
+void DisplayObject::setY(double v) {
+  setPosition(x_, v);
+}
 void DisplayObject::setScale(double sx, double sy) {
   xScale_ = sx;
   yScale_ = sy;
@@ -105,7 +109,9 @@ void DisplayObject::removeSelf() {
   }
 }
 
-void DisplayObject::markRemoved() { removed_ = true; }
+void DisplayObject::markRemoved() {
+  removed_ = true;
+}
 
 void DisplayObject::toFront() {
   if (parent_ != nullptr) parent_->moveToIndex(this, parent_->numChildren() - 1);
@@ -146,9 +152,13 @@ std::optional<Point> DisplayObject::contentToLocal(Point p) const {
   return inv->apply(p);
 }
 
-Point DisplayObject::localToContent(Point p) const { return worldTransform().apply(p); }
+Point DisplayObject::localToContent(Point p) const {
+  return worldTransform().apply(p);
+}
 
-Rect DisplayObject::localBounds() const { return {0, 0, width(), height()}; }
+Rect DisplayObject::localBounds() const {
+  return {0, 0, width(), height()};
+}
 
 Rect DisplayObject::contentBounds() const {
   Rect local = localBounds();
@@ -176,7 +186,8 @@ void DisplayObject::removeListener(uint64_t id) {
 }
 
 bool DisplayObject::hasTouchListeners() const {
-  return std::any_of(listeners_.begin(), listeners_.end(), [](const Listener& l) { return !l.tap; });
+  return std::any_of(listeners_.begin(), listeners_.end(),
+                     [](const Listener& l) { return !l.tap; });
 }
 
 bool DisplayObject::hasTapListeners() const {
@@ -207,7 +218,9 @@ bool DisplayObject::dispatchTap(const TapEvent& ev) {
   return false;
 }
 
-bool DisplayObject::hitsLocal(Point local) const { return localBounds().contains(local); }
+bool DisplayObject::hitsLocal(Point local) const {
+  return localBounds().contains(local);
+}
 
 void DisplayObject::draw(DrawContext&) const {}
 
@@ -226,7 +239,9 @@ void DisplayObject::markDirty() {
 
 // ---- Group
 
-void Group::insert(DisplayPtr child) { insert(children_.size(), std::move(child)); }
+void Group::insert(DisplayPtr child) {
+  insert(children_.size(), std::move(child));
+}
 
 void Group::insert(size_t index, DisplayPtr child) {
   if (!child || child.get() == this) return;

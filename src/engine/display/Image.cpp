@@ -10,7 +10,8 @@ namespace tarvok::engine {
 Image::Image(Assets& assets, std::string file, Folder folder)
     : Image(assets, std::move(file), folder, 0, 0, ImageFit::Natural) {}
 
-Image::Image(Assets& assets, std::string file, Folder folder, double width, double height, ImageFit fit)
+Image::Image(Assets& assets, std::string file, Folder folder, double width, double height,
+             ImageFit fit)
     : file_(std::move(file)), folder_(folder) {
   if (auto s = assets.imageSize(file_, folder_)) natural_ = Dim{s->w, s->h};
   switch (fit) {

@@ -11,10 +11,14 @@ std::optional<double> colorChannel(const Color& c, std::string_view prefix, std:
     return std::nullopt;
   }
   switch (name.back()) {
-    case 'r': return c.r;
-    case 'g': return c.g;
-    case 'b': return c.b;
-    case 'a': return c.a;
+    case 'r':
+      return c.r;
+    case 'g':
+      return c.g;
+    case 'b':
+      return c.b;
+    case 'a':
+      return c.a;
   }
   return std::nullopt;
 }
@@ -25,10 +29,18 @@ bool setColorChannel(Color& c, std::string_view prefix, std::string_view name, d
   }
   v = std::clamp(v, 0.0, 1.0);
   switch (name.back()) {
-    case 'r': c.r = v; return true;
-    case 'g': c.g = v; return true;
-    case 'b': c.b = v; return true;
-    case 'a': c.a = v; return true;
+    case 'r':
+      c.r = v;
+      return true;
+    case 'g':
+      c.g = v;
+      return true;
+    case 'b':
+      c.b = v;
+      return true;
+    case 'a':
+      c.a = v;
+      return true;
   }
   return false;
 }
@@ -52,7 +64,8 @@ std::optional<double> Shape::getProperty(std::string_view name) const {
 }
 
 bool Shape::setProperty(std::string_view name, double value) {
-  if (setColorChannel(fill_, "fill", name, value) || setColorChannel(stroke_, "stroke", name, value)) {
+  if (setColorChannel(fill_, "fill", name, value) ||
+      setColorChannel(stroke_, "stroke", name, value)) {
     markDirty();
     return true;
   }
@@ -96,7 +109,9 @@ void Rectangle::draw(DrawContext& ctx) const {
   ctx.rect(w_, h_, radius_, fill(), stroke(), strokeWidth());
 }
 
-bool Rectangle::hitsLocal(Point p) const { return p.x >= 0 && p.y >= 0 && p.x <= w_ && p.y <= h_; }
+bool Rectangle::hitsLocal(Point p) const {
+  return p.x >= 0 && p.y >= 0 && p.x <= w_ && p.y <= h_;
+}
 
 Circle::Circle(double radius) : r_(std::max(0.0, radius)) {}
 
@@ -115,7 +130,9 @@ bool Circle::setProperty(std::string_view name, double value) {
   return Shape::setProperty(name, value);
 }
 
-void Circle::draw(DrawContext& ctx) const { ctx.circle(r_, fill(), stroke(), strokeWidth()); }
+void Circle::draw(DrawContext& ctx) const {
+  ctx.circle(r_, fill(), stroke(), strokeWidth());
+}
 
 bool Circle::hitsLocal(Point p) const {
   const double dx = p.x - r_, dy = p.y - r_;

@@ -10,8 +10,10 @@ namespace {
 const std::string kNoSequence;
 }
 
-Sprite::Sprite(Assets& assets, std::shared_ptr<const ImageSheet> sheet, std::vector<SpriteSequence> sequences)
-    : sheet_(sheet ? std::move(sheet) : std::make_shared<const ImageSheet>()), sequences_(std::move(sequences)) {
+Sprite::Sprite(Assets& assets, std::shared_ptr<const ImageSheet> sheet,
+               std::vector<SpriteSequence> sequences)
+    : sheet_(sheet ? std::move(sheet) : std::make_shared<const ImageSheet>()),
+      sequences_(std::move(sequences)) {
   assets.imageSize(sheet_->file, sheet_->folder);  // decodes now, and logs a missing sheet once
 }
 
@@ -33,14 +35,18 @@ bool Sprite::setSequence(std::string_view name) {
   return false;
 }
 
-const std::string& Sprite::sequence() const { return current() ? current()->name : kNoSequence; }
+const std::string& Sprite::sequence() const {
+  return current() ? current()->name : kNoSequence;
+}
 
 void Sprite::play() {
   playing_ = true;
   anchored_ = false;
 }
 
-void Sprite::pause() { playing_ = false; }
+void Sprite::pause() {
+  playing_ = false;
+}
 
 void Sprite::setFrame(int index) {
   const auto* s = current();
@@ -84,7 +90,8 @@ void Sprite::draw(DrawContext& ctx) const {
   const int f = sheetFrame();
   if (f < 1 || static_cast<size_t>(f) > sheet_->frames.size()) return;
   const SheetFrame& fr = sheet_->frames[static_cast<size_t>(f - 1)];
-  ctx.picture(sheet_->file, sheet_->folder, fr.rect, {fr.offsetX, fr.offsetY, fr.rect.w, fr.rect.h});
+  ctx.picture(sheet_->file, sheet_->folder, fr.rect,
+              {fr.offsetX, fr.offsetY, fr.rect.w, fr.rect.h});
 }
 
 void advanceSprites(DisplayObject& root, int64_t nowMs) {

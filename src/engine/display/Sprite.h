@@ -15,7 +15,7 @@ namespace tarvok::engine {
 class Assets;
 
 struct SheetFrame {
-  Rect rect;                    // in sheet pixels
+  Rect rect;                        // in sheet pixels
   double offsetX = 0, offsetY = 0;  // top left of the trimmed rectangle inside the source
 };
 
@@ -35,7 +35,8 @@ struct SpriteSequence {
 
 class Sprite : public DisplayObject {
  public:
-  Sprite(Assets& assets, std::shared_ptr<const ImageSheet> sheet, std::vector<SpriteSequence> sequences);
+  Sprite(Assets& assets, std::shared_ptr<const ImageSheet> sheet,
+         std::vector<SpriteSequence> sequences);
   const char* typeName() const override { return "sprite"; }
 
   std::string describeImage() const override { return sheet_->file; }
@@ -67,8 +68,8 @@ class Sprite : public DisplayObject {
   size_t seq_ = 0;
   int index_ = 0;
   bool playing_ = false;
-  bool anchored_ = false;    // whether startMs_ belongs to the current run
-  int64_t startMs_ = 0;      // loop time at which frame 0 of the run would have shown
+  bool anchored_ = false;  // whether startMs_ belongs to the current run
+  int64_t startMs_ = 0;    // loop time at which frame 0 of the run would have shown
 };
 
 // Ticks every playing sprite under root.

@@ -7,7 +7,9 @@
 
 namespace tarvok::engine {
 
-Text::Text(Assets& assets, TextStyle style) : assets_(&assets), style_(std::move(style)) { relayout(); }
+Text::Text(Assets& assets, TextStyle style) : assets_(&assets), style_(std::move(style)) {
+  relayout();
+}
 
 void Text::relayout() {
   size_ = assets_->measureText(style_);
@@ -60,6 +62,8 @@ bool Text::setProperty(std::string_view name, double value) {
   return DisplayObject::setProperty(name, value);
 }
 
-void Text::draw(DrawContext& ctx) const { ctx.text(style_); }
+void Text::draw(DrawContext& ctx) const {
+  ctx.text(style_);
+}
 
 }  // namespace tarvok::engine

@@ -16,10 +16,10 @@ const char* touchPhaseName(TouchPhase p);
 
 struct TouchEvent {
   TouchPhase phase = TouchPhase::Began;
-  int64_t id = 0;          // finger id
-  Point pos;               // content units
-  Point start;             // where this finger went down
-  int64_t timeMs = 0;      // loop time
+  int64_t id = 0;                   // finger id
+  Point pos;                        // content units
+  Point start;                      // where this finger went down
+  int64_t timeMs = 0;               // loop time
   DisplayObject* target = nullptr;  // the object whose listener is being called
 };
 

@@ -115,7 +115,8 @@ bool TouchDispatcher::touch(TouchPhase phase, int64_t fingerId, Point pos, int64
 
 bool TouchDispatcher::tap(Point pos, int64_t timeMs) {
   const double dx = pos.x - lastTapPos_.x, dy = pos.y - lastTapPos_.y;
-  if (lastTapMs_ >= 0 && timeMs - lastTapMs_ <= multiTapMs_ && std::sqrt(dx * dx + dy * dy) <= slop_) {
+  if (lastTapMs_ >= 0 && timeMs - lastTapMs_ <= multiTapMs_ &&
+      std::sqrt(dx * dx + dy * dy) <= slop_) {
     ++lastTapCount_;
   } else {
     lastTapCount_ = 1;
@@ -147,7 +148,9 @@ bool KeyDispatcher::dispatch(const KeyEvent& ev) {
   for (auto it = copy.rbegin(); it != copy.rend(); ++it) {
     const uint64_t id = it->id;
     // Skip a handler removed by an earlier one during this key.
-    if (std::none_of(handlers_.begin(), handlers_.end(), [id](const Entry& e) { return e.id == id; })) continue;
+    if (std::none_of(handlers_.begin(), handlers_.end(),
+                     [id](const Entry& e) { return e.id == id; }))
+      continue;
     if ((*it->fn)(ev)) return true;
   }
   return false;

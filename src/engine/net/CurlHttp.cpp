@@ -120,7 +120,8 @@ HttpResponse perform(const HttpRequest& req, const std::atomic<bool>& stopping) 
   }
 
   curl_slist* headers = nullptr;
-  for (const auto& [k, v] : req.headers) headers = curl_slist_append(headers, (k + ": " + v).c_str());
+  for (const auto& [k, v] : req.headers)
+    headers = curl_slist_append(headers, (k + ": " + v).c_str());
   if (req.method != "GET") headers = curl_slist_append(headers, "Expect:");
 
   char errbuf[CURL_ERROR_SIZE] = {0};

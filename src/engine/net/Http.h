@@ -28,9 +28,9 @@ struct HttpRequest {
 };
 
 struct HttpResponse {
-  bool ok = false;     // the exchange completed (whatever the status)
-  int status = 0;      // HTTP status when ok
-  std::string error;   // why not, when !ok
+  bool ok = false;                             // the exchange completed (whatever the status)
+  int status = 0;                              // HTTP status when ok
+  std::string error;                           // why not, when !ok
   std::map<std::string, std::string> headers;  // names in lower case
   std::string body;
   std::optional<std::filesystem::path> file;

@@ -15,9 +15,12 @@ constexpr size_t kMaxLayouts = 2000;
 
 const char* folderName(Folder f) {
   switch (f) {
-    case Folder::Resource: return "res";
-    case Folder::Documents: return "doc";
-    case Folder::Temporary: return "tmp";
+    case Folder::Resource:
+      return "res";
+    case Folder::Documents:
+      return "doc";
+    case Folder::Temporary:
+      return "tmp";
   }
   return "?";
 }
@@ -83,7 +86,8 @@ cairo_surface_t* Assets::Impl::mask(std::string_view file, Folder folder) {
     out.reset(cairo_image_surface_create(CAIRO_FORMAT_A8, pic.w, pic.h));
     const unsigned char* sp = cairo_image_surface_get_data(src);
     unsigned char* dp = cairo_image_surface_get_data(out.get());
-    const int ss = cairo_image_surface_get_stride(src), ds = cairo_image_surface_get_stride(out.get());
+    const int ss = cairo_image_surface_get_stride(src),
+              ds = cairo_image_surface_get_stride(out.get());
     for (int y = 0; y < pic.h; ++y) {
       const auto* row = reinterpret_cast<const uint32_t*>(sp + static_cast<ptrdiff_t>(y) * ss);
       unsigned char* drow = dp + static_cast<ptrdiff_t>(y) * ds;
@@ -133,7 +137,8 @@ const Assets::Impl::Laid& Assets::Impl::layout(const TextStyle& st) {
                          : st.align == TextAlign::Right ? PANGO_ALIGN_RIGHT
                                                         : PANGO_ALIGN_CENTER;
   PangoLayoutLine* first = pango_layout_get_line_readonly(l, 0);
-  if (first != nullptr && first->resolved_dir == PANGO_DIRECTION_RTL && align != PANGO_ALIGN_CENTER) {
+  if (first != nullptr && first->resolved_dir == PANGO_DIRECTION_RTL &&
+      align != PANGO_ALIGN_CENTER) {
     align = align == PANGO_ALIGN_LEFT ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT;
   }
   pango_layout_set_alignment(l, align);
@@ -171,6 +176,8 @@ void Assets::forget(std::string_view file, Folder folder) {
   ++impl_->generation;
 }
 
-FontRegistry& Assets::fonts() { return impl_->fonts; }
+FontRegistry& Assets::fonts() {
+  return impl_->fonts;
+}
 
 }  // namespace tarvok::engine

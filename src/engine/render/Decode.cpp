@@ -1,17 +1,20 @@
 // Picture decoding: PNG through Cairo, JPEG through libjpeg (the background artwork is a JPEG).
 // The file's first bytes decide, not its name.
-// jpeglib.h needs size_t and FILE declared first.
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
-
-#include <jpeglib.h>
-
 #include <fstream>
 #include <vector>
 
 #include "engine/render/RenderInternal.h"
+
+// jpeglib.h needs size_t and FILE declared first.
+// clang-format off
+#include <cstddef>
+#include <cstdio>
+#include <jpeglib.h>
+// clang-format on
 
 namespace tarvok::engine {
 namespace {
@@ -93,8 +96,10 @@ cairo_status_t readPngBytes(void* closure, unsigned char* out, unsigned int leng
 SurfacePtr decodePicture(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return nullptr;
-  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.size() >= 8 && bytes[0] == 0x89 && bytes[1] == 'P' && bytes[2] == 'N' && bytes[3] == 'G') {
+  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
+  if (bytes.size() >= 8 && bytes[0] == 0x89 && bytes[1] == 'P' && bytes[2] == 'N' &&
+      bytes[3] == 'G') {
     PngReader reader{&bytes};
     cairo_surface_t* s = cairo_image_surface_create_from_png_stream(readPngBytes, &reader);
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {

@@ -14,7 +14,9 @@ namespace {
 // a part of it, and holding it would cost more memory than it saves time.
 constexpr double kMaxCachedFrames = 3.0;
 
-cairo_matrix_t toCairo(const Affine& t) { return {t.a, t.b, t.c, t.d, t.tx, t.ty}; }
+cairo_matrix_t toCairo(const Affine& t) {
+  return {t.a, t.b, t.c, t.d, t.tx, t.ty};
+}
 
 void roundedRectPath(cairo_t* cr, double x, double y, double w, double h, double r) {
   r = std::min({r, w / 2, h / 2});
@@ -66,7 +68,8 @@ void setColor(cairo_t* cr, const Color& c, double alpha) {
 cairo_pattern_t* irisPattern(const IrisEffect& iris, const Rect& b) {
   const double aspect = iris.aspect > 0 ? iris.aspect : 1;
   const double r0 = std::max(0.0, iris.radius), r1 = r0 + std::max(iris.softness, 1e-4);
-  cairo_pattern_t* p = cairo_pattern_create_radial(iris.x, iris.y / aspect, r0, iris.x, iris.y / aspect, r1);
+  cairo_pattern_t* p =
+      cairo_pattern_create_radial(iris.x, iris.y / aspect, r0, iris.x, iris.y / aspect, r1);
   cairo_pattern_add_color_stop_rgba(p, 0, 0, 0, 0, 0);
   cairo_pattern_add_color_stop_rgba(p, 1, 0, 0, 0, 1);
   cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
@@ -141,7 +144,8 @@ using Painter = std::function<void(cairo_t*, bool fine, double alpha)>;
 // Draws a picture-like thing (a picture, a text, a rounded shape) that covers `box` in the
 // current user space. While the object's scale and rotation hold still it is rasterised once
 // at that transform and then copied 1:1; while they change it is resampled each frame.
-void drawCached(DrawContext::State& s, const std::string& key, const Rect& box, const Painter& paint) {
+void drawCached(DrawContext::State& s, const std::string& key, const Rect& box,
+                const Painter& paint) {
   cairo_t* cr = s.cr;
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
@@ -205,7 +209,8 @@ void drawCached(DrawContext::State& s, const std::string& key, const Rect& box, 
   cairo_surface_t* target = cairo_get_target(cr);
   const double framePixels = double(cairo_image_surface_get_width(target)) *
                              std::max(1, cairo_image_surface_get_height(target));
-  if (!(fw > 0 && fh > 0 && fw <= 16384 && fh <= 16384 && std::abs(fx) < 1e9 && std::abs(fy) < 1e9) ||
+  if (!(fw > 0 && fh > 0 && fw <= 16384 && fh <= 16384 && std::abs(fx) < 1e9 &&
+        std::abs(fy) < 1e9) ||
       fw * fh > kMaxCachedFrames * framePixels) {
     paint(cr, false, s.alpha);
     return;
@@ -260,7 +265,8 @@ void DrawContext::drawObject(const DisplayObject& obj) {
   // directly, without a full-size layer.
   const bool directIris = fx == EffectKind::Iris && !mask && !isGroup &&
                           std::string_view(obj.typeName()) == "rect" && !bounds.empty();
-  const bool layer = !directIris && (mask || fx != EffectKind::None || (isGroup && obj.alpha() < 1));
+  const bool layer =
+      !directIris && (mask || fx != EffectKind::None || (isGroup && obj.alpha() < 1));
 
   if (!layer) {
     s_.alpha = isGroup ? 1.0 : obj.alpha();
@@ -285,12 +291,14 @@ void DrawContext::drawObject(const DisplayObject& obj) {
         // The mask is centred on the object's position (its anchor point; a group's origin).
         const double ox = isGroup ? 0 : obj.anchorX() * obj.width();
         const double oy = isGroup ? 0 : obj.anchorY() * obj.height();
-        const double mw = cairo_image_surface_get_width(ms), mh = cairo_image_surface_get_height(ms);
+        const double mw = cairo_image_surface_get_width(ms),
+                     mh = cairo_image_surface_get_height(ms);
         cairo_pattern_t* mp = cairo_pattern_create_for_surface(ms);
         if (std::abs(mask->xScale) > 1e-9 && std::abs(mask->yScale) > 1e-9) {
           cairo_matrix_t pm;
           cairo_matrix_init(&pm, 1 / mask->xScale, 0, 0, 1 / mask->yScale,
-                            mw / 2 - (ox + mask->x) / mask->xScale, mh / 2 - (oy + mask->y) / mask->yScale);
+                            mw / 2 - (ox + mask->x) / mask->xScale,
+                            mh / 2 - (oy + mask->y) / mask->yScale);
           cairo_pattern_set_matrix(mp, &pm);
           cairo_pattern_set_filter(mp, CAIRO_FILTER_BILINEAR);
           content = throughMask(cr, content, mp);
@@ -364,8 +372,8 @@ void DrawContext::rect(double w, double h, double radius, const Color& fill, con
     cairo_fill(cr);
     return;
   }
-  const std::string key = cat("rect|", number(w), "|", number(h), "|", number(radius), "|", colorKey(fill),
-                              "|", colorKey(stroke), "|", number(strokeWidth));
+  const std::string key = cat("rect|", number(w), "|", number(h), "|", number(radius), "|",
+                              colorKey(fill), "|", colorKey(stroke), "|", number(strokeWidth));
   const double grow = stroked ? strokeWidth / 2 + 1 : 1;
   drawCached(s_, key, {-grow, -grow, w + 2 * grow, h + 2 * grow}, [&](cairo_t* c, bool, double a) {
     roundedRectPath(c, 0, 0, w, h, radius);
@@ -388,13 +396,14 @@ void DrawContext::circle(double r, const Color& fill, const Color& stroke, doubl
     cairo_restore(cr);
     return;
   }
-  const std::string key =
-      cat("circle|", number(r), "|", colorKey(fill), "|", colorKey(stroke), "|", number(strokeWidth));
+  const std::string key = cat("circle|", number(r), "|", colorKey(fill), "|", colorKey(stroke), "|",
+                              number(strokeWidth));
   const double grow = stroked ? strokeWidth / 2 + 1 : 1;
-  drawCached(s_, key, {-grow, -grow, 2 * r + 2 * grow, 2 * r + 2 * grow}, [&](cairo_t* c, bool, double a) {
-    cairo_arc(c, r, r, r, 0, 2 * M_PI);
-    fillAndStroke(c, fill, stroke, stroked ? strokeWidth : 0, a);
-  });
+  drawCached(s_, key, {-grow, -grow, 2 * r + 2 * grow, 2 * r + 2 * grow},
+             [&](cairo_t* c, bool, double a) {
+               cairo_arc(c, r, r, r, 0, 2 * M_PI);
+               fillAndStroke(c, fill, stroke, stroked ? strokeWidth : 0, a);
+             });
 }
 
 void DrawContext::picture(std::string_view file, Folder folder, Rect src, Rect dst,
@@ -433,7 +442,8 @@ void DrawContext::picture(std::string_view file, Folder folder, Rect src, Rect d
       cairo_paint(c);
       cairo_set_operator(c, CAIRO_OPERATOR_DEST_IN);
       cairo_set_source_surface(c, whole ? surface : part.get(), 0, 0);
-      cairo_pattern_set_filter(cairo_get_source(c), fine ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR);
+      cairo_pattern_set_filter(cairo_get_source(c),
+                               fine ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR);
       cairo_pattern_set_extend(cairo_get_source(c), CAIRO_EXTEND_PAD);
       cairo_paint(c);
       cairo_pop_group_to_source(c);
@@ -455,9 +465,10 @@ void DrawContext::picture(std::string_view file, Folder folder, Rect src, Rect d
     paint(s_.cr, false, s_.alpha);
     return;
   }
-  const std::string key = cat("pic|", folderKey(file, folder), "|", number(sr.x), ",", number(sr.y), ",",
-                              number(sr.w), ",", number(sr.h), "|", number(dst.x), ",", number(dst.y), ",",
-                              number(dst.w), ",", number(dst.h), "|", colorKey(tint));
+  const std::string key =
+      cat("pic|", folderKey(file, folder), "|", number(sr.x), ",", number(sr.y), ",", number(sr.w),
+          ",", number(sr.h), "|", number(dst.x), ",", number(dst.y), ",", number(dst.w), ",",
+          number(dst.h), "|", colorKey(tint));
   drawCached(s_, key, dst, paint);
 }
 
@@ -470,9 +481,9 @@ void DrawContext::text(const TextStyle& style) {
   Rect box{ink.x / double(PANGO_SCALE) + laid.dx, ink.y / double(PANGO_SCALE) + laid.dy,
            ink.width / double(PANGO_SCALE), ink.height / double(PANGO_SCALE)};
   box = box.united({0, 0, laid.w, laid.h});
-  const std::string key = cat("text|", style.font, "|", number(style.size), "|", number(style.wrapWidth), "|",
-                              std::to_string(static_cast<int>(style.align)), "|", colorKey(style.color), "|",
-                              style.text);
+  const std::string key = cat(
+      "text|", style.font, "|", number(style.size), "|", number(style.wrapWidth), "|",
+      std::to_string(static_cast<int>(style.align)), "|", colorKey(style.color), "|", style.text);
   const double dx = laid.dx, dy = laid.dy;
   const Color color = style.color;
   drawCached(s_, key, box, [&](cairo_t* c, bool, double a) {

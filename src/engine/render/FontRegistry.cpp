@@ -43,7 +43,8 @@ PangoFontDescription* FontRegistry::Impl::describe(std::string_view name, double
   return d;
 }
 
-FontRegistry::FontRegistry(const std::filesystem::path& fontsDir) : impl_(std::make_unique<Impl>()) {
+FontRegistry::FontRegistry(const std::filesystem::path& fontsDir)
+    : impl_(std::make_unique<Impl>()) {
   Impl& m = *impl_;
   m.config = FcConfigCreate();
   std::vector<std::filesystem::path> files;
@@ -51,10 +52,12 @@ FontRegistry::FontRegistry(const std::filesystem::path& fontsDir) : impl_(std::m
   for (auto it = std::filesystem::directory_iterator(fontsDir, ec);
        !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
     auto ext = it->path().extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char ch) { return std::tolower(ch); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char ch) { return std::tolower(ch); });
     if (ext == ".ttf" || ext == ".otf") files.push_back(it->path());
   }
-  if (files.empty()) logLine(kTag, "no fonts in " + fontsDir.string() + "; texts use the default font");
+  if (files.empty())
+    logLine(kTag, "no fonts in " + fontsDir.string() + "; texts use the default font");
   std::sort(files.begin(), files.end());
   for (const auto& f : files) {
     const auto* file = reinterpret_cast<const FcChar8*>(f.c_str());
@@ -98,9 +101,13 @@ std::vector<std::string> FontRegistry::names() const {
   return out;
 }
 
-bool FontRegistry::has(std::string_view name) const { return impl_->faces.contains(name); }
+bool FontRegistry::has(std::string_view name) const {
+  return impl_->faces.contains(name);
+}
 
-const std::string& FontRegistry::defaultName() const { return impl_->defaultName; }
+const std::string& FontRegistry::defaultName() const {
+  return impl_->defaultName;
+}
 
 std::string FontRegistry::describe(std::string_view name, double size) {
   PangoFontDescription* d = impl_->describe(name, size);

@@ -58,7 +58,7 @@ struct Assets::Impl {
     SurfacePtr surface;  // null: missing or corrupt
     int w = 0, h = 0;
   };
-  std::unordered_map<std::string, Picture> pictures;  // key: folder + name
+  std::unordered_map<std::string, Picture> pictures;         // key: folder + name
   std::unordered_map<std::string, SurfacePtr> maskSurfaces;  // A8, luminance × alpha
 
   struct Laid {
@@ -86,7 +86,7 @@ SurfacePtr decodePicture(const std::filesystem::path& path);
 // A rasterised picture kept at one device transform (scale and rotation), blitted 1:1.
 struct CachedPicture {
   SurfacePtr surface;
-  int ox = 0, oy = 0;  // device offset of the surface from the transform's origin
+  int ox = 0, oy = 0;     // device offset of the surface from the transform's origin
   double fx = 0, fy = 0;  // sub-pixel part of the origin it was rasterised at
   uint64_t lastFrame = 0;
   size_t bytes = 0;
@@ -95,8 +95,8 @@ struct CachedPicture {
 struct DrawContext::State {
   cairo_t* cr = nullptr;
   Assets::Impl* assets = nullptr;
-  double alpha = 1;  // multiplier for the leaf being drawn
-  const void* current = nullptr;  // the object being drawn
+  double alpha = 1;                  // multiplier for the leaf being drawn
+  const void* current = nullptr;     // the object being drawn
   const IrisEffect* iris = nullptr;  // a rectangle's iris drawn without a layer
   uint64_t frame = 0;
   bool caching = true;

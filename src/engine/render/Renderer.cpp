@@ -25,8 +25,8 @@ PixelImage imageOf(cairo_surface_t* s) {
   const unsigned char* data = cairo_image_surface_get_data(s);
   const int stride = cairo_image_surface_get_stride(s);
   for (int y = 0; y < img.height; ++y) {
-    std::memcpy(&img.argb[static_cast<size_t>(y) * img.width], data + static_cast<ptrdiff_t>(y) * stride,
-                static_cast<size_t>(img.width) * 4);
+    std::memcpy(&img.argb[static_cast<size_t>(y) * img.width],
+                data + static_cast<ptrdiff_t>(y) * stride, static_cast<size_t>(img.width) * 4);
   }
   return img;
 }
@@ -37,7 +37,8 @@ std::optional<PixelImage> readPng(const std::filesystem::path& path) {
   SurfacePtr s(cairo_image_surface_create_from_png(path.c_str()));
   if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS) return std::nullopt;
   if (cairo_image_surface_get_format(s.get()) != CAIRO_FORMAT_ARGB32) {
-    SurfacePtr conv(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(s.get()),
+    SurfacePtr conv(cairo_image_surface_create(CAIRO_FORMAT_ARGB32,
+                                               cairo_image_surface_get_width(s.get()),
                                                cairo_image_surface_get_height(s.get())));
     CairoPtr cr(cairo_create(conv.get()));
     cairo_set_source_surface(cr.get(), s.get(), 0, 0);
@@ -53,7 +54,8 @@ bool writePng(const PixelImage& image, const std::filesystem::path& path) {
   unsigned char* data = cairo_image_surface_get_data(s.get());
   const int stride = cairo_image_surface_get_stride(s.get());
   for (int y = 0; y < image.height; ++y) {
-    std::memcpy(data + static_cast<ptrdiff_t>(y) * stride, &image.argb[static_cast<size_t>(y) * image.width],
+    std::memcpy(data + static_cast<ptrdiff_t>(y) * stride,
+                &image.argb[static_cast<size_t>(y) * image.width],
                 static_cast<size_t>(image.width) * 4);
   }
   cairo_surface_mark_dirty(s.get());
@@ -127,20 +129,31 @@ void Renderer::setOutputSize(int w, int h) {
   if (w == impl_->width && h == impl_->height && impl_->frame) return;
   impl_->width = w;
   impl_->height = h;
-  impl_->frame.reset(w > 0 && h > 0 ? cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h) : nullptr);
+  impl_->frame.reset(w > 0 && h > 0 ? cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h)
+                                    : nullptr);
   impl_->forced = true;
 }
 
-int Renderer::outputWidth() const { return impl_->width; }
-int Renderer::outputHeight() const { return impl_->height; }
-double Renderer::scale() const { return impl_->scale; }
-Point Renderer::offset() const { return impl_->offset; }
+int Renderer::outputWidth() const {
+  return impl_->width;
+}
+int Renderer::outputHeight() const {
+  return impl_->height;
+}
+double Renderer::scale() const {
+  return impl_->scale;
+}
+Point Renderer::offset() const {
+  return impl_->offset;
+}
 
 Point Renderer::pixelToContent(Point px) const {
   return {(px.x - impl_->offset.x) / impl_->scale, (px.y - impl_->offset.y) / impl_->scale};
 }
 
-void Renderer::invalidate() { impl_->forced = true; }
+void Renderer::invalidate() {
+  impl_->forced = true;
+}
 
 bool Renderer::render(Stage& stage) {
   Impl& m = *impl_;
@@ -170,7 +183,8 @@ bool Renderer::render(Stage& stage) {
 FrameView Renderer::pixels() const {
   if (!impl_->frame) return {};
   cairo_surface_t* s = impl_->frame.get();
-  return {cairo_image_surface_get_data(s), impl_->width, impl_->height, cairo_image_surface_get_stride(s)};
+  return {cairo_image_surface_get_data(s), impl_->width, impl_->height,
+          cairo_image_surface_get_stride(s)};
 }
 
 PixelImage Renderer::frameImage() const {
@@ -252,6 +266,8 @@ size_t Renderer::cachedBytes() const {
   return total;
 }
 
-size_t Renderer::framesDrawn() const { return impl_->drawn; }
+size_t Renderer::framesDrawn() const {
+  return impl_->drawn;
+}
 
 }  // namespace tarvok::engine

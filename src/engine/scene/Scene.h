@@ -5,9 +5,8 @@
 // Timers and transitions started with owner() end when the scene is destroyed, so nothing
 // fires into a discarded scene.
 #include <memory>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "engine/core/Scope.h"
 #include "engine/display/DisplayObject.h"

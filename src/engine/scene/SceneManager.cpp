@@ -29,7 +29,9 @@ class ModalBlocker final : public DisplayObject {
 };
 }  // namespace
 
-const char* phaseName(Phase p) { return p == Phase::Will ? "will" : "did"; }
+const char* phaseName(Phase p) {
+  return p == Phase::Will ? "will" : "did";
+}
 
 std::optional<SceneEffect> sceneEffectNamed(std::string_view name) {
   if (name == "none") return SceneEffect::None;
@@ -41,10 +43,14 @@ std::optional<SceneEffect> sceneEffectNamed(std::string_view name) {
 
 const char* sceneEffectName(SceneEffect e) {
   switch (e) {
-    case SceneEffect::None: return "none";
-    case SceneEffect::Fade: return "fade";
-    case SceneEffect::SlideLeft: return "slideLeft";
-    case SceneEffect::SlideRight: return "slideRight";
+    case SceneEffect::None:
+      return "none";
+    case SceneEffect::Fade:
+      return "fade";
+    case SceneEffect::SlideLeft:
+      return "slideLeft";
+    case SceneEffect::SlideRight:
+      return "slideRight";
   }
   return "none";
 }
@@ -53,7 +59,9 @@ SceneManager::SceneManager(const Clock& clock, Timers& timers, Stage& stage,
                            Transitions& transitions)
     : clock_(clock), timers_(timers), stage_(stage), transitions_(transitions) {}
 
-SceneManager::~SceneManager() { destroyAll(); }
+SceneManager::~SceneManager() {
+  destroyAll();
+}
 
 void SceneManager::destroyAll() {
   queue_.clear();
@@ -115,9 +123,13 @@ bool SceneManager::inputBlocked() const {
   return running_.has_value() && running_->kind == Running::Kind::Change;
 }
 
-const std::string& SceneManager::overlayName() const { return overlayName_; }
+const std::string& SceneManager::overlayName() const {
+  return overlayName_;
+}
 
-Scene* SceneManager::currentScene() { return find(current_); }
+Scene* SceneManager::currentScene() {
+  return find(current_);
+}
 
 Scene* SceneManager::find(std::string_view name) {
   auto it = live_.find(name);
@@ -207,8 +219,9 @@ void SceneManager::startChange(const std::string& name, SceneOptions& options, i
   if (next == nullptr) return;
 
   const std::string from = current_;
-  Running r{Running::Kind::Change, nowMs, std::max<int64_t>(0, options.time), options.effect,
-            from, name, std::move(options.params)};
+  Running r{Running::Kind::Change,    nowMs, std::max<int64_t>(0, options.time),
+            options.effect,           from,  name,
+            std::move(options.params)};
   if (r.time == 0) r.effect = SceneEffect::None;
 
   next->view_->toFront();
@@ -272,9 +285,15 @@ bool SceneManager::advance(int64_t nowMs) {
   Running done = std::move(r);
   running_.reset();
   switch (done.kind) {
-    case Running::Kind::Change: finishChange(done); break;
-    case Running::Kind::OverlayIn: finishOverlayIn(done); break;
-    case Running::Kind::OverlayOut: finishOverlayOut(); break;
+    case Running::Kind::Change:
+      finishChange(done);
+      break;
+    case Running::Kind::OverlayIn:
+      finishOverlayIn(done);
+      break;
+    case Running::Kind::OverlayOut:
+      finishOverlayOut();
+      break;
   }
   return true;
 }
@@ -311,7 +330,8 @@ void SceneManager::startOverlay(const std::string& name, OverlayOptions& options
   overlayBox_ = std::make_shared<Group>();
   overlayBox_->setName("overlay:" + name);
   if (options.isModal) {
-    overlayBox_->insert(std::make_shared<ModalBlocker>(stage_.contentWidth(), stage_.contentHeight()));
+    overlayBox_->insert(
+        std::make_shared<ModalBlocker>(stage_.contentWidth(), stage_.contentHeight()));
   }
   s->view_ = std::make_shared<Group>();
   s->view_->setName("view:" + name);

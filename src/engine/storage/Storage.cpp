@@ -53,9 +53,12 @@ Storage::Storage(fs::path documents, fs::path temporary, fs::path resources)
 
 const fs::path& Storage::dir(Folder f) const {
   switch (f) {
-    case Folder::Documents: return documents_;
-    case Folder::Temporary: return temporary_;
-    case Folder::Resource: break;
+    case Folder::Documents:
+      return documents_;
+    case Folder::Temporary:
+      return temporary_;
+    case Folder::Resource:
+      break;
   }
   return resources_;
 }

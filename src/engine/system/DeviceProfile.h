@@ -18,7 +18,7 @@ struct DeviceProfile {
   std::string architecture;  // the platform's architecture text ("iPhone10,3", "x86_64")
   int pixelWidth = 0, pixelHeight = 0;
   double widthInches = 0, heightInches = 0;  // the display's physical size
-  std::string version;       // the app's version text
+  std::string version;                       // the app's version text
   SafeArea safeArea;
   bool isSimulator = false;  // the desktop simulator rather than a real device
 };

@@ -1,8 +1,9 @@
 #include "engine/time/Dates.h"
-#include "engine/time/DatesDetail.h"
 
 #include <cctype>
 #include <ctime>
+
+#include "engine/time/DatesDetail.h"
 
 namespace tarvok::engine::dates {
 namespace {
@@ -70,8 +71,9 @@ void civilFromDays(int64_t z, int& year, int& month, int& day) {
   year = static_cast<int>(yoe + era * 400 + (month <= 2));
 }
 
-int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
-
+int64_t floorDiv(int64_t a, int64_t b) {
+  return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
 std::string strftimeOf(const std::tm& tm, std::string_view pattern) {
   std::string pat(pattern);
@@ -82,7 +84,9 @@ std::string strftimeOf(const std::tm& tm, std::string_view pattern) {
 
 }  // namespace
 
-bool isLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool isLeapYear(int y) {
+  return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 int daysInMonth(int year, int month) {
   static constexpr int kDaysIn[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -117,16 +121,28 @@ std::optional<DateTime> parse(std::string_view s, std::string_view f) {
     f.remove_prefix(1);
     bool ok = true;
     switch (spec) {
-      case 'Y': ok = digits(s, 4, d.year); break;
-      case 'm': ok = digits(s, 2, d.month, true); break;
-      case 'd': ok = digits(s, 2, d.day, true); break;
+      case 'Y':
+        ok = digits(s, 4, d.year);
+        break;
+      case 'm':
+        ok = digits(s, 2, d.month, true);
+        break;
+      case 'd':
+        ok = digits(s, 2, d.day, true);
+        break;
       case 'e':
         while (!s.empty() && s[0] == ' ') s.remove_prefix(1);
         ok = digits(s, 2, d.day, true);
         break;
-      case 'H': ok = digits(s, 2, d.hour, true); break;
-      case 'M': ok = digits(s, 2, d.minute, true); break;
-      case 'S': ok = digits(s, 2, d.second, true); break;
+      case 'H':
+        ok = digits(s, 2, d.hour, true);
+        break;
+      case 'M':
+        ok = digits(s, 2, d.minute, true);
+        break;
+      case 'S':
+        ok = digits(s, 2, d.second, true);
+        break;
       case 'F': {
         auto r = parse(s.substr(0, std::min<size_t>(s.size(), 10)), "%Y-%m-%d");
         ok = r.has_value() && s.size() >= 10;
@@ -145,23 +161,30 @@ std::optional<DateTime> parse(std::string_view s, std::string_view f) {
         d.month = m + 1;
         break;
       }
-      case 'a': ok = word(s, kDays, 7, weekdayRead); break;
+      case 'a':
+        ok = word(s, kDays, 7, weekdayRead);
+        break;
       case 'Z':
-        if (s.substr(0, 3) == "GMT" || s.substr(0, 3) == "UTC") s.remove_prefix(3);
-        else ok = false;
+        if (s.substr(0, 3) == "GMT" || s.substr(0, 3) == "UTC")
+          s.remove_prefix(3);
+        else
+          ok = false;
         break;
       case '%':
         ok = !s.empty() && s[0] == '%';
         if (ok) s.remove_prefix(1);
         break;
-      default: ok = false;
+      default:
+        ok = false;
     }
     if (!ok) return std::nullopt;
   }
   if (!s.empty() || !valid(d)) return std::nullopt;
   d.yearDay = dayOfYear(d.year, d.month, d.day);
-  d.weekday = static_cast<int>(((daysFromCivil(d.year, static_cast<unsigned>(d.month),
-                                               static_cast<unsigned>(d.day)) % 7) + 11) % 7);
+  d.weekday = static_cast<int>(
+      ((daysFromCivil(d.year, static_cast<unsigned>(d.month), static_cast<unsigned>(d.day)) % 7) +
+       11) %
+      7);
   return d;
 }
 
@@ -185,7 +208,8 @@ std::optional<DateTime> parseAny(std::string_view text) {
 
 std::optional<int64_t> toEpochUtc(const DateTime& u) {
   if (!valid(u)) return std::nullopt;
-  int64_t days = daysFromCivil(u.year, static_cast<unsigned>(u.month), static_cast<unsigned>(u.day));
+  int64_t days =
+      daysFromCivil(u.year, static_cast<unsigned>(u.month), static_cast<unsigned>(u.day));
   return days * 86400 + u.hour * 3600 + u.minute * 60 + u.second;
 }
 
@@ -202,7 +226,9 @@ DateTime utcOf(int64_t t) {
   return d;
 }
 
-bool knownZone(std::string_view zone) { return Zone::load(zone).has_value(); }
+bool knownZone(std::string_view zone) {
+  return Zone::load(zone).has_value();
+}
 
 std::optional<DateTime> localOf(int64_t t, std::string_view zone) {
   auto z = Zone::load(zone);

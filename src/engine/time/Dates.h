@@ -124,15 +124,21 @@ std::string formatFields(const DateTime& fields, std::string_view pattern);
 
 // The fields of a wall-clock reading (its whole second), and back; nothing for a field out of
 // range.
-inline DateTime fieldsOf(const WallTime& t) { return utcOf(t.wholeSeconds()); }
+inline DateTime fieldsOf(const WallTime& t) {
+  return utcOf(t.wholeSeconds());
+}
 std::optional<WallTime> wallTimeOf(const DateTime& fields);
 // strftime patterns on a wall-clock reading as it stands (no zone is applied).
 std::string format(const WallTime& t, std::string_view pattern);
 // Text in `format` (as parse) to a wall-clock reading.
 std::optional<WallTime> parseWallTime(std::string_view text, std::string_view format);
 
-inline int64_t addSeconds(int64_t epochSeconds, int64_t seconds) { return epochSeconds + seconds; }
-inline int64_t diffSeconds(int64_t later, int64_t earlier) { return later - earlier; }
+inline int64_t addSeconds(int64_t epochSeconds, int64_t seconds) {
+  return epochSeconds + seconds;
+}
+inline int64_t diffSeconds(int64_t later, int64_t earlier) {
+  return later - earlier;
+}
 
 }  // namespace dates
 }  // namespace tarvok::engine

@@ -250,23 +250,33 @@ auto any() {
 }
 }  // namespace
 
-bool Transitions::cancel(TransitionHandle h) { return tweens_.erase(h.id) > 0; }
+bool Transitions::cancel(TransitionHandle h) {
+  return tweens_.erase(h.id) > 0;
+}
 size_t Transitions::cancelObject(const DisplayObject& object) {
   return cancelWhere(byObject(object));
 }
-size_t Transitions::cancelTag(std::string_view tag) { return cancelWhere(byTag(tag)); }
+size_t Transitions::cancelTag(std::string_view tag) {
+  return cancelWhere(byTag(tag));
+}
 size_t Transitions::cancelAll() {
   size_t n = tweens_.size();
   tweens_.clear();
   return n;
 }
 
-bool Transitions::complete(TransitionHandle h) { return finish(h.id); }
+bool Transitions::complete(TransitionHandle h) {
+  return finish(h.id);
+}
 size_t Transitions::completeObject(const DisplayObject& object) {
   return completeWhere(byObject(object));
 }
-size_t Transitions::completeTag(std::string_view tag) { return completeWhere(byTag(tag)); }
-size_t Transitions::completeAll() { return completeWhere(any()); }
+size_t Transitions::completeTag(std::string_view tag) {
+  return completeWhere(byTag(tag));
+}
+size_t Transitions::completeAll() {
+  return completeWhere(any());
+}
 
 bool Transitions::pause(TransitionHandle h) {
   auto it = tweens_.find(h.id);
@@ -275,8 +285,12 @@ bool Transitions::pause(TransitionHandle h) {
 size_t Transitions::pauseObject(const DisplayObject& object) {
   return pauseWhere(byObject(object), true);
 }
-size_t Transitions::pauseTag(std::string_view tag) { return pauseWhere(byTag(tag), true); }
-size_t Transitions::pauseAll() { return pauseWhere(any(), true); }
+size_t Transitions::pauseTag(std::string_view tag) {
+  return pauseWhere(byTag(tag), true);
+}
+size_t Transitions::pauseAll() {
+  return pauseWhere(any(), true);
+}
 
 bool Transitions::resume(TransitionHandle h) {
   auto it = tweens_.find(h.id);
@@ -285,8 +299,12 @@ bool Transitions::resume(TransitionHandle h) {
 size_t Transitions::resumeObject(const DisplayObject& object) {
   return pauseWhere(byObject(object), false);
 }
-size_t Transitions::resumeTag(std::string_view tag) { return pauseWhere(byTag(tag), false); }
-size_t Transitions::resumeAll() { return pauseWhere(any(), false); }
+size_t Transitions::resumeTag(std::string_view tag) {
+  return pauseWhere(byTag(tag), false);
+}
+size_t Transitions::resumeAll() {
+  return pauseWhere(any(), false);
+}
 
 bool Transitions::isActive(TransitionHandle h) const {
   auto it = tweens_.find(h.id);

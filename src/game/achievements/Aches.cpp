@@ -100,9 +100,15 @@ json Aches::readMap(const char* key) const {
   return v.is_object() ? v : json::object();
 }
 
-int64_t Aches::getCurrCombo() const { return readInt(currCombo); }
-int64_t Aches::getMaxCombo() const { return readInt(maxCombo); }
-json Aches::queue() const { return readMap(achIdToInc); }
+int64_t Aches::getCurrCombo() const {
+  return readInt(currCombo);
+}
+int64_t Aches::getMaxCombo() const {
+  return readInt(maxCombo);
+}
+json Aches::queue() const {
+  return readMap(achIdToInc);
+}
 
 int64_t Aches::topicCount(const std::string& topic) const {
   json agg = readMap(achIdToIncAgg);
@@ -195,9 +201,10 @@ std::optional<int> Aches::levelSolved(const std::optional<std::string>& topic, b
       agg[*topic] = count;
       store_.set(achIdToIncAgg, agg);
       // One step on Android; on iOS the share of the target reached so far.
-      const double progress = ios_ ? std::min(100.0, static_cast<double>(count) * 100.0 /
-                                                         static_cast<double>(t->target))
-                                   : 1.0;
+      const double progress =
+          ios_
+              ? std::min(100.0, static_cast<double>(count) * 100.0 / static_cast<double>(t->target))
+              : 1.0;
       unlock(*topic, progress);
     }
   }

@@ -3,11 +3,10 @@
 // puzzle topic and the one-off deeds. Everything reported while the player is signed out
 // waits in the store "aches" and goes out after the next sign-in.
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "game/persistence/comm_datasaver.h"
 

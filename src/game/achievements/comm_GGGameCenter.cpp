@@ -25,24 +25,25 @@ CommGGGameCenter::CommGGGameCenter(platform::GameServices& services, CommEventRe
   if (simulator) services_.init("tarvok", {});
 }
 
-std::string CommGGGameCenter::getServiceName() const { return ios_ ? "Game Center" : "Google Play"; }
+std::string CommGGGameCenter::getServiceName() const {
+  return ios_ ? "Game Center" : "Google Play";
+}
 
 void CommGGGameCenter::login(bool userInitiated, Completion completion) {
   // Each attempt handles its own first result; a service that answers twice is heard once.
   auto handled = std::make_shared<bool>(false);
   engine::Owner alive = scope_.owner();
-  platform::GameServicesListener listener = [this, alive, handled,
-                                             completion = std::move(completion)](
-                                                const GameServicesEvent& e) {
-    if (alive.expired() || *handled) return;
-    if (e.type == GameServicesEvent::Type::ShowSignIn) {
-      loginWasShown_ = true;
-      return;
-    }
-    *handled = true;
-    onResult(e, completion);
-    loginWasShown_ = false;
-  };
+  platform::GameServicesListener listener =
+      [this, alive, handled, completion = std::move(completion)](const GameServicesEvent& e) {
+        if (alive.expired() || *handled) return;
+        if (e.type == GameServicesEvent::Type::ShowSignIn) {
+          loginWasShown_ = true;
+          return;
+        }
+        *handled = true;
+        onResult(e, completion);
+        loginWasShown_ = false;
+      };
   if (ios_) {
     // Game Center signs in through its start.
     services_.init("gamecenter", std::move(listener));
@@ -79,7 +80,9 @@ void CommGGGameCenter::onResult(const GameServicesEvent& e, const Completion& co
   if (completion) completion(*this);
 }
 
-bool CommGGGameCenter::isConnected() const { return ios_ ? isConnected_ : services_.isConnected(); }
+bool CommGGGameCenter::isConnected() const {
+  return ios_ ? isConnected_ : services_.isConnected();
+}
 
 void CommGGGameCenter::setHighScore(const std::string& leaderboard, int64_t value) {
   services_.setHighScore(leaderboard, value);
@@ -90,14 +93,17 @@ void CommGGGameCenter::unlockAchievement(const std::string& id, std::optional<do
   services_.unlockAchievement(id, progress, showBanner);
 }
 
-void CommGGGameCenter::showAchievements() { services_.showAchievements(); }
+void CommGGGameCenter::showAchievements() {
+  services_.showAchievements();
+}
 
 void CommGGGameCenter::showLeaderboards(const std::optional<std::string>& leaderboard,
                                         const std::string& timeScope, bool social) {
   services_.showLeaderboards(leaderboard, timeScope, social);
 }
 
-void CommGGGameCenter::loadLocalPlayerScore(const std::string& leaderboard, ScoreCallback callback) {
+void CommGGGameCenter::loadLocalPlayerScore(const std::string& leaderboard,
+                                            ScoreCallback callback) {
   engine::Owner alive = scope_.owner();
   if (!ios_) {
     services_.loadLocalPlayerScore(leaderboard, [this, alive, callback](const json& record) {

@@ -5,10 +5,9 @@
 // entry on a leaderboard.
 #include <cstdint>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/core/Scope.h"
 #include "platform/gameServices.h"

@@ -7,7 +7,9 @@
 
 namespace tarvok::game {
 
-JsonConfigSource::JsonConfigSource(nlohmann::json values) { setValues(std::move(values)); }
+JsonConfigSource::JsonConfigSource(nlohmann::json values) {
+  setValues(std::move(values));
+}
 
 void JsonConfigSource::setValues(nlohmann::json values) {
   values_ = values.is_object() ? std::move(values) : nlohmann::json::object();

@@ -14,7 +14,8 @@ namespace {
 
 // The maker's addresses. Store pages and handles are ours to choose; none of them is ever
 // contacted by the game itself, only opened for the player.
-constexpr const char* kAndroidStorePage = "https://play.google.com/store/apps/details?id=com.qorvil.tarvok";
+constexpr const char* kAndroidStorePage =
+    "https://play.google.com/store/apps/details?id=com.qorvil.tarvok";
 constexpr const char* kAndroidStoreMarket = "market://details?id=com.qorvil.tarvok";
 constexpr const char* kIosStorePage = "https://apps.apple.com/app/id6400000001";
 constexpr const char* kIosReviewPage =
@@ -53,8 +54,8 @@ AppConfiguration::AppConfiguration(const CommDevice& device, const AppSettings& 
   define(appPageLinkKey, android ? kAndroidStorePage : kIosStorePage);
   define(developerPageURL, ios ? kIosDeveloperPage : kAndroidDeveloperPage);
   define(appRatingPageKey, ios ? kIosReviewPage : kAndroidStorePage);
-  define(socialPostText, std::string("\n#أيفون:") + kIosStorePage + "\n#اندرويد:" +
-                             kAndroidStorePage);
+  define(socialPostText,
+         std::string("\n#أيفون:") + kIosStorePage + "\n#اندرويد:" + kAndroidStorePage);
   define(shareHashTags, "#لعبة #طرفوك من #قورفيل");
   define(shareHashTagsShort, "#لعبة #طرفوك");
   define(socialTextNoLink, "\nإبحث عن #طرفوك في متجر التطبيقات #ايفون و #اندرويد \n");
@@ -87,8 +88,8 @@ AppConfiguration::AppConfiguration(const CommDevice& device, const AppSettings& 
   define(LevelLBId, ios ? "tarvok_levels_leader" : "CgkIqorvilTarvokEAIQAQ");
   define(gcAutoLoginLevel, ios ? 0 : 10);
   define(gcRefuseMemorySec, 300);
-  define(videoAward, json{{"pins", 2}, {"spins", 1}, {"hintRadar", 1}, {"hintThree", 1},
-                          {"hintCompass", 1}});
+  define(videoAward,
+         json{{"pins", 2}, {"spins", 1}, {"hintRadar", 1}, {"hintThree", 1}, {"hintCompass", 1}});
   define(socialPinAward, 4);
   define(socialHintAward, 2);
   define(noBannerInShort, false);
@@ -99,16 +100,19 @@ AppConfiguration::AppConfiguration(const CommDevice& device, const AppSettings& 
   define(crossBackFreq, 100);
   define(pinGenLimit, 10);
   define(pinGenTime, 120);
-  define(wheelPrizes,
-         json::array({
-             json{{"prob", 31}, {"pins", 3}},
-             json{{"prob", 18}, {"pins", 6}},
-             json{{"prob", 25}, {"hCompass", 1}},
-             json{{"prob", 14}, {"hCompass", 1}, {"hThree", 1}},
-             json{{"prob", 8}, {"hRadar", 1}, {"hThree", 1}, {"hCompass", 1}},
-             json{{"prob", 4}, {"hRadar", 1}, {"hCompass", 1}, {"hThree", 1}, {"pins", 10},
-                  {"surprise", true}},
-         }));
+  define(wheelPrizes, json::array({
+                          json{{"prob", 31}, {"pins", 3}},
+                          json{{"prob", 18}, {"pins", 6}},
+                          json{{"prob", 25}, {"hCompass", 1}},
+                          json{{"prob", 14}, {"hCompass", 1}, {"hThree", 1}},
+                          json{{"prob", 8}, {"hRadar", 1}, {"hThree", 1}, {"hCompass", 1}},
+                          json{{"prob", 4},
+                               {"hRadar", 1},
+                               {"hCompass", 1},
+                               {"hThree", 1},
+                               {"pins", 10},
+                               {"surprise", true}},
+                      }));
   define(idfaLevel, 0);
   define(showMyIfdaPopup, false);
   define(idfaPopupMsg, "لتحصل على إعلانات ملائمة لك بإمكانك ان تمنح مزودي الإعلانات بال IDFA");
@@ -181,7 +185,9 @@ void AppConfiguration::addSource(std::string name, ConfigSource& source) {
   chosen_ = false;
 }
 
-void AppConfiguration::updateConfSrc() { choose(); }
+void AppConfiguration::updateConfSrc() {
+  choose();
+}
 
 void AppConfiguration::choose() const {
   chosen_ = true;

@@ -168,8 +168,8 @@ class AppConfiguration {
  private:
   struct Entry {
     nlohmann::json value;
-    bool alsoText = false;   // a text is a valid override too ("xxx" switches)
-    bool alsoList = false;   // a list is a valid override too
+    bool alsoText = false;  // a text is a valid override too ("xxx" switches)
+    bool alsoList = false;  // a list is a valid override too
   };
   void define(const char* key, nlohmann::json value, bool alsoText = false, bool alsoList = false);
   ConfigSource* active() const;

@@ -7,7 +7,9 @@ namespace tarvok::game {
 
 namespace {
 
-bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+bool startsWith(const std::string& s, const char* prefix) {
+  return s.rfind(prefix, 0) == 0;
+}
 
 // The whole text as a number (leading and trailing spaces allowed), as a script's
 // tonumber reads it.
@@ -45,8 +47,8 @@ CommDevice::CommDevice(DeviceFacts facts) : facts_(std::move(facts)) {
       isIphoneX = f.pixelHeight == 2436 || !n || *n >= 10;
     }
   } else {
-    isKindleFire = f.modelName == "Kindle Fire" || f.modelName == "WFJWI" ||
-                   startsWith(f.modelName, "KF");
+    isKindleFire =
+        f.modelName == "Kindle Fire" || f.modelName == "WFJWI" || startsWith(f.modelName, "KF");
     isNook = startsWith(f.modelName, "Nook") || startsWith(f.modelName, "BNRV");
     isGoogle = !isKindleFire && !isNook;
     if (!isSimulator) {

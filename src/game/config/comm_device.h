@@ -12,12 +12,12 @@ struct DeviceFacts {
   std::string architecture;  // "iPhone10,3", "x86_64", "arm64-v8a", ...
   int pixelWidth = 0;
   int pixelHeight = 0;
-  double widthInches = 0;    // physical display size; 0 when unknown
+  double widthInches = 0;  // physical display size; 0 when unknown
   double heightInches = 0;
-  std::string versionText;   // the app's version, "4.32"
+  std::string versionText;  // the app's version, "4.32"
   struct Insets {
     double top = 0, left = 0, bottom = 0, right = 0;
-  } safeArea;                // content units
+  } safeArea;  // content units
   bool isSimulator = false;
 };
 

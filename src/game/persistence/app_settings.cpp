@@ -85,7 +85,9 @@ json AppSettings::get(const std::string& key) const {
   return v;
 }
 
-void AppSettings::set(const std::string& key, json value) { store_.set(key, std::move(value)); }
+void AppSettings::set(const std::string& key, json value) {
+  store_.set(key, std::move(value));
+}
 
 int64_t AppSettings::getInt(const std::string& key) const {
   if (auto v = json_value::integer(store_.get(key))) return *v;

@@ -30,6 +30,8 @@ void CommDatasaver::set(const std::string& key, nlohmann::json value, bool defer
   if (!defer) save();
 }
 
-void CommDatasaver::save() { io_.writeObjToFile(data_, fileName_); }
+void CommDatasaver::save() {
+  io_.writeObjToFile(data_, fileName_);
+}
 
 }  // namespace tarvok::game

@@ -28,10 +28,10 @@ nlohmann::json IoUtils::readObjFromFile(std::string_view name) const {
 }
 
 void IoUtils::print(const nlohmann::json& value) {
-  engine::logLine("ioUtils", value.is_null()
-                                 ? std::string("nil")
-                                 : value.dump(-1, ' ', false,
-                                              nlohmann::json::error_handler_t::replace));
+  engine::logLine("ioUtils",
+                  value.is_null()
+                      ? std::string("nil")
+                      : value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 }  // namespace tarvok::game

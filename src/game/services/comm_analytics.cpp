@@ -46,12 +46,15 @@ bool CommAnalytics::startAnalytics() {
   return handle_ != nullptr;
 }
 
-void CommAnalytics::init() { startAnalytics(); }
+void CommAnalytics::init() {
+  startAnalytics();
+}
 
 bool CommAnalytics::reportEvent(const std::string& name, const nlohmann::json& parameters) {
   if (!validName(name) || !parameters.is_object()) {
-    engine::logLine(kTag, "event refused: a name of letters, digits and '_' and an object of "
-                          "parameters are needed");
+    engine::logLine(kTag,
+                    "event refused: a name of letters, digits and '_' and an object of "
+                    "parameters are needed");
     return false;
   }
   nlohmann::json sent = nlohmann::json::object();
@@ -76,7 +79,8 @@ bool CommAnalytics::reportEvent(const std::string& name, const nlohmann::json& p
 }
 
 bool CommAnalytics::report(const std::string& category, const std::string& action,
-                           const std::optional<std::string>& label, const std::optional<double>& num) {
+                           const std::optional<std::string>& label,
+                           const std::optional<double>& num) {
   nlohmann::json p = {{"category", category}, {"action", action}};
   if (label) p["label"] = *label;
   if (num) {

@@ -7,10 +7,9 @@
 // The configuration's firebaseAnalytics switches analytics off remotely. It is read before
 // every report; once it was seen off, analytics stays off until the next launch, even if
 // the switch comes back on.
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 namespace tarvok::platform {
 class AnalyticsService;
@@ -45,14 +44,16 @@ class CommAnalytics {
               const std::optional<double>& num = std::nullopt);
   // Reports ("report_once", action, label) unless that was done before on this
   // installation; the mark is recorded only after the service took the record.
-  void reportOnce(const std::string& action, const std::optional<std::string>& label = std::nullopt);
+  void reportOnce(const std::string& action,
+                  const std::optional<std::string>& label = std::nullopt);
   // Any named event: a name of letters, digits and '_' starting with a letter, and an
   // object of texts and finite numbers. True when handed to the service.
   bool reportEvent(const std::string& name, const nlohmann::json& parameters);
 
   // The event recorder's name for a report-once mark: "report_once", a space, the action,
   // a space and the label when there is one, then "analytics", with nothing between.
-  static std::string reportOnceKey(const std::string& action, const std::optional<std::string>& label);
+  static std::string reportOnceKey(const std::string& action,
+                                   const std::optional<std::string>& label);
 
   // A service is held: reports are handed over.
   bool active() const { return handle_ != nullptr; }

@@ -6,7 +6,9 @@
 
 namespace tarvok::game {
 
-bool CrashReport::on() const { return config_.getBool(AppConfiguration::useCrashLog); }
+bool CrashReport::on() const {
+  return config_.getBool(AppConfiguration::useCrashLog);
+}
 
 void CrashReport::configure() {
   if (started_ || !on()) return;

@@ -54,7 +54,9 @@ std::string framed(const std::string& text) {
   return out;
 }
 
-bool blank(const std::string& s) { return s.find_first_not_of(" \t\r\n") == std::string::npos; }
+bool blank(const std::string& s) {
+  return s.find_first_not_of(" \t\r\n") == std::string::npos;
+}
 
 }  // namespace
 
@@ -62,7 +64,11 @@ NotificationsHandler::NotificationsHandler(platform::LocalNotifications& local,
                                            platform::PushNotifications& push, AppSettings& settings,
                                            const AppConfiguration& config, const CommDevice& device,
                                            NotificationsHooks hooks)
-    : local_(local), push_(push), settings_(settings), config_(config), device_(device),
+    : local_(local),
+      push_(push),
+      settings_(settings),
+      config_(config),
+      device_(device),
       hooks_(std::move(hooks)) {}
 
 void NotificationsHandler::setupNotifications() {
@@ -130,8 +136,8 @@ void NotificationsHandler::releaseCheck(const nlohmann::json& payload) {
   if (!(*mine < *latest)) return;
 
   std::string body = kUpdateBody;
-  if (auto b = payload.find("dialogBody"); b != payload.end() && b->is_string() &&
-                                           !blank(b->get_ref<const std::string&>())) {
+  if (auto b = payload.find("dialogBody");
+      b != payload.end() && b->is_string() && !blank(b->get_ref<const std::string&>())) {
     body = text_limits::clip(b->get_ref<const std::string&>(), kMaxShownBytes);
   }
   if (!hooks_.showAlert) return;
@@ -176,8 +182,7 @@ bool NotificationsHandler::handleLaunch(const nlohmann::json& notification) {
     return false;
   }
   auto kind = notification.find("kind");
-  if (kind == notification.end() || !kind->is_string() ||
-      (*kind != "remote" && *kind != "local")) {
+  if (kind == notification.end() || !kind->is_string() || (*kind != "remote" && *kind != "local")) {
     engine::logLine(kTag, "launch notification ignored: its kind is neither remote nor local");
     return false;
   }

@@ -29,32 +29,32 @@
 #include "game/level/scene/SceneLevel.h"
 #include "game/level/scene/SolvedDialog.h"
 #include "game/level/widgets/tapPicture.h"
+#include "game/persistence/JsonValue.h"
 #include "game/persistence/app_settings.h"
 #include "game/persistence/comm_eventRecorder.h"
 #include "game/persistence/ioUtils.h"
-#include "game/persistence/JsonValue.h"
 #include "game/services/comm_analytics.h"
 #include "game/services/crash_report.h"
+#include "game/services/notifications_handler.h"
 #include "game/shell/StartScene.h"
 #include "game/shell/backKey.h"
 #include "game/shell/dailyChecks.h"
-#include "game/services/notifications_handler.h"
 #include "game/shell/reminders.h"
 #include "game/shell/videoReward.h"
 #include "game/time/NetworkClock.h"
+#include "game/time/upTime.h"
 #include "game/ui/Sounds.h"
-#include "game/ui/imageUtil.h"
 #include "game/ui/Toast.h"
+#include "game/ui/imageUtil.h"
 #include "game/ui/popup.h"
 #include "game/ui/shareTargets.h"
 #include "game/ui/storeReview.h"
 #include "game/ui/utils.h"
 #include "game/ui/utils_widget.h"
-#include "game/time/upTime.h"
 #include "game/wallet/coinsManager.h"
 #include "game/wallet/pinGenerator.h"
-#include "platform/gameServices.h"
 #include "platform/analytics.h"
+#include "platform/gameServices.h"
 #include "platform/localNotifications.h"
 #include "platform/pushNotifications.h"
 #include "platform/systemshare.h"
@@ -139,8 +139,8 @@ void App::buildModules() {
 
   // 6. The crash log.
   crashReporting_ = std::make_unique<platform::DesktopCrashReporting>(log);
-  crash_report_ = std::make_unique<CrashReport>(*crashReporting_, *app_configuration_,
-                                                comm_device_->isiOS);
+  crash_report_ =
+      std::make_unique<CrashReport>(*crashReporting_, *app_configuration_, comm_device_->isiOS);
   crash_report_->configure();
 
   // 8. Analytics. Its report-once marks live in the event recorder, which opens here for it.
@@ -153,9 +153,9 @@ void App::buildModules() {
   // The look-and-sound kit: every screen and start-up message from here on uses it.
   sounds_ = std::make_unique<Sounds>(engine_.audio(), *app_settings_);
   imageUtil_ = std::make_unique<ImageUtil>(engine_.assets(), engine_.transitions());
-  utils_ = std::make_unique<Utils>(engine_.transitions(), engine_.input(), engine_.stage(),
-                                   engine_.assets(), *sounds_, *comm_device_, sceneNavigation_,
-                                   random_);
+  utils_ =
+      std::make_unique<Utils>(engine_.transitions(), engine_.input(), engine_.stage(),
+                              engine_.assets(), *sounds_, *comm_device_, sceneNavigation_, random_);
   utils_widget_ = std::make_unique<UtilsWidget>(engine_.stage(), engine_.transitions());
   popup_ = std::make_unique<Popup>(engine_.scenes(), engine_.timers(), *utils_, sceneNavigation_);
   toast_ = std::make_unique<Toast>(engine_.stage(), engine_.assets(), engine_.transitions(),
@@ -213,17 +213,17 @@ void App::buildModules() {
           .openAddress = [this](const std::string& a) { return engine_.system().openURL(a); },
       });
 
-  pinGenerator_ = std::make_unique<PinGenerator>(*coinsManager_, *app_configuration_,
-                                                 *app_settings_, *networkClock_, *upTime_,
-                                                 engine_.timers(), bus);
+  pinGenerator_ =
+      std::make_unique<PinGenerator>(*coinsManager_, *app_configuration_, *app_settings_,
+                                     *networkClock_, *upTime_, engine_.timers(), bus);
   std::filesystem::path catalogue = options_.catalogueFile.empty()
                                         ? storage.dir(engine::Folder::Resource) / "puzzles.json"
                                         : std::filesystem::path(options_.catalogueFile);
   catalogue_ = Catalogue::load(catalogue);
   engine::logLine(kTag, "catalogue " + catalogue.string() + ": " +
                             std::to_string(catalogue_.size()) + " records");
-  levelMapper_ = std::make_unique<LevelMapper>(catalogue_, *ioUtils_, *app_configuration_,
-                                               random_, AppConfiguration::VELDRASH_DEBUG);
+  levelMapper_ = std::make_unique<LevelMapper>(catalogue_, *ioUtils_, *app_configuration_, random_,
+                                               AppConfiguration::VELDRASH_DEBUG);
 
   dailyChecks_ = std::make_unique<DailyChecks>(
       *coinsManager_, *app_settings_, *networkClock_, engine_.timers(),
@@ -232,12 +232,13 @@ void App::buildModules() {
   videoReward_ = std::make_unique<VideoReward>(*app_settings_, *app_configuration_, *coinsManager_);
 
   // The game service, the achievements that report to it, and when the game signs in.
-  gameServices_ = std::make_unique<platform::DesktopGameServices>(engine_.timers(), log,
-                                                                  comm_device_->isiOS);
+  gameServices_ =
+      std::make_unique<platform::DesktopGameServices>(engine_.timers(), log, comm_device_->isiOS);
   gameCenter_ = std::make_unique<CommGGGameCenter>(*gameServices_, *comm_eventRecorder_,
                                                    comm_device_->isiOS, comm_device_->isSimulator);
   aches_ = std::make_unique<Aches>(*gameCenter_, *ioUtils_, *networkClock_, comm_device_->isiOS);
-  levelsAchieve_ = std::make_unique<LevelsAchieve>(*gameCenter_, *app_settings_, comm_device_->isiOS);
+  levelsAchieve_ =
+      std::make_unique<LevelsAchieve>(*gameCenter_, *app_settings_, comm_device_->isiOS);
   gcSignIn_ = std::make_unique<GcSignIn>(
       GcSignIn::Parts{*gameCenter_, *aches_, *levelsAchieve_, *app_settings_, *app_configuration_,
                       *comm_eventRecorder_, *networkClock_, bus},
@@ -248,26 +249,26 @@ void App::buildModules() {
         engine::logLine(kTag, "back-exit interstitial \"" + placement + "\" (no ad facade yet)");
       });
   backKey_ = std::make_unique<BackKey>(
-      sceneNavigation_,
-      BackKeyHooks{
-          .adsOnBackPressed = {},
-          .backExitAd = [this] { return backExitAdRule_->apply(); },
-          .exitApp = [this] { engine_.system().requestExit(); },
-          .gotoScene =
-              [this](const std::string& scene) {
-                engine::SceneOptions o;
-                o.effect = engine::SceneEffect::SlideRight;
-                o.time = BackKey::kSlideMs;
-                engine_.scenes().gotoScene(scene, o);
-              },
-      });
+      sceneNavigation_, BackKeyHooks{
+                            .adsOnBackPressed = {},
+                            .backExitAd = [this] { return backExitAdRule_->apply(); },
+                            .exitApp = [this] { engine_.system().requestExit(); },
+                            .gotoScene =
+                                [this](const std::string& scene) {
+                                  engine::SceneOptions o;
+                                  o.effect = engine::SceneEffect::SlideRight;
+                                  o.time = BackKey::kSlideMs;
+                                  engine_.scenes().gotoScene(scene, o);
+                                },
+                        });
 }
 
 void App::drawBackground() {
   engine::Stage& stage = engine_.stage();
   // The shared background lies behind every scene for the whole run: the header colour,
   // then the background picture scaled to cover the screen.
-  auto base = stage.background().add<engine::Rectangle>(stage.contentWidth(), stage.contentHeight());
+  auto base =
+      stage.background().add<engine::Rectangle>(stage.contentWidth(), stage.contentHeight());
   base->setFill(*engine::Color::fromHex("#1a5e68"));
   base->setPosition(stage.contentWidth() / 2, stage.contentHeight() / 2);
   auto picture = stage.background().add<engine::Image>(engine_.assets(), "res/ui/background.jpg");
@@ -374,12 +375,20 @@ void App::connectLevelHooks() {
 
 void App::onAppEvent(int kind) {
   const auto k = static_cast<engine::AppEvent::Kind>(kind);
-  if (k != engine::AppEvent::Kind::Exit) crash_report_->log(std::string("app event ") + engine::appEventName(k));
+  if (k != engine::AppEvent::Kind::Exit)
+    crash_report_->log(std::string("app event ") + engine::appEventName(k));
   switch (static_cast<engine::AppEvent::Kind>(kind)) {
-    case engine::AppEvent::Kind::Start: applicationStart(); break;
-    case engine::AppEvent::Kind::Resume: applicationResume(); break;
-    case engine::AppEvent::Kind::Suspend: applicationSuspend(); break;
-    case engine::AppEvent::Kind::Exit: break;
+    case engine::AppEvent::Kind::Start:
+      applicationStart();
+      break;
+    case engine::AppEvent::Kind::Resume:
+      applicationResume();
+      break;
+    case engine::AppEvent::Kind::Suspend:
+      applicationSuspend();
+      break;
+    case engine::AppEvent::Kind::Exit:
+      break;
   }
 }
 
@@ -395,7 +404,8 @@ void App::applicationStart() {
       dailyChecks_->checkDailyWheel();
     });
   }
-  engine_.timers().after(kResumeOnStartMs, [this] { pinGenerator_->gameResumed(); }, scope_.owner());
+  engine_.timers().after(
+      kResumeOnStartMs, [this] { pinGenerator_->gameResumed(); }, scope_.owner());
   attachReminders();
 }
 
@@ -403,7 +413,8 @@ void App::applicationResume() {
   app_configuration_->refresh();
   networkClock_->sync();
   if (comm_device_->isAndroid) engine_.system().setImmersive(true);
-  engine_.timers().after(kResumeOnResumeMs, [this] { pinGenerator_->gameResumed(); }, scope_.owner());
+  engine_.timers().after(
+      kResumeOnResumeMs, [this] { pinGenerator_->gameResumed(); }, scope_.owner());
   attachReminders();
 }
 
@@ -427,18 +438,21 @@ bool App::onKey(const std::string& name, bool down) {
 
 void App::describeState(nlohmann::json& state) const {
   nlohmann::json files = nlohmann::json::object();
-  for (const char* name : kStoreFiles) files[name] = ioUtils_ ? ioUtils_->readObjFromFile(name) : nullptr;
+  for (const char* name : kStoreFiles)
+    files[name] = ioUtils_ ? ioUtils_->readObjFromFile(name) : nullptr;
   state["files"] = std::move(files);
   state["wallet"] = coinsManager_ ? coinsManager_->resources().toJson() : nlohmann::json();
   state["clockSynced"] = networkClock_ && networkClock_->isSynced();
   state["catalogue"] = {{"records", catalogue_.size()}};
-  state["installed"] = systemshare_ ? nlohmann::json(systemshare_->installed()) : nlohmann::json::array();
+  state["installed"] =
+      systemshare_ ? nlohmann::json(systemshare_->installed()) : nlohmann::json::array();
   state["push"] = push_ ? nlohmann::json{{"started", push_->started()},
                                          {"registered", push_->registered()},
                                          {"inAppMessages", push_->inAppMessagesShown()},
                                          {"tags", push_->tags()}}
                         : nlohmann::json();
-  if (const auto* level = dynamic_cast<const SceneLevel*>(engine_.scenes().find(SceneLevel::kName))) {
+  if (const auto* level =
+          dynamic_cast<const SceneLevel*>(engine_.scenes().find(SceneLevel::kName))) {
     state["level"] = level->level();
     if (level->puzzle()) {
       state["puzzle"] = level->puzzle()->id;
@@ -470,7 +484,8 @@ void App::addDriverCommands(engine::Driver& driver) {
         }
         apps.push_back(app.get<std::string>());
       }
-      if (!systemshare_) return engine::DriverReply::fail("platform installed: the game has not started");
+      if (!systemshare_)
+        return engine::DriverReply::fail("platform installed: the game has not started");
       systemshare_->setInstalled(apps);
       return engine::DriverReply::with({{"installed", systemshare_->installed()}});
     }
@@ -479,12 +494,14 @@ void App::addDriverCommands(engine::Driver& driver) {
       // A message from the push service, reaching the game on the next turn.
       platform::PushMessage m;
       if (auto it = c.find("message"); it != c.end() && !it->is_null()) {
-        if (!it->is_string()) return engine::DriverReply::fail("platform push: message must be a text");
+        if (!it->is_string())
+          return engine::DriverReply::fail("platform push: message must be a text");
         m.text = it->get<std::string>();
       }
       if (auto it = c.find("custom"); it != c.end()) m.custom = *it;
       if (auto it = c.find("active"); it != c.end()) {
-        if (!it->is_boolean()) return engine::DriverReply::fail("platform push: active must be true or false");
+        if (!it->is_boolean())
+          return engine::DriverReply::fail("platform push: active must be true or false");
         m.appInFront = it->get<bool>();
       }
       if (!push_) return engine::DriverReply::fail("platform push: the game has not started");
@@ -531,7 +548,8 @@ engine::DriverReply App::gameServicesCommand(const nlohmann::json& c) {
     }
     value = it->get<int64_t>();
   }
-  if (!gameServices_) return engine::DriverReply::fail("platform gameServices: the game has not started");
+  if (!gameServices_)
+    return engine::DriverReply::fail("platform gameServices: the game has not started");
   if (mode) gameServices_->setSignIn(*mode);
   if (board && value) gameServices_->setScore(*board, *value);
   nlohmann::json out = {{"signIn", Services::nameOf(gameServices_->signIn())},

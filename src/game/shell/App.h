@@ -3,11 +3,10 @@
 // start-up order, and answers the application's lifecycle.
 #include <cstdint>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/core/Events.h"
 #include "engine/core/Scope.h"
@@ -21,7 +20,7 @@ namespace tarvok::engine {
 class Engine;
 class Driver;
 struct DriverReply;
-}
+}  // namespace tarvok::engine
 
 namespace tarvok::platform {
 class DesktopSystemshare;

@@ -38,7 +38,8 @@ bool BackExitAdRule::apply() {
   const int64_t n = recorder_.timesOccured(kEvent);
   recorder_.record(kEvent);
   const int64_t freq = config_.getInt(AppConfiguration::crossBackFreq);
-  if (freq != 0 && n % freq == 0 && !recorder_.hasOccurredRecently("fullscreenAdShown", kRecentAdSec)) {
+  if (freq != 0 && n % freq == 0 &&
+      !recorder_.hasOccurredRecently("fullscreenAdShown", kRecentAdSec)) {
     if (show_) show_(kPlacement);
     return true;
   }

@@ -41,7 +41,8 @@ void DailyChecks::consecutiveDays() {
   if (!count) return;
   if (*count >= kStreakReportAt && aggregateOpens_) {
     const int64_t n = *count;
-    timers_.after(kStreakReportDelayMs, [this, n] { aggregateOpens_(n); }, scope_.owner());
+    timers_.after(
+        kStreakReportDelayMs, [this, n] { aggregateOpens_(n); }, scope_.owner());
   }
   settings_.set(AppSettings::lastOpenedDay, day);
   settings_.set(AppSettings::aggregateOpens, *count);

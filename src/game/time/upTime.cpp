@@ -26,7 +26,8 @@ void UpTime::register_() {
 void UpTime::sync() {
   const double t = getCurrentUpTime();
   if (t < settings_.getNumber(AppSettings::sessionUpTime)) {
-    settings_.set(AppSettings::totalUpTime, settings_.getNumber(AppSettings::totalUpTime) + t / 1000.0);
+    settings_.set(AppSettings::totalUpTime,
+                  settings_.getNumber(AppSettings::totalUpTime) + t / 1000.0);
     settings_.set(AppSettings::sessionUpTime, t);
   }
 }

@@ -74,7 +74,9 @@ Panel::~Panel() {
   if (motion_) transitions_.cancel(motion_);
 }
 
-engine::DisplayObject* Panel::movingObject() const { return mover_.lock().get(); }
+engine::DisplayObject* Panel::movingObject() const {
+  return mover_.lock().get();
+}
 
 double Panel::position() const {
   auto m = mover_.lock();
@@ -113,7 +115,9 @@ void Panel::moveTo(double target, int64_t ms, const engine::Easing& easing, cons
   motion_ = transitions_.to(*m, {{horizontal() ? "x" : "y", target}}, std::move(o));
 }
 
-void Panel::show() { moveTo(open_, settings_.speed, settings_.inEasing, kShown); }
+void Panel::show() {
+  moveTo(open_, settings_.speed, settings_.inEasing, kShown);
+}
 
 void Panel::hide(bool fast) {
   moveTo(closed_, fast ? kFastHideMs : settings_.speed, settings_.outEasing, kHidden);

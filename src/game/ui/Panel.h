@@ -32,7 +32,7 @@ struct PanelSettings {
   bool onTop = true;
   // Empty: a third of the screen across the edge, the whole screen along it.
   std::optional<double> width, height;
-  int64_t speed = 500;  // ms of the open and close motions
+  int64_t speed = 500;                 // ms of the open and close motions
   engine::Easing inEasing, outEasing;  // empty: linear
   std::function<void(const PanelEvent&)> onComplete;
   // The group the panel goes into; none: the scenes layer, which is then what a pushing

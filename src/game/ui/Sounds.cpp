@@ -54,7 +54,9 @@ std::optional<std::string_view> Sounds::fileOf(std::string_view name) {
   return std::nullopt;
 }
 
-bool Sounds::isOn() const { return settings_.getBool(AppSettings::soundOn); }
+bool Sounds::isOn() const {
+  return settings_.getBool(AppSettings::soundOn);
+}
 
 bool Sounds::play(std::string_view name) {
   auto file = fileOf(name);

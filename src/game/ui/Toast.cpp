@@ -13,12 +13,10 @@ Toast::Toast(engine::Stage& stage, engine::Assets& assets, engine::Transitions& 
     : stage_(stage), assets_(assets), transitions_(transitions), timers_(timers) {}
 
 void Toast::show(const std::string& text, std::optional<ToastOptions> options) {
-  const int64_t duration =
-      options ? options->duration.value_or(kOptionsDefaultMs) : kDefaultMs;
+  const int64_t duration = options ? options->duration.value_or(kOptionsDefaultMs) : kDefaultMs;
   const double yOffset =
       (options && options->yOffset) ? *options->yOffset : kTopShare * stage_.contentHeight();
-  engine::Group& parent =
-      (options && options->parent != nullptr) ? *options->parent : stage_.top();
+  engine::Group& parent = (options && options->parent != nullptr) ? *options->parent : stage_.top();
 
   const int slot = count_++;
   auto toast = parent.add<engine::Group>();

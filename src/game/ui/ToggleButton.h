@@ -15,8 +15,8 @@ namespace tarvok::game {
 
 class ToggleButton {
  public:
-  ToggleButton(engine::Group& parent, engine::Assets& assets, std::string onImg,
-               std::string offImg, bool state);
+  ToggleButton(engine::Group& parent, engine::Assets& assets, std::string onImg, std::string offImg,
+               bool state);
   ToggleButton(const ToggleButton&) = delete;
   ToggleButton& operator=(const ToggleButton&) = delete;
 

@@ -9,13 +9,13 @@
 
 namespace tarvok::game {
 
-Badge::Badge(engine::Group& parent, Utils& utils, double x, double y, double size,
-             int64_t number, int64_t delayMs)
+Badge::Badge(engine::Group& parent, Utils& utils, double x, double y, double size, int64_t number,
+             int64_t delayMs)
     : utils_(utils), delayMs_(delayMs) {
   view_ = parent.add<engine::Group>();
   view_->setName("badge");
-  tag_ = view_->add<engine::Image>(utils.assets(), kTag, engine::Folder::Resource, 2 * size,
-                                   2 * size);
+  tag_ =
+      view_->add<engine::Image>(utils.assets(), kTag, engine::Folder::Resource, 2 * size, 2 * size);
   engine::TextStyle style;
   style.text = "0";
   style.font = utils.numFont();

@@ -7,7 +7,9 @@
 namespace tarvok::game {
 
 namespace {
-bool positive(double w, double h, double W, double H) { return w > 0 && h > 0 && W > 0 && H > 0; }
+bool positive(double w, double h, double W, double H) {
+  return w > 0 && h > 0 && W > 0 && H > 0;
+}
 }  // namespace
 
 double ImageUtil::coverScale(double w, double h, double W, double H) {

@@ -39,8 +39,7 @@ void Popup::completeLater(
   if (!onComplete) return;
   tap.target = nullptr;  // the button is gone by the time the callback runs
   timers_.after(
-      kCallbackMs,
-      [fn = std::move(onComplete), id = std::move(buttonId), tap] { fn(id, tap); },
+      kCallbackMs, [fn = std::move(onComplete), id = std::move(buttonId), tap] { fn(id, tap); },
       scope_.owner());
 }
 

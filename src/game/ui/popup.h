@@ -52,7 +52,7 @@ class Popup {
   static constexpr const char* kPositive = "positive";
   static constexpr const char* kNegative = "negative";
   static constexpr int64_t kFadeInMs = 150;
-  static constexpr int64_t kBackFadeMs = 200;    // the back key: a fade, no shrink
+  static constexpr int64_t kBackFadeMs = 200;     // the back key: a fade, no shrink
   static constexpr int64_t kTapHideFadeMs = 100;  // after a button's shrink
   static constexpr int64_t kCallbackMs = 400;     // from the tap to onComplete
   static constexpr int64_t kGrowMs = 250;

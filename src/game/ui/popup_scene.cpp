@@ -83,7 +83,8 @@ void PopupScene::create(engine::Group& view, const nlohmann::json&) {
   // The negative button is made first, so with two it stands on the left.
   if (o.negativeText) specs.push_back({Popup::kNegative, *o.negativeText, Utils::kButtonNo});
   if (o.positiveText) {
-    specs.push_back({Popup::kPositive, *o.positiveText, count == 1 ? Utils::kButtonNext : Utils::kButtonYes});
+    specs.push_back(
+        {Popup::kPositive, *o.positiveText, count == 1 ? Utils::kButtonNext : Utils::kButtonYes});
   }
   int column = 0;
   for (const ButtonSpec& spec : specs) {
@@ -127,7 +128,9 @@ void PopupScene::hide(engine::Phase phase) {
   if (phase == engine::Phase::Will) removeHook();
 }
 
-void PopupScene::destroy() { removeHook(); }
+void PopupScene::destroy() {
+  removeHook();
+}
 
 void PopupScene::removeHook() {
   if (!hooked_ || popupAlive_.expired()) return;
@@ -157,8 +160,9 @@ void PopupScene::shrinkAndHide() {
   if (closing_ || !dialog_) return;
   closing_ = true;
   engine::SceneManager* scenes = &manager();
-  popup_.utils().addDismissTransition(
-      *dialog_, {.delay = 0, .onComplete = [scenes] { scenes->hideOverlay(Popup::kTapHideFadeMs); }});
+  popup_.utils().addDismissTransition(*dialog_, {.delay = 0, .onComplete = [scenes] {
+                                                   scenes->hideOverlay(Popup::kTapHideFadeMs);
+                                                 }});
 }
 
 }  // namespace tarvok::game

@@ -4,6 +4,8 @@
 
 namespace tarvok::game {
 
-void RecordedStoreReview::requestReview() { log_.record({{"kind", kEvent}}); }
+void RecordedStoreReview::requestReview() {
+  log_.record({{"kind", kEvent}});
+}
 
 }  // namespace tarvok::game

@@ -37,9 +37,9 @@ double shownWidth(const engine::DisplayObject& o) {
 
 }  // namespace
 
-Utils::Utils(engine::Transitions& transitions, engine::TouchDispatcher& input,
-             engine::Stage& stage, engine::Assets& assets, Sounds& sounds,
-             const CommDevice& device, SceneNavigation& navigation, GameRandom& random)
+Utils::Utils(engine::Transitions& transitions, engine::TouchDispatcher& input, engine::Stage& stage,
+             engine::Assets& assets, Sounds& sounds, const CommDevice& device,
+             SceneNavigation& navigation, GameRandom& random)
     : transitions_(transitions),
       input_(input),
       stage_(stage),
@@ -133,9 +133,9 @@ void Utils::addShowupTransition(engine::DisplayObject& object, ShowupSettings se
   o.delay = settings.delay;
   o.easingFn = &Utils::inOutCubicOvershoot;
   o.onComplete = std::move(settings.onComplete);
-  transitions_.from(object,
-                    {{"xScale", object.xScale() * 0.5}, {"yScale", object.yScale() * 0.5}, {"alpha", 0}},
-                    std::move(o));
+  transitions_.from(
+      object, {{"xScale", object.xScale() * 0.5}, {"yScale", object.yScale() * 0.5}, {"alpha", 0}},
+      std::move(o));
 }
 
 void Utils::addDismissTransition(engine::DisplayObject& object, DismissSettings settings) {
@@ -149,7 +149,8 @@ void Utils::addDismissTransition(engine::DisplayObject& object, DismissSettings 
 
 void Utils::dismissPopup(engine::SceneManager& scenes, engine::DisplayObject& view) {
   engine::SceneManager* manager = &scenes;
-  addDismissTransition(view, {.delay = 0, .onComplete = [manager] { manager->hideOverlay(kPopupHideFadeMs); }});
+  addDismissTransition(
+      view, {.delay = 0, .onComplete = [manager] { manager->hideOverlay(kPopupHideFadeMs); }});
 }
 
 // ---------------------------------------------------------------- text and colour
@@ -255,7 +256,8 @@ void Utils::addTouchEffects(engine::DisplayObject& object, TouchEffectOptions op
   };
   auto press = std::make_shared<Press>();
   engine::DisplayWeak weak = object.weak_from_this();
-  const uint64_t id = object.addTouchListener([this, weak, press, options](const engine::TouchEvent& ev) {
+  const uint64_t id = object.addTouchListener([this, weak, press,
+                                               options](const engine::TouchEvent& ev) {
     auto obj = weak.lock();
     if (!obj) return true;
     auto scaleTo = [&](double s, int64_t ms) {
@@ -265,7 +267,8 @@ void Utils::addTouchEffects(engine::DisplayObject& object, TouchEffectOptions op
       press->tween = transitions_.to(*obj, {{"xScale", s}, {"yScale", s}}, std::move(o));
     };
     if (ev.phase == engine::TouchPhase::Began) {
-      if (!options.noSound) sounds_.play(options.touchSound.empty() ? Sounds::tap : options.touchSound);
+      if (!options.noSound)
+        sounds_.play(options.touchSound.empty() ? Sounds::tap : options.touchSound);
       input_.setFocus(obj.get(), ev.id);
       if (!press->hasOrg) {
         press->org = obj->xScale();
@@ -407,26 +410,30 @@ void Utils::showPrizeDialog(engine::Group& parent, std::shared_ptr<PrizeView> pr
     return true;
   });
 
-  addShowupTransition(*dialog, {.time = 500, .delay = 0, .onComplete = [this, dialogWeak, prize, shown] {
-    auto d = std::dynamic_pointer_cast<engine::Group>(dialogWeak.lock());
-    if (!d || !prize->surprise()) return;
-    // The gift is shown a moment, then opens on what it held.
-    transitions_.delayedCall(*d, 1000, [this, dialogWeak, prize, shown] {
-      auto dd = std::dynamic_pointer_cast<engine::Group>(dialogWeak.lock());
-      if (!dd || !*shown) return;
-      addDismissTransition(**shown, {.delay = 0, .onComplete = [this, dialogWeak, prize, shown] {
-        auto d3 = std::dynamic_pointer_cast<engine::Group>(dialogWeak.lock());
-        if (!d3) return;
-        prize->clearSurprise();
-        // The revealed prize takes the gift's place in the stack, below the button.
-        std::optional<size_t> at = *shown ? d3->indexOf(shown->get()) : std::nullopt;
-        if (*shown) (*shown)->removeSelf();
-        *shown = drawPrize(*d3, *prize, false);
-        if (at) d3->moveToIndex(shown->get(), *at);
-        addShowupTransition(**shown, {.time = 1500, .delay = 0, .onComplete = {}});
-      }});
-    });
-  }});
+  addShowupTransition(
+      *dialog,
+      {.time = 500, .delay = 0, .onComplete = [this, dialogWeak, prize, shown] {
+         auto d = std::dynamic_pointer_cast<engine::Group>(dialogWeak.lock());
+         if (!d || !prize->surprise()) return;
+         // The gift is shown a moment, then opens on what it held.
+         transitions_.delayedCall(*d, 1000, [this, dialogWeak, prize, shown] {
+           auto dd = std::dynamic_pointer_cast<engine::Group>(dialogWeak.lock());
+           if (!dd || !*shown) return;
+           addDismissTransition(
+               **shown,
+               {.delay = 0, .onComplete = [this, dialogWeak, prize, shown] {
+                  auto d3 = std::dynamic_pointer_cast<engine::Group>(dialogWeak.lock());
+                  if (!d3) return;
+                  prize->clearSurprise();
+                  // The revealed prize takes the gift's place in the stack, below the button.
+                  std::optional<size_t> at = *shown ? d3->indexOf(shown->get()) : std::nullopt;
+                  if (*shown) (*shown)->removeSelf();
+                  *shown = drawPrize(*d3, *prize, false);
+                  if (at) d3->moveToIndex(shown->get(), *at);
+                  addShowupTransition(**shown, {.time = 1500, .delay = 0, .onComplete = {}});
+                }});
+         });
+       }});
   sounds_.play(Sounds::spinAward);
   navigation_.onBack = [removeBoth] {
     removeBoth();

@@ -88,16 +88,17 @@ std::shared_ptr<engine::Group> Utils::getShareIcons(
 
     engine::DisplayWeak rowWeak = row;
     const std::string name = slot.target->name();
-    icon->addTapListener([this, dialogWeak, rowWeak, handlingClick, handler,
-                          name](const engine::TapEvent&) {
-      auto d = std::dynamic_pointer_cast<engine::Group>(dialogWeak.lock());
-      auto r = rowWeak.lock();
-      if (!d || !r || *handlingClick) return true;
-      *handlingClick = true;
-      services_.timers->after(kShareGuardMs, [handlingClick] { *handlingClick = false; }, r);
-      if (*handler) (*handler)(*d, name);
-      return true;
-    });
+    icon->addTapListener(
+        [this, dialogWeak, rowWeak, handlingClick, handler, name](const engine::TapEvent&) {
+          auto d = std::dynamic_pointer_cast<engine::Group>(dialogWeak.lock());
+          auto r = rowWeak.lock();
+          if (!d || !r || *handlingClick) return true;
+          *handlingClick = true;
+          services_.timers->after(
+              kShareGuardMs, [handlingClick] { *handlingClick = false; }, r);
+          if (*handler) (*handler)(*d, name);
+          return true;
+        });
   }
   return row;
 }
@@ -108,7 +109,8 @@ bool Utils::withReviewGuy(int which) const {
     engine::logLine(kTag, "withReviewGuy before the configuration was connected");
     return false;
   }
-  const char* key = which == 1 ? AppConfiguration::adsFsReviewDate3 : AppConfiguration::adsFsReviewDate4;
+  const char* key =
+      which == 1 ? AppConfiguration::adsFsReviewDate3 : AppConfiguration::adsFsReviewDate4;
   const std::string text = services_.configuration->getText(key);
   if (text.empty() || text == "xxx") return false;
   const std::optional<engine::DateTime> fields = engine::dates::parseAny(text);
@@ -118,7 +120,8 @@ bool Utils::withReviewGuy(int which) const {
   }
   const std::string& zoneName = services_.clock->timeZone();
   std::optional<engine::dates::Zone> zone = engine::dates::Zone::load(zoneName);
-  if (!zone) engine::logLine(kTag, "unknown time zone \"" + zoneName + "\"; review date read as UTC");
+  if (!zone)
+    engine::logLine(kTag, "unknown time zone \"" + zoneName + "\"; review date read as UTC");
   const std::optional<int64_t> end = zone.value_or(engine::dates::Zone()).fromLocal(*fields);
   if (!end) return false;
   // Still ahead: at the very moment of the date the window has closed.
@@ -142,7 +145,8 @@ CopyResult Utils::copyFile(const std::string& source, std::optional<engine::Fold
     engine::logLine(kTag, "writeFileName open error!");
     return CopyResult::Failed;
   }
-  if (storage->exists(destinationFolder, destination) && !overwrite) return CopyResult::KeptExisting;
+  if (storage->exists(destinationFolder, destination) && !overwrite)
+    return CopyResult::KeptExisting;
   const std::optional<std::string> bytes = storage->read(from, source);
   if (!bytes) {
     engine::logLine(kTag, "read error!");

@@ -10,8 +10,8 @@ namespace tarvok::game {
 using nlohmann::json;
 
 json Resources::toJson() const {
-  return json{{"pins", pins},   {"hintRadar", hintRadar}, {"hintCompass", hintCompass},
-              {"hintThree", hintThree}, {"spins", spins},     {"dailySpins", dailySpins}};
+  return json{{"pins", pins},           {"hintRadar", hintRadar}, {"hintCompass", hintCompass},
+              {"hintThree", hintThree}, {"spins", spins},         {"dailySpins", dailySpins}};
 }
 
 Resources Resources::fromJson(const json& v) {
@@ -65,7 +65,9 @@ Change Change::fromJson(const json& v) {
 CoinsManager::CoinsManager(IoUtils& io, engine::EventBus& events)
     : store_(io, kFileName), events_(events) {}
 
-Resources CoinsManager::resources() const { return Resources::fromJson(store_.get(kKey)); }
+Resources CoinsManager::resources() const {
+  return Resources::fromJson(store_.get(kKey));
+}
 
 void CoinsManager::update(Change change, std::optional<std::string> src) {
   Resources r = resources();

@@ -18,7 +18,9 @@ CountDown::CountDown(engine::Timers& timers, engine::EventBus& events, int64_t t
       scope_.owner());
 }
 
-CountDown::~CountDown() { cancel(); }
+CountDown::~CountDown() {
+  cancel();
+}
 
 void CountDown::tick() {
   if (!running_) return;

@@ -20,8 +20,8 @@ struct pinGenTick {
 
 class CountDown {
  public:
-  CountDown(engine::Timers& timers, engine::EventBus& events, int64_t tickTime,
-            int64_t totalTime, std::function<void()> elapsedListener);
+  CountDown(engine::Timers& timers, engine::EventBus& events, int64_t tickTime, int64_t totalTime,
+            std::function<void()> elapsedListener);
   ~CountDown();
   CountDown(const CountDown&) = delete;
   CountDown& operator=(const CountDown&) = delete;

@@ -35,7 +35,9 @@ int64_t PinGenerator::getPinBuildTime() const {
   return std::max<int64_t>(1, config_.getInt(AppConfiguration::pinGenTime));
 }
 
-int64_t PinGenerator::getPinsLimit() const { return config_.getInt(AppConfiguration::pinGenLimit); }
+int64_t PinGenerator::getPinsLimit() const {
+  return config_.getInt(AppConfiguration::pinGenLimit);
+}
 
 int64_t PinGenerator::filledIn() const {
   return (getPinsLimit() - coins_.pins()) * getPinBuildTime();
@@ -43,7 +45,8 @@ int64_t PinGenerator::filledIn() const {
 
 void PinGenerator::setMark(double offsetSec) {
   if (auto now = clock_.localTime()) {
-    settings_.set(AppSettings::pinGenLastTime, engine::dates::format(now->plus(offsetSec), kMarkFormat));
+    settings_.set(AppSettings::pinGenLastTime,
+                  engine::dates::format(now->plus(offsetSec), kMarkFormat));
   } else {
     settings_.set(AppSettings::pinGenLastTime, nullptr);
   }
@@ -54,7 +57,8 @@ double PinGenerator::sinceMark() const {
   auto now = clock_.localTime();
   auto markText = settings_.getText(AppSettings::pinGenLastTime);
   if (now && markText) {
-    if (auto mark = engine::dates::parseWallTime(*markText, kMarkFormat)) return now->seconds - mark->seconds;
+    if (auto mark = engine::dates::parseWallTime(*markText, kMarkFormat))
+      return now->seconds - mark->seconds;
   }
   return upTime_.getTime() - settings_.getNumber(AppSettings::pinGenLastUpTime);
 }

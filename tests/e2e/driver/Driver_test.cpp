@@ -94,8 +94,8 @@ TEST(Driver, EachDeviceProfileGetsItsContentSize) {
   struct Case {
     const char* device;
     double w, h;
-  } cases[] = {{"desktop", 800, 1422}, {"iphone4", 800, 1200},      {"iphonex", 657, 1422},
-               {"ipad", 1067, 1422},   {"android", 800, 1422},      {"android-small", 800, 1333},
+  } cases[] = {{"desktop", 800, 1422}, {"iphone4", 800, 1200}, {"iphonex", 657, 1422},
+               {"ipad", 1067, 1422},   {"android", 800, 1422}, {"android-small", 800, 1333},
                {"kindle", 889, 1422}};
   for (const auto& c : cases) {
     DriverProcess d({"--device", c.device, "--scale", "0.5"});

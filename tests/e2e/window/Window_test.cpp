@@ -11,7 +11,9 @@
 namespace tarvok::test {
 namespace {
 
-bool haveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+bool haveXvfb() {
+  return std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
+}
 
 TEST(Window, OpensOnAVirtualDisplayDrawsAndCloses) {
   if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";

@@ -22,12 +22,10 @@ struct Tick {
 TEST(EventBus, EachListenerHearsOnlyItsOwnTypeInOrderOfSubscription) {
   EventBus bus;
   std::vector<std::string> heard;
-  auto s1 = bus.subscribe<CoinsChanged>([&](const CoinsChanged& e) {
-    heard.push_back("first " + std::to_string(e.change));
-  });
-  auto s2 = bus.subscribe<CoinsChanged>([&](const CoinsChanged& e) {
-    heard.push_back("second " + std::to_string(e.change));
-  });
+  auto s1 = bus.subscribe<CoinsChanged>(
+      [&](const CoinsChanged& e) { heard.push_back("first " + std::to_string(e.change)); });
+  auto s2 = bus.subscribe<CoinsChanged>(
+      [&](const CoinsChanged& e) { heard.push_back("second " + std::to_string(e.change)); });
   auto s3 = bus.subscribe<Tick>([&](const Tick&) { heard.push_back("tick"); });
   bus.dispatch(CoinsChanged{5});
   EXPECT_THAT(heard, ElementsAre("first 5", "second 5"));
@@ -86,9 +84,9 @@ TEST(EventBus, ListenerAddedDuringADispatchHearsFromTheNextOne) {
   std::optional<Subscription> late;
   auto s = bus.subscribe<Tick>([&](const Tick& e) {
     heard.push_back("early " + std::to_string(e.remain));
-    if (!late) late = bus.subscribe<Tick>([&](const Tick& x) {
-      heard.push_back("late " + std::to_string(x.remain));
-    });
+    if (!late)
+      late = bus.subscribe<Tick>(
+          [&](const Tick& x) { heard.push_back("late " + std::to_string(x.remain)); });
   });
   bus.dispatch(Tick{1});
   bus.dispatch(Tick{2});

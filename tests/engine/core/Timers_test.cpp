@@ -47,7 +47,8 @@ TEST_F(TimerClock, DueTimersFireInOrderOfDueTimeThenCreation) {
 
 TEST_F(TimerClock, RepeatingTimerCountsItsFiringsAndStopsAfterItsIterations) {
   std::vector<int> counts;
-  timers.performWithDelay(100, [&](const TimerEvent& e) { counts.push_back(e.count); }, 3);
+  timers.performWithDelay(
+      100, [&](const TimerEvent& e) { counts.push_back(e.count); }, 3);
   frames(20);
   EXPECT_THAT(counts, ElementsAre(1, 2, 3));
   EXPECT_EQ(timers.size(), 0u);
@@ -56,7 +57,8 @@ TEST_F(TimerClock, RepeatingTimerCountsItsFiringsAndStopsAfterItsIterations) {
 TEST_F(TimerClock, RepeatingTimerKeepsItsScheduleThroughLateSteps) {
   // Every 20 ms against 33 ms frames: due 20, 40, 60, 80, 100 fire at 33, 66, 66, 99, 132.
   std::vector<int64_t> at;
-  timers.performWithDelay(20, [&](const TimerEvent&) { at.push_back(clock.loopMs()); }, 5);
+  timers.performWithDelay(
+      20, [&](const TimerEvent&) { at.push_back(clock.loopMs()); }, 5);
   frames(5);
   EXPECT_THAT(at, ElementsAre(33, 66, 66, 99, 132));
 }
@@ -64,12 +66,15 @@ TEST_F(TimerClock, RepeatingTimerKeepsItsScheduleThroughLateSteps) {
 TEST_F(TimerClock, EndlessTimerRunsUntilCancelledFromItsOwnCallback) {
   int n = 0;
   TimerHandle h;
-  h = timers.performWithDelay(33, [&](const TimerEvent& e) {
-    ++n;
-    if (e.count == 4) {
-      EXPECT_TRUE(timers.cancel(h));
-    }
-  }, 0);
+  h = timers.performWithDelay(
+      33,
+      [&](const TimerEvent& e) {
+        ++n;
+        if (e.count == 4) {
+          EXPECT_TRUE(timers.cancel(h));
+        }
+      },
+      0);
   frames(10);
   EXPECT_EQ(n, 4);
   EXPECT_FALSE(timers.isActive(h));

@@ -20,9 +20,10 @@ TEST(Properties, ColourChannelsAndSizesAreTransitionProperties) {
     double value;
   };
   const Case cases[] = {
-      {&rect, "fill.r", 0.25},  {&rect, "fill.a", 0.5},   {&rect, "stroke.g", 0.75}, {&rect, "width", 30},
-      {&rect, "height", 40},    {&rect, "radius", 6},     {&circle, "fill.b", 0.1},  {&circle, "radius", 9},
-      {&circle, "stroke.a", 1}, {&text, "fill.g", 0.3},   {&text, "size", 33},       {&rect, "x", 7},
+      {&rect, "fill.r", 0.25},  {&rect, "fill.a", 0.5}, {&rect, "stroke.g", 0.75},
+      {&rect, "width", 30},     {&rect, "height", 40},  {&rect, "radius", 6},
+      {&circle, "fill.b", 0.1}, {&circle, "radius", 9}, {&circle, "stroke.a", 1},
+      {&text, "fill.g", 0.3},   {&text, "size", 33},    {&rect, "x", 7},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -62,8 +63,9 @@ std::shared_ptr<Sprite> makeSprite(test::RenderRig& rig, int loops) {
   sheet->sourceWidth = 10;
   sheet->sourceHeight = 10;
   for (int i = 0; i < 3; ++i) sheet->frames.push_back({{10.0 * i, 0, 8, 9}, 1, 0});
-  return std::make_shared<Sprite>(rig.assets, sheet,
-                                  std::vector<SpriteSequence>{{"walk", {1, 2, 2, 3}, 400, loops}, {"idle", {3}, 100, 0}});
+  return std::make_shared<Sprite>(
+      rig.assets, sheet,
+      std::vector<SpriteSequence>{{"walk", {1, 2, 2, 3}, 400, loops}, {"idle", {3}, 100, 0}});
 }
 
 TEST(Sprite, FramesFollowTheLoopTime) {
@@ -157,7 +159,8 @@ TEST(Sprite, AMissingSheetDrawsNothing) {
   sheet->file = "gone.png";
   sheet->frames.push_back({{0, 0, 5, 5}});
   sheet->sourceWidth = sheet->sourceHeight = 5;
-  auto s = rig.stage.scenes().add<Sprite>(rig.assets, sheet, std::vector<SpriteSequence>{{"a", {1}, 100, 0}});
+  auto s = rig.stage.scenes().add<Sprite>(rig.assets, sheet,
+                                          std::vector<SpriteSequence>{{"a", {1}, 100, 0}});
   s->setPosition(5, 5);
   EXPECT_EQ(rig.frame().at(5, 5), 0xff000000u);
   EXPECT_NE(log.text().find("gone.png"), std::string::npos);

@@ -63,18 +63,22 @@ class DriverCommands : public ::testing::Test {
 
 TEST_F(DriverCommands, TouchTapDragAndPinchReachTheListeners) {
   EXPECT_TRUE(run({{"cmd", "touch"}, {"id", 7}, {"phase", "began"}, {"x", 400}, {"y", 700}})["ok"]);
-  EXPECT_TRUE(run({{"cmd", "touch"}, {"id", 7}, {"phase", "cancelled"}, {"x", 400}, {"y", 700}})["ok"]);
+  EXPECT_TRUE(
+      run({{"cmd", "touch"}, {"id", 7}, {"phase", "cancelled"}, {"x", 400}, {"y", 700}})["ok"]);
   EXPECT_EQ(phases, (std::vector<std::string>{"7:began", "7:cancelled"}));
 
   phases.clear();
-  json d = run({{"cmd", "drag"}, {"from", {350, 650}}, {"to", {450, 750}}, {"ms", 300}, {"steps", 3}});
+  json d =
+      run({{"cmd", "drag"}, {"from", {350, 650}}, {"to", {450, 750}}, {"ms", 300}, {"steps", 3}});
   ASSERT_TRUE(d["ok"]) << d;
-  EXPECT_EQ(phases, (std::vector<std::string>{"0:began", "0:moved", "0:moved", "0:moved", "0:ended"}));
+  EXPECT_EQ(phases,
+            (std::vector<std::string>{"0:began", "0:moved", "0:moved", "0:moved", "0:ended"}));
   EXPECT_EQ(last[0], (Point{450, 750}));
   EXPECT_EQ(engine->clock().loopMs(), 300) << "a drag takes its time";
 
   phases.clear();
-  ASSERT_TRUE(run({{"cmd", "pinch"}, {"center", {400, 700}}, {"from", 100}, {"to", 200}, {"steps", 2}})["ok"]);
+  ASSERT_TRUE(run(
+      {{"cmd", "pinch"}, {"center", {400, 700}}, {"from", 100}, {"to", 200}, {"steps", 2}})["ok"]);
   EXPECT_EQ(phases.front(), "1:began");
   EXPECT_EQ(phases.back(), "2:ended");
   EXPECT_EQ(phases.size(), 8u);
@@ -92,7 +96,8 @@ TEST_F(DriverCommands, FindTapOnTreeAndState) {
   EXPECT_EQ(labelTaps, 1);
 
   label->setVisible(false);
-  EXPECT_TRUE(run({{"cmd", "find"}, {"text", "اللعب"}})["matches"].empty()) << "hidden is not found";
+  EXPECT_TRUE(run({{"cmd", "find"}, {"text", "اللعب"}})["matches"].empty())
+      << "hidden is not found";
   EXPECT_FALSE(run({{"cmd", "tapOn"}, {"text", "اللعب"}})["ok"]);
 
   json tree = run({{"cmd", "tree"}, {"name", "pad"}});
@@ -115,7 +120,8 @@ TEST_F(DriverCommands, KeysTextLifecycleAndEvents) {
   EXPECT_EQ(typed, "كود");
 
   std::vector<AppEvent::Kind> kinds;
-  auto sub = engine->events().subscribe<AppEvent>([&](const AppEvent& e) { kinds.push_back(e.kind); });
+  auto sub =
+      engine->events().subscribe<AppEvent>([&](const AppEvent& e) { kinds.push_back(e.kind); });
   run({{"cmd", "suspend"}});
   run({{"cmd", "resume"}});
   EXPECT_EQ(kinds, (std::vector<AppEvent::Kind>{AppEvent::Kind::Suspend, AppEvent::Kind::Resume}));

@@ -104,7 +104,8 @@ TEST(HeadlessEngine, TouchesKeysAndLifecycleGoThroughTheEngine) {
   EXPECT_EQ(keys, (std::vector<std::string>{"back", "x"}));
 
   std::vector<AppEvent::Kind> seen;
-  auto sub = h.engine.events().subscribe<AppEvent>([&](const AppEvent& e) { seen.push_back(e.kind); });
+  auto sub =
+      h.engine.events().subscribe<AppEvent>([&](const AppEvent& e) { seen.push_back(e.kind); });
   h.engine.appEvent(AppEvent::Kind::Suspend);
   h.engine.appEvent(AppEvent::Kind::Resume);
   EXPECT_EQ(seen, (std::vector<AppEvent::Kind>{AppEvent::Kind::Suspend, AppEvent::Kind::Resume}));
@@ -142,7 +143,6 @@ TEST(HeadlessEngine, NoTouchReachesAnythingWhileScenesSlide) {
   EXPECT_EQ(b->taps, 1);
   EXPECT_EQ(scenes.liveScenes(), (std::vector<std::string>{"b"})) << "a left scene is discarded";
 }
-
 
 // A scene that holds the engine's services the way the game's scenes do and gives them back
 // in destroy().

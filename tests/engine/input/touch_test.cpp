@@ -16,8 +16,8 @@ struct Rig {
   TouchDispatcher touches{stage};
   std::vector<std::string> journal;
 
-  std::shared_ptr<Rectangle> box(Group& parent, std::string name, double x, double y, double w, double h,
-                                 bool consume = true) {
+  std::shared_ptr<Rectangle> box(Group& parent, std::string name, double x, double y, double w,
+                                 double h, bool consume = true) {
     auto r = parent.add<Rectangle>(w, h);
     r->setName(name);
     r->setPosition(x, y);
@@ -76,7 +76,8 @@ TEST(HitTest, TopmostFirstAndInvisibleSkippedUnlessHitTestable) {
   ghost->setVisible(false);
   EXPECT_EQ(rig.names({50, 50}), (std::vector<std::string>{"high", "low", "scenes"}));
   ghost->setHitTestable(true);
-  EXPECT_EQ(rig.names({50, 50}), (std::vector<std::string>{"ghost", "overlay", "high", "low", "scenes"}));
+  EXPECT_EQ(rig.names({50, 50}),
+            (std::vector<std::string>{"ghost", "overlay", "high", "low", "scenes"}));
   high->setAlpha(0);
   ghost->removeSelf();
   EXPECT_EQ(rig.names({50, 50}), (std::vector<std::string>{"low", "scenes"}));
@@ -110,7 +111,8 @@ TEST(Touch, FocusSendsTheRestOfThatFingerOnlyToItsObject) {
   rig.touches.touch(TouchPhase::Moved, 1, {200, 50}, 10);  // over b, but focused on a
   rig.touches.touch(TouchPhase::Moved, 2, {201, 50}, 10);
   rig.touches.touch(TouchPhase::Ended, 1, {300, 300}, 20);  // over nothing
-  EXPECT_EQ(rig.take(), (std::vector<std::string>{"a:began", "b:began", "a:moved", "b:moved", "a:ended"}));
+  EXPECT_EQ(rig.take(),
+            (std::vector<std::string>{"a:began", "b:began", "a:moved", "b:moved", "a:ended"}));
   EXPECT_EQ(rig.touches.focus(1), nullptr);  // the finger is gone
   // Focus to nothing hands the finger back to hit testing.
   rig.touches.touch(TouchPhase::Began, 3, {50, 50}, 30);
@@ -167,8 +169,10 @@ TEST(Touch, AListenerMayRemoveItsOwnObjectOrOneBelow) {
     std::weak_ptr<Rectangle> weakTop = top;
     top->addTouchListener([&, removeBelow](const TouchEvent& e) {
       rig.journal.push_back(std::string("top:") + touchPhaseName(e.phase));
-      if (removeBelow) bottom->removeSelf();
-      else e.target->removeSelf();
+      if (removeBelow)
+        bottom->removeSelf();
+      else
+        e.target->removeSelf();
       return false;
     });
     top.reset();  // only the tree holds it now
@@ -178,7 +182,8 @@ TEST(Touch, AListenerMayRemoveItsOwnObjectOrOneBelow) {
       EXPECT_EQ(rig.take(), (std::vector<std::string>{"top:began", "top:ended"}));
     } else {
       EXPECT_TRUE(weakTop.expired());
-      EXPECT_EQ(rig.take(), (std::vector<std::string>{"top:began", "bottom:began", "bottom:ended", "bottom:tap1"}));
+      EXPECT_EQ(rig.take(), (std::vector<std::string>{"top:began", "bottom:began", "bottom:ended",
+                                                      "bottom:tap1"}));
     }
   }
 }
@@ -186,7 +191,10 @@ TEST(Touch, AListenerMayRemoveItsOwnObjectOrOneBelow) {
 TEST(Keys, GoToTheNewestHandlerFirstAndUnconsumedKeysPassOn) {
   KeyDispatcher keys;
   std::vector<std::string> heard;
-  keys.add([&](const KeyEvent& e) { heard.push_back("base:" + e.name); return e.name == "back"; });
+  keys.add([&](const KeyEvent& e) {
+    heard.push_back("base:" + e.name);
+    return e.name == "back";
+  });
   uint64_t dialog = 0;
   dialog = keys.add([&](const KeyEvent& e) {
     heard.push_back("dialog:" + e.name);

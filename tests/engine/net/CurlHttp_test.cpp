@@ -167,7 +167,8 @@ TEST_F(Http, AnAnswerForAnOwnerThatEndedIsDropped) {
     Scope scope;
     HttpRequest req;
     req.url = server.url("/date");
-    http.request(req, [&](const HttpResponse&) { called = true; }, scope.owner());
+    http.request(
+        req, [&](const HttpResponse&) { called = true; }, scope.owner());
   }
   for (int i = 0; i < 200 && loop.backgroundWork() > 0; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));

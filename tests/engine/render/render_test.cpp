@@ -20,11 +20,14 @@ namespace {
 using test::matchesGolden;
 using test::RenderRig;
 
-uint32_t opaque(int r, int g, int b) { return 0xff000000u | (r << 16) | (g << 8) | b; }
+uint32_t opaque(int r, int g, int b) {
+  return 0xff000000u | (r << 16) | (g << 8) | b;
+}
 
 int countOf(const std::string& haystack, const std::string& needle) {
   int n = 0;
-  for (size_t p = haystack.find(needle); p != std::string::npos; p = haystack.find(needle, p + 1)) ++n;
+  for (size_t p = haystack.find(needle); p != std::string::npos; p = haystack.find(needle, p + 1))
+    ++n;
   return n;
 }
 
@@ -80,7 +83,8 @@ TEST(ArabicText, GoldenTellsShapedTextFromUnshapedOrLeftToRight) {
     i += len;
   }
   const std::string leftToRight = "\u202d" + std::string(kHello) + "\u202c";
-  for (const auto& [name, text] : {std::pair{"unjoined", unjoined}, std::pair{"left-to-right", leftToRight}}) {
+  for (const auto& [name, text] :
+       {std::pair{"unjoined", unjoined}, std::pair{"left-to-right", leftToRight}}) {
     SCOPED_TRACE(name);
     EXPECT_GT(test::differingFraction(renderLine(text), *golden, 24), 0.02);
   }
@@ -91,7 +95,8 @@ TEST(ArabicText, AlignmentIsOnScreenWhateverTheDirection) {
     TextAlign align;
     double lo, hi;  // where the ink centre must lie, as a share of the box
   };
-  const Case cases[] = {{TextAlign::Left, 0.0, 0.33}, {TextAlign::Center, 0.4, 0.6}, {TextAlign::Right, 0.67, 1.0}};
+  const Case cases[] = {
+      {TextAlign::Left, 0.0, 0.33}, {TextAlign::Center, 0.4, 0.6}, {TextAlign::Right, 0.67, 1.0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.align));
     RenderRig rig(400, 60);
@@ -152,10 +157,10 @@ TEST(Mask, LuminanceTimesAlphaCentredOnTheGroupAndNothingOutside) {
   g->setMask(MaskSpec{"disc.png", Folder::Resource, 0, 0, 1.25, 1.25});
   auto img = rig.frame();
   EXPECT_TRUE(matchesGolden(img, "mask"));
-  EXPECT_EQ(img.at(70, 60), opaque(255, 0, 0));                       // inside, mask white
-  EXPECT_NEAR(PixelImage::red(img.at(50, 60)), 64, 4);                // luminance 0.5 x alpha 0.5
-  EXPECT_EQ(img.at(60, 60 - 22), opaque(0, 0, 0));                    // mask black
-  EXPECT_EQ(img.at(5, 5), opaque(0, 0, 0));                           // outside the mask picture
+  EXPECT_EQ(img.at(70, 60), opaque(255, 0, 0));         // inside, mask white
+  EXPECT_NEAR(PixelImage::red(img.at(50, 60)), 64, 4);  // luminance 0.5 x alpha 0.5
+  EXPECT_EQ(img.at(60, 60 - 22), opaque(0, 0, 0));      // mask black
+  EXPECT_EQ(img.at(5, 5), opaque(0, 0, 0));             // outside the mask picture
 }
 
 TEST(Iris, TheObjectIsSeeThroughInsideTheSoftDisc) {
@@ -170,9 +175,9 @@ TEST(Iris, TheObjectIsSeeThroughInsideTheSoftDisc) {
   cover->iris() = IrisEffect{0.5, 0.5, 0.15, 160.0 / 100.0, 0.05};
   auto img = rig.frame();
   EXPECT_TRUE(matchesGolden(img, "iris"));
-  EXPECT_EQ(img.at(80, 50), opaque(0, 0, 255));      // centre: the blue behind shows
-  EXPECT_EQ(img.at(80 + 20, 50), opaque(0, 0, 255)); // within radius 0.15 x 160 = 24
-  EXPECT_EQ(img.at(80, 50 + 20), opaque(0, 0, 255)); // round: same distance down
+  EXPECT_EQ(img.at(80, 50), opaque(0, 0, 255));           // centre: the blue behind shows
+  EXPECT_EQ(img.at(80 + 20, 50), opaque(0, 0, 255));      // within radius 0.15 x 160 = 24
+  EXPECT_EQ(img.at(80, 50 + 20), opaque(0, 0, 255));      // round: same distance down
   EXPECT_EQ(img.at(80 + 34, 50), opaque(255, 255, 255));  // beyond radius + softness
   EXPECT_EQ(img.at(5, 5), opaque(255, 255, 255));
 
@@ -272,14 +277,16 @@ TEST(Pictures, MissingOrCorruptFilesDrawNothingAndAreLoggedOnce) {
 // The game's background JPEG with its frame header claiming another size: a picture beyond
 // what can be held in memory is a corrupt picture too.
 TEST(Pictures, AJpegClaimingAnImpossibleSizeDrawsNothing) {
-  std::ifstream in(std::filesystem::path(TARVOK_RES_DIR) / "res/ui/background.jpg", std::ios::binary);
+  std::ifstream in(std::filesystem::path(TARVOK_RES_DIR) / "res/ui/background.jpg",
+                   std::ios::binary);
   const std::string jpeg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_GT(jpeg.size(), 4u);
   // Segments after the start marker: ff, marker, 16-bit length; the frame header (ffc0..ffc2)
   // holds precision, height, width.
   size_t sof = 2;
   while (sof + 9 < jpeg.size() && !(jpeg[sof + 1] >= '\xc0' && jpeg[sof + 1] <= '\xc2')) {
-    sof += 2 + ((static_cast<unsigned char>(jpeg[sof + 2]) << 8) | static_cast<unsigned char>(jpeg[sof + 3]));
+    sof += 2 + ((static_cast<unsigned char>(jpeg[sof + 2]) << 8) |
+                static_cast<unsigned char>(jpeg[sof + 3]));
   }
   ASSERT_LT(sof + 9, jpeg.size());
   struct Case {

@@ -13,8 +13,8 @@ namespace tarvok::engine {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::HasSubstr;
 using testing::FrameDriver;
+using ::testing::HasSubstr;
 
 using Calls = std::vector<std::string>;
 
@@ -37,9 +37,7 @@ class Recorder : public Scene {
     if (p == Phase::Did && onHidden) onHidden(*this);
   }
   void destroy() override { note({"destroy"}); }
-  void overlayEnded(const std::string& overlay) override {
-    note({"overlayEnded", overlay});
-  }
+  void overlayEnded(const std::string& overlay) override { note({"overlayEnded", overlay}); }
 
   std::function<void(Recorder&)> onCreate, onShown, onHidden;
 
@@ -130,8 +128,8 @@ TEST_P(SceneEffects, ChangeRunsThePhasesInOrderAroundTheEffect) {
   EXPECT_EQ(stage.scenes().child(stage.scenes().numChildren() - 1).get(), b)
       << "the new scene is on top";
   drv.frames(5);
-  EXPECT_THAT(calls, ElementsAre("B create", "B show will", "A hide will", "A hide did",
-                                 "B show did"));
+  EXPECT_THAT(calls,
+              ElementsAre("B create", "B show will", "A hide will", "A hide did", "B show did"));
   EXPECT_FALSE(scenes.inputBlocked());
   EXPECT_FALSE(a->isVisible());
   EXPECT_TRUE(b->isVisible());
@@ -147,20 +145,22 @@ const EffectCase kEffects[] = {
     {"slideLeft", SceneEffect::SlideLeft, -600, 200, 1, 1},
     {"slideRight", SceneEffect::SlideRight, 600, -200, 1, 1},
 };
-std::string effectName(const ::testing::TestParamInfo<EffectCase>& p) { return p.param.name; }
+std::string effectName(const ::testing::TestParamInfo<EffectCase>& p) {
+  return p.param.name;
+}
 INSTANTIATE_TEST_SUITE_P(Effects, SceneEffects, ::testing::ValuesIn(kEffects), effectName);
 
 TEST_F(Scenes, NoEffectChangesWithinOneStep) {
   start("A");
   scenes.gotoScene("B", {SceneEffect::SlideLeft, 0, {}});
   drv.frame();
-  EXPECT_THAT(calls, ElementsAre("B create", "B show will", "A hide will", "A hide did",
-                                 "B show did"));
+  EXPECT_THAT(calls,
+              ElementsAre("B create", "B show will", "A hide will", "A hide did", "B show did"));
 }
 
 TEST_F(Scenes, EffectNamesRoundTrip) {
-  for (auto e : {SceneEffect::None, SceneEffect::Fade, SceneEffect::SlideLeft,
-                 SceneEffect::SlideRight}) {
+  for (auto e :
+       {SceneEffect::None, SceneEffect::Fade, SceneEffect::SlideLeft, SceneEffect::SlideRight}) {
     EXPECT_EQ(sceneEffectNamed(sceneEffectName(e)), e);
   }
   EXPECT_EQ(sceneEffectNamed("crossFade"), std::nullopt);
@@ -172,9 +172,9 @@ TEST_F(Scenes, ReturningToALiveSceneDoesNotCreateItAgain) {
   drv.frame();
   scenes.gotoScene("A");
   drv.frame();
-  EXPECT_THAT(calls, ElementsAre("B create", "B show will", "A hide will", "A hide did",
-                                 "B show did", "A show will", "B hide will", "B hide did",
-                                 "A show did"));
+  EXPECT_THAT(calls,
+              ElementsAre("B create", "B show will", "A hide will", "A hide did", "B show did",
+                          "A show will", "B hide will", "B hide did", "A show did"));
 }
 
 TEST_F(Scenes, GoingToTheCurrentSceneDoesNothing) {
@@ -266,9 +266,9 @@ TEST_F(Scenes, ChangeAskedFromAPhaseRunsAtTheNextStepNotInside) {
   EXPECT_EQ(scenes.currentSceneName(), "B");
   drv.frame();
   EXPECT_EQ(scenes.currentSceneName(), "C");
-  EXPECT_THAT(calls, ElementsAre("B create", "B show will", "A hide will", "A hide did",
-                                 "B show did", "C create", "C show will", "B hide will",
-                                 "B hide did", "C show did"));
+  EXPECT_THAT(calls,
+              ElementsAre("B create", "B show will", "A hide will", "A hide did", "B show did",
+                          "C create", "C show will", "B hide will", "B hide did", "C show did"));
 }
 
 // ---- the scene's own lifetime
@@ -276,8 +276,10 @@ TEST_F(Scenes, ChangeAskedFromAPhaseRunsAtTheNextStepNotInside) {
 TEST_F(Scenes, SceneOwnedTimersAndTransitionsEndWithTheScene) {
   Calls fired;
   createHooks["A"] = [&](Recorder& r) {
-    drv.timers.after(500, [&] { fired.push_back("timer"); }, r.owner());
-    drv.transitions.delayedCall(500, [&] { fired.push_back("call"); }, r.owner());
+    drv.timers.after(
+        500, [&] { fired.push_back("timer"); }, r.owner());
+    drv.transitions.delayedCall(
+        500, [&] { fired.push_back("call"); }, r.owner());
     TransitionOptions o;
     o.time = 500;
     o.onComplete = [&] { fired.push_back("view"); };
@@ -286,7 +288,8 @@ TEST_F(Scenes, SceneOwnedTimersAndTransitionsEndWithTheScene) {
     v.time = 500;
     v.owner = r.owner();
     v.onComplete = [&] { fired.push_back("value"); };
-    drv.transitions.value(0, 1, [](double) {}, v);
+    drv.transitions.value(
+        0, 1, [](double) {}, v);
   };
   scenes.setDestroyHiddenScenes(true);
   start("A");
@@ -333,8 +336,8 @@ TEST_F(Scenes, OverlayFadesInOverItsSceneAndHidesBackToIt) {
   start("A");
   EXPECT_TRUE(scenes.showOverlay("P", {150, {{"lookfor", "pins"}}, true}));
   drv.frame();
-  EXPECT_THAT(calls, ElementsAre(R"(P create {"lookfor":"pins"})",
-                                 R"(P show will {"lookfor":"pins"})"));
+  EXPECT_THAT(calls,
+              ElementsAre(R"(P create {"lookfor":"pins"})", R"(P show will {"lookfor":"pins"})"));
   EXPECT_EQ(scenes.overlayName(), "P");
   ASSERT_NE(scenes.overlay(), nullptr);
   EXPECT_TRUE(scenes.overlay()->isOverlay());
@@ -364,9 +367,9 @@ TEST_F(Scenes, SecondOverlayReplacesTheFirst) {
   drv.frame();
   scenes.showOverlay("Q", {0, {}, true});
   drv.frame();
-  EXPECT_THAT(calls, ElementsAre("P create", "P show will", "P show did", "P hide will",
-                                 "P hide did", "P destroy", "A overlayEnded P", "Q create",
-                                 "Q show will", "Q show did"));
+  EXPECT_THAT(
+      calls, ElementsAre("P create", "P show will", "P show did", "P hide will", "P hide did",
+                         "P destroy", "A overlayEnded P", "Q create", "Q show will", "Q show did"));
   EXPECT_EQ(scenes.overlayName(), "Q");
   EXPECT_EQ(stage.overlay().numChildren(), 1u);
 }

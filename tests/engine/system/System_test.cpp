@@ -15,9 +15,9 @@ TEST(DeviceProfiles, EveryNamedProfileHasItsScreen) {
     bool simulator;
     const char* modelStart;
   } cases[] = {
-      {"desktop", 450, 800, true, "D"},       {"iphone4", 640, 960, false, "iP"},
-      {"iphonex", 1125, 2436, false, "iP"},   {"ipad", 1536, 2048, false, "iPad"},
-      {"android", 1080, 1920, false, "P"},    {"android-small", 480, 800, false, "G"},
+      {"desktop", 450, 800, true, "D"},     {"iphone4", 640, 960, false, "iP"},
+      {"iphonex", 1125, 2436, false, "iP"}, {"ipad", 1536, 2048, false, "iPad"},
+      {"android", 1080, 1920, false, "P"},  {"android-small", 480, 800, false, "G"},
       {"kindle", 1200, 1920, false, "KF"},
   };
   for (const auto& c : cases) {

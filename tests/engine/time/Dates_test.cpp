@@ -33,15 +33,15 @@ TEST(Dates, HttpDates) {
       {"Sun, 06 Nov 1994 08:49:37 GMT", 784111777},
       {"Tue, 22 Dec 2026 10:00:00 GMT", 1797933600},
       {"  Thu, 29 Feb 2024 00:00:00 GMT\r\n", 1709164800},  // as a header line may carry it
-      {"29 Feb 2024 00:00:00 GMT", 1709164800},              // no weekday
+      {"29 Feb 2024 00:00:00 GMT", 1709164800},             // no weekday
       {"Thu, 29 Feb 2024 00:00:00 UTC", 1709164800},
   };
   for (const auto& c : cases) EXPECT_EQ(parseHttpDate(c.text), c.epoch) << c.text;
-  for (const char* bad : {"", "yesterday", "Sun, 06 Nov 1994 08:49 GMT",
-                          "Sun, 31 Nov 1994 08:49:37 GMT", "Sun, 06 Nov 1994 25:00:00 GMT",
-                          "Sun, 06 Nkv 1994 08:49:37 GMT", "Sun, 06 Nov 1994 08:49:37 PST",
-                          "Thu, 29 Feb 2023 00:00:00 GMT", "Sun, 06 Nov 1994 08:49:37 GMT extra",
-                          ", 06 Nov 1994 08:49:37 GMT"}) {
+  for (const char* bad :
+       {"", "yesterday", "Sun, 06 Nov 1994 08:49 GMT", "Sun, 31 Nov 1994 08:49:37 GMT",
+        "Sun, 06 Nov 1994 25:00:00 GMT", "Sun, 06 Nkv 1994 08:49:37 GMT",
+        "Sun, 06 Nov 1994 08:49:37 PST", "Thu, 29 Feb 2023 00:00:00 GMT",
+        "Sun, 06 Nov 1994 08:49:37 GMT extra", ", 06 Nov 1994 08:49:37 GMT"}) {
     EXPECT_FALSE(parseHttpDate(bad)) << bad;
   }
 }
@@ -71,9 +71,9 @@ TEST(Dates, WallTimeMarksAndDays) {
 }
 
 TEST(Dates, BadTextGivesNothing) {
-  for (const char* bad : {"", "yesterday", "2023-02-29", "2019-13-01", "2019-04-31",
-                          "2019-03-07-25:00:00", "Sun, 06 Nov 1994 08:49:37 PST",
-                          "2019-05-01 00:00:00 trailing", "10 Foo 2021 12:05:00"}) {
+  for (const char* bad :
+       {"", "yesterday", "2023-02-29", "2019-13-01", "2019-04-31", "2019-03-07-25:00:00",
+        "Sun, 06 Nov 1994 08:49:37 PST", "2019-05-01 00:00:00 trailing", "10 Foo 2021 12:05:00"}) {
     EXPECT_FALSE(parseAny(bad).has_value()) << bad;
   }
   EXPECT_FALSE(parseHttpDate("Sun, 06 Nov 1994").has_value());
@@ -83,9 +83,8 @@ TEST(Dates, DayOfTheYearAcrossLeapYears) {
   struct Case {
     const char* date;
     int day;
-  } cases[] = {{"2024-12-31", 366}, {"2023-12-31", 365}, {"2024-03-01", 61},
-               {"2023-03-01", 60},  {"2000-12-31", 366}, {"1900-12-31", 365},
-               {"2025-01-01", 1}};
+  } cases[] = {{"2024-12-31", 366}, {"2023-12-31", 365}, {"2024-03-01", 61}, {"2023-03-01", 60},
+               {"2000-12-31", 366}, {"1900-12-31", 365}, {"2025-01-01", 1}};
   for (const auto& c : cases) {
     auto d = parse(c.date, "%Y-%m-%d");
     ASSERT_TRUE(d) << c.date;

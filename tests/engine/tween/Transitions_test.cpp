@@ -13,8 +13,8 @@ namespace tarvok::engine {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::HasSubstr;
 using testing::FrameDriver;
+using ::testing::HasSubstr;
 
 // Two siblings under a root, each about to move x from 0 to 100 over 330 ms (ten frames).
 struct Transit : ::testing::Test {
@@ -143,7 +143,8 @@ TEST_F(Transit, ValueTweenFeedsTheSetterAndEndsExactly) {
   std::vector<double> seen;
   auto o = opts("v");
   o.time = 99;
-  tr.value(1, 0.25, [&](double v) { seen.push_back(v); }, o);
+  tr.value(
+      1, 0.25, [&](double v) { seen.push_back(v); }, o);
   drv.frames(3);
   EXPECT_THAT(seen, ElementsAre(0.75, 0.5, 0.25));
   EXPECT_THAT(log, ElementsAre("v"));
@@ -159,7 +160,8 @@ TEST_F(Transit, DelayedCallFiresOnceAfterItsDelay) {
 
 TEST_F(Transit, DelayedCallDiesWithItsOwner) {
   auto scope = std::make_unique<Scope>();
-  tr.delayedCall(100, [&] { log.push_back("owned"); }, scope->owner());
+  tr.delayedCall(
+      100, [&] { log.push_back("owned"); }, scope->owner());
   auto o = opts("tween");
   o.owner = scope->owner();
   tr.to(*a, {{"x", 100}}, o);
@@ -231,7 +233,9 @@ const EndCase kEndCases[] = {
     {"completeTag", [](Tr& t, H, Obj&) { return t.completeTag("tagA"); }, true, false},
     {"completeAll", [](Tr& t, H, Obj&) { return t.completeAll(); }, true, true},
 };
-std::string endCaseName(const ::testing::TestParamInfo<EndCase>& p) { return p.param.name; }
+std::string endCaseName(const ::testing::TestParamInfo<EndCase>& p) {
+  return p.param.name;
+}
 INSTANTIATE_TEST_SUITE_P(Selectors, TransitEnd, ::testing::ValuesIn(kEndCases), endCaseName);
 
 TEST_F(Transit, EmptyTagSelectsNothing) {
@@ -279,7 +283,9 @@ const PauseCase kPauseCases[] = {
     {"all", [](Tr& t, H, Obj&) { return t.pauseAll(); },
      [](Tr& t, H, Obj&) { return t.resumeAll(); }},
 };
-std::string pauseCaseName(const ::testing::TestParamInfo<PauseCase>& p) { return p.param.name; }
+std::string pauseCaseName(const ::testing::TestParamInfo<PauseCase>& p) {
+  return p.param.name;
+}
 INSTANTIATE_TEST_SUITE_P(Selectors, TransitPause, ::testing::ValuesIn(kPauseCases), pauseCaseName);
 
 TEST_F(Transit, PauseDuringTheDelayKeepsTheRestOfTheDelay) {
@@ -393,10 +399,13 @@ TEST_F(Transit, CompleteFromInsideItsOwnCallbackIsHarmless) {
 TEST_F(Transit, SetterMayCancelItsOwnTransition) {
   TransitionHandle h;
   int calls = 0;
-  h = tr.value(0, 1, [&](double) {
-    ++calls;
-    tr.cancel(h);
-  }, opts("v"));
+  h = tr.value(
+      0, 1,
+      [&](double) {
+        ++calls;
+        tr.cancel(h);
+      },
+      opts("v"));
   drv.frames(5);
   EXPECT_EQ(calls, 1);
   EXPECT_TRUE(log.empty());

@@ -66,9 +66,13 @@ struct AchRig {
     levels.reset();
     aches.reset();
     gc.reset();
-    DeviceFacts f = ios ? DeviceFacts{.modelName = "iPhone", .pixelWidth = 640, .pixelHeight = 960,
+    DeviceFacts f = ios ? DeviceFacts{.modelName = "iPhone",
+                                      .pixelWidth = 640,
+                                      .pixelHeight = 960,
                                       .heightInches = 3.0}
-                        : DeviceFacts{.modelName = "Pixel", .pixelWidth = 1080, .pixelHeight = 1920,
+                        : DeviceFacts{.modelName = "Pixel",
+                                      .pixelWidth = 1080,
+                                      .pixelHeight = 1920,
                                       .heightInches = 4.8};
     device = std::make_unique<CommDevice>(f);
     settings = std::make_unique<AppSettings>(files.io);

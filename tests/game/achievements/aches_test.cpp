@@ -43,15 +43,27 @@ struct ComboCase {
 TEST(AchesCombo, MilestonesAreNewBestsOfExactlyFiveTenTwentyThirtyFiftyOverLevelsAboveTen) {
   const std::vector<ComboCase> cases = {
       {"a first run of sixty", run(11, 60), {{5, 1}, {10, 2}, {20, 3}, {30, 4}, {50, 5}}, 60, 60},
-      {"a wrong pin ends the run, not the best", run(11, 7) + run(18, 1, false) + run(19, 7),
-       {{5, 1}}, 7, 7},
-      {"a later run passing the old best reaches the next level", run(11, 6) + run(17, 1, false) + run(18, 10),
-       {{5, 1}, {17, 2}}, 10, 10},
-      {"a run equal to the best earns nothing again", run(11, 5) + run(16, 1, false) + run(17, 5),
-       {{5, 1}}, 5, 5},
+      {"a wrong pin ends the run, not the best",
+       run(11, 7) + run(18, 1, false) + run(19, 7),
+       {{5, 1}},
+       7,
+       7},
+      {"a later run passing the old best reaches the next level",
+       run(11, 6) + run(17, 1, false) + run(18, 10),
+       {{5, 1}, {17, 2}},
+       10,
+       10},
+      {"a run equal to the best earns nothing again",
+       run(11, 5) + run(16, 1, false) + run(17, 5),
+       {{5, 1}},
+       5,
+       5},
       {"levels one to ten count for nothing", run(1, 10) + run(11, 5), {{15, 1}}, 5, 5},
-      {"misses on levels one to ten do not end a run", run(11, 3) + std::vector<Solve>{{5, false}} + run(14, 2),
-       {{6, 1}}, 5, 5},
+      {"misses on levels one to ten do not end a run",
+       run(11, 3) + std::vector<Solve>{{5, false}} + run(14, 2),
+       {{6, 1}},
+       5,
+       5},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -77,7 +89,8 @@ TEST(AchesCombo, MilestonesAreNewBestsOfExactlyFiveTenTwentyThirtyFiftyOverLevel
 TEST(AchesCombo, ComboLevelsByIndex) {
   const std::vector<std::pair<int, std::optional<int64_t>>> cases = {
       {0, std::nullopt}, {1, 5}, {2, 10}, {3, 20}, {4, 30}, {5, 50}, {6, std::nullopt}};
-  for (const auto& [index, levels] : cases) EXPECT_EQ(Aches::getComboLevels(index), levels) << index;
+  for (const auto& [index, levels] : cases)
+    EXPECT_EQ(Aches::getComboLevels(index), levels) << index;
 }
 
 // ---- Topics ----------------------------------------------------------------------------
@@ -90,12 +103,18 @@ struct TopicRow {
 };
 
 const std::vector<TopicRow> kTopics = {
-    {"gen", 60, "مثقف", "معلومات عامة"},          {"part", 20, "بش مهندس", "تقدير مسافات"},
-    {"islam", 30, "فقيه", "دينية"},                {"find", 30, "محقق", "ايجاد أشياء"},
-    {"quiz", 15, "ذكي", "حل الغاز"},               {"ball", 15, "كرويدو", "إيجاد الكرة"},
-    {"sport", 20, "رياضي", "رياضية"},              {"map", 30, "مستكشف", "خرائط وبلدان"},
-    {"logo", 20, "علامة تجارية", "ماركات ولوجو"}, {"diff", 20, "عيون الصقر", "إيجاد الاختلاف"},
-    {"flag", 15, "بلادي بلادي", "أعلام ودول"},     {"tech", 20, "خبير تقني", "تكنولوجيا وعلوم"},
+    {"gen", 60, "مثقف", "معلومات عامة"},
+    {"part", 20, "بش مهندس", "تقدير مسافات"},
+    {"islam", 30, "فقيه", "دينية"},
+    {"find", 30, "محقق", "ايجاد أشياء"},
+    {"quiz", 15, "ذكي", "حل الغاز"},
+    {"ball", 15, "كرويدو", "إيجاد الكرة"},
+    {"sport", 20, "رياضي", "رياضية"},
+    {"map", 30, "مستكشف", "خرائط وبلدان"},
+    {"logo", 20, "علامة تجارية", "ماركات ولوجو"},
+    {"diff", 20, "عيون الصقر", "إيجاد الاختلاف"},
+    {"flag", 15, "بلادي بلادي", "أعلام ودول"},
+    {"tech", 20, "خبير تقني", "تكنولوجيا وعلوم"},
     {"maze", 10, "حلال العقد", "متاهات"},
 };
 
@@ -247,10 +266,11 @@ TEST(AchesIds, PlatformIdentifiers) {
   EXPECT_FALSE(Aches::platformId("nosuch", false));
   // Every Android identifier is its own.
   std::set<std::string> ids;
-  for (const char* k : {"combo1", "combo2", "combo3", "combo4", "combo5", "gen", "part", "islam",
-                        "find", "quiz", "ball", "sport", "map", "logo", "diff", "flag", "tech",
-                        "maze", "farm5", "farm10", "lost", "unlucky", "askFriend", "coupon",
-                        "lucky", "follower", "addicted", "share"}) {
+  for (const char* k :
+       {"combo1",  "combo2",    "combo3", "combo4", "combo5",   "gen",      "part",
+        "islam",   "find",      "quiz",   "ball",   "sport",    "map",      "logo",
+        "diff",    "flag",      "tech",   "maze",   "farm5",    "farm10",   "lost",
+        "unlucky", "askFriend", "coupon", "lucky",  "follower", "addicted", "share"}) {
     auto id = Aches::platformId(k, false);
     ASSERT_TRUE(id) << k;
     EXPECT_TRUE(ids.insert(*id).second) << k;
@@ -268,7 +288,8 @@ TEST(AchesStore, ACorruptOrMistypedFileGivesTheDefaults) {
       {"not an object", "[1, 2, 3]"},
       {"empty", ""},
       {"binary", std::string("\x00\xff\xfe", 3)},
-      {"mistyped values", R"({"currCombo":"x","maxCombo":null,"achIdToInc":5,"achIdToIncAgg":[1],"logoTappedCount":"7"})"},
+      {"mistyped values",
+       R"({"currCombo":"x","maxCombo":null,"achIdToInc":5,"achIdToIncAgg":[1],"logoTappedCount":"7"})"},
   };
   for (const auto& [name, bytes] : cases) {
     SCOPED_TRACE(name);

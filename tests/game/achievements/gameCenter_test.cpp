@@ -31,10 +31,12 @@ class HandService final : public platform::GameServices {
     unlocks.push_back({{"id", id}, {"progress", p ? json(*p) : json()}, {"banner", banner}});
   }
   void showAchievements() override { screens.push_back("achievements"); }
-  void showLeaderboards(const std::optional<std::string>& b, const std::string& scope, bool) override {
+  void showLeaderboards(const std::optional<std::string>& b, const std::string& scope,
+                        bool) override {
     screens.push_back("leaderboards " + b.value_or("-") + " " + scope);
   }
-  void loadScores(const std::string&, std::function<void(const platform::ScoresAnswer&)> d) override {
+  void loadScores(const std::string&,
+                  std::function<void(const platform::ScoresAnswer&)> d) override {
     scoreAnswers.push_back(std::move(d));
   }
   void loadLocalPlayerScore(const std::string&, std::function<void(const json&)> d) override {
@@ -57,8 +59,7 @@ class HandService final : public platform::GameServices {
 };
 
 struct Wrapper {
-  explicit Wrapper(bool ios, bool simulator = false)
-      : gc(service, recorder, ios, simulator) {
+  explicit Wrapper(bool ios, bool simulator = false) : gc(service, recorder, ios, simulator) {
     gc.setLoginListener([this] { ++logins; });
     gc.setRefuseListener([this](int64_t times) { refusals.push_back(times); });
   }
@@ -75,8 +76,11 @@ GameServicesEvent success(bool ios) {
   return {.type = ios ? Type::Init : Type::Login, .data = true};
 }
 GameServicesEvent iosCancel() {
-  return {.type = Type::Init, .isError = true, .errorCode = 2,
-          .errorMessage = "The requested operation has been canceled by the user.", .data = false};
+  return {.type = Type::Init,
+          .isError = true,
+          .errorCode = 2,
+          .errorMessage = "The requested operation has been canceled by the user.",
+          .data = false};
 }
 GameServicesEvent androidCancel() {
   return {.type = Type::Login, .isError = true, .errorCode = 13, .cancelled = true};
@@ -197,14 +201,16 @@ TEST(GameCenterReports, AchievementsShowTheirBannerUnlessToldNot) {
   w.gc.unlockAchievement("a");
   w.gc.unlockAchievement("b", 3.0);
   w.gc.unlockAchievement("c", std::nullopt, false);
-  EXPECT_EQ(w.service.unlocks, (std::vector<json>{{{"id", "a"}, {"progress", nullptr}, {"banner", true}},
-                                                  {{"id", "b"}, {"progress", 3.0}, {"banner", true}},
-                                                  {{"id", "c"}, {"progress", nullptr}, {"banner", false}}}));
+  EXPECT_EQ(w.service.unlocks,
+            (std::vector<json>{{{"id", "a"}, {"progress", nullptr}, {"banner", true}},
+                               {{"id", "b"}, {"progress", 3.0}, {"banner", true}},
+                               {{"id", "c"}, {"progress", nullptr}, {"banner", false}}}));
   w.gc.showAchievements();
   w.gc.showLeaderboards("board");
   w.gc.showLeaderboards();
   EXPECT_EQ(w.service.screens,
-            (std::vector<std::string>{"achievements", "leaderboards board AllTime", "leaderboards - AllTime"}));
+            (std::vector<std::string>{"achievements", "leaderboards board AllTime",
+                                      "leaderboards - AllTime"}));
 }
 
 TEST(GameCenterReports, ThePlayersOwnEntryOnIos) {
@@ -214,11 +220,14 @@ TEST(GameCenterReports, ThePlayersOwnEntryOnIos) {
     json expected;  // null: no callback
   };
   const std::vector<Case> cases = {
-      {"an entry", {.localPlayer = platform::ScoresAnswer::Entry{42, 7}},
+      {"an entry",
+       {.localPlayer = platform::ScoresAnswer::Entry{42, 7}},
        {{"leaderBoardId", "lb"}, {"score", 42}, {"rank", 7}}},
-      {"not signed in", {.isError = true, .errorCode = 6},
+      {"not signed in",
+       {.isError = true, .errorCode = 6},
        {{"errorType", "فشل في تسجيل الدخول للGame Center\nحاول لاحقاً"}}},
-      {"no entry yet is a score of 0", {.isError = true, .errorCode = 17},
+      {"no entry yet is a score of 0",
+       {.isError = true, .errorCode = 17},
        {{"leaderBoardId", "lb"}, {"score", 0}}},
       {"another failure calls nothing", {.isError = true, .errorCode = 3}, nullptr},
   };

@@ -24,8 +24,18 @@ TEST(LevelMilestones, ProgressPerPlatformFromWhatWasReportedBefore) {
   const std::vector<MilestoneCase> cases = {
       {"Android, first report at 120", false, 0, 120, true, {{4, 120}, {3, 100}, {2, 30}, {1, 10}}},
       {"Android, 150 after 120 adds the new steps", false, 120, 150, true, {{4, 30}}},
-      {"Android, 40 after 15: new steps and a first report", false, 15, 40, true, {{3, 40}, {2, 15}}},
-      {"Android, 10 after 9: the first milestone's last step", false, 9, 10, true, {{2, 10}, {1, 1}}},
+      {"Android, 40 after 15: new steps and a first report",
+       false,
+       15,
+       40,
+       true,
+       {{3, 40}, {2, 15}}},
+      {"Android, 10 after 9: the first milestone's last step",
+       false,
+       9,
+       10,
+       true,
+       {{2, 10}, {1, 1}}},
       {"Android, nothing new", false, 50, 50, false, {}},
       {"Android, fewer than before", false, 50, 20, false, {}},
       {"Android, past the last milestone", false, 800, 900, true, {}},
@@ -66,10 +76,11 @@ TEST(LevelMilestones, ShareCards) {
     const char* title;
   };
   const std::vector<Case> cases = {
-      {35, 1, 2, "تستاهل دراجة"},       {35, 30, std::nullopt, ""}, {29, 1, std::nullopt, ""},
-      {10, 1, std::nullopt, ""},         {100, 30, 3, "تستاهل دراجة نارية"},
-      {150, 100, std::nullopt, ""},      {799, 400, 6, "تستاهل طيارة"},
-      {800, 600, 7, "تستاهل مكوك"},      {5000, 1, 7, "تستاهل مكوك"},
+      {35, 1, 2, "تستاهل دراجة"},         {35, 30, std::nullopt, ""},
+      {29, 1, std::nullopt, ""},          {10, 1, std::nullopt, ""},
+      {100, 30, 3, "تستاهل دراجة نارية"}, {150, 100, std::nullopt, ""},
+      {799, 400, 6, "تستاهل طيارة"},      {800, 600, 7, "تستاهل مكوك"},
+      {5000, 1, 7, "تستاهل مكوك"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.level) + " after " + std::to_string(c.shared));
@@ -92,7 +103,7 @@ struct AutoLoginCase {
   bool ios;
   std::optional<int64_t> configuredLevel;  // gcAutoLoginLevel; nothing: the default
   int64_t solved;
-  int refusals;       // "gcWasRefused" recorded, the last one...
+  int refusals;        // "gcWasRefused" recorded, the last one...
   int64_t refusedAgo;  // ...this many seconds before the start
   bool reviewWindow;
   bool signsIn;
@@ -104,7 +115,8 @@ TEST(GcSignInRules, AutoLoginLevelsRefusalsAndTheRefusalMemoryPerPlatform) {
       {"Android at level 10", false, std::nullopt, 10, 0, 0, false, true},
       {"Android configured level 3", false, 3, 3, 0, 0, false, true},
       {"Android refused 299 s ago", false, std::nullopt, 20, 1, 299, false, false},
-      {"Android refused exactly 300 s ago still remembers", false, std::nullopt, 20, 1, 300, false, false},
+      {"Android refused exactly 300 s ago still remembers", false, std::nullopt, 20, 1, 300, false,
+       false},
       {"Android refused 301 s ago has forgotten", false, std::nullopt, 20, 1, 301, false, true},
       {"Android refused five times long ago", false, std::nullopt, 20, 5, 3600, false, true},
       {"iOS default level 0 signs a new player in", true, std::nullopt, 0, 0, 0, false, true},
@@ -117,7 +129,8 @@ TEST(GcSignInRules, AutoLoginLevelsRefusalsAndTheRefusalMemoryPerPlatform) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     AchRig r(c.ios);
-    if (c.configuredLevel) r.remote.setValues({{AppConfiguration::gcAutoLoginLevel, *c.configuredLevel}});
+    if (c.configuredLevel)
+      r.remote.setValues({{AppConfiguration::gcAutoLoginLevel, *c.configuredLevel}});
     r.settings->set(AppSettings::maxSolvedLevelKey, c.solved);
     for (int i = 0; i < c.refusals; ++i) r.recorder->record(CommGGGameCenter::kRefusedEvent);
     r.time.advance(c.refusedAgo * 1000);

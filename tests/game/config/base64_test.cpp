@@ -1,8 +1,9 @@
+#include "game/config/base64.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "game/config/base64.h"
 #include "game/shell/GameRandom.h"
 
 namespace tarvok::game {
@@ -10,8 +11,13 @@ namespace {
 
 TEST(Base64, StandardAlphabetWithPadding) {
   const std::pair<const char*, const char*> table[] = {
-      {"", ""},          {"f", "Zg=="},         {"fo", "Zm8="},       {"foo", "Zm9v"},
-      {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"fooba", "Zm9vYmE="},
+      {"foobar", "Zm9vYmFy"},
       {"\xff\xfe", "//4="},
   };
   for (auto [plain, coded] : table) {
@@ -54,7 +60,8 @@ TEST(Base64, ShortTextGetsNoLetterAndLongTextGetsExactlySix) {
   GameRandom random(3);
   Base64 b64(random);
   EXPECT_EQ(b64.encodeEncrypt("a"), "YQ==");  // 4 characters: short of the first position
-  std::string json = R"({"couponsLink":"https://example.invalid/coupons","list":[1,2,3,4,5,6,7,8,9]})";
+  std::string json =
+      R"({"couponsLink":"https://example.invalid/coupons","list":[1,2,3,4,5,6,7,8,9]})";
   std::string plain = Base64::encode(json);
   std::string scrambled = b64.encodeEncrypt(json);
   EXPECT_EQ(scrambled.size(), plain.size() + 6);

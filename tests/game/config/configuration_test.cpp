@@ -14,8 +14,17 @@ namespace {
 
 using nlohmann::json;
 
-DeviceFacts iosFacts() { return {.modelName = "iPhone", .architecture = "iPhone10,3", .pixelWidth = 1125, .pixelHeight = 2436}; }
-DeviceFacts androidFacts() { return {.modelName = "Pixel", .pixelWidth = 1080, .pixelHeight = 1920, .widthInches = 2.7, .heightInches = 4.8}; }
+DeviceFacts iosFacts() {
+  return {
+      .modelName = "iPhone", .architecture = "iPhone10,3", .pixelWidth = 1125, .pixelHeight = 2436};
+}
+DeviceFacts androidFacts() {
+  return {.modelName = "Pixel",
+          .pixelWidth = 1080,
+          .pixelHeight = 1920,
+          .widthInches = 2.7,
+          .heightInches = 4.8};
+}
 
 struct Config {
   testkit::Files files;
@@ -44,8 +53,9 @@ TEST(AppConfiguration, DefaultsOfTheTable) {
   EXPECT_EQ(cfg.getInt(AppConfiguration::consentAdmobLevel), -1);
   EXPECT_DOUBLE_EQ(cfg.getNumber(AppConfiguration::bannerLimitH), 3.6);
   EXPECT_EQ(cfg.getText(AppConfiguration::adsFsReviewDate3), "10 Dec 2021 12:05:00");
-  EXPECT_EQ(cfg.get(AppConfiguration::videoAward),
-            (json{{"pins", 2}, {"spins", 1}, {"hintRadar", 1}, {"hintThree", 1}, {"hintCompass", 1}}));
+  EXPECT_EQ(
+      cfg.get(AppConfiguration::videoAward),
+      (json{{"pins", 2}, {"spins", 1}, {"hintRadar", 1}, {"hintThree", 1}, {"hintCompass", 1}}));
   json prizes = cfg.get(AppConfiguration::wheelPrizes);
   ASSERT_EQ(prizes.size(), 6u);
   int total = 0;
@@ -141,7 +151,8 @@ TEST(AppConfiguration, PickDrawsOncePerRunAndLeavesPlainListsAlone) {
   EXPECT_EQ(c.config.pick(AppConfiguration::bannerNetworks), json::array({"admob", "other"}));
   json first = c.config.pick(AppConfiguration::interstitialNetworks);
   ASSERT_TRUE(first == json("a") || first == json("b"));
-  for (int i = 0; i < 20; ++i) EXPECT_EQ(c.config.pick(AppConfiguration::interstitialNetworks), first);
+  for (int i = 0; i < 20; ++i)
+    EXPECT_EQ(c.config.pick(AppConfiguration::interstitialNetworks), first);
 }
 
 TEST(AppConfiguration, PickFollowsTheThresholds) {

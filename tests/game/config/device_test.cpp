@@ -6,11 +6,17 @@ namespace tarvok::game {
 namespace {
 
 DeviceFacts iphone(const char* arch, int w, int h) {
-  return DeviceFacts{.modelName = "iPhone", .architecture = arch, .pixelWidth = w, .pixelHeight = h};
+  return DeviceFacts{
+      .modelName = "iPhone", .architecture = arch, .pixelWidth = w, .pixelHeight = h};
 }
-DeviceFacts android(double wIn, double hIn, int w = 1080, int h = 1920, const char* model = "Pixel") {
-  return DeviceFacts{.modelName = model, .architecture = "arm64-v8a", .pixelWidth = w,
-                     .pixelHeight = h, .widthInches = wIn, .heightInches = hIn};
+DeviceFacts android(double wIn, double hIn, int w = 1080, int h = 1920,
+                    const char* model = "Pixel") {
+  return DeviceFacts{.modelName = model,
+                     .architecture = "arm64-v8a",
+                     .pixelWidth = w,
+                     .pixelHeight = h,
+                     .widthInches = wIn,
+                     .heightInches = hIn};
 }
 
 TEST(CommDevice, TallIsTwiceAsHighOrMore) {
@@ -19,7 +25,8 @@ TEST(CommDevice, TallIsTwiceAsHighOrMore) {
 }
 
 TEST(CommDevice, PlatformFamilies) {
-  CommDevice ipad(DeviceFacts{.modelName = "iPad", .architecture = "iPad7,5", .pixelWidth = 1536, .pixelHeight = 2048});
+  CommDevice ipad(DeviceFacts{
+      .modelName = "iPad", .architecture = "iPad7,5", .pixelWidth = 1536, .pixelHeight = 2048});
   EXPECT_TRUE(ipad.isiOS);
   EXPECT_TRUE(ipad.is_iPad);
   EXPECT_FALSE(ipad.isIphoneX);
@@ -30,7 +37,8 @@ TEST(CommDevice, PlatformFamilies) {
   EXPECT_FALSE(kindle.isGoogle);
   EXPECT_TRUE(CommDevice(android(4, 6, 800, 1280, "Kindle Fire")).isKindleFire);
   EXPECT_TRUE(CommDevice(android(4, 6, 800, 1280, "BNRV200")).isNook);
-  CommDevice sim(DeviceFacts{.modelName = "iPhone", .architecture = "x86_64", .pixelWidth = 750, .pixelHeight = 1334});
+  CommDevice sim(DeviceFacts{
+      .modelName = "iPhone", .architecture = "x86_64", .pixelWidth = 750, .pixelHeight = 1334});
   EXPECT_TRUE(sim.isXcodeSim);
   EXPECT_TRUE(CommDevice(iphone("iPhone7,2", 640, 960)).isIphone4Size);
 }
@@ -42,12 +50,11 @@ TEST(CommDevice, NotchRule) {
     bool notched;
   };
   const Case cases[] = {
-      {"iPhone10,3", 2436, true},
-      {"iPhone12,1", 1792, true},   // generation 12
-      {"iPhone10,1", 1334, true},   // generation 10 (the eight of that year) counts
-      {"iPhone9,1", 1334, true},    // "9," is not a number: counted as notched
-      {"iPhone", 1334, true},       // too short to read
-      {"iPhone8,1", 2436, true},    // the X's screen height decides alone
+      {"iPhone10,3", 2436, true}, {"iPhone12,1", 1792, true},  // generation 12
+      {"iPhone10,1", 1334, true},  // generation 10 (the eight of that year) counts
+      {"iPhone9,1", 1334, true},   // "9," is not a number: counted as notched
+      {"iPhone", 1334, true},      // too short to read
+      {"iPhone8,1", 2436, true},   // the X's screen height decides alone
   };
   for (const auto& c : cases) {
     EXPECT_EQ(CommDevice(iphone(c.arch, 1125, c.h)).isIphoneX, c.notched) << c.arch;

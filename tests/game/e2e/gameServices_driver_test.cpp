@@ -33,7 +33,8 @@ std::vector<std::string> serviceCalls(const json& events) {
       if (e.contains(f) && e[f].is_string()) s.append(" ").append(e[f].get<std::string>());
     }
     if (e.contains("score")) s.append(" ").append(e["score"].dump());
-    if (e.contains("progress") && !e["progress"].is_null()) s.append(" ").append(e["progress"].dump());
+    if (e.contains("progress") && !e["progress"].is_null())
+      s.append(" ").append(e["progress"].dump());
     out.push_back(std::move(s));
   }
   return out;
@@ -41,7 +42,8 @@ std::vector<std::string> serviceCalls(const json& events) {
 
 // A player past level 10 (the Android auto-login level) with two reports waiting.
 void seedPlayer(const std::string& dir) {
-  writeFile(dir, "settings1", {{"maxSolvedLevelKey", 12}, {"maxCombos", 4}, {"Ach_submitedLvls", 12}});
+  writeFile(dir, "settings1",
+            {{"maxSolvedLevelKey", 12}, {"maxCombos", 4}, {"Ach_submitedLvls", 12}});
   writeFile(dir, "aches", {{"achIdToInc", {{kMapId, 3}, {kCouponId, true}}}});
 }
 
@@ -56,9 +58,12 @@ TEST(GameServicesDriver, TheStartSignInAcceptedCancelledOrFailed) {
   const std::vector<Case> cases = {
       {"accept",
        {"signInAnswer accepted", std::string("setHighScore ") + kLevelsBoard + " 12",
-        std::string("setHighScore ") + kComboBoard + " 4", std::string("unlockAchievement ") + kMapId + " 3.0",
+        std::string("setHighScore ") + kComboBoard + " 4",
+        std::string("unlockAchievement ") + kMapId + " 3.0",
         std::string("unlockAchievement ") + kCouponId},
-       true, 0, false},
+       true,
+       0,
+       false},
       {"cancel", {"signInAnswer cancelled"}, false, 1, true},
       {"fail", {"signInAnswer failed"}, false, 0, true},
   };
@@ -84,8 +89,10 @@ TEST(GameServicesDriver, TheStartSignInAcceptedCancelledOrFailed) {
     } else {
       EXPECT_TRUE(recorder.is_null() || !recorder.contains("gcWasRefused_n")) << recorder.dump();
     }
-    EXPECT_EQ(s["files"]["aches"]["achIdToInc"].empty(), !c.queueKept) << s["files"]["aches"].dump();
-    json board = d.send({{"cmd", "platform"}, {"service", "gameServices"}, {"score", kLevelsBoard}});
+    EXPECT_EQ(s["files"]["aches"]["achIdToInc"].empty(), !c.queueKept)
+        << s["files"]["aches"].dump();
+    json board =
+        d.send({{"cmd", "platform"}, {"service", "gameServices"}, {"score", kLevelsBoard}});
     EXPECT_EQ(board["signedIn"], c.signedIn);
     EXPECT_EQ(board["score"], c.signedIn ? json(12) : json());
     EXPECT_EQ(board["rank"], c.signedIn ? json(1) : json());
@@ -132,7 +139,11 @@ TEST(GameServicesDriver, ANewPlayerIsNotSignedInAndBadCommandsChangeNothing) {
       {{"cmd", "platform"}, {"service", "gameServices"}, {"score", 5}},
       {{"cmd", "platform"}, {"service", "gameServices"}, {"value", 5}},
       {{"cmd", "platform"}, {"service", "gameServices"}, {"score", "lb"}, {"value", 1.5}},
-      {{"cmd", "platform"}, {"service", "gameServices"}, {"signIn", "cancel"}, {"score", "lb"}, {"value", "x"}},
+      {{"cmd", "platform"},
+       {"service", "gameServices"},
+       {"signIn", "cancel"},
+       {"score", "lb"},
+       {"value", "x"}},
   };
   for (const auto& c : bad) {
     json reply = d.send(c);
@@ -142,7 +153,8 @@ TEST(GameServicesDriver, ANewPlayerIsNotSignedInAndBadCommandsChangeNothing) {
   json now = d.send({{"cmd", "platform"}, {"service", "gameServices"}, {"score", "lb"}});
   EXPECT_EQ(now["signIn"], "accept");
   EXPECT_TRUE(now["score"].is_null());
-  json set = d.send({{"cmd", "platform"}, {"service", "gameServices"}, {"score", "lb"}, {"value", 30}});
+  json set =
+      d.send({{"cmd", "platform"}, {"service", "gameServices"}, {"score", "lb"}, {"value", 30}});
   EXPECT_EQ(set["score"], 30);
   EXPECT_EQ(d.finish(), 0);
 }

@@ -1,16 +1,15 @@
 // The shell through the real binary: fresh and pre-seeded documents folders, a loopback time
 // server, the stores and the platform events as the driver reports them.
-#include <gtest/gtest.h>
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <optional>
-
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "support/DriverProcess.h"
@@ -95,8 +94,12 @@ TEST(ShellDriver, FreshInstallationHoldsTheFreshWalletAndStoresOnlyTheNotificati
   d.send({{"cmd", "advance"}, {"ms", 5000}});
   json s = d.send({{"cmd", "state"}});
   ASSERT_TRUE(s.value("ok", false)) << s.dump();
-  EXPECT_EQ(s["wallet"], (json{{"pins", 12}, {"hintRadar", 3}, {"hintCompass", 3},
-                               {"hintThree", 3}, {"spins", 1}, {"dailySpins", 1}}));
+  EXPECT_EQ(s["wallet"], (json{{"pins", 12},
+                               {"hintRadar", 3},
+                               {"hintCompass", 3},
+                               {"hintThree", 3},
+                               {"spins", 1},
+                               {"dailySpins", 1}}));
   EXPECT_FALSE(s["clockSynced"].get<bool>());  // headless without a time source
   for (const char* f : {"EventRecorder", "coins", "aches", "level_mapper"}) {
     EXPECT_TRUE(s["files"][f].is_null()) << f;
@@ -111,10 +114,16 @@ TEST(ShellDriver, ANewDayOnTheNetworkClockGrantsTheSpinCountsTheDayAndReschedule
   // 22:30 UTC is already the 23rd in Riyadh (day 357).
   TimeServer server("Tue, 22 Dec 2026 22:30:00 GMT");
   TempFolder data;
-  writeFile(data.path(), "coins", {{"resources", {{"pins", 12}, {"hintRadar", 3}, {"hintCompass", 3},
-                                                   {"hintThree", 3}, {"spins", 0}, {"dailySpins", 0}}}});
-  writeFile(data.path(), "settings1", {{"wheelLastSpin", "2026-12-22"}, {"lastOpenedDay", 356},
-                                       {"aggregateOpens", 2}});
+  writeFile(data.path(), "coins",
+            {{"resources",
+              {{"pins", 12},
+               {"hintRadar", 3},
+               {"hintCompass", 3},
+               {"hintThree", 3},
+               {"spins", 0},
+               {"dailySpins", 0}}}});
+  writeFile(data.path(), "settings1",
+            {{"wheelLastSpin", "2026-12-22"}, {"lastOpenedDay", 356}, {"aggregateOpens", 2}});
   DriverProcess d({"--data-dir", data.path(), "--time-source", server.url(), "--timezone",
                    "Asia/Riyadh", "--wallclock", "2026-12-01T00:00:00Z"});
   d.send({{"cmd", "advance"}, {"ms", 1000}});
@@ -165,10 +174,19 @@ TEST(ShellDriver, FewPinsScheduleThePinsFullReminderAtTheRightSecond) {
   TimeServer server("Tue, 22 Dec 2026 10:00:00 GMT");
   TempFolder data;
   // A build mark at this very moment on the up-time account, so nothing is credited.
-  writeFile(data.path(), "settings1", {{"totalUpTime", 0}, {"sessionUpTime", 0},
-                                       {"pinGenLastUpTime", 3600.24}, {"wheelLastSpin", "2026-12-21"}});
-  writeFile(data.path(), "coins", {{"resources", {{"pins", 4}, {"hintRadar", 3}, {"hintCompass", 3},
-                                                   {"hintThree", 3}, {"spins", 0}, {"dailySpins", 0}}}});
+  writeFile(data.path(), "settings1",
+            {{"totalUpTime", 0},
+             {"sessionUpTime", 0},
+             {"pinGenLastUpTime", 3600.24},
+             {"wheelLastSpin", "2026-12-21"}});
+  writeFile(data.path(), "coins",
+            {{"resources",
+              {{"pins", 4},
+               {"hintRadar", 3},
+               {"hintCompass", 3},
+               {"hintThree", 3},
+               {"spins", 0},
+               {"dailySpins", 0}}}});
   DriverProcess d({"--data-dir", data.path(), "--time-source", server.url()});
   d.send({{"cmd", "advance"}, {"ms", 500}});
   json events = d.send({{"cmd", "events"}})["events"];
@@ -184,10 +202,16 @@ TEST(ShellDriver, PinsBuiltWhileAwayAreCreditedOnTheUpTimeAccount) {
   TempFolder data;
   // The last run was suspended 600 s ago on this boot (reading 3600 s + the 240 ms offset now),
   // at account value 5000 s, with a build mark at that moment.
-  writeFile(data.path(), "settings1", {{"totalUpTime", 5000}, {"sessionUpTime", 3000240},
-                                       {"pinGenLastUpTime", 5000}});
-  writeFile(data.path(), "coins", {{"resources", {{"pins", 3}, {"hintRadar", 3}, {"hintCompass", 3},
-                                                   {"hintThree", 3}, {"spins", 1}, {"dailySpins", 1}}}});
+  writeFile(data.path(), "settings1",
+            {{"totalUpTime", 5000}, {"sessionUpTime", 3000240}, {"pinGenLastUpTime", 5000}});
+  writeFile(data.path(), "coins",
+            {{"resources",
+              {{"pins", 3},
+               {"hintRadar", 3},
+               {"hintCompass", 3},
+               {"hintThree", 3},
+               {"spins", 1},
+               {"dailySpins", 1}}}});
   DriverProcess d({"--data-dir", data.path(), "--time-source", "off", "--uptime-ms", "3600000"});
   d.send({{"cmd", "advance"}, {"ms", 2999}});
   EXPECT_EQ(d.send({{"cmd", "state"}})["wallet"]["pins"], 3);
@@ -200,7 +224,8 @@ TEST(ShellDriver, PinsBuiltWhileAwayAreCreditedOnTheUpTimeAccount) {
 }
 
 TEST(ShellDriver, ADateHeaderMissingOrUnparsableLeavesTheClockUnsynced) {
-  for (std::optional<std::string> date : {std::optional<std::string>(), std::optional<std::string>("soon")}) {
+  for (std::optional<std::string> date :
+       {std::optional<std::string>(), std::optional<std::string>("soon")}) {
     TimeServer server(date);
     DriverProcess d({"--time-source", server.url()});
     d.send({{"cmd", "advance"}, {"ms", 1000}});
@@ -238,10 +263,16 @@ namespace {
 
 TEST(ShellDriver, ConfigurationFileValuesApplyAndAWrongTypeFallsBackToTheDefault) {
   TempFolder data;
-  writeFile(data.path(), "settings1", {{"totalUpTime", 5000}, {"sessionUpTime", 3000240},
-                                       {"pinGenLastUpTime", 5000}});
-  writeFile(data.path(), "coins", {{"resources", {{"pins", 3}, {"hintRadar", 3}, {"hintCompass", 3},
-                                                   {"hintThree", 3}, {"spins", 1}, {"dailySpins", 1}}}});
+  writeFile(data.path(), "settings1",
+            {{"totalUpTime", 5000}, {"sessionUpTime", 3000240}, {"pinGenLastUpTime", 5000}});
+  writeFile(data.path(), "coins",
+            {{"resources",
+              {{"pins", 3},
+               {"hintRadar", 3},
+               {"hintCompass", 3},
+               {"hintThree", 3},
+               {"spins", 1},
+               {"dailySpins", 1}}}});
   // 200 s a pin; a limit that is not a number counts as the default 10.
   writeFile(data.path(), "config.json", {{"pinGenTime", 200}, {"pinGenLimit", "lots"}});
   DriverProcess d({"--data-dir", data.path(), "--config",
@@ -274,7 +305,8 @@ TEST(ShellDriver, PlatformInstalledSetsTheSocialAppsOfTheDevice) {
   };
   const Step steps[] = {
       {{{"service", "installed"}, {"apps", json::array()}}, true, json::array()},
-      {{{"service", "installed"}, {"apps", {"whatsapp", "instagram", "whatsapp"}}}, true,
+      {{{"service", "installed"}, {"apps", {"whatsapp", "instagram", "whatsapp"}}},
+       true,
        {"instagram", "whatsapp"}},
       {{{"service", "installed"}, {"list", {"twitter"}}}, true, {"twitter"}},
       // Refused steps change nothing.

@@ -1,6 +1,7 @@
+#include "game/level/geometry/Area.h"
+
 #include <gtest/gtest.h>
 
-#include "game/level/geometry/Area.h"
 #include "game/level/geometry/Covers.h"
 
 namespace tarvok::game {
@@ -14,10 +15,10 @@ TEST(Area, CircleAtAndAroundTheMargin) {
     bool correct;
   };
   const Case cases[] = {
-      {0, -4, 0, true},    // on the edge: 81 <= 81
-      {0, 4, 0, true},     // 8 outside, within fixMargin 8
-      {0, 5, 9, false},    // 9 outside
-      {0, -85, 0, true},   // the centre
+      {0, -4, 0, true},   // on the edge: 81 <= 81
+      {0, 4, 0, true},    // 8 outside, within fixMargin 8
+      {0, 5, 9, false},   // 9 outside
+      {0, -85, 0, true},  // the centre
       {100, -85, 19, false},
   };
   for (const auto& c : cases) {
@@ -40,12 +41,13 @@ TEST(Area, PolygonEvenOddRuleOnEdgesAndVertices) {
     bool inside;
   };
   const Case cases[] = {
-      {5, 5, true},    {-1, 5, false}, {11, 5, false}, {5, -1, false}, {5, 11, false},
-      {0, 5, false},   // left edge: the edge's x is not strictly less than the point's
-      {10, 5, true},   // right edge
-      {5, 10, true},   // bottom edge (y = 10 lies in (0, 10])
-      {5, 0, false},   // top edge
-      {0, 0, false},   {10, 10, true},
+      {5, 5, true},   {-1, 5, false}, {11, 5, false}, {5, -1, false},
+      {5, 11, false}, {0, 5, false},  // left edge: the edge's x is not strictly less than the
+                                      // point's
+      {10, 5, true},                  // right edge
+      {5, 10, true},                  // bottom edge (y = 10 lies in (0, 10])
+      {5, 0, false},                  // top edge
+      {0, 0, false},  {10, 10, true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(sq.isPointIn(c.x, c.y), c.inside) << c.x << "," << c.y;
@@ -54,9 +56,9 @@ TEST(Area, PolygonEvenOddRuleOnEdgesAndVertices) {
 
 TEST(Area, PolygonDistanceIsToTheNearestSegmentNotItsLine) {
   Area sq = Area::polygon({0, 0, 10, 0, 10, 10, 0, 10}, {5, 5});
-  EXPECT_DOUBLE_EQ(sq.pointDistance(5, -3), 3);        // above the top edge
-  EXPECT_DOUBLE_EQ(sq.pointDistance(13, 14), 5);       // beyond a corner: to the vertex
-  EXPECT_DOUBLE_EQ(sq.pointDistance(-6, 5), 6);        // the closing edge counts
+  EXPECT_DOUBLE_EQ(sq.pointDistance(5, -3), 3);   // above the top edge
+  EXPECT_DOUBLE_EQ(sq.pointDistance(13, 14), 5);  // beyond a corner: to the vertex
+  EXPECT_DOUBLE_EQ(sq.pointDistance(-6, 5), 6);   // the closing edge counts
   EXPECT_DOUBLE_EQ(sq.pointDistance(5, 5), 0);
   // A thin wedge: the point lies beyond the end of the long edge, not beside it.
   Area wedge = Area::polygon({0, 0, 100, 0, 100, 1}, {50, 0.5});
@@ -103,7 +105,7 @@ TEST(Covers, APinOpensEveryCoverItLandsOnOnce) {
   EXPECT_FALSE(covers.isOpen(0));
   auto both = covers.pinPlaced(25, 0);  // the overlap of the first two
   EXPECT_EQ(both, (std::vector<size_t>{0, 1}));
-  EXPECT_TRUE(covers.pinPlaced(25, 0).empty());  // already open: stays open
+  EXPECT_TRUE(covers.pinPlaced(25, 0).empty());                     // already open: stays open
   EXPECT_EQ(covers.pinPlaced(200, 210), (std::vector<size_t>{2}));  // on the rim
 }
 

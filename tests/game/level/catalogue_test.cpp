@@ -1,10 +1,11 @@
+#include "game/level/catalogue/Catalogue.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
 
 #include "engine/core/Log.h"
-#include "game/level/catalogue/Catalogue.h"
 #include "game/level/catalogue/puzzlesData.h"
 
 namespace tarvok::game {
@@ -53,7 +54,8 @@ TEST(Catalogue, OptionalFieldsAreRead) {
 }
 
 TEST(Catalogue, MalformedRecordsAreRefusedWithTheFieldNamed) {
-  const json good = {{"q", "?"}, {"image", "a.png"}, {"t", 1}, {"r", 5}, {"center", {{"x", 0}, {"y", 0}}}};
+  const json good = {
+      {"q", "?"}, {"image", "a.png"}, {"t", 1}, {"r", 5}, {"center", {{"x", 0}, {"y", 0}}}};
   struct Case {
     const char* what;
     std::function<void(json&)> damage;
@@ -68,11 +70,32 @@ TEST(Catalogue, MalformedRecordsAreRefusedWithTheFieldNamed) {
       {"type fractional", [](json& r) { r["t"] = 2.5; }, "\"t\""},
       {"radius as text", [](json& r) { r["r"] = "5"; }, "\"r\""},
       {"circle without centre", [](json& r) { r.erase("center"); }, "\"center\""},
-      {"centre not a point", [](json& r) { r["center"] = json::array({0, 0}); }, "\"center\""},
-      {"odd polygon", [](json& r) { r.erase("r"); r["poly"] = {1, 2, 3, 4, 5, 6, 7}; }, "\"poly\""},
-      {"radar without opening", [](json& r) { r["rad"] = {{"x", 0}, {"y", 0}}; }, "\"opening\""},
-      {"cover without radius", [](json& r) { r["covers"] = {{{"x", 0}, {"y", 0}}}; }, "\"radius\""},
-      {"polys without centers", [](json& r) { r["polys"] = {{0, 0, 1, 0, 1, 1}}; }, "\"centers\""},
+      {"centre not a point",
+       [](json& r) {
+         r["center"] = json::array({0, 0});
+       },
+       "\"center\""},
+      {"odd polygon",
+       [](json& r) {
+         r.erase("r");
+         r["poly"] = {1, 2, 3, 4, 5, 6, 7};
+       },
+       "\"poly\""},
+      {"radar without opening",
+       [](json& r) {
+         r["rad"] = {{"x", 0}, {"y", 0}};
+       },
+       "\"opening\""},
+      {"cover without radius",
+       [](json& r) {
+         r["covers"] = {{{"x", 0}, {"y", 0}}};
+       },
+       "\"radius\""},
+      {"polys without centers",
+       [](json& r) {
+         r["polys"] = {{0, 0, 1, 0, 1, 1}};
+       },
+       "\"centers\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -86,8 +109,12 @@ TEST(Catalogue, MalformedRecordsAreRefusedWithTheFieldNamed) {
 }
 
 TEST(Catalogue, CircleWinsWhenBothCircleAndPolygonArePresent) {
-  json rec = {{"q", "?"}, {"image", "a.png"}, {"t", 1}, {"r", 5},
-              {"poly", {0, 0, 10, 0, 10, 10}}, {"center", {{"x", 0}, {"y", 0}}}};
+  json rec = {{"q", "?"},
+              {"image", "a.png"},
+              {"t", 1},
+              {"r", 5},
+              {"poly", {0, 0, 10, 0, 10, 10}},
+              {"center", {{"x", 0}, {"y", 0}}}};
   auto p = Catalogue::parseRecord(rec);
   ASSERT_TRUE(p);
   EXPECT_TRUE(p->r);
@@ -102,8 +129,8 @@ TEST(Catalogue, NotAListGivesAnEmptyCatalogue) {
 
 TEST(PuzzlesData, TopicsOfTheTypeTable) {
   const std::pair<int, const char*> table[] = {
-      {1, "gen"},   {2, "gen"},    {3, "gen"},   {4, "part"},  {5, "sport"}, {6, "map"},
-      {7, "find"},  {8, "gen"},    {9, "logo"},  {10, "quiz"}, {11, "tech"}, {12, "flag"},
+      {1, "gen"},    {2, "gen"},   {3, "gen"},   {4, "part"},  {5, "sport"}, {6, "map"},
+      {7, "find"},   {8, "gen"},   {9, "logo"},  {10, "quiz"}, {11, "tech"}, {12, "flag"},
       {13, "islam"}, {14, "maze"}, {15, "diff"}, {16, "ball"}, {17, "gen"}};
   for (auto [t, topic] : table) {
     PuzzleRecord r;
@@ -125,7 +152,8 @@ TEST(Catalogue, TheGamesCatalogueLoadsWithoutSkippingARecord) {
   const std::filesystem::path path = TARVOK_SOURCE_DIR "/content/puzzles.json";
   if (!std::filesystem::exists(path)) GTEST_SKIP() << "no catalogue in this tree";
   std::string log;
-  engine::LogCapture capture([&](std::string_view, std::string_view msg) { log += std::string(msg) + "\n"; });
+  engine::LogCapture capture(
+      [&](std::string_view, std::string_view msg) { log += std::string(msg) + "\n"; });
   Catalogue c = Catalogue::load(path);
   ASSERT_GT(c.size(), 0);
   for (int p = 1; p <= c.size(); ++p) EXPECT_NE(c.at(p), nullptr) << "position " << p;

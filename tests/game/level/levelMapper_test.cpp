@@ -1,3 +1,5 @@
+#include "game/level/catalogue/levelMapper.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -5,7 +7,6 @@
 #include "game/TestKit.h"
 #include "game/config/app_configuration.h"
 #include "game/config/comm_device.h"
-#include "game/level/catalogue/levelMapper.h"
 #include "game/persistence/app_settings.h"
 #include "game/shell/GameRandom.h"
 
@@ -122,7 +123,8 @@ TEST(LevelMapper, MapKeyedByDecimalLevelReadsAsTheSameMapping) {
 TEST(LevelMapper, SkippedPositionsAreNeverDrawnButStillServeTheirEarlyLevel) {
   // Positions 37..67 skipped except 50; position 2 skipped too.
   json skip = json::array();
-  for (int p = 1; p <= 67; ++p) skip.push_back((p >= 37 && p != 50) || p == 2 ? json(true) : json(false));
+  for (int p = 1; p <= 67; ++p)
+    skip.push_back((p >= 37 && p != 50) || p == 2 ? json(true) : json(false));
   Mapper m(80, {{"skippedLevels", skip}});
   auto lm = m.make();
   EXPECT_EQ(lm.getLevel(2)->id, 2);
@@ -133,11 +135,11 @@ TEST(LevelMapper, SkippedPositionsAreNeverDrawnButStillServeTheirEarlyLevel) {
 }
 
 TEST(LevelMapper, WhenAllIsUsedOrSkippedThereIsNoNext) {
-  Mapper m(40, {{"skippedLevels", {false, false, false, false, false, false, false, false,
-                                   false, false, false, false, false, false, false, false,
-                                   false, false, false, false, false, false, false, false,
-                                   false, false, false, false, false, false, false, false,
-                                   false, false, false, false, false, false, true, 1}}});
+  Mapper m(40,
+           {{"skippedLevels", {false, false, false, false, false, false, false, false, false, false,
+                               false, false, false, false, false, false, false, false, false, false,
+                               false, false, false, false, false, false, false, false, false, false,
+                               false, false, false, false, false, false, false, false, true,  1}}});
   auto lm = m.make();
   for (int level = 1; level <= 36; ++level) ASSERT_TRUE(lm.getLevel(level));
   EXPECT_TRUE(lm.hasNext());

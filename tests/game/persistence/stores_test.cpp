@@ -58,8 +58,8 @@ TEST(CommDatasaver, ValuesSurviveARestart) {
 // Whatever is wrong with the file, the store starts empty and the next change rewrites the
 // file whole with only the current map; other stores are untouched.
 TEST(CommDatasaver, BadFileGivesAnEmptyStoreAndIsRewrittenWhole) {
-  const char* cases[] = {"", "{\"a\": 1, \"b\":", "not json at all", "[1, 2, 3]", "42",
-                         "\xff\xfe\x00garbage"};
+  const char* cases[] = {"",   "{\"a\": 1, \"b\":",  "not json at all", "[1, 2, 3]",
+                         "42", "\xff\xfe\x00garbage"};
   for (const char* content : cases) {
     SCOPED_TRACE(content);
     Files f;

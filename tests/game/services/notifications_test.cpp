@@ -21,12 +21,22 @@ namespace {
 
 using nlohmann::json;
 
-const DeviceFacts kAndroid{.modelName = "Pixel 2", .architecture = "aarch64", .pixelWidth = 1080,
-                           .pixelHeight = 1920, .heightInches = 4.8, .versionText = "1.0"};
-const DeviceFacts kIphone{.modelName = "iPhone", .architecture = "iPhone10,3", .pixelWidth = 1125,
-                          .pixelHeight = 2436, .versionText = "4.32"};
-const DeviceFacts kSimulator{.modelName = "Desktop Simulator", .architecture = "x86_64",
-                             .pixelWidth = 450, .pixelHeight = 800, .versionText = "9.0",
+const DeviceFacts kAndroid{.modelName = "Pixel 2",
+                           .architecture = "aarch64",
+                           .pixelWidth = 1080,
+                           .pixelHeight = 1920,
+                           .heightInches = 4.8,
+                           .versionText = "1.0"};
+const DeviceFacts kIphone{.modelName = "iPhone",
+                          .architecture = "iPhone10,3",
+                          .pixelWidth = 1125,
+                          .pixelHeight = 2436,
+                          .versionText = "4.32"};
+const DeviceFacts kSimulator{.modelName = "Desktop Simulator",
+                             .architecture = "x86_64",
+                             .pixelWidth = 450,
+                             .pixelHeight = 800,
+                             .versionText = "9.0",
                              .isSimulator = true};
 
 constexpr const char* kStorePage = "https://store.example/tarvok";
@@ -51,15 +61,20 @@ struct Rig {
   platform::DesktopPushNotifications push{loop, log};
   std::vector<SystemAlert> alerts;
   std::vector<std::string> opened;
-  NotificationsHandler handler{local, push, settings, config, device,
-                               NotificationsHooks{
-                                   .showAlert = [this](SystemAlert a) { alerts.push_back(std::move(a)); },
-                                   .openAddress =
-                                       [this](const std::string& a) {
-                                         opened.push_back(a);
-                                         return true;
-                                       },
-                               }};
+  NotificationsHandler handler{
+      local,
+      push,
+      settings,
+      config,
+      device,
+      NotificationsHooks{
+          .showAlert = [this](SystemAlert a) { alerts.push_back(std::move(a)); },
+          .openAddress =
+              [this](const std::string& a) {
+                opened.push_back(a);
+                return true;
+              },
+      }};
   std::string console;
   engine::LogCapture capture{[this](std::string_view tag, std::string_view m) {
     console.append(tag).append(": ").append(m).push_back('\n');
@@ -78,36 +93,99 @@ TEST(NotificationPayloads, ReleaseAnnouncementsAndOtherPayloads) {
   const std::string body = NotificationsHandler::kUpdateBody;
   const Case cases[] = {
       // Android compares version codes (this build: 1).
-      {"a newer code", &kAndroid, {{"type", "new release"}, {"releaseNumber", 2}}, true, body,
+      {"a newer code",
+       &kAndroid,
+       {{"type", "new release"}, {"releaseNumber", 2}},
+       true,
+       body,
        "my release 1 latest release 2"},
-      {"a newer code as text", &kAndroid, {{"type", "new release"}, {"releaseNumber", " 2 "}}, true, body, ""},
-      {"the same code", &kAndroid, {{"type", "new release"}, {"releaseNumber", 1}}, true, std::nullopt,
+      {"a newer code as text",
+       &kAndroid,
+       {{"type", "new release"}, {"releaseNumber", " 2 "}},
+       true,
+       body,
+       ""},
+      {"the same code",
+       &kAndroid,
+       {{"type", "new release"}, {"releaseNumber", 1}},
+       true,
+       std::nullopt,
        "my release 1 latest release 1"},
-      {"an older code", &kAndroid, {{"type", "new release"}, {"releaseNumber", 0.5}}, true, std::nullopt, ""},
-      {"its own body", &kAndroid,
-       {{"type", "new release"}, {"releaseNumber", 7}, {"dialogBody", "نسخة جديدة"}}, true,
-       std::string("نسخة جديدة"), ""},
-      {"a body that is no text", &kAndroid,
-       {{"type", "new release"}, {"releaseNumber", 7}, {"dialogBody", 42}}, true, body, ""},
-      {"a blank body", &kAndroid,
-       {{"type", "new release"}, {"releaseNumber", 7}, {"dialogBody", "  "}}, true, body, ""},
+      {"an older code",
+       &kAndroid,
+       {{"type", "new release"}, {"releaseNumber", 0.5}},
+       true,
+       std::nullopt,
+       ""},
+      {"its own body",
+       &kAndroid,
+       {{"type", "new release"}, {"releaseNumber", 7}, {"dialogBody", "نسخة جديدة"}},
+       true,
+       std::string("نسخة جديدة"),
+       ""},
+      {"a body that is no text",
+       &kAndroid,
+       {{"type", "new release"}, {"releaseNumber", 7}, {"dialogBody", 42}},
+       true,
+       body,
+       ""},
+      {"a blank body",
+       &kAndroid,
+       {{"type", "new release"}, {"releaseNumber", 7}, {"dialogBody", "  "}},
+       true,
+       body,
+       ""},
       // iOS compares the version text read as a number (this build: 4.32).
-      {"a newer iOS version", &kIphone, {{"type", "new release"}, {"releaseNumber", "4.4"}}, true, body, ""},
-      {"the same iOS version", &kIphone, {{"type", "new release"}, {"releaseNumber", 4.32}}, true,
-       std::nullopt, ""},
+      {"a newer iOS version",
+       &kIphone,
+       {{"type", "new release"}, {"releaseNumber", "4.4"}},
+       true,
+       body,
+       ""},
+      {"the same iOS version",
+       &kIphone,
+       {{"type", "new release"}, {"releaseNumber", 4.32}},
+       true,
+       std::nullopt,
+       ""},
       // The simulator counts as release 0, whatever its version text.
-      {"the simulator", &kSimulator, {{"type", "new release"}, {"releaseNumber", 1}}, true, body,
+      {"the simulator",
+       &kSimulator,
+       {{"type", "new release"}, {"releaseNumber", 1}},
+       true,
+       body,
        "my release 0 latest release 1"},
       // Unreadable releases are handled, and nothing is asked.
-      {"no release", &kAndroid, {{"type", "new release"}}, true, std::nullopt, "without a readable"},
-      {"a release in words", &kAndroid, {{"type", "new release"}, {"releaseNumber", "soon"}}, true,
-       std::nullopt, "without a readable"},
-      {"a release with a tail", &kAndroid, {{"type", "new release"}, {"releaseNumber", "2x"}}, true,
-       std::nullopt, "without a readable"},
-      {"a release in a list", &kAndroid, {{"type", "new release"}, {"releaseNumber", {2}}}, true,
-       std::nullopt, "without a readable"},
+      {"no release",
+       &kAndroid,
+       {{"type", "new release"}},
+       true,
+       std::nullopt,
+       "without a readable"},
+      {"a release in words",
+       &kAndroid,
+       {{"type", "new release"}, {"releaseNumber", "soon"}},
+       true,
+       std::nullopt,
+       "without a readable"},
+      {"a release with a tail",
+       &kAndroid,
+       {{"type", "new release"}, {"releaseNumber", "2x"}},
+       true,
+       std::nullopt,
+       "without a readable"},
+      {"a release in a list",
+       &kAndroid,
+       {{"type", "new release"}, {"releaseNumber", {2}}},
+       true,
+       std::nullopt,
+       "without a readable"},
       // Custom data of another kind is left to the caller.
-      {"another type", &kAndroid, {{"type", "promo"}, {"releaseNumber", 9}}, false, std::nullopt,
+      {"another type",
+       &kAndroid,
+       {{"type", "promo"}, {"releaseNumber", 9}},
+       false,
+       std::nullopt,
        "of type \"promo\" not handled"},
       // Malformed payloads are ignored with a console line.
       {"no type", &kAndroid, {{"releaseNumber", 9}}, false, std::nullopt, "no type"},
@@ -136,8 +214,10 @@ TEST(NotificationPayloads, ReleaseAnnouncementsAndOtherPayloads) {
 TEST(NotificationPayloads, YesOpensTheConfiguredStorePageWhateverThePayloadSays) {
   for (bool yes : {true, false}) {
     Rig rig(kAndroid);
-    rig.handler.handleMsg({{"type", "new release"}, {"releaseNumber", 5},
-                           {"link", "https://elsewhere.example/"}, {"url", "file:///etc/passwd"}});
+    rig.handler.handleMsg({{"type", "new release"},
+                           {"releaseNumber", 5},
+                           {"link", "https://elsewhere.example/"},
+                           {"url", "file:///etc/passwd"}});
     ASSERT_EQ(rig.alerts.size(), 1u);
     rig.alerts[0].onChoice(yes);
     EXPECT_EQ(rig.opened, yes ? std::vector<std::string>{kStorePage} : std::vector<std::string>{});
@@ -167,8 +247,16 @@ TEST(PushedMessages, APayloadTheGameUnderstandsReplacesTheMessage) {
   const std::string message = NotificationsHandler::kMessageTitle;
   const Case cases[] = {
       {"a message alone", "مرحبا", nullptr, {message}, "\nمرحبا\n"},
-      {"a release announcement", "مرحبا", {{"type", "new release"}, {"releaseNumber", 9}}, {update}, ""},
-      {"an announcement of this release", "مرحبا", {{"type", "new release"}, {"releaseNumber", 1}}, {}, ""},
+      {"a release announcement",
+       "مرحبا",
+       {{"type", "new release"}, {"releaseNumber", 9}},
+       {update},
+       ""},
+      {"an announcement of this release",
+       "مرحبا",
+       {{"type", "new release"}, {"releaseNumber", 1}},
+       {},
+       ""},
       {"other custom data", "مرحبا", {{"type", "promo"}}, {message}, "\nمرحبا\n"},
       {"a malformed payload", "مرحبا", "garbage", {message}, "\nمرحبا\n"},
       {"a payload without text", std::nullopt, {{"type", "promo"}}, {}, ""},
@@ -257,7 +345,10 @@ TEST(LaunchNotification, EitherKindWithCustomDataGoesToTheHandler) {
       {"remote", {{"kind", "remote"}, {"custom", release}}, true, 1},
       {"local", {{"kind", "local"}, {"custom", release}}, true, 1},
       {"no custom data", {{"kind", "remote"}, {"alert", "hi"}}, false, 0},
-      {"custom data of another type", {{"kind", "remote"}, {"custom", {{"type", "promo"}}}}, false, 0},
+      {"custom data of another type",
+       {{"kind", "remote"}, {"custom", {{"type", "promo"}}}},
+       false,
+       0},
       {"malformed custom data", {{"kind", "local"}, {"custom", 17}}, false, 0},
       {"another kind", {{"kind", "url"}, {"custom", release}}, false, 0},
       {"no kind", {{"custom", release}}, false, 0},
@@ -276,9 +367,12 @@ TEST(LaunchNotification, AFileThatCannotBeReadGivesNothing) {
   engine::LogCapture quiet;
   files.writeRaw("good.json", R"({"kind":"remote","custom":{"type":"new release"}})");
   files.writeRaw("bad.json", "{\"kind\":");
-  EXPECT_EQ(NotificationsHandler::launchNotificationFromFile(files.docPath("good.json"))["kind"], "remote");
-  EXPECT_TRUE(NotificationsHandler::launchNotificationFromFile(files.docPath("bad.json")).is_null());
-  EXPECT_TRUE(NotificationsHandler::launchNotificationFromFile(files.docPath("none.json")).is_null());
+  EXPECT_EQ(NotificationsHandler::launchNotificationFromFile(files.docPath("good.json"))["kind"],
+            "remote");
+  EXPECT_TRUE(
+      NotificationsHandler::launchNotificationFromFile(files.docPath("bad.json")).is_null());
+  EXPECT_TRUE(
+      NotificationsHandler::launchNotificationFromFile(files.docPath("none.json")).is_null());
   EXPECT_NE(quiet.text().find("not JSON"), std::string::npos);
   EXPECT_NE(quiet.text().find("cannot read"), std::string::npos);
 }

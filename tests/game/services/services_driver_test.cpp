@@ -39,12 +39,14 @@ bool shows(DriverProcess& d, const std::string& text) {
 TEST(ServicesDriver, LaunchedFromAReleaseAnnouncementOffersTheUpdateAndOpensTheStorePage) {
   TempFolder files;
   std::string config = writeFile(files, "config.json", json{{"appPageLink", kStorePage}}.dump());
-  std::string launch = writeFile(
-      files, "launch.json",
-      json{{"kind", "remote"},
-           {"custom", {{"type", "new release"}, {"releaseNumber", "5"}, {"dialogBody", "نسخة خامسة"},
-                       {"link", "https://elsewhere.example/"}}}}
-          .dump());
+  std::string launch = writeFile(files, "launch.json",
+                                 json{{"kind", "remote"},
+                                      {"custom",
+                                       {{"type", "new release"},
+                                        {"releaseNumber", "5"},
+                                        {"dialogBody", "نسخة خامسة"},
+                                        {"link", "https://elsewhere.example/"}}}}
+                                     .dump());
   DriverProcess d({"--device", "android", "--config", config, "--launch-notification", launch});
   d.send({{"cmd", "advance"}, {"ms", 1000}});
   EXPECT_EQ(d.send({{"cmd", "state"}})["overlay"], "popup_scene");
@@ -69,13 +71,15 @@ TEST(ServicesDriver, LaunchNotificationsThatCarryNothingTheGameUnderstandsStartP
       {"another kind", R"({"kind":"url","custom":{"type":"new release","releaseNumber":9}})"},
       {"no custom data", R"({"kind":"local","alert":"hi"})"},
       {"custom data of another type", R"({"kind":"remote","custom":{"type":"promo"}})"},
-      {"this very release", R"({"kind":"remote","custom":{"type":"new release","releaseNumber":1}})"},
+      {"this very release",
+       R"({"kind":"remote","custom":{"type":"new release","releaseNumber":1}})"},
       {"a missing file", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempFolder files;
-    std::string path = c.file.empty() ? files.path() + "/none.json" : writeFile(files, "n.json", c.file);
+    std::string path =
+        c.file.empty() ? files.path() + "/none.json" : writeFile(files, "n.json", c.file);
     DriverProcess d({"--device", "android", "--launch-notification", path});
     d.send({{"cmd", "advance"}, {"ms", 1000}});
     json s = d.send({{"cmd", "state"}});
@@ -92,16 +96,23 @@ TEST(ServicesDriver, APhoneStartsThePushServiceRegistersWithTheTokenAndShowsPush
   EXPECT_EQ(ofKind(events, "pushRegister").size(), 1u);
   EXPECT_EQ(ofKind(events, "pushInAppMessages").at(0)["shown"], true);
   json s = d.send({{"cmd", "state"}});
-  EXPECT_EQ(s["push"], (json{{"started", true}, {"registered", false}, {"inAppMessages", true},
-                            {"tags", json::object()}}));
+  EXPECT_EQ(s["push"], (json{{"started", true},
+                             {"registered", false},
+                             {"inAppMessages", true},
+                             {"tags", json::object()}}));
   EXPECT_EQ(s["files"]["settings1"]["notiAsked2"], true);
 
-  EXPECT_EQ(d.send({{"cmd", "platform"}, {"service", "pushToken"}, {"token", "a1b2c3d4e5f6a7b8c9d0"}})["answered"], true);
+  EXPECT_EQ(d.send({{"cmd", "platform"},
+                    {"service", "pushToken"},
+                    {"token", "a1b2c3d4e5f6a7b8c9d0"}})["answered"],
+            true);
   d.send({{"cmd", "advance"}, {"ms", 0}});
   EXPECT_EQ(d.send({{"cmd", "state"}})["push"]["registered"], true);
 
   // A message is shown on the next turn, between two line breaks, under the game's name.
-  EXPECT_EQ(d.send({{"cmd", "platform"}, {"service", "push"}, {"message", "مرحبا بالجميع"}})["queued"], true);
+  EXPECT_EQ(
+      d.send({{"cmd", "platform"}, {"service", "push"}, {"message", "مرحبا بالجميع"}})["queued"],
+      true);
   EXPECT_FALSE(shows(d, "مرحبا بالجميع"));
   d.send({{"cmd", "advance"}, {"ms", 500}});
   EXPECT_TRUE(shows(d, "مرحبا بالجميع"));
@@ -114,16 +125,21 @@ TEST(ServicesDriver, PushedPayloadsDecideWhatThePlayerSees) {
   struct Case {
     const char* name;
     json fields;
-    std::string seen;      // a text on screen afterwards
-    std::string notSeen;   // a text that must not be there
+    std::string seen;     // a text on screen afterwards
+    std::string notSeen;  // a text that must not be there
   };
   const Case cases[] = {
       {"a release announcement replaces the message",
        {{"message", "رسالة"}, {"custom", {{"type", "new release"}, {"releaseNumber", 2}}}},
-       "يتوفر تحديث للتطبيق", "رسالة"},
+       "يتوفر تحديث للتطبيق",
+       "رسالة"},
       {"custom data of another type leaves the message",
-       {{"message", "رسالة"}, {"custom", {{"type", "promo"}}}}, "رسالة", "يتوفر تحديث"},
-      {"a malformed payload leaves the message", {{"message", "رسالة"}, {"custom", "oops"}}, "رسالة",
+       {{"message", "رسالة"}, {"custom", {{"type", "promo"}}}},
+       "رسالة",
+       "يتوفر تحديث"},
+      {"a malformed payload leaves the message",
+       {{"message", "رسالة"}, {"custom", "oops"}},
+       "رسالة",
        "يتوفر تحديث"},
   };
   for (const Case& c : cases) {
@@ -164,7 +180,8 @@ TEST(ServicesDriver, MistypedPushServicesAreRefused) {
     c["cmd"] = "platform";
     json a = d.send(c);
     EXPECT_FALSE(a.value("ok", true)) << c.dump();
-    EXPECT_NE(a.value("error", "").find(c["service"].get<std::string>()), std::string::npos) << a.dump();
+    EXPECT_NE(a.value("error", "").find(c["service"].get<std::string>()), std::string::npos)
+        << a.dump();
   }
   EXPECT_EQ(d.send({{"cmd", "state"}})["push"]["registered"], false);
   EXPECT_EQ(d.finish(), 0);
@@ -182,9 +199,9 @@ TEST(ServicesDriver, TheStartUpAndEveryLifecycleEventLeaveTheirBreadcrumbsInOrde
     if (k == "crashLog") seen.push_back(e["line"]);
     if (k == "crashReportingStarted" || k == "analyticsStarted") seen.push_back(k);
   }
-  EXPECT_EQ(seen, (std::vector<std::string>{"crashReportingStarted", "analyticsStarted",
-                                            "app event applicationStart", "app event applicationSuspend",
-                                            "app event applicationResume"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      "crashReportingStarted", "analyticsStarted", "app event applicationStart",
+                      "app event applicationSuspend", "app event applicationResume"}));
   EXPECT_EQ(d.finish(), 0);
 }
 

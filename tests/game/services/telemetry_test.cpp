@@ -27,13 +27,17 @@ namespace {
 using nlohmann::json;
 
 const DeviceFacts kAndroid{.modelName = "Pixel 2", .pixelWidth = 1080, .pixelHeight = 1920};
-const DeviceFacts kIphone{.modelName = "iPhone", .architecture = "iPhone10,3", .pixelWidth = 1125,
-                          .pixelHeight = 2436};
+const DeviceFacts kIphone{
+    .modelName = "iPhone", .architecture = "iPhone10,3", .pixelWidth = 1125, .pixelHeight = 2436};
 
 // One run of the game's telemetry over a documents folder that outlives it.
 struct GameRun {
-  GameRun(testkit::Files& files, const testkit::Time& time, const DeviceFacts& facts, json remoteValues = json::object())
-      : device(facts), settings(files.io), remote(std::move(remoteValues)), recorder(files.io, time.clock) {
+  GameRun(testkit::Files& files, const testkit::Time& time, const DeviceFacts& facts,
+          json remoteValues = json::object())
+      : device(facts),
+        settings(files.io),
+        remote(std::move(remoteValues)),
+        recorder(files.io, time.clock) {
     config.addSource("firebase", remote);
   }
   CommDevice device;
@@ -72,13 +76,41 @@ TEST_F(Telemetry, TheRecordCarriesCategoryActionAndWhatIsGivenOfLabelAndNumber) 
   };
   const std::string longLabel(150, 'l');
   const Case cases[] = {
-      {"all four", "Quality", "R", "p_17", 4, {{"category", "Quality"}, {"action", "R"}, {"label", "p_17"}, {"num", 4}}},
-      {"no number", "prog", "solved", "levIndx_12", std::nullopt,
+      {"all four",
+       "Quality",
+       "R",
+       "p_17",
+       4,
+       {{"category", "Quality"}, {"action", "R"}, {"label", "p_17"}, {"num", 4}}},
+      {"no number",
+       "prog",
+       "solved",
+       "levIndx_12",
+       std::nullopt,
        {{"category", "prog"}, {"action", "solved"}, {"label", "levIndx_12"}}},
-      {"no label", "Diff", "d", std::nullopt, 3, {{"category", "Diff"}, {"action", "d"}, {"num", 3}}},
-      {"neither", "feature", "Notify", std::nullopt, std::nullopt, {{"category", "feature"}, {"action", "Notify"}}},
-      {"a fraction", "Quality", "R", "p_1", 2.5, {{"category", "Quality"}, {"action", "R"}, {"label", "p_1"}, {"num", 2.5}}},
-      {"a label beyond the service's length", "Coupons", "granted", longLabel, std::nullopt,
+      {"no label",
+       "Diff",
+       "d",
+       std::nullopt,
+       3,
+       {{"category", "Diff"}, {"action", "d"}, {"num", 3}}},
+      {"neither",
+       "feature",
+       "Notify",
+       std::nullopt,
+       std::nullopt,
+       {{"category", "feature"}, {"action", "Notify"}}},
+      {"a fraction",
+       "Quality",
+       "R",
+       "p_1",
+       2.5,
+       {{"category", "Quality"}, {"action", "R"}, {"label", "p_1"}, {"num", 2.5}}},
+      {"a label beyond the service's length",
+       "Coupons",
+       "granted",
+       longLabel,
+       std::nullopt,
        {{"category", "Coupons"}, {"action", "granted"}, {"label", std::string(100, 'l')}}},
   };
   for (const Case& c : cases) {
@@ -138,8 +170,10 @@ TEST_F(Telemetry, AReportOnceIsSentOnceAcrossARestart) {
     run.analytics.reportOnce("H-Comp");
     auto sent = run.ofKind("analytics");
     ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[0], (json{{"kind", "analytics"}, {"event", "custom_event"},
-                             {"category", "report_once"}, {"action", "H-3"}}));
+    EXPECT_EQ(sent[0], (json{{"kind", "analytics"},
+                             {"event", "custom_event"},
+                             {"category", "report_once"},
+                             {"action", "H-3"}}));
     EXPECT_EQ(sent[1]["action"], "H-Comp");
   }
   EXPECT_EQ(files.readJson("EventRecorder")["report_once H-3analytics_n"], 1);
@@ -197,10 +231,14 @@ TEST_F(Telemetry, CrashLogStartsWithThePlatformsSwitchesAndHonoursItsOwnSwitch) 
     json events;
   };
   const Case cases[] = {
-      {"android", &kAndroid, true,
+      {"android",
+       &kAndroid,
+       true,
        {{{"kind", "crashReportingStarted"}, {"flags", {true, false}}},
         {{"kind", "crashLog"}, {"line", "app event applicationStart"}}}},
-      {"ios", &kIphone, true,
+      {"ios",
+       &kIphone,
+       true,
        {{{"kind", "crashReportingStarted"}, {"flags", {false}}},
         {{"kind", "crashLog"}, {"line", "app event applicationStart"}}}},
       {"switched off", &kAndroid, false, json::array()},
@@ -245,8 +283,8 @@ struct Game {
     c.deviceName = device;
     c.wallMs = testkit::kWallStart;
     engine = std::make_unique<engine::Engine>(c);
-    app = std::make_unique<App>(
-        *engine, AppOptions{.seed = 1, .configFile = docs.path() + "/config.json"});
+    app = std::make_unique<App>(*engine,
+                                AppOptions{.seed = 1, .configFile = docs.path() + "/config.json"});
     app->start();
     engine->advance(0);
   }
@@ -258,7 +296,8 @@ struct Game {
     std::vector<std::string> out;
     for (const auto& e : events) {
       std::string k = e["kind"];
-      if (k.rfind(prefix, 0) == 0) out.push_back(k == "crashLog" ? k + ": " + std::string(e["line"]) : k);
+      if (k.rfind(prefix, 0) == 0)
+        out.push_back(k == "crashLog" ? k + ": " + std::string(e["line"]) : k);
     }
     return out;
   }
@@ -271,8 +310,9 @@ struct Game {
 
 TEST(AppTelemetry, StartUpConfiguresTheCrashLogThenAnalyticsThenLogsEveryLifecycleEvent) {
   Game game;
-  EXPECT_EQ(game.kinds(game.engine->eventLog().take(), "crash"),
-            (std::vector<std::string>{"crashReportingStarted", "crashLog: app event applicationStart"}));
+  EXPECT_EQ(
+      game.kinds(game.engine->eventLog().take(), "crash"),
+      (std::vector<std::string>{"crashReportingStarted", "crashLog: app event applicationStart"}));
   game.engine->appEvent(engine::AppEvent::Kind::Suspend);
   game.engine->appEvent(engine::AppEvent::Kind::Resume);
   game.engine->appEvent(engine::AppEvent::Kind::Suspend);
@@ -289,9 +329,11 @@ TEST(AppTelemetry, TheOrderOfStartUpIsCrashLogAnalyticsThenTheStartEvent) {
   std::vector<std::string> order;
   for (const auto& e : game.engine->eventLog().take()) {
     std::string k = e["kind"];
-    if (k == "crashReportingStarted" || k == "analyticsStarted" || k == "crashLog") order.push_back(k);
+    if (k == "crashReportingStarted" || k == "analyticsStarted" || k == "crashLog")
+      order.push_back(k);
   }
-  EXPECT_EQ(order, (std::vector<std::string>{"crashReportingStarted", "analyticsStarted", "crashLog"}));
+  EXPECT_EQ(order,
+            (std::vector<std::string>{"crashReportingStarted", "analyticsStarted", "crashLog"}));
 }
 
 TEST(AppTelemetry, StartUpSwitchesThatLeaveAnalyticsOrTheCrashLogOff) {

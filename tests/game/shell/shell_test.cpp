@@ -32,7 +32,8 @@ struct Shell : ::testing::Test {
   engine::EventLog log;
   FakeHttp http;
   testkit::ClockSystemshare native{time.clock, false};
-  CommDevice device{DeviceFacts{.modelName = "Pixel", .pixelWidth = 1080, .pixelHeight = 1920, .heightInches = 4.8}};
+  CommDevice device{DeviceFacts{
+      .modelName = "Pixel", .pixelWidth = 1080, .pixelHeight = 1920, .heightInches = 4.8}};
   AppSettings settings{files.io};
   GameRandom random{1};
   JsonConfigSource remote;
@@ -47,7 +48,8 @@ struct Shell : ::testing::Test {
   platform::DesktopPushNotifications push{loop, log};
   NotificationsHandler notifications{local, push, settings, config, device, {}};
   std::vector<int64_t> streaks;
-  DailyChecks daily{coins, settings, clock, time.timers, [this](int64_t n) { streaks.push_back(n); }};
+  DailyChecks daily{coins, settings, clock, time.timers,
+                    [this](int64_t n) { streaks.push_back(n); }};
 
   Shell() { config.addSource("firebase", remote); }
   void syncAt(const std::string& date) {
@@ -65,7 +67,8 @@ TEST_F(Shell, NewDayGrantsTheDailySpinOnceAndStoresTheDate) {
   EXPECT_EQ(settings.getText(AppSettings::wheelLastSpin), "2026-12-22");
   coins.update(Change{.dailySpins = -1});
   std::vector<Resources> heard;
-  auto sub = bus.subscribe<OnCoinsChanged>([&](const OnCoinsChanged& e) { heard.push_back(e.resources); });
+  auto sub =
+      bus.subscribe<OnCoinsChanged>([&](const OnCoinsChanged& e) { heard.push_back(e.resources); });
   daily.checkDailyWheel();  // same date: nothing granted, listeners still repaint
   EXPECT_EQ(coins.dailySpins(), 0);
   EXPECT_EQ(heard.size(), 1u);
@@ -91,13 +94,13 @@ TEST(DailyStreak, DayCountingRule) {
     std::optional<int64_t> next;
   };
   const Case cases[] = {
-      {100, 0, 0, 0},        // first start ever counts 0, not 1
-      {101, 100, 0, 1},      // the next day
+      {100, 0, 0, 0},    // first start ever counts 0, not 1
+      {101, 100, 0, 1},  // the next day
       {102, 101, 4, 5},
-      {103, 101, 4, 1},      // a day missed
+      {103, 101, 4, 1},             // a day missed
       {101, 101, 4, std::nullopt},  // same day: nothing saved
-      {1, 365, 6, 7},        // year end
-      {1, 366, 6, 1},        // from day 366 of a leap year the count restarts
+      {1, 365, 6, 7},               // year end
+      {1, 366, 6, 1},               // from day 366 of a leap year the count restarts
       {50, 200, 3, 1},
   };
   for (const auto& c : cases) {
@@ -120,14 +123,17 @@ TEST_F(Shell, ConsecutiveDaysAreStoredAndFiveOrMoreReportedLater) {
 
 TEST_F(Shell, RemindersAreCancelledThenScheduled) {
   Reminders reminders(settings, pins, notifications);
-  auto sub = bus.subscribe<OnCoinsChanged>([&](const OnCoinsChanged& e) { reminders.onCoinsChanged(e); });
+  auto sub =
+      bus.subscribe<OnCoinsChanged>([&](const OnCoinsChanged& e) { reminders.onCoinsChanged(e); });
   coins.update(Change{.pins = -8});  // 4 pins: full in 6 × 120 s
   json events = log.take();
   ASSERT_EQ(events.size(), 5u);
   EXPECT_EQ(events[0]["kind"], "notificationsCancelled");
   const std::string pinsFull = "لقد إمتلأ رصيدك من المحاولات, العب الآن !";
-  const std::pair<double, std::string> expected[] = {
-      {780, pinsFull}, {86100, pinsFull}, {258900, pinsFull}, {604500, "أين أنت يا معلم! نحن بإنتظارك!"}};
+  const std::pair<double, std::string> expected[] = {{780, pinsFull},
+                                                     {86100, pinsFull},
+                                                     {258900, pinsFull},
+                                                     {604500, "أين أنت يا معلم! نحن بإنتظارك!"}};
   for (size_t i = 0; i < 4; ++i) {
     const json& e = events[i + 1];
     EXPECT_EQ(e["kind"], "notificationScheduled");
@@ -141,7 +147,8 @@ TEST_F(Shell, RemindersAreCancelledThenScheduled) {
 
 TEST_F(Shell, WithSixPinsOnlyTheReturnRemindersAndWithRemindersOffOnlyTheCancel) {
   Reminders reminders(settings, pins, notifications);
-  auto sub = bus.subscribe<OnCoinsChanged>([&](const OnCoinsChanged& e) { reminders.onCoinsChanged(e); });
+  auto sub =
+      bus.subscribe<OnCoinsChanged>([&](const OnCoinsChanged& e) { reminders.onCoinsChanged(e); });
   coins.update(Change{.pins = -6});
   EXPECT_EQ(log.take().size(), 4u);
   settings.set(AppSettings::localNotiOn, false);
@@ -155,7 +162,8 @@ TEST_F(Shell, WithSixPinsOnlyTheReturnRemindersAndWithRemindersOffOnlyTheCancel)
 TEST_F(Shell, VideoRewardPaysTheConfiguredAmountOfTheChosenResource) {
   std::vector<std::string> sounds;
   std::vector<std::optional<std::string>> sources;
-  auto sub = bus.subscribe<OnCoinsChanged>([&](const OnCoinsChanged& e) { sources.push_back(e.src); });
+  auto sub =
+      bus.subscribe<OnCoinsChanged>([&](const OnCoinsChanged& e) { sources.push_back(e.src); });
   VideoReward video(settings, config, coins, [&](const std::string& s) { sounds.push_back(s); });
   video.paid();
   EXPECT_EQ(coins.pins(), 14);
@@ -174,7 +182,11 @@ struct Keys : ::testing::Test {
   bool backAd = false;
   BackKey key{nav, BackKeyHooks{
                        .adsOnBackPressed = [this] { return adTakesKey; },
-                       .backExitAd = [this] { did.push_back("ad"); return backAd; },
+                       .backExitAd =
+                           [this] {
+                             did.push_back("ad");
+                             return backAd;
+                           },
                        .exitApp = [this] { did.push_back("exit"); },
                        .gotoScene = [this](const std::string& s) { did.push_back("goto " + s); },
                    }};
@@ -194,8 +206,14 @@ TEST_F(Keys, AtTheMainMenuOnePressExits) {
 TEST_F(Keys, OverlayThenDialogThenReturnTarget) {
   nav.returnTo = "scene_main_menu";
   int overlayCalls = 0, dialogCalls = 0;
-  nav.overlayOnBack = [&] { ++overlayCalls; return true; };
-  nav.onBack = [&] { ++dialogCalls; return true; };
+  nav.overlayOnBack = [&] {
+    ++overlayCalls;
+    return true;
+  };
+  nav.onBack = [&] {
+    ++dialogCalls;
+    return true;
+  };
   key.onKeyDown("back");
   EXPECT_EQ(overlayCalls, 1);
   EXPECT_EQ(dialogCalls, 0);
@@ -203,7 +221,10 @@ TEST_F(Keys, OverlayThenDialogThenReturnTarget) {
   key.onKeyDown("back");
   EXPECT_EQ(dialogCalls, 1);
   EXPECT_TRUE(did.empty());
-  nav.onBack = [&] { ++dialogCalls; return false; };  // declines: removed, key goes on
+  nav.onBack = [&] {
+    ++dialogCalls;
+    return false;
+  };  // declines: removed, key goes on
   key.onKeyDown("back");
   EXPECT_FALSE(nav.onBack);
   EXPECT_EQ(did, (std::vector<std::string>{"ad", "goto scene_main_menu"}));
@@ -211,7 +232,10 @@ TEST_F(Keys, OverlayThenDialogThenReturnTarget) {
 
 TEST_F(Keys, AnAdOnScreenTakesTheKeyFirst) {
   adTakesKey = true;
-  nav.overlayOnBack = [] { ADD_FAILURE() << "overlay asked"; return true; };
+  nav.overlayOnBack = [] {
+    ADD_FAILURE() << "overlay asked";
+    return true;
+  };
   key.onKeyDown("back");
   EXPECT_TRUE(did.empty());
 }
@@ -235,7 +259,8 @@ TEST_F(Keys, OtherReturnTargetsAskForNoAd) {
 
 TEST_F(Shell, BackExitAdEveryHundredthReturnOnAndroidOnly) {
   std::vector<std::string> shown;
-  BackExitAdRule rule(recorder, config, /*android=*/true, [&](const std::string& p) { shown.push_back(p); });
+  BackExitAdRule rule(recorder, config, /*android=*/true,
+                      [&](const std::string& p) { shown.push_back(p); });
   EXPECT_TRUE(rule.apply());  // the very first time
   for (int i = 1; i < 100; ++i) EXPECT_FALSE(rule.apply());
   EXPECT_TRUE(rule.apply());  // the 101st

@@ -13,7 +13,9 @@ namespace {
 using testkit::FakeHttp;
 namespace dates = engine::dates;
 
-std::string mark(const dates::WallTime& t) { return dates::format(t, "%F-%T"); }
+std::string mark(const dates::WallTime& t) {
+  return dates::format(t, "%F-%T");
+}
 
 struct ClockFixture : ::testing::Test {
   testkit::Time time;
@@ -24,8 +26,8 @@ struct ClockFixture : ::testing::Test {
   engine::Subscription sub =
       bus.subscribe<OnClockSynced>([this](const OnClockSynced& e) { synced.push_back(e.time); });
   // Riyadh: three hours ahead of UTC all year.
-  NetworkClock clock{http, native, bus, dates::Zone::fixed(3 * 3600), false,
-                     "http://127.0.0.1:9/time"};
+  NetworkClock clock{
+      http, native, bus, dates::Zone::fixed(3 * 3600), false, "http://127.0.0.1:9/time"};
 };
 
 TEST_F(ClockFixture, NothingBeforeSynchronisation) {
@@ -96,7 +98,8 @@ TEST_F(ClockFixture, MissingOrBadDateOrNetworkFailureLeavesItUnsynced) {
 }
 
 TEST_F(ClockFixture, AnAnswerAfterTheClockIsGoneIsDropped) {
-  auto other = std::make_unique<NetworkClock>(http, native, bus, dates::Zone(), false, "http://127.0.0.1:9/");
+  auto other = std::make_unique<NetworkClock>(http, native, bus, dates::Zone(), false,
+                                              "http://127.0.0.1:9/");
   other->sync();
   other.reset();
   http.answer(FakeHttp::withDate("Tue, 22 Dec 2026 10:00:00 GMT"));
@@ -117,7 +120,8 @@ TEST_F(ClockFixture, IosReadsTimeSinceBootInSeconds) {
   c.sync();
   http.answer(FakeHttp::withDate("Tue, 22 Dec 2026 10:00:00 GMT"));
   time.advance(2500);
-  EXPECT_DOUBLE_EQ(c.localTime()->seconds - dates::wallTimeOf({2026, 12, 22, 10, 0, 0})->seconds, 2.5);
+  EXPECT_DOUBLE_EQ(c.localTime()->seconds - dates::wallTimeOf({2026, 12, 22, 10, 0, 0})->seconds,
+                   2.5);
 }
 
 struct UpTimeFixture : ::testing::Test {

@@ -24,8 +24,8 @@
 
 namespace tarvok::game::uitest {
 
-inline engine::EngineConfig headlessConfig(const test::TempFolder& docs, const test::TempFolder& tmp,
-                                           const std::string& device) {
+inline engine::EngineConfig headlessConfig(const test::TempFolder& docs,
+                                           const test::TempFolder& tmp, const std::string& device) {
   engine::EngineConfig c;
   c.headless = true;
   c.documentsDir = docs.path();
@@ -54,7 +54,8 @@ struct Game {
   std::string overlay() { return engine.scenes().overlayName(); }
 
   // Every object in the tree that satisfies pred, in drawing order, live ones only.
-  std::vector<engine::DisplayPtr> all(const std::function<bool(const engine::DisplayObject&)>& pred) {
+  std::vector<engine::DisplayPtr> all(
+      const std::function<bool(const engine::DisplayObject&)>& pred) {
     std::vector<engine::DisplayPtr> out;
     std::function<void(const engine::DisplayPtr&)> walk = [&](const engine::DisplayPtr& o) {
       if (o->isRemoved()) return;

@@ -21,7 +21,8 @@ using uitest::Game;
 constexpr const char* kTap = "res/sounds/placePin.mp3";
 constexpr int64_t kFrame = engine::Engine::kFrameMs + 1;
 
-std::shared_ptr<engine::Rectangle> boxAt(Game& g, double x, double y, double w = 100, double h = 60) {
+std::shared_ptr<engine::Rectangle> boxAt(Game& g, double x, double y, double w = 100,
+                                         double h = 60) {
   auto box = g.stage().scenes().add<engine::Rectangle>(w, h);
   box->setPosition(x, y);
   return box;
@@ -50,7 +51,8 @@ TEST(PressEffect, ShrinksWhilePressedClicksAndSpringsBack) {
     button->addTapListener([&](const engine::TapEvent&) { return ++taps, true; });
     g.app.utils().addTouchEffects(*button, options);
 
-    EXPECT_TRUE(g.engine.input().touch(engine::TouchPhase::Began, 0, {400, 700}, g.engine.clock().loopMs()));
+    EXPECT_TRUE(g.engine.input().touch(engine::TouchPhase::Began, 0, {400, 700},
+                                       g.engine.clock().loopMs()));
     EXPECT_EQ(g.sounds(), c.heard);
     EXPECT_EQ(g.engine.input().focus(0), button.get()) << "the press holds the finger";
     g.advance(50 + kFrame);
@@ -136,7 +138,8 @@ TEST(Backdrops, TheDialogBackdropSwallowsWhatTheShadeLetsThrough) {
       cover = g.app.utils().createBgOverlay(*layer, 0.3, 200);
     } else {
       cover = g.app.utilsWidget().showOverlay({.parent = layer.get()});
-      EXPECT_DOUBLE_EQ(cover->x(), g.stage().contentWidth() / 2 - 100) << "covers the screen inside an offset parent";
+      EXPECT_DOUBLE_EQ(cover->x(), g.stage().contentWidth() / 2 - 100)
+          << "covers the screen inside an offset parent";
       EXPECT_DOUBLE_EQ(cover->y(), g.stage().contentHeight() / 2 - 50);
     }
     EXPECT_DOUBLE_EQ(cover->alpha(), 0);
@@ -176,7 +179,8 @@ TEST(DialogFrame, TheCloseIconSitsTopRightAndHandsBackTheFrame) {
   auto parent = g.stage().scenes().add<engine::Group>();
   parent->setPosition(400, 600);
   engine::Group* closed = nullptr;
-  DialogBg bg = g.app.utils().buildDialogBg(*parent, "a", 400, true, [&](engine::Group& f) { closed = &f; });
+  DialogBg bg =
+      g.app.utils().buildDialogBg(*parent, "a", 400, true, [&](engine::Group& f) { closed = &f; });
   ASSERT_NE(bg.closeIcon, nullptr);
   EXPECT_DOUBLE_EQ(bg.closeIcon->x(), 350 - 10 - 32);
   EXPECT_DOUBLE_EQ(bg.closeIcon->y(), -200 + 32 - 10);
@@ -188,7 +192,8 @@ TEST(DialogFrame, TheCloseIconSitsTopRightAndHandsBackTheFrame) {
 // A prize as the prize dialog sees it: a plain box drawing, a count, maybe wrapped as a gift.
 class BoxPrize final : public PrizeView {
  public:
-  BoxPrize(int64_t count, bool surprise, bool isLong) : count_(count), surprise_(surprise), long_(isLong) {}
+  BoxPrize(int64_t count, bool surprise, bool isLong)
+      : count_(count), surprise_(surprise), long_(isLong) {}
   Drawing draw(engine::Group& group, double scaleForLong) override {
     auto box = group.add<engine::Rectangle>(long_ ? 300 : 120, 120);
     box->setName(surprise_ ? "gift" : "prize");
@@ -225,7 +230,10 @@ TEST(PrizeDialog, ASurpriseOpensOnItsPrizeAndTheBackKeyClosesIt) {
   EXPECT_EQ(prize->draws, 2);
   g.advance(1500 + kFrame);  // the opened prize grows in
   EXPECT_TRUE(g.shows("+3"));
-  EXPECT_EQ(g.named("prizeDialog.prize")->parent()->child(g.named("prizeDialog.prize")->parent()->numChildren() - 1)->name(),
+  EXPECT_EQ(g.named("prizeDialog.prize")
+                ->parent()
+                ->child(g.named("prizeDialog.prize")->parent()->numChildren() - 1)
+                ->name(),
             "prizeDialog.button")
       << "the opened prize stays below the button";
 

@@ -52,7 +52,9 @@ TEST(Colors, AMalformedHexIsReportedAndDrawnBlack) {
   for (const char* bad : {"#fff", "1ABCBD", "#1ABCBDFF", "#GGGGGG", ""}) {
     engine::LogCapture log;
     EXPECT_EQ(Colors::toRGB(bad, 0.7), (engine::Color{0, 0, 0, 0.7})) << bad;
-    EXPECT_NE(log.text().find("The hex value must be passed in the form of #XXXXXX"), std::string::npos) << bad;
+    EXPECT_NE(log.text().find("The hex value must be passed in the form of #XXXXXX"),
+              std::string::npos)
+        << bad;
   }
 }
 
@@ -67,7 +69,8 @@ TEST(Colors, BlendingWeighsTheFirstColour) {
       {"#ff0000", "#0000ff", 0.5, "#7f007f"},
       {"#ffffff", "#000000", 0.25, "#3f3f3f"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Utils::blendingRGB(c.a, c.b, c.w), c.mix) << c.a << " " << c.b << " " << c.w;
+  for (const Case& c : cases)
+    EXPECT_EQ(Utils::blendingRGB(c.a, c.b, c.w), c.mix) << c.a << " " << c.b << " " << c.w;
 }
 
 TEST(Easing, InOutCubicOvershootBacksOffThenOvershoots) {
@@ -75,18 +78,15 @@ TEST(Easing, InOutCubicOvershootBacksOffThenOvershoots) {
   struct Case {
     double t, d, b, c, value;
   } cases[] = {
-      {0, 1, 0, 1, 0},
-      {0.1, 1, 0, 1, -0.0408},   // in(0.2) = 0.0304 - 0.112
-      {0.25, 1, 0, 1, -0.1125},  // in(0.5) = 0.475 - 0.7
-      {0.5, 1, 0, 1, 0.5},
-      {0.75, 1, 0, 1, 1.1125},
-      {0.9, 1, 0, 1, 1.0408},
-      {1, 1, 0, 1, 1},
-      {50, 200, 10, 20, 7.75},  // 10 + 20 x -0.1125
+      {0, 1, 0, 1, 0},          {0.1, 1, 0, 1, -0.0408},  // in(0.2) = 0.0304 - 0.112
+      {0.25, 1, 0, 1, -0.1125},                           // in(0.5) = 0.475 - 0.7
+      {0.5, 1, 0, 1, 0.5},      {0.75, 1, 0, 1, 1.1125}, {0.9, 1, 0, 1, 1.0408},
+      {1, 1, 0, 1, 1},          {50, 200, 10, 20, 7.75},  // 10 + 20 x -0.1125
       {200, 200, 10, 20, 30},
   };
   for (const Case& c : cases) {
-    EXPECT_NEAR(Utils::inOutCubicOvershoot(c.t, c.d, c.b, c.c), c.value, 1e-12) << c.t << "/" << c.d;
+    EXPECT_NEAR(Utils::inOutCubicOvershoot(c.t, c.d, c.b, c.c), c.value, 1e-12)
+        << c.t << "/" << c.d;
   }
 }
 
@@ -120,7 +120,7 @@ TEST(Easing, ShakeJittersAroundTheStartAndCalmsDown) {
   };
   for (const Case& c : cases) {
     std::set<double> seen;
-    for (int i = 0; i < 400; ++i) seen.insert(shake(c.t, 100, 0, 999) );
+    for (int i = 0; i < 400; ++i) seen.insert(shake(c.t, 100, 0, 999));
     EXPECT_EQ(seen, c.allowed) << "t = " << c.t << "; the change is not used";
   }
 }
@@ -175,7 +175,8 @@ TEST(ImageFitting, AFlipFoldsAndUnfoldsThenCallsBack) {
   Game g;
   auto card = g.stage().scenes().add<engine::Rectangle>(100, 100);
   int done = 0;
-  g.app.imageUtil().flipMe(*card, 600, [&] { ++done; }, 100);
+  g.app.imageUtil().flipMe(
+      *card, 600, [&] { ++done; }, 100);
   g.advance(100);
   EXPECT_DOUBLE_EQ(card->xScale(), 1) << "waits for its delay";
   g.advance(300 + kFrame);
@@ -219,7 +220,8 @@ TEST(Motions, ShakeRocksBackToRest) {
     int64_t total;
   } cases[] = {
       {{}, 1200},  // 6 x 4 x 50
-      {{.angle = 20, .count = 3, .time = 40, .delay = 100, .angleStep = -5, .timeStep = -10}, 100 + 160 + 120 + 80},
+      {{.angle = 20, .count = 3, .time = 40, .delay = 100, .angleStep = -5, .timeStep = -10},
+       100 + 160 + 120 + 80},
   };
   for (const Case& c : cases) {
     Game g;
@@ -255,7 +257,8 @@ TEST(Motions, ShowUpGrowsFromHalfAndDismissShrinksToAFifth) {
   box->setScale(2);
   box->setAlpha(0.8);
   int shown = 0, dismissed = 0;
-  g.app.utils().addShowupTransition(*box, {.time = 500, .delay = 100, .onComplete = [&] { ++shown; }});
+  g.app.utils().addShowupTransition(*box,
+                                    {.time = 500, .delay = 100, .onComplete = [&] { ++shown; }});
   EXPECT_DOUBLE_EQ(box->xScale(), 1);
   EXPECT_DOUBLE_EQ(box->alpha(), 0);
   g.advance(600 + kFrame);

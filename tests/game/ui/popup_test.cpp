@@ -1,6 +1,8 @@
 // Popups as the player meets them: they come in with their motion and sound, show their
 // texts, their buttons answer after the dialog has gone, the back key closes them (or is
 // swallowed), and a second popup takes the place of the first.
+#include "game/ui/popup.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,10 +11,9 @@
 #include "engine/system/System.h"
 #include "game/shell/sceneNavigation.h"
 #include "game/ui/Sounds.h"
-#include "game/ui/popup.h"
+#include "game/ui/UiHarness.h"
 #include "game/ui/popup_scene.h"
 #include "game/ui/utils.h"
-#include "game/ui/UiHarness.h"
 
 namespace tarvok::game {
 namespace {
@@ -189,13 +190,16 @@ TEST(Popup, ASecondPopupReplacesTheFirst) {
   o.width = "b";
   o.text = "جاري التحميل";
   o.positiveText = "حسناً";
-  o.onComplete = [&second](const std::string& id, const engine::TapEvent&) { second.id = id, ++second.calls; };
+  o.onComplete = [&second](const std::string& id, const engine::TapEvent&) {
+    second.id = id, ++second.calls;
+  };
   g.app.popup().show(std::move(o));
   g.advance(300);
   EXPECT_FALSE(g.shows(kText));
   EXPECT_FALSE(g.shows(kTitle));
   EXPECT_TRUE(g.shows("جاري التحميل"));
-  EXPECT_EQ(g.all([](const engine::DisplayObject& d) { return d.name() == "popup.dialog"; }).size(), 1u);
+  EXPECT_EQ(g.all([](const engine::DisplayObject& d) { return d.name() == "popup.dialog"; }).size(),
+            1u);
   g.tap(*g.named("popup.positive"));
   g.advance(500);
   EXPECT_EQ(first.calls, 0);
@@ -239,8 +243,11 @@ TEST(Popup, ButtonsTakeTheirPicturesAndColumns) {
   } cases[] = {
       {"positive only", true, false, {{"popup.positive", "res/ui/dialog_button_next.png"}}},
       {"negative only", false, true, {{"popup.negative", "res/ui/dialog_button_no.png"}}},
-      {"both", true, true,
-       {{"popup.negative", "res/ui/dialog_button_no.png"}, {"popup.positive", "res/ui/dialog_button_yes.png"}}},
+      {"both",
+       true,
+       true,
+       {{"popup.negative", "res/ui/dialog_button_no.png"},
+        {"popup.positive", "res/ui/dialog_button_yes.png"}}},
       {"none", false, false, {}},
   };
   for (const Case& c : cases) {

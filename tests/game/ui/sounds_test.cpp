@@ -1,5 +1,7 @@
 // Sounds by name through the engine's audio, as the headless run records them, and the
 // player's sound switch read at every play.
+#include "game/ui/Sounds.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/audio/Audio.h"
@@ -7,7 +9,6 @@
 #include "engine/core/Log.h"
 #include "game/TestKit.h"
 #include "game/persistence/app_settings.h"
-#include "game/ui/Sounds.h"
 
 namespace tarvok::game {
 namespace {
@@ -28,7 +29,8 @@ struct SoundRig {
   std::vector<Heard> heard() {
     std::vector<Heard> out;
     for (const auto& e : log.take()) {
-      if (e.value("kind", "") == "sound") out.push_back({e.value("file", ""), e.value("durationMs", int64_t{0})});
+      if (e.value("kind", "") == "sound")
+        out.push_back({e.value("file", ""), e.value("durationMs", int64_t{0})});
     }
     return out;
   }
@@ -104,7 +106,7 @@ TEST(Sounds, PinFillPicksTheHalfOrFullSoundAndCutsIt) {
       {0.25, {{Sounds::kFillHalf, 500}}},
       {1, {{Sounds::kFillFull, 2000}}},
       {1.7, {{Sounds::kFillFull, 2000}}},  // never longer than a full fill
-      {0, {}},                             // an empty pin makes no sound (a cut of 0 would play it whole)
+      {0, {}},  // an empty pin makes no sound (a cut of 0 would play it whole)
       {-0.3, {}},
   };
   for (const Case& c : cases) {

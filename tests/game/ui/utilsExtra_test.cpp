@@ -9,9 +9,9 @@
 #include "engine/display/Image.h"
 #include "engine/storage/Storage.h"
 #include "engine/time/Dates.h"
-#include "game/ui/shareTargets.h"
 #include "game/config/app_configuration.h"
 #include "game/ui/UiHarness.h"
+#include "game/ui/shareTargets.h"
 #include "game/ui/storeReview.h"
 #include "game/ui/utils.h"
 
@@ -26,9 +26,9 @@ struct Rigged {
   Rigged(const std::string& device, std::vector<std::string> installed,
          const nlohmann::json& config = nlohmann::json::object())
       : engine(uitest::headlessConfig(docs, tmp, device)),
-        app(engine, AppOptions{.seed = 1,
-                               .configFile = writeConfig(config),
-                               .installed = std::move(installed)}) {
+        app(engine,
+            AppOptions{
+                .seed = 1, .configFile = writeConfig(config), .installed = std::move(installed)}) {
     app.start();
     engine.advance(0);
     engine.eventLog().take();
@@ -70,8 +70,14 @@ TEST(ShareIcons, OneIconPerInstalledTargetSpreadAndCentred) {
     double gap;
   } cases[] = {
       {"only facebook", {}, {"facebook"}, 0.05 * 131 * 4},
-      {"whatsapp and twitter", {"whatsapp", "twitter"}, {"facebook", "twitter", "whatsapp"}, 0.05 * 131 * 2},
-      {"all", {"instagram", "whatsapp", "twitter"}, {"facebook", "twitter", "instagram", "whatsapp"}, 0.05 * 131},
+      {"whatsapp and twitter",
+       {"whatsapp", "twitter"},
+       {"facebook", "twitter", "whatsapp"},
+       0.05 * 131 * 2},
+      {"all",
+       {"instagram", "whatsapp", "twitter"},
+       {"facebook", "twitter", "instagram", "whatsapp"},
+       0.05 * 131},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -164,10 +170,11 @@ TEST(ShareIcons, ATapNamesTheTargetAndASecondWithin3sIsIgnored) {
   auto dialog = g.engine.stage().scenes().add<engine::Group>();
   dialog->setPosition(400, 700);
   std::vector<std::string> picked;
-  auto row = g.app.utils().getShareIcons(*dialog, 0, 0, 0, [&](engine::Group& d, const std::string& name) {
-    EXPECT_EQ(&d, dialog.get());
-    picked.push_back(name);
-  });
+  auto row =
+      g.app.utils().getShareIcons(*dialog, 0, 0, 0, [&](engine::Group& d, const std::string& name) {
+        EXPECT_EQ(&d, dialog.get());
+        picked.push_back(name);
+      });
   g.engine.advance(500 + kFrame);
   auto icons = iconsOf(*row);
   auto tap = [&](const engine::Image& icon) {
@@ -193,8 +200,10 @@ TEST(ShareIcons, ATapNamesTheTargetAndASecondWithin3sIsIgnored) {
 
 TEST(ReviewWindow, OpenUntilItsDateOnIosOnly) {
   // 10 Dec 2030 12:05:00 in Riyadh (UTC+3) is 09:05:00 UTC.
-  const int64_t end1 = *engine::dates::toEpochUtc({.year = 2030, .month = 12, .day = 10, .hour = 9, .minute = 5});
-  const int64_t end2 = *engine::dates::toEpochUtc({.year = 2030, .month = 12, .day = 11, .hour = 17, .minute = 59});
+  const int64_t end1 =
+      *engine::dates::toEpochUtc({.year = 2030, .month = 12, .day = 10, .hour = 9, .minute = 5});
+  const int64_t end2 =
+      *engine::dates::toEpochUtc({.year = 2030, .month = 12, .day = 11, .hour = 17, .minute = 59});
   const nlohmann::json dates = {{AppConfiguration::adsFsReviewDate3, "10 Dec 2030 12:05:00"},
                                 {AppConfiguration::adsFsReviewDate4, "11 Dec 2030 20:59:00"}};
   struct Case {
@@ -214,9 +223,24 @@ TEST(ReviewWindow, OpenUntilItsDateOnIosOnly) {
       {"an iPad too", "ipad", dates, 1, end1 - 1, true},
       {"never on Android", "android", dates, 1, end1 - 86400, false},
       {"never on the desktop (an Android stand-in)", "desktop", dates, 2, end1 - 86400, false},
-      {"xxx switches it off", "iphonex", {{AppConfiguration::adsFsReviewDate3, "xxx"}}, 1, end1 - 86400, false},
-      {"so does an empty date", "iphonex", {{AppConfiguration::adsFsReviewDate4, ""}}, 2, end1 - 86400, false},
-      {"an unreadable date too", "iphonex", {{AppConfiguration::adsFsReviewDate3, "soon"}}, 1, end1 - 86400, false},
+      {"xxx switches it off",
+       "iphonex",
+       {{AppConfiguration::adsFsReviewDate3, "xxx"}},
+       1,
+       end1 - 86400,
+       false},
+      {"so does an empty date",
+       "iphonex",
+       {{AppConfiguration::adsFsReviewDate4, ""}},
+       2,
+       end1 - 86400,
+       false},
+      {"an unreadable date too",
+       "iphonex",
+       {{AppConfiguration::adsFsReviewDate3, "soon"}},
+       1,
+       end1 - 86400,
+       false},
       {"the built-in dates are long past", "iphonex", nlohmann::json::object(), 1, end1, false},
   };
   for (const Case& c : cases) {
@@ -230,7 +254,8 @@ TEST(ReviewWindow, OpenUntilItsDateOnIosOnly) {
 
 TEST(ReviewWindow, TheDateIsReadInTheDevicesZone) {
   const nlohmann::json dates = {{AppConfiguration::adsFsReviewDate3, "10 Dec 2030 12:05:00"}};
-  const int64_t noonUtc = *engine::dates::toEpochUtc({.year = 2030, .month = 12, .day = 10, .hour = 12, .minute = 4});
+  const int64_t noonUtc =
+      *engine::dates::toEpochUtc({.year = 2030, .month = 12, .day = 10, .hour = 12, .minute = 4});
   struct Case {
     const char* zone;
     bool open;
@@ -259,17 +284,20 @@ TEST(CopyFile, CopiesWholeAndFailsCleanly) {
     const char* logged;
     std::optional<std::string> destinationAfter;
   } cases[] = {
-      {"into a new file", "note.bin", Folder::Temporary, "copy.bin", false, false, CopyResult::Copied, "", "a\0b\xff"},
-      {"over a file when asked", "note.bin", Folder::Temporary, "copy.bin", true, true, CopyResult::Copied, "", "a\0b\xff"},
-      {"an existing file kept", "note.bin", Folder::Temporary, "copy.bin", true, false, CopyResult::KeptExisting, "", "old"},
-      {"a missing source", "nothing.bin", Folder::Temporary, "copy.bin", false, true, CopyResult::NoSource,
-       "File does not exist: nothing.bin", std::nullopt},
+      {"into a new file", "note.bin", Folder::Temporary, "copy.bin", false, false,
+       CopyResult::Copied, "", "a\0b\xff"},
+      {"over a file when asked", "note.bin", Folder::Temporary, "copy.bin", true, true,
+       CopyResult::Copied, "", "a\0b\xff"},
+      {"an existing file kept", "note.bin", Folder::Temporary, "copy.bin", true, false,
+       CopyResult::KeptExisting, "", "old"},
+      {"a missing source", "nothing.bin", Folder::Temporary, "copy.bin", false, true,
+       CopyResult::NoSource, "File does not exist: nothing.bin", std::nullopt},
       {"a source outside its folder", "../note.bin", Folder::Temporary, "copy.bin", false, true,
        CopyResult::NoSource, "File does not exist: ../note.bin", std::nullopt},
-      {"a destination outside its folder", "note.bin", Folder::Temporary, "../copy.bin", false, true,
-       CopyResult::Failed, "writeFileName open error!", std::nullopt},
-      {"from the resources by default", "res/ui/hint_number_tag.png", std::nullopt, "copy.bin", false, false,
-       CopyResult::Copied, "", std::nullopt},
+      {"a destination outside its folder", "note.bin", Folder::Temporary, "../copy.bin", false,
+       true, CopyResult::Failed, "writeFileName open error!", std::nullopt},
+      {"from the resources by default", "res/ui/hint_number_tag.png", std::nullopt, "copy.bin",
+       false, false, CopyResult::Copied, "", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -280,7 +308,9 @@ TEST(CopyFile, CopiesWholeAndFailsCleanly) {
       ASSERT_TRUE(storage.write(Folder::Documents, c.destination, "old"));
     }
     engine::LogCapture log;
-    EXPECT_EQ(g.app.utils().copyFile(c.source, c.from, c.destination, Folder::Documents, c.overwrite), c.result);
+    EXPECT_EQ(
+        g.app.utils().copyFile(c.source, c.from, c.destination, Folder::Documents, c.overwrite),
+        c.result);
     if (*c.logged) {
       EXPECT_NE(log.text().find(c.logged), std::string::npos) << log.text();
     } else {
@@ -311,14 +341,30 @@ TEST(ShowRater, AsksThePlatformWhereItCanElseOpensTheRatingPage) {
   } cases[] = {
       {"iOS 14.4: the platform's own request", "iphonex", "14.4", {}, true, ""},
       {"iOS 10.3.1 reads 10.3", "iphonex", "10.3.1", {}, true, ""},
-      {"iOS 10.2: the page", "iphonex", "10.2", {{AppConfiguration::appRatingPageKey, "https://example.org/rate"}},
-       false, "https://example.org/rate"},
-      {"iOS 9.3.5 reads 9.3", "iphonex", "9.3.5", {{AppConfiguration::appRatingPageKey, "https://example.org/rate"}},
-       false, "https://example.org/rate"},
-      {"Android: the store page by default", "android", "14.4", {}, false,
+      {"iOS 10.2: the page",
+       "iphonex",
+       "10.2",
+       {{AppConfiguration::appRatingPageKey, "https://example.org/rate"}},
+       false,
+       "https://example.org/rate"},
+      {"iOS 9.3.5 reads 9.3",
+       "iphonex",
+       "9.3.5",
+       {{AppConfiguration::appRatingPageKey, "https://example.org/rate"}},
+       false,
+       "https://example.org/rate"},
+      {"Android: the store page by default",
+       "android",
+       "14.4",
+       {},
+       false,
        "https://play.google.com/store/apps/details?id=com.qorvil.tarvok"},
-      {"Android: the configured page", "android", "14.4",
-       {{AppConfiguration::appRatingPageKey, "market://details?id=x"}}, false, "market://details?id=x"},
+      {"Android: the configured page",
+       "android",
+       "14.4",
+       {{AppConfiguration::appRatingPageKey, "market://details?id=x"}},
+       false,
+       "market://details?id=x"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -333,7 +379,8 @@ TEST(ShowRater, AsksThePlatformWhereItCanElseOpensTheRatingPage) {
       if (e.value("kind", "") == "openURL") opened.push_back(e.value("address", ""));
     }
     EXPECT_EQ(asked, c.inApp ? 1u : 0u);
-    EXPECT_EQ(opened, c.opened.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.opened});
+    EXPECT_EQ(opened,
+              c.opened.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.opened});
   }
 }
 

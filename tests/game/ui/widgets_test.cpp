@@ -228,7 +228,8 @@ std::vector<engine::DisplayPtr> toasts(Game& g) {
 TEST(Toast, StacksBelowEarlierOnesAndFreesTheFirstSlot) {
   Game g;
   Toast& toast = g.app.toast();
-  for (const char* text : {"أولى", "ثانية", "ثالثة"}) toast.show(text, ToastOptions{.duration = 2000, .yOffset = 300});
+  for (const char* text : {"أولى", "ثانية", "ثالثة"})
+    toast.show(text, ToastOptions{.duration = 2000, .yOffset = 300});
   auto shown = toasts(g);
   ASSERT_EQ(shown.size(), 3u);
   EXPECT_DOUBLE_EQ(shown[0]->y(), 300);
@@ -323,8 +324,10 @@ TEST(ToggleButton, SwitchesItsPictureAndReports) {
     bool initial;
     std::vector<std::string> pictures;  // after 0, 1, 2 toggles
   } cases[] = {
-      {true, {"res/ui/sett_switch_on.png", "res/ui/sett_switch_off.png", "res/ui/sett_switch_on.png"}},
-      {false, {"res/ui/sett_switch_off.png", "res/ui/sett_switch_on.png", "res/ui/sett_switch_off.png"}},
+      {true,
+       {"res/ui/sett_switch_on.png", "res/ui/sett_switch_off.png", "res/ui/sett_switch_on.png"}},
+      {false,
+       {"res/ui/sett_switch_off.png", "res/ui/sett_switch_on.png", "res/ui/sett_switch_off.png"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.initial);

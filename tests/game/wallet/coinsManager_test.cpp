@@ -1,7 +1,8 @@
+#include "game/wallet/coinsManager.h"
+
 #include <gtest/gtest.h>
 
 #include "game/TestKit.h"
-#include "game/wallet/coinsManager.h"
 
 namespace tarvok::game {
 namespace {
@@ -12,7 +13,8 @@ struct Wallet : ::testing::Test {
   testkit::Files files;
   engine::EventBus bus;
   std::vector<OnCoinsChanged> heard;
-  engine::Subscription sub = bus.subscribe<OnCoinsChanged>([this](const OnCoinsChanged& e) { heard.push_back(e); });
+  engine::Subscription sub =
+      bus.subscribe<OnCoinsChanged>([this](const OnCoinsChanged& e) { heard.push_back(e); });
   CoinsManager coins{files.io, bus};
 };
 
@@ -26,9 +28,13 @@ TEST_F(Wallet, FreshInstallationHoldsTheDefaultsAndWritesNothing) {
 
 TEST_F(Wallet, FirstUpdateStoresTheDefaultsWithTheChange) {
   coins.update(Change{.pins = -1});
-  EXPECT_EQ(files.readJson("coins"),
-            (json{{"resources", {{"pins", 11}, {"hintRadar", 3}, {"hintCompass", 3},
-                                 {"hintThree", 3}, {"spins", 1}, {"dailySpins", 1}}}}));
+  EXPECT_EQ(files.readJson("coins"), (json{{"resources",
+                                            {{"pins", 11},
+                                             {"hintRadar", 3},
+                                             {"hintCompass", 3},
+                                             {"hintThree", 3},
+                                             {"spins", 1},
+                                             {"dailySpins", 1}}}}));
 }
 
 TEST_F(Wallet, PinsHaveAFloorOfZeroAndNoCeiling) {
@@ -52,7 +58,9 @@ TEST_F(Wallet, HintsFansOutAndReplacesPerKindValues) {
 }
 
 TEST_F(Wallet, DailySpinsMoveSpinsToo) {
-  files.writeRaw("coins", R"({"resources": {"pins": 5, "hintRadar": 0, "hintCompass": 0, "hintThree": 0, "spins": 1, "dailySpins": 0}})");
+  files.writeRaw(
+      "coins",
+      R"({"resources": {"pins": 5, "hintRadar": 0, "hintCompass": 0, "hintThree": 0, "spins": 1, "dailySpins": 0}})");
   CoinsManager w(files.io, bus);
   w.update(Change{.dailySpins = 1});
   EXPECT_EQ(w.spins(), 2);

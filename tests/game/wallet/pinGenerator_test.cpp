@@ -1,3 +1,5 @@
+#include "game/wallet/pinGenerator.h"
+
 #include <gtest/gtest.h>
 
 #include "game/TestKit.h"
@@ -9,7 +11,6 @@
 #include "game/time/upTime.h"
 #include "game/wallet/coinsManager.h"
 #include "game/wallet/countDown.h"
-#include "game/wallet/pinGenerator.h"
 
 namespace tarvok::game {
 namespace {
@@ -57,7 +58,8 @@ struct Regen {
   engine::EventBus bus;
   testkit::FakeHttp http;
   testkit::ClockSystemshare native{time.clock, false};
-  CommDevice device{DeviceFacts{.modelName = "Pixel", .pixelWidth = 1080, .pixelHeight = 1920, .heightInches = 4.8}};
+  CommDevice device{DeviceFacts{
+      .modelName = "Pixel", .pixelWidth = 1080, .pixelHeight = 1920, .heightInches = 4.8}};
   std::unique_ptr<AppSettings> settings = std::make_unique<AppSettings>(files.io);
   GameRandom random{1};
   JsonConfigSource remote;
@@ -81,8 +83,10 @@ struct Regen {
     clock = std::make_unique<NetworkClock>(http, native, bus, engine::dates::Zone::fixed(3 * 3600),
                                            false, "http://127.0.0.1:1/");
     upTime = std::make_unique<UpTime>(*settings, native, false);
-    gen = std::make_unique<PinGenerator>(*coins, *config, *settings, *clock, *upTime, time.timers, bus);
-    sub = bus.subscribe<OnCoinsChanged>([this](const OnCoinsChanged& e) { sources.push_back(e.src); });
+    gen = std::make_unique<PinGenerator>(*coins, *config, *settings, *clock, *upTime, time.timers,
+                                         bus);
+    sub = bus.subscribe<OnCoinsChanged>(
+        [this](const OnCoinsChanged& e) { sources.push_back(e.src); });
   }
   void setPins(int64_t n) { coins->update(Change{.pins = n - coins->pins()}); }
   void syncAt(const std::string& date) {

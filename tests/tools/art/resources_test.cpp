@@ -2,21 +2,20 @@
 // has its size; generation is repeatable to the byte; masks work the way the
 // engine reads them; bad input fails loudly and leaves nothing half-made.
 
-#include "check/ArtCheck.h"
-#include "check/Manifest.h"
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdlib>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
 
-#include <unistd.h>
+#include "check/ArtCheck.h"
+#include "check/Manifest.h"
 
 namespace fs = std::filesystem;
 using namespace tarvok::tools;
@@ -51,11 +50,17 @@ struct TempDir {
   }
 };
 
-int run(const std::string& cmd) { return std::system((cmd + " 2>/dev/null").c_str()); }
+int run(const std::string& cmd) {
+  return std::system((cmd + " 2>/dev/null").c_str());
+}
 
-std::string quoted(const std::string& s) { return "'" + s + "'"; }
+std::string quoted(const std::string& s) {
+  return "'" + s + "'";
+}
 
-uint32_t chan(uint32_t px, int shift) { return (px >> shift) & 0xffu; }
+uint32_t chan(uint32_t px, int shift) {
+  return (px >> shift) & 0xffu;
+}
 
 }  // namespace
 
@@ -85,16 +90,26 @@ TEST(Resources, EveryManifestEntryExistsDecodesAndHasItsSize) {
 TEST(Resources, SizesTheLayoutsDependOn) {
   // The screens place these by their natural size or a fixed aspect.
   const std::map<std::string, std::pair<int, int>> fixed = {
-      {"res/ui/logo_piece_board.png", {621, 575}},  {"res/ui/logo_piece_pinshadow.png", {272, 133}},
-      {"res/ui/logo_piece_pin_low.png", {22, 11}},  {"res/ui/game_title_1.png", {240, 130}},
-      {"res/ui/game_title_2.png", {251, 130}},      {"res/ui/footer_dark.png", {800, 224}},
-      {"res/ui/wheel_footer_dark.png", {800, 221}}, {"res/ui/wheel_7.png", {761, 762}},
-      {"res/ui/wheel_pointer.png", {614, 185}},     {"res/ui/tag_quorvel.png", {130, 130}},
-      {"res/ui/sett_whiteborder_top.png", {444, 23}}, {"res/ui/sett_white_button.png", {98, 81}},
-      {"res/ui/sett_green_button.png", {346, 81}},  {"res/ui/up-arrow.png", {200, 200}},
-      {"res/ui/geometry752.png", {300, 300}},       {"res/ui/wheel_prize_pin.png", {93, 143}},
-      {"res/ui/plus.png", {136, 136}},              {"res/avatar/hand_tap.png", {519, 239}},
-      {"res/avatar/ticking.png", {878, 1881}},      {"res/ui/background.jpg", {800, 1422}}};
+      {"res/ui/logo_piece_board.png", {621, 575}},
+      {"res/ui/logo_piece_pinshadow.png", {272, 133}},
+      {"res/ui/logo_piece_pin_low.png", {22, 11}},
+      {"res/ui/game_title_1.png", {240, 130}},
+      {"res/ui/game_title_2.png", {251, 130}},
+      {"res/ui/footer_dark.png", {800, 224}},
+      {"res/ui/wheel_footer_dark.png", {800, 221}},
+      {"res/ui/wheel_7.png", {761, 762}},
+      {"res/ui/wheel_pointer.png", {614, 185}},
+      {"res/ui/tag_quorvel.png", {130, 130}},
+      {"res/ui/sett_whiteborder_top.png", {444, 23}},
+      {"res/ui/sett_white_button.png", {98, 81}},
+      {"res/ui/sett_green_button.png", {346, 81}},
+      {"res/ui/up-arrow.png", {200, 200}},
+      {"res/ui/geometry752.png", {300, 300}},
+      {"res/ui/wheel_prize_pin.png", {93, 143}},
+      {"res/ui/plus.png", {136, 136}},
+      {"res/avatar/hand_tap.png", {519, 239}},
+      {"res/avatar/ticking.png", {878, 1881}},
+      {"res/ui/background.jpg", {800, 1422}}};
   for (const auto& [path, size] : fixed) {
     SCOPED_TRACE(path);
     auto img = path.ends_with(".jpg") ? readJpeg(kRes + "/" + path) : readPng(kRes + "/" + path);
@@ -135,7 +150,11 @@ TEST(Resources, SheetFramesHoldTheirDrawingAndNothingLiesBetweenThem) {
   const Sheet sheets[] = {
       {"res/avatar/hand_tap.png", {{174, 2, 172, 232}, {2, 2, 170, 235}, {348, 2, 169, 229}}},
       {"res/avatar/ticking.png",
-       {{449, 653, 419, 612}, {2, 2, 476, 649}, {2, 1267, 437, 612}, {2, 653, 445, 612}, {441, 1267, 435, 612}}}};
+       {{449, 653, 419, 612},
+        {2, 2, 476, 649},
+        {2, 1267, 437, 612},
+        {2, 653, 445, 612},
+        {441, 1267, 435, 612}}}};
   for (const auto& s : sheets) {
     auto img = readPng(kRes + "/" + s.path);
     ASSERT_TRUE(img) << s.path;
@@ -165,9 +184,9 @@ TEST(Resources, SheetFramesHoldTheirDrawingAndNothingLiesBetweenThem) {
 TEST(Masks, OutsideIsBlackAndTheMiddleShows) {
   // The engine shows nothing outside a mask picture, and samples its edge;
   // a white edge would leak a hard border.
-  for (const std::string name : {"res/ui/questionMask250_2.png", "res/ui/circlemask.png",
-                                 "res/ui/dialog_narrow_mask.png", "res/ui/pinPlaced_mask.png",
-                                 "res/ui/pinGen_mask.png", "res/ui/pinNoPins_mask.png"}) {
+  for (const std::string name :
+       {"res/ui/questionMask250_2.png", "res/ui/circlemask.png", "res/ui/dialog_narrow_mask.png",
+        "res/ui/pinPlaced_mask.png", "res/ui/pinGen_mask.png", "res/ui/pinNoPins_mask.png"}) {
     SCOPED_TRACE(name);
     auto m = readPng(kRes + "/" + name);
     ASSERT_TRUE(m);
@@ -194,10 +213,10 @@ TEST(Masks, OutsideIsBlackAndTheMiddleShows) {
 }
 
 TEST(Masks, GaugeFillsFromTheTipUpAsTheMaskRises) {
-  const GaugeStyle styles[] = {{"res/ui/pin_fill.png", "res/ui/pin_border_wide.png", "res/ui/pinPlaced_mask.png"},
-                               {"res/ui/icon_pin_fill.png", "res/ui/icon_pin_border.png", "res/ui/pinGen_mask.png"},
-                               {"res/ui/nopins_pin_fill.png", "res/ui/nopins_pin_border.png",
-                                "res/ui/pinNoPins_mask.png"}};
+  const GaugeStyle styles[] = {
+      {"res/ui/pin_fill.png", "res/ui/pin_border_wide.png", "res/ui/pinPlaced_mask.png"},
+      {"res/ui/icon_pin_fill.png", "res/ui/icon_pin_border.png", "res/ui/pinGen_mask.png"},
+      {"res/ui/nopins_pin_fill.png", "res/ui/nopins_pin_border.png", "res/ui/pinNoPins_mask.png"}};
   const uint32_t empty = 0x0000ff, fill = 0xff0000;
   // Rows of the picture (as fractions of its height) that must show the fill
   // colour for each progress; the head's top is at 0.1 h and the tip at 1.0 h.
@@ -209,7 +228,8 @@ TEST(Masks, GaugeFillsFromTheTipUpAsTheMaskRises) {
                       {1.0, 0.22, true},  {1.0, 0.8, true},  {0.25, 0.8, true}, {0.25, 0.6, false}};
   for (const auto& st : styles) {
     for (const auto& r : rows) {
-      SCOPED_TRACE(st.fill + " progress " + std::to_string(r.progress) + " row " + std::to_string(r.y));
+      SCOPED_TRACE(st.fill + " progress " + std::to_string(r.progress) + " row " +
+                   std::to_string(r.y));
       auto img = composeGauge(kRes, st, r.progress, empty, fill);
       ASSERT_TRUE(img);
       // look along the row for a pixel inside the pin and away from the border
@@ -236,7 +256,8 @@ TEST(Golden, RepresentativePicturesMatchWithinTolerance) {
     std::string golden;
     std::function<std::optional<Image>()> make;
   };
-  const GaugeStyle placed{"res/ui/pin_fill.png", "res/ui/pin_border_wide.png", "res/ui/pinPlaced_mask.png"};
+  const GaugeStyle placed{"res/ui/pin_fill.png", "res/ui/pin_border_wide.png",
+                          "res/ui/pinPlaced_mask.png"};
   const Case cases[] = {
       {"dialog_a_top.png", [] { return readPng(kRes + "/res/ui/dialog_a_top.png"); }},
       {"dialog_a_bottom.png", [] { return readPng(kRes + "/res/ui/dialog_a_bottom.png"); }},
@@ -262,8 +283,8 @@ TEST(Golden, RepresentativePicturesMatchWithinTolerance) {
 }
 
 TEST(Generators, SameInputsGiveTheSameBytes) {
-  const std::string pics[] = {"res/ui/dialog_a_top.png", "res/ui/background.jpg", "res/avatar/telling.png",
-                              "res/ui/aches_combo3.png"};
+  const std::string pics[] = {"res/ui/dialog_a_top.png", "res/ui/background.jpg",
+                              "res/avatar/telling.png", "res/ui/aches_combo3.png"};
   TempDir a("det_a"), b("det_b");
   std::string only;
   for (const auto& p : pics) only += " --only " + quoted(p);
@@ -293,11 +314,13 @@ TEST(Generators, FailNamingThePictureAndLeaveNoPartialFiles) {
   TempDir dir("bad");
   // a picture the drawings do not know
   const fs::path manifestFile = dir.path / "manifest.txt";
-  std::ofstream(manifestFile) << "png res/ui/plus.png 136 136\npng res/ui/not_a_picture.png 10 10\n";
+  std::ofstream(manifestFile)
+      << "png res/ui/plus.png 136 136\npng res/ui/not_a_picture.png 10 10\n";
   const fs::path out = dir.path / "out";
   const fs::path log = dir.path / "log.txt";
-  const std::string cmd = std::string(TARVOK_ARTGEN) + " --manifest " + quoted(manifestFile.string()) +
-                          " --out " + quoted(out.string()) + " >" + quoted(log.string()) + " 2>&1";
+  const std::string cmd = std::string(TARVOK_ARTGEN) + " --manifest " +
+                          quoted(manifestFile.string()) + " --out " + quoted(out.string()) + " >" +
+                          quoted(log.string()) + " 2>&1";
   EXPECT_NE(std::system(cmd.c_str()), 0);
   EXPECT_NE(bytes(log).find("res/ui/not_a_picture.png"), std::string::npos) << bytes(log);
   EXPECT_FALSE(fs::exists(out / "res/ui/plus.png")) << "drew pictures before checking the names";
@@ -305,8 +328,9 @@ TEST(Generators, FailNamingThePictureAndLeaveNoPartialFiles) {
   // an output folder that cannot be written: the failing picture is named
   const fs::path blocked = dir.path / "blocked";
   std::ofstream(blocked) << "a file, not a folder";
-  const std::string cmd2 = std::string(TARVOK_ARTGEN) + " --manifest " + TARVOK_ART_MANIFEST + " --out " +
-                           quoted(blocked.string()) + " --only res/ui/plus.png >" + quoted(log.string()) + " 2>&1";
+  const std::string cmd2 = std::string(TARVOK_ARTGEN) + " --manifest " + TARVOK_ART_MANIFEST +
+                           " --out " + quoted(blocked.string()) + " --only res/ui/plus.png >" +
+                           quoted(log.string()) + " 2>&1";
   EXPECT_NE(std::system(cmd2.c_str()), 0);
   EXPECT_NE(bytes(log).find("res/ui/plus.png"), std::string::npos) << bytes(log);
 }
@@ -330,7 +354,8 @@ TEST(ManifestParsing, RejectsMalformedLinesWithTheirNumber) {
     EXPECT_NE(error.find(c.fragment), std::string::npos) << c.text << " -> " << error;
   }
   std::string error;
-  auto m = parseManifest("mp3 res/sounds/Quiz Correct.mp3 1300  # spaces in a name\npng a b.png 3 4\n", error);
+  auto m = parseManifest(
+      "mp3 res/sounds/Quiz Correct.mp3 1300  # spaces in a name\npng a b.png 3 4\n", error);
   ASSERT_TRUE(m) << error;
   EXPECT_EQ(m->entries[0].path, "res/sounds/Quiz Correct.mp3");
   EXPECT_EQ(m->entries[0].durationMs, 1300);

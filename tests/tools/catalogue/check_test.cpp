@@ -49,8 +49,9 @@ TEST(CatalogueCheck, RejectsBrokenRecordsWithPositionAndReason) {
       {"centers out of step with polys",
        R"({"q":"أين الاختلاف؟","image":"b.png","t":15,"polys":[[0,0,10,0,10,10],[20,20,30,20,30,30]],"centers":[{"x":5,"y":5}]})",
        "centers does not match polys"},
-      {"decoy inside the answer", withField(R"({"q":"أين مركز الدائرة؟","image":"b.png","t":1,"r":30,"center":{"x":0,"y":0}})",
-                                            R"("wrongPlaces":[{"x":5,"y":5},{"x":200,"y":100}])"),
+      {"decoy inside the answer",
+       withField(R"({"q":"أين مركز الدائرة؟","image":"b.png","t":1,"r":30,"center":{"x":0,"y":0}})",
+                 R"("wrongPlaces":[{"x":5,"y":5},{"x":200,"y":100}])"),
        "decoy 1 is within 28 px"},
       {"decoy just beyond the tolerance but not 20 px clear",
        withField(R"({"q":"أين مركز الدائرة؟","image":"b.png","t":1,"r":30,"center":{"x":0,"y":0}})",
@@ -72,14 +73,17 @@ TEST(CatalogueCheck, RejectsBrokenRecordsWithPositionAndReason) {
        withField(R"({"q":"أين مركز الدائرة؟","image":"b.png","t":1,"r":30,"center":{"x":0,"y":0}})",
                  R"("covers":[{"radius":50,"x":-280,"y":0}])"),
        "cover 1 leaves"},
-      {"question in English", R"({"q":"Where is the centre?","image":"b.png","t":1,"r":30,"center":{"x":0,"y":0}})",
+      {"question in English",
+       R"({"q":"Where is the centre?","image":"b.png","t":1,"r":30,"center":{"x":0,"y":0}})",
        "not Arabic"},
-      {"missing picture", R"({"q":"أين مركز الدائرة؟","image":"gone.png","t":1,"r":30,"center":{"x":0,"y":0}})",
+      {"missing picture",
+       R"({"q":"أين مركز الدائرة؟","image":"gone.png","t":1,"r":30,"center":{"x":0,"y":0}})",
        "missing or does not decode"},
-      {"type code out of range", R"({"q":"أين مركز الدائرة؟","image":"b.png","t":18,"r":30,"center":{"x":0,"y":0}})",
-       "type"},
+      {"type code out of range",
+       R"({"q":"أين مركز الدائرة؟","image":"b.png","t":18,"r":30,"center":{"x":0,"y":0}})", "type"},
       {"no answer area", R"({"q":"أين مركز الدائرة؟","image":"b.png","t":1})", "no answer area"},
-      {"misspelt field", R"({"q":"أين مركز الدائرة؟","image":"b.png","t":1,"r":30,"centre":{"x":0,"y":0}})",
+      {"misspelt field",
+       R"({"q":"أين مركز الدائرة؟","image":"b.png","t":1,"r":30,"centre":{"x":0,"y":0}})",
        "unknown field \"centre\""},
   };
   for (const BrokenCase& c : cases) {
@@ -120,8 +124,8 @@ TEST(CatalogueCheck, RadarDiscIsSmallestOnTheNarrowestScreen) {
     narrowest = std::min(narrowest, r);
     widest = std::max(widest, r);
   }
-  EXPECT_NEAR(narrowest, 0.3 * 657, 1);   // the notched phone: 1422 high, 657 wide
-  EXPECT_NEAR(widest, 0.3 * 1067, 1);     // the tablet
+  EXPECT_NEAR(narrowest, 0.3 * 657, 1);  // the notched phone: 1422 high, 657 wide
+  EXPECT_NEAR(widest, 0.3 * 1067, 1);    // the tablet
 }
 
 std::string readFile(const std::string& path) {
@@ -134,7 +138,8 @@ std::string readFile(const std::string& path) {
 TEST(CatalogueCheck, TheGameCatalogueIsSound) {
   const std::string text = readFile(std::string(TARVOK_SOURCE_DIR) + "/content/puzzles.json");
   ASSERT_FALSE(text.empty());
-  const auto problems = checkCatalogue(text, pictureFolderProbe(std::string(TARVOK_RES_DIR) + "/x"));
+  const auto problems =
+      checkCatalogue(text, pictureFolderProbe(std::string(TARVOK_RES_DIR) + "/x"));
   for (const auto& p : problems) ADD_FAILURE() << formatProblem(p);
 }
 

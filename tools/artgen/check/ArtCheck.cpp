@@ -3,15 +3,20 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 
+// jpeglib.h needs size_t and FILE declared first.
+// clang-format off
+#include <cstddef>
+#include <cstdio>
 #include <jpeglib.h>
+// clang-format on
 
 namespace tarvok::tools {
 namespace {
@@ -55,7 +60,9 @@ void jpegQuiet(j_common_ptr info, int level) {
   if (level < 0) ++info->err->num_warnings;  // warnings only; traces stay silent
 }
 
-uint32_t chan(uint32_t px, int shift) { return (px >> shift) & 0xffu; }
+uint32_t chan(uint32_t px, int shift) {
+  return (px >> shift) & 0xffu;
+}
 
 // Multiplies a premultiplied pixel by a colour, as a tinted picture shows.
 uint32_t tint(uint32_t px, uint32_t rgb) {
@@ -75,7 +82,8 @@ uint32_t scale(uint32_t px, uint32_t k) {
 uint32_t over(uint32_t dst, uint32_t src) {
   const uint32_t inv = 255 - chan(src, 24);
   uint32_t out = 0;
-  for (int sh = 0; sh < 32; sh += 8) out |= std::min<uint32_t>(255, chan(src, sh) + chan(dst, sh) * inv / 255) << sh;
+  for (int sh = 0; sh < 32; sh += 8)
+    out |= std::min<uint32_t>(255, chan(src, sh) + chan(dst, sh) * inv / 255) << sh;
   return out;
 }
 
@@ -129,8 +137,9 @@ bool decodeJpeg(jpeg_decompress_struct* info, JpegError* err, std::FILE* f, Imag
     unsigned char* rp = row->data();
     jpeg_read_scanlines(info, &rp, 1);
     for (int x = 0; x < img->width; ++x)
-      img->px[static_cast<size_t>(y) * img->width + x] = 0xff000000u | (uint32_t((*row)[x * 3]) << 16) |
-                                                         (uint32_t((*row)[x * 3 + 1]) << 8) | (*row)[x * 3 + 2];
+      img->px[static_cast<size_t>(y) * img->width + x] =
+          0xff000000u | (uint32_t((*row)[x * 3]) << 16) | (uint32_t((*row)[x * 3 + 1]) << 8) |
+          (*row)[x * 3 + 2];
   }
   // A file cut short decodes as grey rows with a warning; count that as broken.
   if (err->mgr.num_warnings > 0) return false;
@@ -160,7 +169,8 @@ std::optional<Image> readJpeg(const std::string& file) {
 std::optional<Mp3Info> readMp3(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return std::nullopt;
-  std::vector<unsigned char> d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<unsigned char> d((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
   Mp3Info info;
   size_t pos = 0;
   if (d.size() >= 10 && std::memcmp(d.data(), "ID3", 3) == 0) {
@@ -169,8 +179,10 @@ std::optional<Mp3Info> readMp3(const std::string& file) {
                         (size_t(d[8] & 0x7f) << 7) | size_t(d[9] & 0x7f);
     pos = 10 + size;
   }
-  static constexpr int kBitrateV1[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
-  static constexpr int kBitrateV2[16] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0};
+  static constexpr int kBitrateV1[16] = {0,   32,  40,  48,  56,  64,  80,  96,
+                                         112, 128, 160, 192, 224, 256, 320, 0};
+  static constexpr int kBitrateV2[16] = {0,  8,  16, 24,  32,  40,  48,  56,
+                                         64, 80, 96, 112, 128, 144, 160, 0};
   static constexpr int kRate[3] = {44100, 48000, 32000};
   double samples = 0;
   while (pos + 4 <= d.size()) {

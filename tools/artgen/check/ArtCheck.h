@@ -25,8 +25,8 @@ bool writePng(const Image& img, const std::string& file);
 std::optional<Image> readJpeg(const std::string& file);
 
 struct Mp3Info {
-  bool id3 = false;         // starts with an ID3v2 tag
-  int frames = 0;           // MPEG audio frames walked from start to end
+  bool id3 = false;  // starts with an ID3v2 tag
+  int frames = 0;    // MPEG audio frames walked from start to end
   int sampleRate = 0;
   double durationMs = 0;
 };

@@ -23,8 +23,12 @@ std::vector<ResEntry> filter(const std::vector<ResEntry>& all, bool wantSound) {
 
 }  // namespace
 
-std::vector<ResEntry> Manifest::pictures() const { return filter(entries, false); }
-std::vector<ResEntry> Manifest::sounds() const { return filter(entries, true); }
+std::vector<ResEntry> Manifest::pictures() const {
+  return filter(entries, false);
+}
+std::vector<ResEntry> Manifest::sounds() const {
+  return filter(entries, true);
+}
 
 const ResEntry* Manifest::find(const std::string& path) const {
   for (const auto& e : entries)

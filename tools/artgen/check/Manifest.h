@@ -12,11 +12,11 @@ enum class ResKind { Png, Jpeg, Mp3 };
 
 struct ResEntry {
   ResKind kind = ResKind::Png;
-  std::string path;     // relative to the resource folder, e.g. "res/ui/plus.png"
-  int width = 0;        // pictures only
-  int height = 0;       // pictures only
-  int durationMs = 0;   // sounds only
-  int line = 0;         // line in the manifest, for error messages
+  std::string path;    // relative to the resource folder, e.g. "res/ui/plus.png"
+  int width = 0;       // pictures only
+  int height = 0;      // pictures only
+  int durationMs = 0;  // sounds only
+  int line = 0;        // line in the manifest, for error messages
 };
 
 struct Manifest {

@@ -9,9 +9,7 @@ void Driver::addCommand(const std::string& name, Handler handler) {
 }
 
 nlohmann::json Driver::handleLine(const std::string& line) {
-  auto fail = [](const std::string& why) {
-    return nlohmann::json{{"ok", false}, {"error", why}};
-  };
+  auto fail = [](const std::string& why) { return nlohmann::json{{"ok", false}, {"error", why}}; };
   nlohmann::json cmd = nlohmann::json::parse(line, nullptr, /*allow_exceptions=*/false);
   if (cmd.is_discarded()) return fail("malformed line: not JSON");
   if (!cmd.is_object()) return fail("malformed line: not a JSON object");
@@ -41,8 +39,7 @@ int Driver::run(std::istream& in, std::ostream& out) {
   while (!quit_ && std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.find_first_not_of(" \t") == std::string::npos) continue;
-    out << handleLine(line).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
-        << '\n';
+    out << handleLine(line).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     out.flush();
   }
   return 0;

@@ -30,7 +30,9 @@ std::optional<double> numberIn(const json& c, const char* name, double lo, doubl
   return v;
 }
 
-json boundsJson(const Rect& r) { return json::array({r.x, r.y, r.w, r.h}); }
+json boundsJson(const Rect& r) {
+  return json::array({r.x, r.y, r.w, r.h});
+}
 
 json matchJson(const DisplayObject& o) {
   return {{"name", o.name()},
@@ -124,11 +126,16 @@ void addEngineCommands(Driver& driver, Engine& engine, StateExtension extendStat
     auto x = DriverFields::number(c, "x"), y = DriverFields::number(c, "y");
     if (!id || !phase || !x || !y) return DriverReply::fail("touch needs id, phase, x and y");
     TouchPhase p;
-    if (*phase == "began") p = TouchPhase::Began;
-    else if (*phase == "moved") p = TouchPhase::Moved;
-    else if (*phase == "ended") p = TouchPhase::Ended;
-    else if (*phase == "cancelled") p = TouchPhase::Cancelled;
-    else return DriverReply::fail("touch phase must be began, moved, ended or cancelled");
+    if (*phase == "began")
+      p = TouchPhase::Began;
+    else if (*phase == "moved")
+      p = TouchPhase::Moved;
+    else if (*phase == "ended")
+      p = TouchPhase::Ended;
+    else if (*phase == "cancelled")
+      p = TouchPhase::Cancelled;
+    else
+      return DriverReply::fail("touch phase must be began, moved, ended or cancelled");
     engine.touch(p, static_cast<int64_t>(*id), {*x, *y});
     engine.turn();
     return DriverReply{};
@@ -259,15 +266,16 @@ void addEngineCommands(Driver& driver, Engine& engine, StateExtension extendStat
 
   driver.addCommand("state", [&engine, extendState](const json&) {
     const std::string& overlay = engine.scenes().overlayName();
-    json s = {{"scene", engine.scenes().currentSceneName()},
-              {"overlay", overlay.empty() ? json(nullptr) : json(overlay)},
-              {"level", nullptr},
-              {"puzzle", nullptr},
-              {"record", nullptr},
-              {"content", json::array({engine.stage().contentWidth(), engine.stage().contentHeight()})},
-              {"now_ms", engine.clock().loopMs()},
-              {"wallclock_ms", engine.clock().wallMs()},
-              {"uptime_ms", engine.clock().bootMs()}};
+    json s = {
+        {"scene", engine.scenes().currentSceneName()},
+        {"overlay", overlay.empty() ? json(nullptr) : json(overlay)},
+        {"level", nullptr},
+        {"puzzle", nullptr},
+        {"record", nullptr},
+        {"content", json::array({engine.stage().contentWidth(), engine.stage().contentHeight()})},
+        {"now_ms", engine.clock().loopMs()},
+        {"wallclock_ms", engine.clock().wallMs()},
+        {"uptime_ms", engine.clock().bootMs()}};
     if (extendState) extendState(s);
     return DriverReply::with(std::move(s));
   });

@@ -2,7 +2,6 @@
 // The engine's driver commands: time, input, screenshots, the display tree, side effects.
 // The game adds its own state fields and commands on top.
 #include <functional>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/backend/headless/Driver.h"

@@ -66,8 +66,8 @@ struct Window {
     engine.setOutputSize(pw, ph);
     if (pw != texW || ph != texH) {
       if (texture) SDL_DestroyTexture(texture);
-      texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                  SDL_TEXTUREACCESS_STREAMING, pw, ph);
+      texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                  pw, ph);
       texW = pw;
       texH = ph;
     }
@@ -163,7 +163,7 @@ struct Window {
           if (e.type != SDL_FINGERDOWN) break;
           it = fingers.emplace(e.tfinger.fingerId, nextFinger++).first;
         }
-        TouchPhase phase = e.type == SDL_FINGERDOWN   ? TouchPhase::Began
+        TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began
                            : e.type == SDL_FINGERUP ? TouchPhase::Ended
                                                     : TouchPhase::Moved;
         engine.touch(phase, it->second, normalisedToContent(e.tfinger.x, e.tfinger.y));
@@ -246,8 +246,10 @@ int runWindow(Engine& engine, const WindowOptions& options) {
         engine.turn();
         // The keyboard sends text only while a field has focus.
         if (engine.textInput().active() != (SDL_IsTextInputActive() == SDL_TRUE)) {
-          if (engine.textInput().active()) SDL_StartTextInput();
-          else SDL_StopTextInput();
+          if (engine.textInput().active())
+            SDL_StartTextInput();
+          else
+            SDL_StopTextInput();
         }
         now = engine.clock().loopMs();
         if (now >= nextFrame) {

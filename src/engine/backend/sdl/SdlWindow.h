@@ -11,7 +11,7 @@ class Engine;
 struct WindowOptions {
   int width = 450, height = 800;  // pixels
   std::string title = "طرفوك";
-  int64_t runMs = 0;           // > 0: close by itself after that long (a smoke test)
+  int64_t runMs = 0;             // > 0: close by itself after that long (a smoke test)
   std::string screenshotAtExit;  // when set, the last frame is written there as PNG
 };
 

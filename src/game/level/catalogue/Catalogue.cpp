@@ -17,7 +17,9 @@ struct Bad {
   std::string why;
 };
 
-bool finite(const json& v) { return v.is_number() && std::isfinite(v.get<double>()); }
+bool finite(const json& v) {
+  return v.is_number() && std::isfinite(v.get<double>());
+}
 
 double number(const json& rec, const char* key) {
   auto it = rec.find(key);
@@ -50,7 +52,8 @@ std::vector<double> vertices(const json& v, const std::string& what) {
 std::vector<PicturePoint> points(const json& v, const std::string& what) {
   if (!v.is_array()) throw Bad{what + " is not a list"};
   std::vector<PicturePoint> out;
-  for (size_t i = 0; i < v.size(); ++i) out.push_back(point(v[i], what + "[" + std::to_string(i) + "]"));
+  for (size_t i = 0; i < v.size(); ++i)
+    out.push_back(point(v[i], what + "[" + std::to_string(i) + "]"));
   return out;
 }
 
@@ -106,7 +109,8 @@ PuzzleRecord read(const json& rec) {
     if (!r.is_object()) throw Bad{"field \"rad\" is not {opening, x, y}"};
     p.rad = RadarHint{number(r, "opening"), number(r, "x"), number(r, "y")};
   }
-  if (rec.contains("wrongPlaces")) p.wrongPlaces = points(rec["wrongPlaces"], "field \"wrongPlaces\"");
+  if (rec.contains("wrongPlaces"))
+    p.wrongPlaces = points(rec["wrongPlaces"], "field \"wrongPlaces\"");
   if (rec.contains("covers")) {
     const json& cs = rec["covers"];
     if (!cs.is_array()) throw Bad{"field \"covers\" is not a list"};

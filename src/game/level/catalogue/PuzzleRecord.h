@@ -25,11 +25,11 @@ struct CoverSpec {
 
 struct PuzzleRecord {
   std::string q;
-  std::string image;  // file name in the resource folder "x"
-  int t = 1;          // type code 1..17
-  std::optional<double> r;      // circle answer
-  std::vector<double> poly;     // polygon answer, flat x1, y1, x2, y2, ...
-  PicturePoint center;          // circle centre, or the polygon's bounding-box centre
+  std::string image;                       // file name in the resource folder "x"
+  int t = 1;                               // type code 1..17
+  std::optional<double> r;                 // circle answer
+  std::vector<double> poly;                // polygon answer, flat x1, y1, x2, y2, ...
+  PicturePoint center;                     // circle centre, or the polygon's bounding-box centre
   std::vector<std::vector<double>> polys;  // several polygon answers (replace r/poly)
   std::vector<PicturePoint> centers;
   std::optional<PicturePoint> hintCenter;
@@ -40,7 +40,7 @@ struct PuzzleRecord {
   std::optional<std::string> ansText;
   std::vector<PicturePoint> preFilledPlaces;
 
-  int id = 0;  // the catalogue position, set when served
+  int id = 0;             // the catalogue position, set when served
   nlohmann::json source;  // the record as the catalogue holds it
 
   bool hasRadar() const { return rad.has_value(); }

@@ -77,7 +77,9 @@ const std::map<int, int>& LevelMapper::levelsMap() {
   return map_;
 }
 
-bool LevelMapper::skipped(int position) const { return skipped_.count(position) > 0; }
+bool LevelMapper::skipped(int position) const {
+  return skipped_.count(position) > 0;
+}
 
 std::set<int> LevelMapper::usedPositions() const {
   std::set<int> used;
@@ -130,7 +132,8 @@ std::optional<PuzzleRecord> LevelMapper::getLevel(int level) {
       }
       const auto& from = early.empty() ? late : early;
       if (from.empty()) return std::nullopt;
-      position = from[static_cast<size_t>(random_.between(0, static_cast<int64_t>(from.size()) - 1))];
+      position =
+          from[static_cast<size_t>(random_.between(0, static_cast<int64_t>(from.size()) - 1))];
       map_[level] = position;
       store();
     }

@@ -12,10 +12,22 @@ struct TypeRow {
 };
 
 constexpr std::array<TypeRow, 17> kTypes = {{
-    {"gen", "gen"},     {"body", "gen"},   {"tools", "gen"},  {"part", "part"},
-    {"sport", "sport"}, {"map", "map"},    {"find", "find"},  {"math", "gen"},
-    {"logo", "logo"},   {"quiz", "quiz"},  {"tech", "tech"},  {"flag", "flag"},
-    {"islam", "islam"}, {"maze", "maze"},  {"diff", "diff"},  {"ball", "ball"},
+    {"gen", "gen"},
+    {"body", "gen"},
+    {"tools", "gen"},
+    {"part", "part"},
+    {"sport", "sport"},
+    {"map", "map"},
+    {"find", "find"},
+    {"math", "gen"},
+    {"logo", "logo"},
+    {"quiz", "quiz"},
+    {"tech", "tech"},
+    {"flag", "flag"},
+    {"islam", "islam"},
+    {"maze", "maze"},
+    {"diff", "diff"},
+    {"ball", "ball"},
     {"year", "gen"},
 }};
 

@@ -33,7 +33,7 @@ class Area {
 
 // A pin judged against a question's areas.
 struct PinJudgement {
-  double distance = 100000;      // 0 when correct
+  double distance = 100000;       // 0 when correct
   std::optional<size_t> closest;  // index of the nearest area
   bool correct() const { return distance == 0; }
 };

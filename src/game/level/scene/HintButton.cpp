@@ -6,7 +6,8 @@
 
 namespace tarvok::game {
 
-HintButton::HintButton(engine::Assets& assets, Utils& utils, const std::string& numFont, Options options)
+HintButton::HintButton(engine::Assets& assets, Utils& utils, const std::string& numFont,
+                       Options options)
     : assets_(assets), utils_(utils), numFont_(numFont), apply_(std::move(options.apply)) {
   group_ = options.parent->add<engine::Group>();
   icon_ = group_->add<engine::Image>(assets_, options.icon);

@@ -29,7 +29,8 @@ constexpr size_t kThreeFlag = 0, kRadarFlag = 1, kCompassFlag = 2, kTipCount = 3
 nlohmann::json explainState(const AppSettings& settings) {
   nlohmann::json v = settings.get(AppSettings::hintUseExplain);
   if (!v.is_array()) v = nlohmann::json::array();
-  while (v.size() < 4) v.push_back(v.size() < kTipCount ? nlohmann::json(false) : nlohmann::json(0));
+  while (v.size() < 4)
+    v.push_back(v.size() < kTipCount ? nlohmann::json(false) : nlohmann::json(0));
   return v;
 }
 
@@ -37,7 +38,8 @@ nlohmann::json explainState(const AppSettings& settings) {
 
 PicturePoint hintTarget(const PuzzleRecord& record, size_t closestArea) {
   if (record.hintCenter) return *record.hintCenter;
-  if (!record.polys.empty() && closestArea < record.centers.size()) return record.centers[closestArea];
+  if (!record.polys.empty() && closestArea < record.centers.size())
+    return record.centers[closestArea];
   return record.center;
 }
 
@@ -60,7 +62,8 @@ LevelHints::LevelHints(engine::Engine& engine, App& app, LevelHooks& hooks, Scen
     o.icon = icon;
     o.apply = [this, use] { (this->*use)(); };
     o.count = count;
-    auto b = std::make_unique<HintButton>(engine_.assets(), app_.utils(), app_.utils().numFont(), o);
+    auto b =
+        std::make_unique<HintButton>(engine_.assets(), app_.utils(), app_.utils().numFont(), o);
     b->group().setName(name);
     b->group().setScale(kButtonScale * scaleRatio);
     b->group().setPosition((kFirstX + slot * kStep) * scaleRatio, 0);
@@ -86,7 +89,9 @@ void LevelHints::questionShown(bool wrongPlaces, bool radar) {
   emptyHintsTip();
 }
 
-void LevelHints::pinJudged() { compass_->setEnabled(true); }
+void LevelHints::pinJudged() {
+  compass_->setEnabled(true);
+}
 
 void LevelHints::setCounts(int64_t three, int64_t radar, int64_t compass) {
   three_->setHintsCount(three);
@@ -166,21 +171,24 @@ void LevelHints::activateRadar() {
   tw.to(*shade_, {{"iris.softness", kShadeSoftnessEnd}}, soften);
 
   std::weak_ptr<engine::Rectangle> weak = shade_;
-  engine_.timers().after(hold, [this, weak] {
-    auto shade = weak.lock();
-    if (sceneOwner_.expired() || !shade || shade->isRemoved()) return;
-    app_.sounds().play(Sounds::hintZoomOut);
-    engine::TransitionOptions widen;
-    widen.time = kRadarWidenMs;
-    widen.owner = question_.owner();
-    widen.onComplete = [this, weak] {
-      if (sceneOwner_.expired()) return;
-      if (auto s = weak.lock()) s->removeSelf();
-      if (shade_ == weak.lock()) shade_.reset();
-      radar_->setEnabled(true);
-    };
-    engine_.transitions().to(*shade, {{"iris.radius", 1}}, widen);
-  }, question_.owner());
+  engine_.timers().after(
+      hold,
+      [this, weak] {
+        auto shade = weak.lock();
+        if (sceneOwner_.expired() || !shade || shade->isRemoved()) return;
+        app_.sounds().play(Sounds::hintZoomOut);
+        engine::TransitionOptions widen;
+        widen.time = kRadarWidenMs;
+        widen.owner = question_.owner();
+        widen.onComplete = [this, weak] {
+          if (sceneOwner_.expired()) return;
+          if (auto s = weak.lock()) s->removeSelf();
+          if (shade_ == weak.lock()) shade_.reset();
+          radar_->setEnabled(true);
+        };
+        engine_.transitions().to(*shade, {{"iris.radius", 1}}, widen);
+      },
+      question_.owner());
 
   if (QuestionArea* area = scene_.questionArea()) area->group().toFront();
 }
@@ -294,7 +302,8 @@ void connectLevelHints(engine::Engine& engine, App& app, LevelHooks& hooks) {
   hooks.buildHintButtons = [host](SceneLevel& scene, engine::Group& bar, double scaleRatio) {
     host->hints.reset();
     host->scene = scene.owner();
-    host->hints = std::make_unique<LevelHints>(host->engine, host->app, host->hooks, scene, bar, scaleRatio);
+    host->hints =
+        std::make_unique<LevelHints>(host->engine, host->app, host->hooks, scene, bar, scaleRatio);
   };
   hooks.questionShown = [host](SceneLevel&, bool wrongPlaces, bool radar) {
     if (LevelHints* h = host->current()) h->questionShown(wrongPlaces, radar);

@@ -21,7 +21,7 @@ struct Change;
 struct SolvedInfo {
   int level = 0;
   int puzzleId = 0;
-  int pins = 0;                          // pins on the picture, the correct one included
+  int pins = 0;  // pins on the picture, the correct one included
   bool firstHit = false;
   std::optional<int> comboMilestone;     // 1..5 when the first-hit run set a new best
   std::optional<std::string> topicCard;  // a topic whose share card is due

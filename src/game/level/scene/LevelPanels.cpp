@@ -45,7 +45,8 @@ std::shared_ptr<engine::Image> button(engine::Group& parent, engine::Assets& ass
 }  // namespace
 
 LevelHeader::LevelHeader(engine::Group& parent, const LevelLayout& layout, engine::Assets& assets,
-                         Utils& utils, std::function<void()> onHome, std::function<void()> onShare) {
+                         Utils& utils, std::function<void()> onHome,
+                         std::function<void()> onShare) {
   group_ = parent.add<engine::Group>();
   group_->setName("levelHeader");
   const double h = kHeight + layout.topInset;
@@ -85,7 +86,9 @@ LevelHeader::LevelHeader(engine::Group& parent, const LevelLayout& layout, engin
   title_->setPosition(layout.width / 2, y);
 }
 
-void LevelHeader::setLevel(int level) { title_->setText(kTitlePrefix + std::to_string(level)); }
+void LevelHeader::setLevel(int level) {
+  title_->setText(kTitlePrefix + std::to_string(level));
+}
 
 QuestionArea::QuestionArea(engine::Group& parent, const LevelLayout& layout, engine::Assets& assets,
                            engine::Transitions& transitions, const std::string& font,
@@ -107,7 +110,9 @@ QuestionArea::QuestionArea(engine::Group& parent, const LevelLayout& layout, eng
   imageTop_ = y + plateHeight_ / 2;
 }
 
-QuestionArea::~QuestionArea() { group_->removeSelf(); }
+QuestionArea::~QuestionArea() {
+  group_->removeSelf();
+}
 
 void QuestionArea::animateIn(std::function<void()> onDone) {
   engine::TransitionOptions o;
@@ -147,9 +152,9 @@ void QuestionArea::show() {
   transitions_.to(*group_, {{"y", kY}}, o);
 }
 
-BottomBar::BottomBar(engine::Group& parent, const LevelLayout& layout, const MarkerServices& markers,
-                     Utils& utils, const std::string& numFont, double bannerSpace, double margin,
-                     std::function<void()> onAddPins) {
+BottomBar::BottomBar(engine::Group& parent, const LevelLayout& layout,
+                     const MarkerServices& markers, Utils& utils, const std::string& numFont,
+                     double bannerSpace, double margin, std::function<void()> onAddPins) {
   group_ = parent.add<engine::Group>();
   group_->setName("bottomBar");
   const double sr = layout.scaleRatio();
@@ -190,7 +195,9 @@ BottomBar::BottomBar(engine::Group& parent, const LevelLayout& layout, const Mar
   pins_->setPosition(x, 0);
 }
 
-void BottomBar::setPins(int64_t pins) { pins_->setText(std::to_string(pins)); }
+void BottomBar::setPins(int64_t pins) {
+  pins_->setText(std::to_string(pins));
+}
 
 void BottomBar::setRemain(int64_t remain, int64_t buildTime) {
   timer_->setText(std::to_string(remain) + "s");

@@ -69,7 +69,8 @@ class QuestionArea {
   static constexpr int64_t kHideDelayMs = 100;
 
   QuestionArea(engine::Group& parent, const LevelLayout& layout, engine::Assets& assets,
-               engine::Transitions& transitions, const std::string& font, const std::string& question);
+               engine::Transitions& transitions, const std::string& font,
+               const std::string& question);
   ~QuestionArea();
 
   // Lower edge of the plate: the picture area starts there.

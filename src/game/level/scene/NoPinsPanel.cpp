@@ -54,8 +54,8 @@ NoPinsPanel::~NoPinsPanel() {
   // A panel dropped with its scene still open leaves `noPinsPaused` as it is: the next visit
   // shows it again.
   // Once the scene has gone its view has taken the panel with it, and is no parent to ask.
-  for (const engine::DisplayPtr& o : {engine::DisplayPtr(overlay_), engine::DisplayPtr(panel_),
-                                      engine::DisplayPtr(avatar_)}) {
+  for (const engine::DisplayPtr& o :
+       {engine::DisplayPtr(overlay_), engine::DisplayPtr(panel_), engine::DisplayPtr(avatar_)}) {
     if (o && !o->isRemoved()) o->removeSelf();
   }
 }
@@ -136,7 +136,8 @@ void NoPinsPanel::build(int64_t pins) {
   gauge_ = ProgressView::create(markers, go);
   gauge_->setName("noPinsGauge");
   wait_->insert(gauge_);
-  auto waitText = wait_->add<engine::Text>(assets, textStyle(kWaitText, font, layout.tall ? 40 : 45));
+  auto waitText =
+      wait_->add<engine::Text>(assets, textStyle(kWaitText, font, layout.tall ? 40 : 45));
   waitText->setName("noPinsWaitText");
   const double gaugeH = gauge_->fillHeight() > 0 ? gauge_->fillHeight() : 195;
   waitText->setPosition(0, -gaugeH / 2 - 30);

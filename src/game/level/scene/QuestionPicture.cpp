@@ -9,9 +9,9 @@
 
 namespace tarvok::game {
 
-QuestionPicture::QuestionPicture(engine::Group& parent, const LevelLayout& layout, ImageUtil& images,
-                                 engine::Transitions& transitions, const PuzzleRecord& record,
-                                 double top, double bottom)
+QuestionPicture::QuestionPicture(engine::Group& parent, const LevelLayout& layout,
+                                 ImageUtil& images, engine::Transitions& transitions,
+                                 const PuzzleRecord& record, double top, double bottom)
     : transitions_(transitions) {
   const double areaH = bottom - top;
   group_ = parent.add<engine::Group>();
@@ -41,7 +41,8 @@ QuestionPicture::QuestionPicture(engine::Group& parent, const LevelLayout& layou
     for (const CoverSpec& c : record.covers) {
       // Each disc is drawn 2 x radius wide, centred on it, at the picture's fit.
       const double d = 2 * c.radius * fitScale_;
-      ImageUtil::Fitted cover = images.fitIn(Covers::kPicture, d, d, c.x * fitScale_, c.y * fitScale_);
+      ImageUtil::Fitted cover =
+          images.fitIn(Covers::kPicture, d, d, c.x * fitScale_, c.y * fitScale_);
       if (cover.image) {
         cover.image->setName("cover");
         group_->insert(cover.image);
@@ -62,7 +63,9 @@ QuestionPicture::QuestionPicture(engine::Group& parent, const LevelLayout& layou
   group_->setMask(mask);
 }
 
-QuestionPicture::~QuestionPicture() { group_->removeSelf(); }
+QuestionPicture::~QuestionPicture() {
+  group_->removeSelf();
+}
 
 void QuestionPicture::slideIn() {
   const double w = image_ ? image_->width() * fitScale_ : 0;
@@ -87,9 +90,10 @@ void QuestionPicture::pinPlaced(engine::Point picture) {
     o.time = Covers::kOpenTimeMs;
     o.delay = Covers::kOpenDelayMs;
     o.easing = "inOutSine";
-    transitions_.to(*coverImages_[i], {{"xScale", coverImages_[i]->xScale() * Covers::kOpenScale},
-                                       {"yScale", coverImages_[i]->yScale() * Covers::kOpenScale},
-                                       {"alpha", 0}},
+    transitions_.to(*coverImages_[i],
+                    {{"xScale", coverImages_[i]->xScale() * Covers::kOpenScale},
+                     {"yScale", coverImages_[i]->yScale() * Covers::kOpenScale},
+                     {"alpha", 0}},
                     o);
   }
 }

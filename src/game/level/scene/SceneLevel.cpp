@@ -40,7 +40,8 @@ constexpr int64_t kMagnifierInDelayMs = 200;
 constexpr int64_t kMagnifierOutMs = 400;
 constexpr double kZoomMin = 0.9;
 constexpr double kZoomBand = 0.06;
-constexpr const char* kSuggestedTag = "suggested";  // share of the height a zoomed picture may leave uncovered
+constexpr const char* kSuggestedTag =
+    "suggested";  // share of the height a zoomed picture may leave uncovered
 
 }  // namespace
 
@@ -104,7 +105,8 @@ void SceneLevel::buildBars() {
         app_.sounds().play(Sounds::dialogAppear);
         if (hooks_.shareQuestion) hooks_.shareQuestion(*this);
       });
-  std::optional<double> banner = toShowAd_ && hooks_.bannerHeight ? hooks_.bannerHeight() : std::nullopt;
+  std::optional<double> banner =
+      toShowAd_ && hooks_.bannerHeight ? hooks_.bannerHeight() : std::nullopt;
   bottomBar_ = std::make_unique<BottomBar>(
       *view_, layout_, markers_, app_.utils(), app_.utils().numFont(), banner.value_or(0),
       app_.appConfiguration().getNumber(AppConfiguration::adbannerMarging), [this] {
@@ -178,21 +180,22 @@ bool SceneLevel::showQuestion() {
       }
     } else {
       engine::logLine(kTag, "no puzzle for level " + std::to_string(level_));
-      engine_.timers().after(kNoPuzzleLeaveMs, [this] { leaveTo(home_); }, owner());
+      engine_.timers().after(
+          kNoPuzzleLeaveMs, [this] { leaveTo(home_); }, owner());
     }
     return false;
   }
 
   header_->setLevel(level_);
   cleanQuestion();
-  questionArea_ = std::make_unique<QuestionArea>(*view_, layout_, engine_.assets(),
-                                                 engine_.transitions(),
-                                                 app_.utils().questionFont(), puzzle_->q);
+  questionArea_ =
+      std::make_unique<QuestionArea>(*view_, layout_, engine_.assets(), engine_.transitions(),
+                                     app_.utils().questionFont(), puzzle_->q);
   correctAreas_ = Area::fromRecord(*puzzle_);
   closestArea_ = 0;
-  picture_ = std::make_unique<QuestionPicture>(*view_, layout_, app_.imageUtil(),
-                                               engine_.transitions(), *puzzle_,
-                                               questionArea_->imageTop(), bottomBar_->imageBottom());
+  picture_ = std::make_unique<QuestionPicture>(
+      *view_, layout_, app_.imageUtil(), engine_.transitions(), *puzzle_, questionArea_->imageTop(),
+      bottomBar_->imageBottom());
   zoomReady_.setReady(false);
 
   if (level_ >= kFirstZoomLevel) {
@@ -209,7 +212,8 @@ bool SceneLevel::showQuestion() {
     zoom_ = std::make_unique<ZoomTouch2>(*picture_->group(), engine_.input(), engine_.transitions(),
                                          zoomReady_, std::move(zl), zo);
   }
-  picture_->group()->addTapListener([this](const engine::TapEvent& t) { return onPictureTapped(t); });
+  picture_->group()->addTapListener(
+      [this](const engine::TapEvent& t) { return onPictureTapped(t); });
 
   // The question grows in while the picture slides in from the right; zoom waits for both.
   questionArea_->animateIn([this] { zoomReady_.setReady(true); });
@@ -219,7 +223,8 @@ bool SceneLevel::showQuestion() {
   header_->group().toFront();
   bottomBar_->group().toFront();
   magnifier_->toFront();
-  if (hooks_.questionShown) hooks_.questionShown(*this, puzzle_->hasWrongPlaces(), puzzle_->hasRadar());
+  if (hooks_.questionShown)
+    hooks_.questionShown(*this, puzzle_->hasWrongPlaces(), puzzle_->hasRadar());
   if (level_ <= kLastIntroLevel && hooks_.levelIntro) hooks_.levelIntro(*this, level_);
   return true;
 }
@@ -251,7 +256,9 @@ bool SceneLevel::feedbackRunning() const {
   return engine_.timers().isActive(answerFeedTimer_) || solving();
 }
 
-bool SceneLevel::solving() const { return engine_.timers().isActive(correctTimer_); }
+bool SceneLevel::solving() const {
+  return engine_.timers().isActive(correctTimer_);
+}
 
 double SceneLevel::zoomScale() const {
   return picture_ && picture_->group()->xScale() > 0 ? picture_->group()->xScale() : 1;
@@ -330,19 +337,25 @@ void SceneLevel::onPinConfirmed(PinLocator& candidate) {
   if (r.correct) {
     settings.set(AppSettings::placedPins, nlohmann::json::array());
     if (r.pin) r.pin->setVisible(false);
-    correctTimer_ = engine_.timers().after(kCorrectFeedbackMs, [this] {
-      correctTimer_ = {};
-      onCorrectAnswer();
-    }, owner());
+    correctTimer_ = engine_.timers().after(
+        kCorrectFeedbackMs,
+        [this] {
+          correctTimer_ = {};
+          onCorrectAnswer();
+        },
+        owner());
   } else {
     app_.coinsManager().update(Change{.pins = -1});
     app_.pinGenerator().pinUsed();
     savePlacedPins();
     const int band = currColor_;
-    answerFeedTimer_ = engine_.timers().after(band <= 4 ? kWrongFeedbackMs : kFarFeedbackMs, [this, band] {
-      answerFeedTimer_ = {};
-      if (hooks_.wrongPinReaction) hooks_.wrongPinReaction(*this, band);
-    }, owner());
+    answerFeedTimer_ = engine_.timers().after(
+        band <= 4 ? kWrongFeedbackMs : kFarFeedbackMs,
+        [this, band] {
+          answerFeedTimer_ = {};
+          if (hooks_.wrongPinReaction) hooks_.wrongPinReaction(*this, band);
+        },
+        owner());
     if (hooks_.unlock) {
       if (placed_.size() == 5) hooks_.unlock("farm5");
       if (placed_.size() == 10) hooks_.unlock("farm10");
@@ -362,10 +375,13 @@ SceneLevel::PinResult SceneLevel::placeSuggestion(double x, double y) {
   if (r.correct) {
     if (r.pin) r.pin->setVisible(false);
     // A wrong pin's delay may still run: it ends with its own action, this one solves.
-    correctTimer_ = engine_.timers().after(kCorrectFeedbackMs, [this] {
-      correctTimer_ = {};
-      onCorrectAnswer();
-    }, owner());
+    correctTimer_ = engine_.timers().after(
+        kCorrectFeedbackMs,
+        [this] {
+          correctTimer_ = {};
+          onCorrectAnswer();
+        },
+        owner());
   }
   flashPins(false);
   return r;
@@ -391,14 +407,17 @@ void SceneLevel::flashPins(bool on) {
 void SceneLevel::schedulePinSound(int band) {
   engine_.timers().cancel(pinPlacingTimer_);
   const PinSound sound = pinSoundFor(band);
-  pinPlacingTimer_ = engine_.timers().after(sound.delayMs, [this, sound] {
-    pinPlacingTimer_ = {};
-    if (sound.far) {
-      app_.sounds().play(Sounds::pinPlacedFar);
-    } else {
-      app_.sounds().playPinFill(sound.fillFraction);
-    }
-  }, owner());
+  pinPlacingTimer_ = engine_.timers().after(
+      sound.delayMs,
+      [this, sound] {
+        pinPlacingTimer_ = {};
+        if (sound.far) {
+          app_.sounds().play(Sounds::pinPlacedFar);
+        } else {
+          app_.sounds().playPinFill(sound.fillFraction);
+        }
+      },
+      owner());
 }
 
 void SceneLevel::savePlacedPins() {
@@ -576,7 +595,8 @@ void SceneLevel::reportOnce(const std::string& key) {
   if (hooks_.reportOnce) hooks_.reportOnce(key);
 }
 
-void registerSceneLevel(engine::Engine& engine, App& app, LevelHooks& hooks, std::string homeScene) {
+void registerSceneLevel(engine::Engine& engine, App& app, LevelHooks& hooks,
+                        std::string homeScene) {
   engine.scenes().registerScene(SceneLevel::kName, [&engine, &app, &hooks, homeScene] {
     return std::make_unique<SceneLevel>(engine, app, hooks, homeScene);
   });

@@ -115,8 +115,8 @@ void SolvedDialog::build() {
   // The glow turns inside a fixed window cut by the narrow mask.
   glowHolder_ = dialog_->add<engine::Group>();
   glowHolder_->setName("solvedGlowWindow");
-  glowHolder_->setMask(engine::MaskSpec{.file = Utils::kNarrowMask, .y = 0.1 * h + 5,
-                                        .yScale = h / 400});
+  glowHolder_->setMask(
+      engine::MaskSpec{.file = Utils::kNarrowMask, .y = 0.1 * h + 5, .yScale = h / 400});
   glow_ = glowHolder_->add<engine::Image>(assets, Utils::kGlow);
   glow_->setName("solvedGlow");
   glow_->setPosition(0, (rating_ ? -0.1 : -0.02) * h);
@@ -215,7 +215,8 @@ void SolvedDialog::buildRank(double h) {
   engine::Transitions& tw = engine_.transitions();
   const int64_t stored = app_.appSettings().getInt(AppSettings::rankNum);
   const int64_t rank = stored == -1 ? kMillion : stored;
-  rankLabel_ = dialog_->add<engine::Text>(assets, textStyle(kRankLabel, app_.utils().mainFont(), 32));
+  rankLabel_ =
+      dialog_->add<engine::Text>(assets, textStyle(kRankLabel, app_.utils().mainFont(), 32));
   rankLabel_->setName("solvedRankLabel");
   // Sitting on the top edge of Next, which straddles the dialog's bottom edge: the stars of a
   // rating leave just the room of one line above it.
@@ -259,9 +260,12 @@ void SolvedDialog::buildRank(double h) {
     n->setFontSize(29);
     n->setY(y - 4);
   };
-  tw.value(static_cast<double>(start), static_cast<double>(rank), [number](double v) {
-    if (auto n = number.lock()) n->setText(std::to_string(std::llround(v)));
-  }, count);
+  tw.value(
+      static_cast<double>(start), static_cast<double>(rank),
+      [number](double v) {
+        if (auto n = number.lock()) n->setText(std::to_string(std::llround(v)));
+      },
+      count);
 }
 
 void SolvedDialog::turnGlow() {
@@ -382,7 +386,8 @@ void SolvedDialog::onNext() {
 
 // ---- the stars
 
-std::shared_ptr<RatingStars> RatingStars::create(engine::Engine& engine, RatingStarsOptions options) {
+std::shared_ptr<RatingStars> RatingStars::create(engine::Engine& engine,
+                                                 RatingStarsOptions options) {
   auto stars = std::make_shared<RatingStars>(engine, std::move(options));
   stars->build();
   return stars;
@@ -403,9 +408,8 @@ void RatingStars::build() {
     // The empty outline below, the full star over it, hidden until chosen.
     star.empty = star.group->add<engine::Image>(engine_.assets(), kEmpty, engine::Folder::Resource,
                                                 s, s, engine::ImageFit::Fit);
-    star.fullImage = star.group->add<engine::Image>(engine_.assets(), kFull,
-                                                    engine::Folder::Resource, s, s,
-                                                    engine::ImageFit::Fit);
+    star.fullImage = star.group->add<engine::Image>(
+        engine_.assets(), kFull, engine::Folder::Resource, s, s, engine::ImageFit::Fit);
     star.fullImage->setAlpha(0);
     star.fullImage->setScale(kHiddenScale);
     if (options_.clickable) {

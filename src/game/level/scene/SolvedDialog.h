@@ -156,8 +156,8 @@ class SolvedDialog {
 // The row of stars a question is rated with: every touch phase on a star (down, sliding
 // over it, up) makes its index the rating; stars up to it turn full.
 struct RatingStarsOptions {
-  double height = 50;      // of a star
-  double padding = 10;     // between stars
+  double height = 50;   // of a star
+  double padding = 10;  // between stars
   int count = 5;
   bool clickable = true;
   std::function<void(int rating, bool first)> onRatingChanged;

@@ -178,7 +178,8 @@ struct ZoomTouch2::State : std::enable_shared_from_this<ZoomTouch2::State> {
 ZoomTouch2::ZoomTouch2(engine::Group& group, engine::TouchDispatcher& input,
                        engine::Transitions& transitions, const ZoomTouchReady& ready,
                        ZoomListener listener, ZoomOptions options)
-    : state_(std::make_shared<State>(group, input, transitions, ready, std::move(listener), options)) {
+    : state_(
+          std::make_shared<State>(group, input, transitions, ready, std::move(listener), options)) {
   std::weak_ptr<State> self = state_;
   state_->groupListener = group.addTouchListener([self](const TouchEvent& ev) {
     auto s = self.lock();
@@ -193,10 +194,18 @@ ZoomTouch2::~ZoomTouch2() {
   for (const auto& d : state_->dots) d.disc->removeSelf();
 }
 
-bool ZoomTouch2::inZoom() const { return state_->hasZoom; }
-double ZoomTouch2::scaleChange() const { return state_->scaleChange; }
-const ZoomOptions& ZoomTouch2::options() const { return state_->options; }
-size_t ZoomTouch2::fingers() const { return state_->dots.size(); }
+bool ZoomTouch2::inZoom() const {
+  return state_->hasZoom;
+}
+double ZoomTouch2::scaleChange() const {
+  return state_->scaleChange;
+}
+const ZoomOptions& ZoomTouch2::options() const {
+  return state_->options;
+}
+size_t ZoomTouch2::fingers() const {
+  return state_->dots.size();
+}
 
 void ZoomTouch2::reset() {
   State& s = *state_;

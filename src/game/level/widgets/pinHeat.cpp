@@ -13,11 +13,8 @@ struct Band {
 };
 
 const std::array<Band, 5>& bands() {
-  static const std::array<Band, 5> kBands{{{0, "#F33F3F"},
-                                           {40, "#F6661F"},
-                                           {100, "#F6CA43"},
-                                           {200, "#18AEED"},
-                                           {5000, "#49E4D0"}}};
+  static const std::array<Band, 5> kBands{
+      {{0, "#F33F3F"}, {40, "#F6661F"}, {100, "#F6CA43"}, {200, "#18AEED"}, {5000, "#49E4D0"}}};
   return kBands;
 }
 

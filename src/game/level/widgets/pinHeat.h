@@ -8,9 +8,9 @@
 namespace tarvok::game {
 
 struct PinHeat {
-  int band = 5;        // 1 (on the answer) .. 5 (far away)
-  double fill = 0.1;   // 0.1 .. 1
-  std::string color;   // "#RRGGBB" of the band
+  int band = 5;       // 1 (on the answer) .. 5 (far away)
+  double fill = 0.1;  // 0.1 .. 1
+  std::string color;  // "#RRGGBB" of the band
 };
 
 // The first band whose limit is at least d. Anything past the last limit (or not a number)
@@ -26,8 +26,8 @@ PinHeat pinHeat(double distance);
 // sound for the farthest band, otherwise part of the fill sound (more for a hotter pin).
 struct PinSound {
   int64_t delayMs = 0;
-  bool far = false;           // play pinPlacedFar
-  double fillFraction = 0;    // otherwise: the fill sound's fraction
+  bool far = false;         // play pinPlacedFar
+  double fillFraction = 0;  // otherwise: the fill sound's fraction
 };
 PinSound pinSoundFor(int band);
 

@@ -96,7 +96,8 @@ void PinLocator::build() {
     dismiss_->addTouchListener([self](const engine::TouchEvent& ev) {
       auto me = self.lock();
       if (!me) return false;
-      if (ev.phase == engine::TouchPhase::Began && me->active_ && me->playSound_) me->playSound_("tap");
+      if (ev.phase == engine::TouchPhase::Began && me->active_ && me->playSound_)
+        me->playSound_("tap");
       return false;
     });
     dismiss_->addTapListener([self](const engine::TapEvent&) {
@@ -188,11 +189,11 @@ void PinLocator::settle() {
   // The appearance may still be running: let it reach its end before closing from there.
   active_ = false;
   stopPulse();
-  for (engine::DisplayObject* o : {static_cast<engine::DisplayObject*>(this),
-                                   static_cast<engine::DisplayObject*>(body_.get()),
-                                   static_cast<engine::DisplayObject*>(sign_.get()),
-                                   static_cast<engine::DisplayObject*>(mark_.get()),
-                                   static_cast<engine::DisplayObject*>(dismiss_.get())}) {
+  for (engine::DisplayObject* o :
+       {static_cast<engine::DisplayObject*>(this), static_cast<engine::DisplayObject*>(body_.get()),
+        static_cast<engine::DisplayObject*>(sign_.get()),
+        static_cast<engine::DisplayObject*>(mark_.get()),
+        static_cast<engine::DisplayObject*>(dismiss_.get())}) {
     if (o) transitions_.completeObject(*o);
   }
 }
@@ -209,7 +210,8 @@ void PinLocator::confirmedEffect() {
   if (!confirmOnly_) {
     transitions_.to(*body_, {{"rotation", 0}}, timed(500, 0, ease));
     transitions_.to(*sign_, {{"rotation", 0}, {"alpha", 0}}, timed(500, 0, ease));
-    transitions_.to(*dismiss_, {{"alpha", 0}, {"x", body_->x()}, {"rotation", 0}}, timed(500, 0, ease));
+    transitions_.to(*dismiss_, {{"alpha", 0}, {"x", body_->x()}, {"rotation", 0}},
+                    timed(500, 0, ease));
   }
   const double shrink = 0.64 / bornScale_;
   transitions_.to(*body_, {{"xScale", shrink}, {"yScale", shrink}}, timed(500, 500, ease));

@@ -33,7 +33,8 @@ struct PinLocatorOptions {
 
 class PinLocator : public engine::Group {
  public:
-  static std::shared_ptr<PinLocator> create(const MarkerServices& services, PinLocatorOptions options);
+  static std::shared_ptr<PinLocator> create(const MarkerServices& services,
+                                            PinLocatorOptions options);
 
   // The closing effects; each removes the candidate at its end.
   void confirmedEffect();

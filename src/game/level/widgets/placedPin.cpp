@@ -40,7 +40,8 @@ PlacedPin::PlacedPin(const MarkerServices& services, PlacedPinOptions options)
   setPosition(point_.x, point_.y + markHalf);
 }
 
-std::shared_ptr<PlacedPin> PlacedPin::create(const MarkerServices& services, PlacedPinOptions options) {
+std::shared_ptr<PlacedPin> PlacedPin::create(const MarkerServices& services,
+                                             PlacedPinOptions options) {
   auto pin = std::make_shared<PlacedPin>(services, options);
   if (options.parent) options.parent->insert(pin);
   if (options.fadeIn) {

@@ -17,10 +17,10 @@ class Image;
 namespace tarvok::game {
 
 struct PlacedPinOptions {
-  engine::Group* parent = nullptr;  // the picture's pins group
-  double x = 0, y = 0;              // the point, in the parent's frame
-  double width = 100, height = 100; // the box the gauge is fitted into
-  bool fadeIn = true;               // appear after a short pause rather than at once
+  engine::Group* parent = nullptr;   // the picture's pins group
+  double x = 0, y = 0;               // the point, in the parent's frame
+  double width = 100, height = 100;  // the box the gauge is fitted into
+  bool fadeIn = true;                // appear after a short pause rather than at once
 };
 
 class PlacedPin : public engine::Group {
@@ -28,7 +28,8 @@ class PlacedPin : public engine::Group {
   static constexpr int64_t kFadeInDelayMs = 300;
   static constexpr int64_t kFadeInMs = 500;
 
-  static std::shared_ptr<PlacedPin> create(const MarkerServices& services, PlacedPinOptions options);
+  static std::shared_ptr<PlacedPin> create(const MarkerServices& services,
+                                           PlacedPinOptions options);
 
   // Fills the gauge to level (0..1) and turns it to the colour ("#RRGGBB"), after a pause so
   // the player sees the pin land first.

@@ -18,9 +18,12 @@ const GaugePictures& gaugePictures(GaugeStyle style) {
   static const GaugePictures kDefault{"res/ui/pin_fill.png", "res/ui/pin_border_wide.png",
                                       "res/ui/pinPlaced_mask.png"};
   switch (style) {
-    case GaugeStyle::Icon: return kIcon;
-    case GaugeStyle::NoPins: return kNoPins;
-    case GaugeStyle::Default: break;
+    case GaugeStyle::Icon:
+      return kIcon;
+    case GaugeStyle::NoPins:
+      return kNoPins;
+    case GaugeStyle::Default:
+      break;
   }
   return kDefault;
 }
@@ -64,7 +67,9 @@ double ProgressView::offsetFor(double p) const {
   return (1 - std::clamp(p, 0.0, 1.0)) * range_ + base_;
 }
 
-double ProgressView::maskOffset() const { return filled_->mask() ? filled_->mask()->y : 0; }
+double ProgressView::maskOffset() const {
+  return filled_->mask() ? filled_->mask()->y : 0;
+}
 
 void ProgressView::setProgress(double p, ProgressOptions options) {
   progress_ = std::isnan(p) ? 0 : std::clamp(p, 0.0, 1.0);

@@ -22,8 +22,10 @@ std::optional<engine::Point> contentToPicture(const engine::DisplayObject& group
   return engine::Point{local->x / fitScale, local->y / fitScale};
 }
 
-void addTapPictureCommand(engine::Driver& driver, engine::Engine& engine, PictureProvider provider) {
-  driver.addCommand("tapPicture", [&engine, provider = std::move(provider)](const nlohmann::json& c) {
+void addTapPictureCommand(engine::Driver& driver, engine::Engine& engine,
+                          PictureProvider provider) {
+  driver.addCommand("tapPicture", [&engine,
+                                   provider = std::move(provider)](const nlohmann::json& c) {
     auto x = engine::DriverFields::number(c, "x"), y = engine::DriverFields::number(c, "y");
     if (!x || !y || !std::isfinite(*x) || !std::isfinite(*y)) {
       return engine::DriverReply::fail("tapPicture needs x and y in the picture's frame");

@@ -19,7 +19,6 @@ int hexDigit(char ch) {
   return -1;
 }
 
-
 }  // namespace
 
 std::optional<engine::Color> TransitionColor::parse(std::string_view hex) {
@@ -74,9 +73,9 @@ engine::TransitionHandle TransitionColor::fromtocolor(engine::Transitions& trans
       [target, start, end](double step) {
         auto obj = target.lock();
         if (!obj || obj->isRemoved()) return;
-        apply(*obj, engine::Color{start.r + step * (end.r - start.r),
-                                  start.g + step * (end.g - start.g),
-                                  start.b + step * (end.b - start.b), 1});
+        apply(*obj,
+              engine::Color{start.r + step * (end.r - start.r), start.g + step * (end.g - start.g),
+                            start.b + step * (end.b - start.b), 1});
       },
       std::move(o));
 }

@@ -16,9 +16,9 @@
 #include "game/level/widgets/placedPin.h"
 #include "game/level/widgets/tapPicture.h"
 #include "game/shell/StartScene.h"
-#include "game/wallet/coinsManager.h"
 #include "game/ui/Sounds.h"
 #include "game/ui/UiHarness.h"
+#include "game/wallet/coinsManager.h"
 
 namespace tarvok::game::leveltest {
 
@@ -37,8 +37,12 @@ inline engine::DisplayPtr findNamed(const engine::Group& root, const std::string
 // Every level's answer: a circle of radius 80 on the 720 x 720 picture, its centre moving
 // from level to level so that a pin from one level is wrong on the next, and staying on the
 // picture however many levels there are.
-inline PicturePoint answerOf(int level) { return {100.0 * ((level - 1) % 4), 0}; }
-inline std::string questionOf(int level) { return "سؤال رقم " + std::to_string(level); }
+inline PicturePoint answerOf(int level) {
+  return {100.0 * ((level - 1) % 4), 0};
+}
+inline std::string questionOf(int level) {
+  return "سؤال رقم " + std::to_string(level);
+}
 constexpr int kLevels = 6;
 constexpr int kGenType = 1;  // the type code of the "gen" topic
 
@@ -51,8 +55,10 @@ inline std::string writeCatalogue(const test::TempFolder& dir, int levels = kLev
   nlohmann::json records = nlohmann::json::array();
   for (int level = 1; level <= levels; ++level) {
     const PicturePoint c = answerOf(level);
-    records.push_back({{"q", questionOf(level)}, {"image", "first_c.png"},
-                       {"t", typeOf ? typeOf(level) : kGenType}, {"r", 80},
+    records.push_back({{"q", questionOf(level)},
+                       {"image", "first_c.png"},
+                       {"t", typeOf ? typeOf(level) : kGenType},
+                       {"r", 80},
                        {"center", {{"x", c.x}, {"y", c.y}}}});
     if (edit) edit(level, records.back());
   }

@@ -32,7 +32,9 @@ std::vector<engine::DisplayPtr> allNamed(const engine::Group& root, const std::s
   return out;
 }
 
-json pt(double x, double y) { return {{"x", x}, {"y", y}}; }
+json pt(double x, double y) {
+  return {{"x", x}, {"y", y}};
+}
 
 // Level 1 answers at (0, 0) with a radius of 80; its hint target is set apart from the centre
 // so that aiming at the wrong one shows.
@@ -53,10 +55,13 @@ RecordEdit withHints(int wrongPlaces, bool hintCenter = true, bool radar = true)
 }
 
 struct HintsGame : LevelGame {
-  explicit HintsGame(RecordEdit edit) : LevelGame("desktop", kLevels, {}, json::object(), std::move(edit)) {
+  explicit HintsGame(RecordEdit edit)
+      : LevelGame("desktop", kLevels, {}, json::object(), std::move(edit)) {
     // A solve goes straight on to the next question: the solved dialog is not looked at here.
     app().levelHooks().showSolved = {};
-    app().levelHooks().hintsStore = [this](SceneLevel&, const std::string& kind) { stores.push_back(kind); };
+    app().levelHooks().hintsStore = [this](SceneLevel&, const std::string& kind) {
+      stores.push_back(kind);
+    };
     app().levelHooks().hintTell = [this](SceneLevel&, const std::string& line, std::optional<int>) {
       told.push_back(line);
     };
@@ -82,7 +87,9 @@ struct HintsGame : LevelGame {
   }
   Resources wallet() { return app().coinsManager().resources(); }
   double fit() { return scene()->picture()->fitScale(); }
-  std::vector<engine::DisplayPtr> suggestions() { return allNamed(*scene()->picture()->group(), "suggestion"); }
+  std::vector<engine::DisplayPtr> suggestions() {
+    return allNamed(*scene()->picture()->group(), "suggestion");
+  }
 };
 
 // ---- the arithmetic of aiming
@@ -91,8 +98,8 @@ TEST(CompassAngle, TurnsThePinsTipTowardsTheTarget) {
   struct Case {
     PicturePoint pin;
     double angle;
-  } cases[] = {{{0, -100}, 0}, {{100, 0}, 90}, {{0, 100}, 180}, {{-100, 0}, -90}, {{100, 100}, 135},
-               {{-100, -100}, -45}};
+  } cases[] = {{{0, -100}, 0},   {{100, 0}, 90},    {{0, 100}, 180},
+               {{-100, 0}, -90}, {{100, 100}, 135}, {{-100, -100}, -45}};
   for (const Case& c : cases) {
     EXPECT_NEAR(compassAngle({0, 0}, c.pin), c.angle, 1e-9) << c.pin.x << "," << c.pin.y;
     // Moving both points together changes nothing.
@@ -121,8 +128,11 @@ TEST(HintButton, ShowsThePlusAtNoCreditAndTheCountOtherwiseAndDimsOnce) {
   auto parent = std::make_shared<engine::Group>();
   int applied = 0;
   HintButton b(g.engine().assets(), g.app().utils(), g.app().utils().numFont(),
-               {.parent = parent.get(), .icon = LevelHints::kRadarIcon, .apply = [&] { ++applied; },
-                .count = 0, .enabled = true});
+               {.parent = parent.get(),
+                .icon = LevelHints::kRadarIcon,
+                .apply = [&] { ++applied; },
+                .count = 0,
+                .enabled = true});
   EXPECT_EQ(b.badge().describeImage(), HintButton::kTagPlus);
   EXPECT_EQ(b.countText(), nullptr);
   b.setHintsCount(3);
@@ -196,11 +206,12 @@ TEST_P(HintCost, OneCreditOfItsKindOrTheGetHintsDialogAtNone) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, HintCost,
-                         ::testing::Values(CostCase{"hintCompass", &Resources::hintCompass, Change{.hintCompass = -3}},
-                                           CostCase{"hintRadar", &Resources::hintRadar, Change{.hintRadar = -3}},
-                                           CostCase{"hintThree", &Resources::hintThree, Change{.hintThree = -3}}),
-                         [](const auto& p) { return std::string(p.param.button); });
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, HintCost,
+    ::testing::Values(CostCase{"hintCompass", &Resources::hintCompass, Change{.hintCompass = -3}},
+                      CostCase{"hintRadar", &Resources::hintRadar, Change{.hintRadar = -3}},
+                      CostCase{"hintThree", &Resources::hintThree, Change{.hintThree = -3}}),
+    [](const auto& p) { return std::string(p.param.button); });
 
 // ---- the compass
 
@@ -231,7 +242,8 @@ TEST_P(Compass, TurnsEveryPlacedPinTowardsTheTargetOncePerPin) {
   g.advance(LevelHints::kCompassTurnMs + 100);
   ASSERT_EQ(g.scene()->placedPins().size(), 2u);
   for (size_t i = 0; i < 2; ++i) {
-    EXPECT_NEAR(g.scene()->placedPins()[i]->rotation(), compassAngle(GetParam().target, pins[i]), 0.5);
+    EXPECT_NEAR(g.scene()->placedPins()[i]->rotation(), compassAngle(GetParam().target, pins[i]),
+                0.5);
   }
   EXPECT_EQ(g.wallet().hintCompass, before - 1);
   EXPECT_EQ(g.told, std::vector<std::string>{LevelHints::kCompassLine});
@@ -277,7 +289,8 @@ TEST(Radar, LightsADiscAroundTheRadarPointInThePictureGroupThenLetsGo) {
   g.sounds();
   g.press("hintRadar");
   EXPECT_TRUE(LevelGame::heard(g.sounds(), Sounds::hintZoom));
-  auto shade = std::dynamic_pointer_cast<engine::Rectangle>(findNamed(*g.scene()->picture()->group(), "radarShade"));
+  auto shade = std::dynamic_pointer_cast<engine::Rectangle>(
+      findNamed(*g.scene()->picture()->group(), "radarShade"));
   ASSERT_TRUE(shade);
   EXPECT_EQ(shade->parent(), g.scene()->picture()->group().get());  // zooms with the picture
   EXPECT_EQ(shade->effect(), engine::EffectKind::Iris);
@@ -301,7 +314,8 @@ TEST(Radar, LightsADiscAroundTheRadarPointInThePictureGroupThenLetsGo) {
 
   // The first time it holds long enough to be explained.
   g.sounds();
-  g.advance(LevelHints::kRadarFirstHoldMs - LevelHints::kRadarNarrowMs - LevelHints::kRadarSoftenMs);
+  g.advance(LevelHints::kRadarFirstHoldMs - LevelHints::kRadarNarrowMs -
+            LevelHints::kRadarSoftenMs);
   EXPECT_TRUE(LevelGame::heard(g.sounds(), Sounds::hintZoomOut));
   EXPECT_FALSE(shade->isRemoved());
   g.advance(LevelHints::kRadarWidenMs + 50);
@@ -343,7 +357,8 @@ TEST_P(OneOfThree, ShowsTheAnswerAmongTheDecoysOncePerQuestion) {
   ASSERT_EQ(shown.size(), static_cast<size_t>(decoys + 1));
   int atTarget = 0;
   for (const auto& s : shown) {
-    if (std::abs(s->x() - kHintCenter.x * f) < 1e-9 && std::abs(s->y() - kHintCenter.y * f) < 1e-9) ++atTarget;
+    if (std::abs(s->x() - kHintCenter.x * f) < 1e-9 && std::abs(s->y() - kHintCenter.y * f) < 1e-9)
+      ++atTarget;
   }
   EXPECT_EQ(atTarget, 1);
   EXPECT_EQ(g.wallet().hintThree, before - 1);
@@ -380,7 +395,8 @@ TEST(OneOfThreeConfirm, TheRightSuggestionSolvesTheLevelWithoutAPin) {
   // Nor is it kept with the player's own wrong pins.
   g.placePin({300, -300});
   g.advance(2000);
-  EXPECT_EQ(g.app().appSettings().get(AppSettings::placedPins), json::array({json::array({300 * f, -300 * f})}));
+  EXPECT_EQ(g.app().appSettings().get(AppSettings::placedPins),
+            json::array({json::array({300 * f, -300 * f})}));
   g.tap(right->confirmArea());
   g.advance(SceneLevel::kCorrectFeedbackMs + 100);
   EXPECT_EQ(g.solved(), 1);

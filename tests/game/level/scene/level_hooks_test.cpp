@@ -3,12 +3,12 @@
 // leaderboards and the rank, and the progress tag of the push service.
 #include <gtest/gtest.h>
 
+#include "LevelGame.h"
 #include "game/achievements/Aches.h"
 #include "game/achievements/comm_GGGameCenter.h"
 #include "game/config/app_configuration.h"
 #include "game/persistence/app_settings.h"
 #include "game/services/comm_analytics.h"
-#include "LevelGame.h"
 #include "platform/gameServices.h"
 
 namespace tarvok::game::leveltest {
@@ -24,7 +24,7 @@ struct HookedGame : LevelGame {
              const json& config = json::object())
       : LevelGame(deviceName, levels, std::move(typeOf), config) {
     app().levelHooks().showSolved = [this](SceneLevel&, const SolvedInfo& info,
-                                            std::function<void()> next) {
+                                           std::function<void()> next) {
       solvedDialogs.push_back(info);
       next();
     };
@@ -75,8 +75,11 @@ struct HookedGame : LevelGame {
 
 json custom(const std::string& category, const std::string& action, const std::string& label,
             std::optional<double> num = std::nullopt) {
-  json e = {{"kind", "analytics"}, {"event", "custom_event"}, {"category", category},
-            {"action", action}, {"label", label}};
+  json e = {{"kind", "analytics"},
+            {"event", "custom_event"},
+            {"category", category},
+            {"action", action},
+            {"label", label}};
   if (num) e["num"] = *num;
   return e;
 }
@@ -103,7 +106,9 @@ TEST(LevelReports, EachSolveReportsItsLevelAndPuzzleWithThePinsTheFirstLevelIsMa
   g.solve();
   g.solve(2);
   const std::vector<json> expected = {
-      {{"kind", "analytics"}, {"event", "custom_event"}, {"category", "report_once"},
+      {{"kind", "analytics"},
+       {"event", "custom_event"},
+       {"category", "report_once"},
        {"action", "Q1-open"}},
       custom("prog", "solved", "levIndx_1"),
       custom("Diff", "d", "levId_1", 1),
@@ -168,7 +173,7 @@ TEST(LevelAchievements, LevelsUpToTenCountForNoTopicAndNoRunAboveTenTheyDo) {
 
     const SolvedInfo& info = g.solvedDialogs.back();
     EXPECT_EQ(info.level, level);
-    EXPECT_EQ(info.comboMilestone, level == 15 ? std::optional<int>(1)
+    EXPECT_EQ(info.comboMilestone, level == 15   ? std::optional<int>(1)
                                    : level == 20 ? std::optional<int>(2)
                                                  : std::nullopt);
     EXPECT_EQ(info.topicCard, level == 20 ? std::optional<std::string>("maze") : std::nullopt);
@@ -238,13 +243,12 @@ TEST_P(LevelFarm, TheFifthAndTenthPinOnOnePictureUnlockTheirAchievements) {
   EXPECT_EQ(ids, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pins, LevelFarm,
-    ::testing::Values(FarmCase{0, 4, {}}, FarmCase{0, 5, {"farm5"}},
-                      FarmCase{0, 10, {"farm5", "farm10"}},
-                      FarmCase{4, 1, {"farm5"}},  // the restored pins count
-                      FarmCase{3, 7, {"farm5", "farm10"}},
-                      FarmCase{5, 4, {}}));
+INSTANTIATE_TEST_SUITE_P(Pins, LevelFarm,
+                         ::testing::Values(FarmCase{0, 4, {}}, FarmCase{0, 5, {"farm5"}},
+                                           FarmCase{0, 10, {"farm5", "farm10"}},
+                                           FarmCase{4, 1, {"farm5"}},  // the restored pins count
+                                           FarmCase{3, 7, {"farm5", "farm10"}},
+                                           FarmCase{5, 4, {}}));
 
 // ---- leaderboards and the rank
 
@@ -267,8 +271,8 @@ TEST(LevelScores, SignedInTheLevelGoesToItsBoardANewBestRunToTheOtherAndTheRankI
     std::vector<json> expected = {
         {{"leaderboard", g.lb(AppConfiguration::LevelLBId)}, {"score", level}}};
     if (steps[i].comboBoard) {
-      expected.push_back({{"leaderboard", g.lb(AppConfiguration::ComboLBId)},
-                          {"score", *steps[i].comboBoard}});
+      expected.push_back(
+          {{"leaderboard", g.lb(AppConfiguration::ComboLBId)}, {"score", *steps[i].comboBoard}});
     }
     for (json& s : scores) s = {{"leaderboard", s["leaderboard"]}, {"score", s["score"]}};
     EXPECT_EQ(scores, expected) << level;
@@ -317,9 +321,9 @@ TEST(LevelProgressTag, LevelsOneTenAndEveryHundredthTagThePlayerOutsideTheSimula
       }
     };
     for (int level : {1, 2, 10, 11, 99, 100, 101}) solveAt(level);
-    const std::vector<std::string> expected =
-        std::string(device) == "android" ? std::vector<std::string>{"1", "10", "100"}
-                                         : std::vector<std::string>{};
+    const std::vector<std::string> expected = std::string(device) == "android"
+                                                  ? std::vector<std::string>{"1", "10", "100"}
+                                                  : std::vector<std::string>{};
     EXPECT_EQ(tagged, expected) << device;
   }
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <ostream>
 
+#include "LevelGame.h"
 #include "engine/display/Image.h"
 #include "engine/display/Text.h"
 #include "game/config/ConfigSource.h"
@@ -16,7 +17,6 @@
 #include "game/level/widgets/progressView.h"
 #include "game/persistence/app_settings.h"
 #include "game/wallet/pinGenerator.h"
-#include "LevelGame.h"
 
 namespace tarvok::game::leveltest {
 namespace {
@@ -74,7 +74,9 @@ struct TitleCase {
   int64_t pins;
   const char* text;
 };
-void PrintTo(const TitleCase& c, std::ostream* os) { *os << c.pins << " pins"; }
+void PrintTo(const TitleCase& c, std::ostream* os) {
+  *os << c.pins << " pins";
+}
 
 class PinsLeftTitle : public ::testing::TestWithParam<TitleCase> {};
 
@@ -82,13 +84,13 @@ TEST_P(PinsLeftTitle, CountsOneTwoThreeToTenAndElevenOn) {
   EXPECT_EQ(pinsLeftText(GetParam().pins), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Counts, PinsLeftTitle,
-    ::testing::Values(TitleCase{-2, kNone}, TitleCase{0, kNone}, TitleCase{1, kOne},
-                      TitleCase{2, kTwo}, TitleCase{3, kThree},
-                      TitleCase{10, "لديك 10 محاولات, يمكنك متابعة اللعب"},
-                      TitleCase{11, "لديك 11 محاولة, يمكنك متابعة اللعب"},
-                      TitleCase{25, "لديك 25 محاولة, يمكنك متابعة اللعب"}));
+INSTANTIATE_TEST_SUITE_P(Counts, PinsLeftTitle,
+                         ::testing::Values(TitleCase{-2, kNone}, TitleCase{0, kNone},
+                                           TitleCase{1, kOne}, TitleCase{2, kTwo},
+                                           TitleCase{3, kThree},
+                                           TitleCase{10, "لديك 10 محاولات, يمكنك متابعة اللعب"},
+                                           TitleCase{11, "لديك 11 محاولة, يمكنك متابعة اللعب"},
+                                           TitleCase{25, "لديك 25 محاولة, يمكنك متابعة اللعب"}));
 
 // ---- opening
 
@@ -228,7 +230,9 @@ struct RewardCase {
   int64_t pins;
   const char* title;  // nothing: the panel closes
 };
-void PrintTo(const RewardCase& c, std::ostream* os) { *os << c.pins << " pins"; }
+void PrintTo(const RewardCase& c, std::ostream* os) {
+  *os << c.pins << " pins";
+}
 
 class NoPinsReward : public ::testing::TestWithParam<RewardCase> {};
 
@@ -297,7 +301,9 @@ struct ReturnCase {
   const char* title;
   bool avatar;
 };
-void PrintTo(const ReturnCase& c, std::ostream* os) { *os << c.pinsMeanwhile << " pins"; }
+void PrintTo(const ReturnCase& c, std::ostream* os) {
+  *os << c.pinsMeanwhile << " pins";
+}
 
 class NoPinsReturn : public ::testing::TestWithParam<ReturnCase> {};
 
@@ -322,7 +328,8 @@ TEST_P(NoPinsReturn, ARestartReopensItInTheCanContinueStateIfPinsCameBack) {
 
 INSTANTIATE_TEST_SUITE_P(Pins, NoPinsReturn,
                          ::testing::Values(ReturnCase{2, kTwo, true},
-                                           ReturnCase{5, "لديك 5 محاولات, يمكنك متابعة اللعب", false}));
+                                           ReturnCase{5, "لديك 5 محاولات, يمكنك متابعة اللعب",
+                                                      false}));
 
 // ---- the offers
 
@@ -370,7 +377,9 @@ struct HouseBannerCase {
   int bannerProb;
   bool shown;
 };
-void PrintTo(const HouseBannerCase& c, std::ostream* os) { *os << "chance " << c.bannerProb; }
+void PrintTo(const HouseBannerCase& c, std::ostream* os) {
+  *os << "chance " << c.bannerProb;
+}
 
 class NoPinsHouseBanner : public ::testing::TestWithParam<HouseBannerCase> {};
 

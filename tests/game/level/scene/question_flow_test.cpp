@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "LevelGame.h"
 #include "engine/display/Image.h"
 #include "engine/display/Text.h"
 #include "game/level/catalogue/levelMapper.h"
@@ -13,14 +14,15 @@
 #include "game/persistence/app_settings.h"
 #include "game/ui/popup.h"
 #include "game/wallet/pinGenerator.h"
-#include "LevelGame.h"
 
 namespace tarvok::game::leveltest {
 namespace {
 
 using nlohmann::json;
 
-std::string textOf(const engine::DisplayPtr& o) { return o ? o->describeText() : std::string(); }
+std::string textOf(const engine::DisplayPtr& o) {
+  return o ? o->describeText() : std::string();
+}
 
 // ---- a level shows its question and picture
 

@@ -6,12 +6,12 @@
 
 #include <ostream>
 
+#include "LevelGame.h"
 #include "engine/display/Text.h"
 #include "game/level/scene/SolvedDialog.h"
 #include "game/persistence/app_settings.h"
 #include "game/shell/GameRandom.h"
 #include "game/shell/sceneNavigation.h"
-#include "LevelGame.h"
 
 namespace tarvok::game::leveltest {
 namespace {
@@ -153,7 +153,9 @@ struct RankCase {
   int64_t start;
   const char* shown;  // at the end of the count
 };
-void PrintTo(const RankCase& c, std::ostream* os) { *os << "rank " << c.stored; }
+void PrintTo(const RankCase& c, std::ostream* os) {
+  *os << "rank " << c.stored;
+}
 
 class FreshRank : public ::testing::TestWithParam<RankCase> {};
 
@@ -206,16 +208,15 @@ TEST_P(RateLevels, AskOnceInEveryBlockFromLevelTwentyOn) {
   EXPECT_EQ(s.getInt(AppSettings::rateLvlShift), GetParam().shift);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Levels, RateLevels,
-    ::testing::Values(RateCase{19, 20, 19, false}, RateCase{25, 20, 5, true},
-                      RateCase{45, 20, 5, true}, RateCase{65, 20, 5, true},
-                      RateCase{26, 20, 5, false}, RateCase{24, 20, 5, false},
-                      // The last position of the block is its first level.
-                      RateCase{20, 20, 20, true}, RateCase{40, 20, 20, true},
-                      RateCase{39, 20, 20, false},
-                      // A frequency of one or less asks nowhere.
-                      RateCase{25, 1, 1, false}, RateCase{25, 0, 5, false}));
+INSTANTIATE_TEST_SUITE_P(Levels, RateLevels,
+                         ::testing::Values(RateCase{19, 20, 19, false}, RateCase{25, 20, 5, true},
+                                           RateCase{45, 20, 5, true}, RateCase{65, 20, 5, true},
+                                           RateCase{26, 20, 5, false}, RateCase{24, 20, 5, false},
+                                           // The last position of the block is its first level.
+                                           RateCase{20, 20, 20, true}, RateCase{40, 20, 20, true},
+                                           RateCase{39, 20, 20, false},
+                                           // A frequency of one or less asks nowhere.
+                                           RateCase{25, 1, 1, false}, RateCase{25, 0, 5, false}));
 
 TEST(RateLevels, ANewFrequencyDrawsANewPositionWithinTheBlock) {
   SolvedGame g;
@@ -326,7 +327,8 @@ TEST(RatingStarsRow, SlidingAlongTheRowRatesEachStarInTurnAndTheSameStarCallsNot
   EXPECT_NEAR(stars->star(4).x(), 145 - 25, 1e-9);
 
   g.engine().touch(engine::TouchPhase::Began, 0, {200 - 120, 400});
-  for (double x : {-60.0, 0.0, 60.0}) g.engine().touch(engine::TouchPhase::Moved, 0, {200 + x, 400});
+  for (double x : {-60.0, 0.0, 60.0})
+    g.engine().touch(engine::TouchPhase::Moved, 0, {200 + x, 400});
   g.engine().touch(engine::TouchPhase::Ended, 0, {260, 400});
   g.engine().turn();
   const std::vector<std::pair<int, bool>> want = {{1, true}, {2, false}, {3, false}, {4, false}};
@@ -342,7 +344,9 @@ struct CountCase {
   int64_t n;
   const char* text;
 };
-void PrintTo(const CountCase& c, std::ostream* os) { *os << c.n; }
+void PrintTo(const CountCase& c, std::ostream* os) {
+  *os << c.n;
+}
 
 class LevelsPassed : public ::testing::TestWithParam<CountCase> {};
 
@@ -352,15 +356,13 @@ TEST_P(LevelsPassed, PluralFromThreeToTenModuloAHundred) {
 
 INSTANTIATE_TEST_SUITE_P(
     Counts, LevelsPassed,
-    ::testing::Values(CountCase{1, "قمت بإجتياز 1 مرحلة !"}, CountCase{2, "قمت بإجتياز 2 مرحلة !"},
-                      CountCase{3, "قمت بإجتياز 3 مراحل !"}, CountCase{10, "قمت بإجتياز 10 مراحل !"},
-                      CountCase{11, "قمت بإجتياز 11 مرحلة !"}, CountCase{30, "قمت بإجتياز 30 مرحلة !"},
-                      CountCase{100, "قمت بإجتياز 100 مرحلة !"},
-                      CountCase{103, "قمت بإجتياز 103 مراحل !"},
-                      CountCase{110, "قمت بإجتياز 110 مراحل !"},
-                      CountCase{111, "قمت بإجتياز 111 مرحلة !"},
-                      CountCase{200, "قمت بإجتياز 200 مرحلة !"},
-                      CountCase{1005, "قمت بإجتياز 1005 مراحل !"}));
+    ::testing::Values(
+        CountCase{1, "قمت بإجتياز 1 مرحلة !"}, CountCase{2, "قمت بإجتياز 2 مرحلة !"},
+        CountCase{3, "قمت بإجتياز 3 مراحل !"}, CountCase{10, "قمت بإجتياز 10 مراحل !"},
+        CountCase{11, "قمت بإجتياز 11 مرحلة !"}, CountCase{30, "قمت بإجتياز 30 مرحلة !"},
+        CountCase{100, "قمت بإجتياز 100 مرحلة !"}, CountCase{103, "قمت بإجتياز 103 مراحل !"},
+        CountCase{110, "قمت بإجتياز 110 مراحل !"}, CountCase{111, "قمت بإجتياز 111 مرحلة !"},
+        CountCase{200, "قمت بإجتياز 200 مرحلة !"}, CountCase{1005, "قمت بإجتياز 1005 مراحل !"}));
 
 }  // namespace
 }  // namespace tarvok::game::leveltest

@@ -17,7 +17,9 @@ namespace {
 
 using testing::WidgetFixture;
 
-engine::Color hex(const char* h) { return *TransitionColor::parse(h); }
+engine::Color hex(const char* h) {
+  return *TransitionColor::parse(h);
+}
 
 void expectColor(const engine::Color& got, const engine::Color& want, double tol = 1e-6) {
   EXPECT_NEAR(got.r, want.r, tol);
@@ -41,7 +43,7 @@ TEST(TransitionColor, ReadsOnlyHashAndSixHexDigits) {
 
 TEST(GaugeColours, TheBlendWeighsTheFirstColourAndCutsEachChannel) {
   const std::tuple<const char*, const char*, double, const char*> cases[] = {
-      {"#000000", "#ffffff", 0.5, "#7f7f7f"},  // 127.5 cut to 127
+      {"#000000", "#ffffff", 0.5, "#7f7f7f"},   // 127.5 cut to 127
       {"#F33F3F", "#ffffff", 0.55, "#f89595"},  // 248.4 and 149.4,
       {"#49E4D0", "#ffffff", 1.0, "#49e4d0"},
       {"#49E4D0", "#ffffff", 0.0, "#ffffff"},
@@ -101,8 +103,8 @@ TEST(ProgressView, TheMaskOffsetShowsTheProgressInEveryStyle) {
     ASSERT_EQ(gauge->fillHeight(), h);
     EXPECT_DOUBLE_EQ(gauge->startOffset(), 1.1 * h);  // nothing filled
     EXPECT_DOUBLE_EQ(gauge->maskOffset(), 1.1 * h);
-    const std::pair<double, double> table[] = {{0, 0.9 * h}, {0.5, 0.5 * h}, {1, 0.1 * h},
-                                               {-1, 0.9 * h}, {2, 0.1 * h}};
+    const std::pair<double, double> table[] = {
+        {0, 0.9 * h}, {0.5, 0.5 * h}, {1, 0.1 * h}, {-1, 0.9 * h}, {2, 0.1 * h}};
     for (const auto& [p, offset] : table) {
       gauge->setProgress(p, {0, 0, {}});
       f.engine.advance(40);
@@ -153,7 +155,8 @@ TEST(ProgressView, ProgressAnimatesAfterItsDelayAndTakesTheEndColour) {
   f.engine.advance(600);
   EXPECT_DOUBLE_EQ(gauge->maskOffset(), gauge->offsetFor(1));
   expectColor(gauge->fillLayer().tint(), hex("#18AEED"));
-  expectColor(gauge->emptyLayer().tint(), hex(Utils::blendingRGB("#18AEED", "#ffffff", 0.55).c_str()));
+  expectColor(gauge->emptyLayer().tint(),
+              hex(Utils::blendingRGB("#18AEED", "#ffffff", 0.55).c_str()));
 }
 
 // ---- placed pin
@@ -171,7 +174,8 @@ TEST(PlacedPin, TheTipStaysOnThePointAtEveryZoom) {
     o.y = 52;
     auto pin = PlacedPin::create(f.services, o);
     pin->scaleAnchor(1 / zoom);
-    const engine::Point tip = pin->mark().localToContent({pin->mark().width() / 2, pin->mark().height() / 2});
+    const engine::Point tip =
+        pin->mark().localToContent({pin->mark().width() / 2, pin->mark().height() / 2});
     EXPECT_NEAR(tip.x, 400 + zoom * -37, 1e-9);
     EXPECT_NEAR(tip.y, 700 + zoom * 52, 1e-9);
     // On screen the pin keeps its size: the gauge's drawn height does not follow the zoom.

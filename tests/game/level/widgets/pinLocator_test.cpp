@@ -1,11 +1,12 @@
 // The candidate pin: its pieces, one answer per candidate, dragging under a zoom, the
 // suggestion's pulse and the closing effects.
+#include "game/level/widgets/pinLocator.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/display/Image.h"
 #include "engine/display/Shapes.h"
 #include "game/level/widgets/WidgetFixture.h"
-#include "game/level/widgets/pinLocator.h"
 
 namespace tarvok::game {
 namespace {
@@ -94,7 +95,8 @@ TEST(PinLocator, ADraggedCandidateStaysUnderTheFingerAtAnyZoom) {
     CandidateFixture f(false, zoom);
     const double x0 = f.pin->x(), y0 = f.pin->y();
     // Anywhere on the pin, the sign's touch area included: only a tap confirms.
-    const engine::Point grab = f.pin->pin().localToContent({f.pin->pin().width() / 2, f.pin->pin().height() - 8});
+    const engine::Point grab =
+        f.pin->pin().localToContent({f.pin->pin().width() / 2, f.pin->pin().height() - 8});
     f.touch(TouchPhase::Began, 3, grab.x, grab.y);
     for (int i = 1; i <= 5; ++i) f.touch(TouchPhase::Moved, 3, grab.x + 8 * i, grab.y + 6 * i);
     f.touch(TouchPhase::Ended, 3, grab.x + 40, grab.y + 30);

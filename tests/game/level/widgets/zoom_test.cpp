@@ -48,7 +48,8 @@ struct ZoomFixture : WidgetFixture {
     o.rightLimit = 800;
     o.topLimit = 300;
     o.bottomLimit = 1100;
-    zoom = std::make_unique<ZoomTouch2>(*picture, engine.input(), engine.transitions(), ready, l, o);
+    zoom =
+        std::make_unique<ZoomTouch2>(*picture, engine.input(), engine.transitions(), ready, l, o);
     ready.setReady(isReady);
   }
 
@@ -67,7 +68,8 @@ struct ZoomFixture : WidgetFixture {
     }
   }
   // One finger from a point by (dx, dy) per move.
-  void drag(int64_t finger, double x, double y, double dx, double dy, int moves_, bool lift = true) {
+  void drag(int64_t finger, double x, double y, double dx, double dy, int moves_,
+            bool lift = true) {
     touch(TouchPhase::Began, finger, x, y);
     for (int i = 1; i <= moves_; ++i) touch(TouchPhase::Moved, finger, x + dx * i, y + dy * i);
     if (lift) touch(TouchPhase::Ended, finger, x + dx * moves_, y + dy * moves_);
@@ -158,8 +160,8 @@ TEST(ZoomTouch2, APinchMayOvershootTheBoundsByATenthAndSpringsBackOnRelease) {
     double low, high;  // where the held pinch may be
     double settled;    // after the first finger lifts
   };
-  const Case cases[] = {{100, 400, 2.0, 2.2, 2},      // far past: stops below 2.2
-                        {100, 205, 2.0, 2.2, 2},      // just past: followed, then back
+  const Case cases[] = {{100, 400, 2.0, 2.2, 2},  // far past: stops below 2.2
+                        {100, 205, 2.0, 2.2, 2},  // just past: followed, then back
                         {200, 50, 0.9 / 1.1, 0.9, 0.9},
                         {100, 150, 1.45, 1.55, -1}};  // inside the bounds: nothing to undo
   for (const auto& c : cases) {
@@ -266,8 +268,10 @@ TEST(PictureFrame, APicturePointMapsToTheScreenAndBackAtAnyZoomAndPan) {
     double gx, gy, zoom, fit;
     double px, py;
   };
-  const Case cases[] = {{400, 700, 1, 1, 0, 0},       {400, 700, 1, 0.5, 120, -80},
-                        {250, 640, 2, 0.625, -300, 200}, {610, 720, 0.9, 1.25, 33.5, -7},
+  const Case cases[] = {{400, 700, 1, 1, 0, 0},
+                        {400, 700, 1, 0.5, 120, -80},
+                        {250, 640, 2, 0.625, -300, 200},
+                        {610, 720, 0.9, 1.25, 33.5, -7},
                         {-100, 900, 1.7, 0.8, 500, 400}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.zoom);
@@ -327,16 +331,19 @@ TEST(TapPicture, TapsWhereThePicturePointShowsAfterAPinchAndAPan) {
 TEST(TapPicture, RefusesBadFieldsAndPointsOffTheScreen) {
   ZoomFixture f;
   engine::Driver driver;
-  addTapPictureCommand(driver, f.engine, [&] { return std::optional<PictureView>(PictureView{f.picture, 1}); });
-  for (const char* line : {R"({"cmd":"tapPicture","x":1})", R"({"cmd":"tapPicture","x":"a","y":1})",
-                           R"({"cmd":"tapPicture","x":5000,"y":0})",
-                           R"({"cmd":"tapPicture","x":0,"y":-800})"}) {
+  addTapPictureCommand(driver, f.engine, [&] {
+    return std::optional<PictureView>(PictureView{f.picture, 1});
+  });
+  for (const char* line :
+       {R"({"cmd":"tapPicture","x":1})", R"({"cmd":"tapPicture","x":"a","y":1})",
+        R"({"cmd":"tapPicture","x":5000,"y":0})", R"({"cmd":"tapPicture","x":0,"y":-800})"}) {
     auto a = driver.handleLine(line);
     EXPECT_EQ(a["ok"], false) << line;
   }
   EXPECT_EQ(f.taps, 0);
   f.picture->setVisible(false);
-  EXPECT_EQ(driver.handleLine(R"({"cmd":"tapPicture","x":0,"y":0})")["error"], "no picture on screen");
+  EXPECT_EQ(driver.handleLine(R"({"cmd":"tapPicture","x":0,"y":0})")["error"],
+            "no picture on screen");
 }
 
 }  // namespace
