@@ -41,13 +41,18 @@ TEST(Area, PolygonEvenOddRuleOnEdgesAndVertices) {
     bool inside;
   };
   const Case cases[] = {
-      {5, 5, true},   {-1, 5, false}, {11, 5, false}, {5, -1, false},
-      {5, 11, false}, {0, 5, false},  // left edge: the edge's x is not strictly less than the
-                                      // point's
-      {10, 5, true},                  // right edge
-      {5, 10, true},                  // bottom edge (y = 10 lies in (0, 10])
-      {5, 0, false},                  // top edge
-      {0, 0, false},  {10, 10, true},
+      {5, 5, true},
+      {-1, 5, false},
+      {11, 5, false},
+      {5, -1, false},
+      {5, 11, false},
+      {0, 5, false},  // left edge: the edge's x is not strictly less than the
+                      // point's
+      {10, 5, true},  // right edge
+      {5, 10, true},  // bottom edge (y = 10 lies in (0, 10])
+      {5, 0, false},  // top edge
+      {0, 0, false},
+      {10, 10, true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(sq.isPointIn(c.x, c.y), c.inside) << c.x << "," << c.y;
