@@ -53,6 +53,15 @@ void PinGenerator::setMark(double offsetSec) {
   settings_.set(AppSettings::pinGenLastUpTime, upTime_.getTime() + offsetSec);
 }
 
+int64_t PinGenerator::nextPinIn() const {
+  if (countdown_) return countdown_->remain();
+  if (coins_.pins() >= getPinsLimit()) return 0;
+  const double build = static_cast<double>(getPinBuildTime());
+  if (build <= 0) return 0;
+  const double e = std::max(0.0, sinceMark());
+  return static_cast<int64_t>(std::ceil(build - std::fmod(e, build)));
+}
+
 double PinGenerator::sinceMark() const {
   auto now = clock_.localTime();
   auto markText = settings_.getText(AppSettings::pinGenLastTime);

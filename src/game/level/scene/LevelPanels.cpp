@@ -17,6 +17,12 @@ double LevelLayout::scaleRatio() const {
   return r < 0.9 ? r : 1;
 }
 
+double fitToScreen(double width, const LevelLayout& layout) {
+  const double room = layout.width - 2 * kScreenMargin;
+  if (width <= room || width <= 0 || room <= 0) return 1;
+  return room / width;
+}
+
 namespace {
 
 engine::TextStyle style(const std::string& text, const std::string& font, double size) {
@@ -86,8 +92,8 @@ LevelHeader::LevelHeader(engine::Group& parent, const LevelLayout& layout, engin
   title_->setPosition(layout.width / 2, y);
 }
 
-void LevelHeader::setLevel(int level) {
-  title_->setText(kTitlePrefix + std::to_string(level));
+void LevelHeader::setLevel(std::optional<int> level) {
+  title_->setText(level ? kTitlePrefix + std::to_string(*level) : std::string());
 }
 
 QuestionArea::QuestionArea(engine::Group& parent, const LevelLayout& layout, engine::Assets& assets,
@@ -165,7 +171,9 @@ BottomBar::BottomBar(engine::Group& parent, const LevelLayout& layout,
   // The bar's band stops taps from reaching the picture behind it.
   auto band = group_->add<engine::Rectangle>(layout.width, kHeight * sr);
   band->setPosition(layout.width / 2, 0);
-  band->setVisible(false);
+  band->setName("bottomBarBacking");
+  band->setFill({0, 0, 0, 1});
+  band->setAlpha(kBackingAlpha);
   band->setHitTestable(true);
   band->addTapListener([](const engine::TapEvent&) { return true; });
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/display/DisplayObject.h"
@@ -33,6 +34,11 @@ struct LevelLayout {
   double scaleRatio() const;
 };
 
+// A dialog or panel `width` wide keeps at least kScreenMargin from both edges of the screen:
+// the scale that makes it fit, 1 when it fits as it is.
+constexpr double kScreenMargin = 20;
+double fitToScreen(double width, const LevelLayout& layout);
+
 // The bar at the top: the home button, the level's title and the share button.
 class LevelHeader {
  public:
@@ -45,7 +51,8 @@ class LevelHeader {
   LevelHeader(engine::Group& parent, const LevelLayout& layout, engine::Assets& assets,
               Utils& utils, std::function<void()> onHome, std::function<void()> onShare);
 
-  void setLevel(int level);
+  // The level's title; none for the blank title after the last level.
+  void setLevel(std::optional<int> level);
   engine::Group& group() const { return *group_; }
   engine::Text& title() const { return *title_; }
 
@@ -99,6 +106,8 @@ class QuestionArea {
 class BottomBar {
  public:
   static constexpr double kHeight = 136;
+  // The strip behind the bar, so that its counts read over a zoomed picture.
+  static constexpr double kBackingAlpha = 0.35;
   static constexpr const char* kAddPin = "res/ui/button_add_pin.png";
 
   // bannerSpace: the room kept free below the bar for a banner; margin: adbannerMarging.

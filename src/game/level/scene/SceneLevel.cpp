@@ -40,8 +40,6 @@ constexpr int64_t kMagnifierInDelayMs = 200;
 constexpr int64_t kMagnifierOutMs = 400;
 constexpr double kZoomMin = 0.9;
 constexpr double kZoomBand = 0.06;
-constexpr const char* kSuggestedTag =
-    "suggested";  // share of the height a zoomed picture may leave uncovered
 
 }  // namespace
 
@@ -79,6 +77,10 @@ void SceneLevel::create(engine::Group& view, const nlohmann::json&) {
   toShowAd_ = !app_.appSettings().getBool(AppSettings::purchaseNoAds) && !noBannerDevice;
 
   buildBars();
+  // The pin being built shows at once, not only from the countdown's next tick.
+  if (const int64_t next = app_.pinGenerator().nextPinIn(); next > 0) {
+    bottomBar_->setRemain(next, app_.pinGenerator().getPinBuildTime());
+  }
   tickSub_ = engine_.events().subscribe<pinGenTick>(
       [this](const pinGenTick& t) { onPinGenTick(t.remain); });
 
@@ -168,6 +170,10 @@ bool SceneLevel::showQuestion() {
   correctTimer_ = {};
 
   if (!puzzle_) {
+    // Nothing of the last question stays live: no picture to pin, no hint to spend.
+    cleanQuestion();
+    header_->setLevel(std::nullopt);
+    if (hooks_.questionShown) hooks_.questionShown(*this, false, false);
     if (!app_.levelMapper().hasNext()) {
       if (hooks_.showCompleted) {
         hooks_.showCompleted(*this);
@@ -321,9 +327,10 @@ SceneLevel::PinResult SceneLevel::addPinAt(double x, double y) {
   out.pin->scaleAnchor(1 / zoomScale());
   placed_.push_back(out.pin);
 
-  if (hooks_.pinJudged) hooks_.pinJudged(*this);
-  picture_->pinPlaced(p);
   out.correct = j.correct();
+  // A solved level has nothing left for the compass to point at.
+  if (hooks_.pinJudged && !out.correct && !solving()) hooks_.pinJudged(*this);
+  picture_->pinPlaced(p);
   return out;
 }
 
@@ -369,8 +376,8 @@ void SceneLevel::onPinConfirmed(PinLocator& candidate) {
 SceneLevel::PinResult SceneLevel::placeSuggestion(double x, double y) {
   if (solving()) return {};
   const PinResult r = addPinAt(x, y);
-  // A suggestion is the hint's, not the player's: it is not kept for the next visit.
-  if (r.pin) r.pin->setTag(kSuggestedTag);
+  // A wrong suggestion stays on the picture like any wrong pin, on later visits too.
+  if (!r.correct) savePlacedPins();
   schedulePinSound(currColor_);
   if (r.correct) {
     if (r.pin) r.pin->setVisible(false);
@@ -421,29 +428,48 @@ void SceneLevel::schedulePinSound(int band) {
 }
 
 void SceneLevel::savePlacedPins() {
+  if (!picture_) return;
+  // Picture points, which do not depend on how large this screen shows the picture.
   nlohmann::json points = nlohmann::json::array();
   for (const auto& pin : placed_) {
-    if (pin->tag() != kSuggestedTag) points.push_back({pin->point().x, pin->point().y});
+    const engine::Point p = picture_->toPictureFrame(pin->point());
+    points.push_back({{"x", p.x}, {"y", p.y}});
   }
   app_.appSettings().set(AppSettings::placedPins, std::move(points));
 }
 
 void SceneLevel::restorePlacedPins() {
+  if (!picture_) return;
   const nlohmann::json points = app_.appSettings().get(AppSettings::placedPins);
   if (!points.is_array()) return;
+  bool earlierForm = false;
   for (const auto& p : points) {
-    if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number()) {
+    std::optional<engine::Point> group;
+    if (p.is_object() && p.contains("x") && p.contains("y") && p["x"].is_number() &&
+        p["y"].is_number()) {
+      group = picture_->toGroupFrame({p["x"].get<double>(), p["y"].get<double>()});
+    } else if (p.is_array() && p.size() == 2 && p[0].is_number() && p[1].is_number()) {
+      // Earlier builds kept [x, y] in the picture group's frame, at the fit of their own run,
+      // which on the same screen is this run's fit: taken as it is, and rewritten below.
+      group = engine::Point{p[0].get<double>(), p[1].get<double>()};
+      earlierForm = true;
+    }
+    if (!group) {
       engine::logLine(kTag, "a stored pin is not a point: " + p.dump());
       continue;
     }
-    addPinAt(p[0].get<double>(), p[1].get<double>());
+    addPinAt(group->x, group->y);
   }
+  if (earlierForm) savePlacedPins();
 }
 
 void SceneLevel::onCorrectAnswer() {
   if (!puzzle_) return;
   AppSettings& settings = app_.appSettings();
   settings.set(AppSettings::maxSolvedLevelKey, level_);
+  // Whatever solved it, nothing of this question is kept for the next.
+  settings.set(AppSettings::placedPins, nlohmann::json::array());
+  settings.set(AppSettings::spentOneOfThree, nlohmann::json());
 
   SolvedInfo info;
   info.level = level_;
@@ -548,6 +574,16 @@ void SceneLevel::onScaled(double s, bool animated) {
   // Markers keep their size on screen.
   for (const auto& pin : placed_) pin->scaleAnchor(1 / s);
   if (candidate_) candidate_->setScale(candidate_->bornScale() / s);
+  for (const auto& child : picture_->group()->children()) {
+    auto* group =
+        child->name() == kSuggestionsGroup ? dynamic_cast<engine::Group*>(child.get()) : nullptr;
+    if (!group) continue;
+    for (const auto& c : group->children()) {
+      if (auto* suggestion = dynamic_cast<PinLocator*>(c.get())) {
+        suggestion->setScale(suggestion->bornScale() / s);
+      }
+    }
+  }
 }
 
 void SceneLevel::adjustHeaders() {

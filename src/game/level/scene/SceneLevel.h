@@ -49,6 +49,7 @@ class SceneLevel : public engine::Scene {
   static constexpr int kFirstZoomLevel = 2;
   static constexpr int kFirstTopicLevel = 11;
   static constexpr const char* kMagnifier = "res/ui/button_zoom_out.png";
+  static constexpr const char* kSuggestionsGroup = "suggestions";  // one-of-three, in qGroup
   static constexpr const char* kNoPinsText = "لم يعد لديك محاولات !";
   static constexpr const char* kNoPinsOk = "حسناً";
   // The completed popup: the solved levels and this after them, then the message.
