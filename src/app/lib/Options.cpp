@@ -77,7 +77,8 @@ std::string usage() {
          "  --config FILE         configuration values (a JSON object)\n"
          "  --installed LIST      social apps on the device, comma-separated\n"
          "  --launch-notification FILE  launched from the notification in FILE (JSON)\n"
-         "  --scale S             screenshot pixels per content unit (default 0.5)\n"
+         "  --scale S             frame and screenshot pixels per content unit (default:\n"
+         "                        frame 0.5, screenshots 1)\n"
          "  --window WxH          window size in pixels\n"
          "  --run-ms N            end the run after N milliseconds (a smoke test)\n"
          "  --screenshot FILE     with --run-ms: write the last frame there\n";

@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/display/Image.h"
 #include "engine/display/Stage.h"
+#include "engine/display/Text.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/tween/Transitions.h"
@@ -14,6 +15,7 @@
 #include "game/config/comm_device.h"
 #include "game/level/catalogue/levelMapper.h"
 #include "game/level/catalogue/puzzlesData.h"
+#include "game/level/scene/HintButton.h"
 #include "game/level/scene/QuestionPicture.h"
 #include "game/level/widgets/pinHeat.h"
 #include "game/level/widgets/pinLocator.h"
@@ -255,7 +257,46 @@ void SceneLevel::cleanQuestion() {
 
 std::optional<PictureView> SceneLevel::pictureView() const {
   if (!picture_) return std::nullopt;
-  return PictureView{picture_->group(), picture_->fitScale()};
+  return PictureView{picture_->group(), picture_->fitScale(),
+                     [this, alive = owner()] { return alive.expired() ? PictureTap{} : lastTap_; }};
+}
+
+std::optional<std::string> SceneLevel::openDialog() const {
+  if (!view_) return std::nullopt;
+  for (const auto& c : view_->children()) {
+    if (c->isRemoved()) continue;
+    if (c->name() == kSolvedDialogFrame) return std::string("solved");
+    if (c->name() == kNoPinsPanel) return std::string("noPins");
+  }
+  return std::nullopt;
+}
+
+void SceneLevel::describe(nlohmann::json& state) const {
+  state["dialog"] = openDialog() ? nlohmann::json(*openDialog()) : nlohmann::json();
+  state["zoom"] = picture_ ? nlohmann::json(zoomScale()) : nlohmann::json();
+  nlohmann::json candidate;
+  if (candidate_ && candidate_->isActive() && picture_) {
+    const engine::Point p = picture_->toPictureFrame({candidate_->x(), candidate_->y()});
+    const engine::Point screen =
+        picture_->group()->localToContent({candidate_->x(), candidate_->y()});
+    candidate = {{"x", p.x}, {"y", p.y}, {"screen", {screen.x, screen.y}}};
+  }
+  state["candidate"] = std::move(candidate);
+  // As the player sees them: a dimmed button takes no tap.
+  nlohmann::json hints = nlohmann::json::object();
+  if (bottomBar_) {
+    for (const char* name : {"hintThree", "hintRadar", "hintCompass"}) {
+      for (const auto& c : bottomBar_->group().children()) {
+        if (c->name() != name || c->isRemoved()) continue;
+        if (const auto* g = dynamic_cast<const engine::Group*>(c.get()))
+          hints[name] = HintButton::looksEnabled(*g);
+      }
+    }
+  }
+  state["hints"] = std::move(hints);
+  state["pinTimer"] = bottomBar_ && bottomBar_->timer().isVisible()
+                          ? nlohmann::json(bottomBar_->timer().text())
+                          : nlohmann::json();
 }
 
 bool SceneLevel::feedbackRunning() const {
@@ -271,18 +312,25 @@ double SceneLevel::zoomScale() const {
 }
 
 bool SceneLevel::onPictureTapped(const engine::TapEvent& tap) {
-  if (!picture_ || feedbackRunning()) return false;
+  ++lastTap_.serial;
+  lastTap_.refused.clear();
+  auto refuse = [this](const char* why, bool swallowed) {
+    lastTap_.refused = why;
+    return swallowed;
+  };
+  if (!picture_) return refuse("no picture", false);
+  if (feedbackRunning()) return refuse("a confirmed pin's feedback is running", false);
   auto local = picture_->group()->contentToLocal(tap.pos);
-  if (!local) return false;
+  if (!local) return refuse("the picture is scaled to nothing", false);
   if (hooks_.tutorialTapFilter) {
     if (auto verdict = hooks_.tutorialTapFilter(picture_->toPictureFrame(*local))) {
-      if (*verdict) return true;
-      return false;
+      if (*verdict) return refuse("the tutorial takes only taps inside its answer area", true);
+      return refuse("the tutorial lets this tap pass", false);
     }
   }
-  if (zoom_ && zoom_->inZoom()) return true;
+  if (zoom_ && zoom_->inZoom()) return refuse("the tap ended a zoom or drag", true);
   // With no pin left the picture takes none; the out-of-pins step has said so.
-  if (outOfPins_ || app_.coinsManager().pins() <= 0) return true;
+  if (outOfPins_ || app_.coinsManager().pins() <= 0) return refuse("no pins left", true);
 
   const double s = zoomScale();
   if (!candidate_) {

@@ -41,7 +41,8 @@ PinLocator::PinLocator(const MarkerServices& services, PinLocatorOptions options
   pin_ = body_->add<engine::Image>(services.assets, kPin);
   pin_->setAnchor(0.5, 1);  // its tip on the point
   sign_ = body_->add<engine::Image>(services.assets, kSign);
-  sign_->setName("pinConfirm");
+  // Named for the driver: a script taps the candidate's sign, or a suggestion's.
+  sign_->setName(confirmOnly_ ? "suggestionConfirm" : "pinConfirm");
   sign_->setPosition(0, 13 - pin_->height() + sign_->height());
   // The confirm sign is small for a finger: its touch area is wider and taller.
   confirmArea_ = body_->add<engine::Rectangle>(1.8 * sign_->width(), 2.4 * sign_->height());
