@@ -64,7 +64,7 @@ class NoPinsPanel {
   static constexpr int64_t kAvatarUpTo = 3;  // pins at which the avatar still comes
   static constexpr int64_t kClosesAt = 4;    // pins that close the panel by themselves
   static constexpr double kHouseBannerHeight = 200;
-  static constexpr double kCountdownBelow = 40;  // the countdown's centre under the gauge's tip
+  static constexpr double kCountdownBelow = 68;  // the countdown's centre under the gauge's tip
 
   // Builds the panel over the scene and slides it in; `noPinsPaused` is set.
   NoPinsPanel(engine::Engine& engine, App& app, LevelHooks& hooks, SceneLevel& scene, int64_t pins);
