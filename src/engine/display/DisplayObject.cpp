@@ -232,6 +232,7 @@ bool DisplayObject::isEffectivelyVisible() const {
 }
 
 void DisplayObject::markDirty() {
+  ++revision_;
   DisplayObject* o = this;
   while (o->parent_ != nullptr) o = o->parent_;
   o->dirty_ = true;

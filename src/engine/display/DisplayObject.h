@@ -124,6 +124,9 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
 
   // Own geometry in the local frame (a group: the union of its visible children).
   virtual Rect localBounds() const;
+  // Where drawing this object may put paint, in its local frame: its bounds, and more for
+  // what reaches beyond them (a stroke, a text's accents).
+  virtual Rect paintBounds() const { return localBounds(); }
   // Bounds in content coordinates (the root's frame).
   Rect contentBounds() const;
 
@@ -149,8 +152,11 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   // ---- drawing (the renderer calls these)
   virtual void draw(DrawContext& ctx) const;
 
-  // Marks the tree this object is in as changed.
+  // Marks the tree this object is in as changed, and this object's look as new.
   void markDirty();
+  // Counts the changes of this object's own look and place (not its children's): the renderer
+  // tells from it which areas to repaint.
+  uint64_t revision() const { return revision_; }
   // On a root: whether anything changed since the last clearDirty.
   bool isDirty() const { return dirty_; }
   void clearDirty() { dirty_ = false; }
@@ -166,6 +172,7 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   bool hitTestable_ = false;
   bool removed_ = false;
   bool dirty_ = true;
+  uint64_t revision_ = 0;
   std::string name_, tag_;
   std::optional<MaskSpec> mask_;
   EffectKind effect_ = EffectKind::None;

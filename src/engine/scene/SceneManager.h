@@ -89,6 +89,9 @@ class SceneManager {
   bool inputBlocked() const;
   // A change or fade is running or requests are waiting.
   bool busy() const { return running_.has_value() || !queue_.empty(); }
+  // When the manager next has something to do: a queued request now, a running change at its
+  // end; nothing while idle.
+  std::optional<int64_t> nextDueMs(int64_t nowMs) const;
 
   // Empty when there is none.
   const std::string& currentSceneName() const { return current_; }
