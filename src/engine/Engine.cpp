@@ -30,7 +30,7 @@ namespace {
 constexpr const char* kTag = "engine";
 // An advance that stops this many times in a row at one moment is caught in timers that keep
 // re-arming themselves for now.
-constexpr long kSameMomentLimit = 1'000'000;
+constexpr long kSameMomentLimit = 100'000;
 // The real time one advance may take before it gives up.
 constexpr int kRealTimeLimitS = 60;
 constexpr double kDefaultFrameRate = 30;
@@ -108,6 +108,7 @@ struct Engine::Impl {
   // service they may give back in destroy() (keys, text field, sounds, requests) still exists.
   SceneManager scenes;
   int64_t frameMs = kFrameMs;
+  uint64_t scenesEndedSeen = 0;
   int64_t nextFrameMs = 0;
   bool frameArmed = false;
   // The loop time of the last stop whose animations were stepped.
@@ -126,6 +127,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)) {
   }
   impl_ = std::make_unique<Impl>(config_);
   impl_->frameMs = std::clamp<int64_t>(std::llround(1000 / config_.frameRate), 1, 1000);
+  impl_->assets.setBudget(static_cast<size_t>(std::min(config_.cacheBudgetBytes, 1e15)));
   impl_->renderer.setCacheBudget(static_cast<size_t>(std::min(config_.cacheBudgetBytes, 1e15)));
   const Stage& s = impl_->stage;
   setContentSize(s.contentWidth(), s.contentHeight());
@@ -208,6 +210,20 @@ void Engine::turn() {
   const int64_t now = impl_->clock->loopMs();
   impl_->loop.timers().fire(now);
   impl_->scenes.step(now);
+  trimPictures();
+}
+
+void Engine::trimPictures() {
+  // A scene that went takes its pictures with it; otherwise the least recently used go while
+  // the decoded pictures are over their budget.
+  Impl& m = *impl_;
+  const uint64_t ended = m.scenes.scenesEnded();
+  if (ended != m.scenesEndedSeen) {
+    m.scenesEndedSeen = ended;
+    m.assets.trim(m.stage.root(), true);
+  } else if (m.assets.overBudget()) {
+    m.assets.trim(m.stage.root(), false);
+  }
 }
 
 void Engine::frame() {
@@ -216,6 +232,7 @@ void Engine::frame() {
   advanceSprites(impl_->stage.root(), now);
   impl_->events.dispatch(FrameEvent{now});
   impl_->scenes.step(now);
+  trimPictures();
 }
 
 bool Engine::animating() const {

@@ -145,6 +145,7 @@ class Engine {
   bool exitRequested() const;
 
  private:
+  void trimPictures();
   struct Impl;
   EngineConfig config_;
   std::unique_ptr<Impl> impl_;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/display/Geometry.h"
@@ -142,6 +143,11 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
 
   // True when p (in content coordinates) falls on this object's own geometry.
   virtual bool hitsLocal(Point local) const;
+
+  // The picture files this object draws from (not its children's), its mask's included.
+  virtual void picturesUsed(std::vector<std::pair<std::string, Folder>>& out) const {
+    if (mask_) out.emplace_back(mask_->file, mask_->folder);
+  }
 
   // What the driver shows of this object: its text, or the file of its picture.
   virtual std::string describeText() const { return {}; }

@@ -212,7 +212,7 @@ void drawCached(DrawContext::State& s, const std::string& key, const Rect& box,
                              std::max(1, cairo_image_surface_get_height(target));
   if (!(fw > 0 && fh > 0 && fw <= 16384 && fh <= 16384 && std::abs(fx) < 1e9 &&
         std::abs(fy) < 1e9) ||
-      fw * fh > kMaxCachedFrames * framePixels) {
+      fw * fh > kMaxCachedFrames * framePixels || fw * fh * 4 > s.pictureLimitBytes) {
     paint(cr, false, s.alpha);
     return;
   }

@@ -57,9 +57,14 @@ struct Assets::Impl {
   struct Picture {
     SurfacePtr surface;  // null: missing or corrupt
     int w = 0, h = 0;
+    size_t bytes = 0;
+    uint64_t lastUse = 0;
   };
+  size_t pictureBytes = 0;  // decoded pictures and their masks
+  size_t budget = 48u << 20;
   std::unordered_map<std::string, Picture> pictures;         // key: folder + name
   std::unordered_map<std::string, SurfacePtr> maskSurfaces;  // A8, luminance × alpha
+  void drop(const std::string& key);
 
   struct Laid {
     LayoutPtr layout;
@@ -134,6 +139,8 @@ struct DrawContext::State {
   std::unordered_map<const void*, CachedLayer>* layers = nullptr;
   std::unordered_map<const void*, Seen>* layerSeen = nullptr;
   std::unordered_map<const void*, ScaledMask>* masks = nullptr;
+  // The largest picture copy kept, in bytes (the whole budget: a larger one is drawn directly).
+  double pictureLimitBytes = 1e18;
   // The largest layer kept, in pixels.
   double layerLimitPixels = 0;
   // Masks and irises drawn the straightforward, slow way (what the fast paths are checked

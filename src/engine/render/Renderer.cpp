@@ -210,6 +210,7 @@ struct Renderer::Impl {
     st.layers = &layers;
     st.layerSeen = &layerSeen;
     st.masks = &masks;
+    st.pictureLimitBytes = double(budget);
     // A layer takes at most a quarter of the budget and four frames' worth of pixels.
     st.layerLimitPixels =
         std::min(double(budget) / 4 / 4, 4.0 * std::max(1, width) * std::max(1, height));

@@ -386,6 +386,7 @@ void SceneManager::finishOverlayOut() {
   Scene* parent = ov->parent_;
   ov->destroy();
   if (box) box->removeSelf();
+  ++ended_;
   ov.reset();
   if (parent != nullptr) parent->overlayEnded(name);
 }
@@ -405,6 +406,7 @@ void SceneManager::destroyScene(std::string name) {  // by value: callers pass m
   if (current_ == name) current_.clear();
   s->destroy();
   s->view_->removeSelf();
+  ++ended_;
   // The scene's scope ends with it: its timers and transitions end quietly.
 }
 
