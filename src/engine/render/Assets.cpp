@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
 #include <cstdio>
+#include <unordered_set>
 
 #include "engine/core/Log.h"
 #include "engine/render/RenderInternal.h"

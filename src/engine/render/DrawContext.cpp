@@ -538,6 +538,7 @@ void DrawContext::drawObject(const DisplayObject& obj) {
     cairo_pop_group_to_source(cr);
     cairo_paint_with_alpha(cr, obj.alpha());
   } else if (s_.reference) {
+    // Never kept: the reference draws every layer anew.
     drawReferenceLayer(*this, s_, obj, isGroup, bounds);
   } else if (!bounds.empty()) {
     cairo_matrix_t m;

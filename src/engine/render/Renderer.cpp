@@ -203,7 +203,7 @@ struct Renderer::Impl {
     st.cr = cr;
     st.assets = &assets;
     st.frame = ++frameNo;
-    st.caching = useCache && caching && !reference;
+    st.caching = useCache && caching;
     st.reference = reference;
     st.cache = &cache;
     st.seen = &seen;

@@ -10,7 +10,6 @@
 #include <thread>
 
 #include "engine/audio/Audio.h"
-#include "engine/render/Renderer.h"
 #include "engine/core/AppEvents.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Events.h"
@@ -20,6 +19,7 @@
 #include "engine/input/TextInput.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/net/Http.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/tween/Transitions.h"
 #include "support/DriverProcess.h"
@@ -205,7 +205,8 @@ TEST(HeadlessAdvance, AYearWithAnEndlessAnimationReachesItsTimeWithEveryCallback
   };
   turn();
   int ticks = 0;
-  h.engine.timers().performWithDelay(3'600'000, [&](const TimerEvent&) { ++ticks; }, 0);
+  h.engine.timers().performWithDelay(
+      3'600'000, [&](const TimerEvent&) { ++ticks; }, 0);
   const int64_t year = 365LL * 24 * 3600 * 1000;
   AdvanceResult r = h.engine.advance(year + 20000);
   EXPECT_TRUE(r.reached) << r.error;
