@@ -9,55 +9,36 @@
 #include <set>
 #include <sstream>
 
+#include "game/level/geometry/Area.h"
+
 namespace tarvok::tools {
 namespace {
 
+using game::Area;
 using nlohmann::json;
 
 struct Pt {
   double x = 0, y = 0;
 };
 
-struct Area {
-  bool circle = false;
-  Pt c;
-  double r = 0;
-  std::vector<Pt> poly;
-};
-
-bool insidePoly(const std::vector<Pt>& v, Pt p) {
-  bool in = false;
-  for (std::size_t i = 0, j = v.size() - 1; i < v.size(); j = i++) {
-    const Pt a = v[i], b = v[j];
-    if (((a.y < p.y && p.y <= b.y) || (b.y < p.y && p.y <= a.y)) && (a.x <= p.x || b.x <= p.x) &&
-        a.x + (p.y - a.y) / (b.y - a.y) * (b.x - a.x) < p.x)
-      in = !in;
-  }
-  return in;
-}
-
-double distance(const Area& a, Pt p) {
-  if (a.circle) return std::max(0.0, std::hypot(p.x - a.c.x, p.y - a.c.y) - a.r);
-  if (insidePoly(a.poly, p)) return 0;
-  double best = 1e18;
-  for (std::size_t i = 0, j = a.poly.size() - 1; i < a.poly.size(); j = i++) {
-    const Pt s = a.poly[j], e = a.poly[i];
-    const double dx = e.x - s.x, dy = e.y - s.y, len2 = dx * dx + dy * dy;
-    double t = len2 > 0 ? ((p.x - s.x) * dx + (p.y - s.y) * dy) / len2 : 0;
-    t = std::clamp(t, 0.0, 1.0);
-    const double qx = s.x + t * dx - p.x, qy = s.y + t * dy - p.y;
-    best = std::min(best, qx * qx + qy * qy);
-  }
-  return std::sqrt(best);
-}
-
 // Farthest point of an area from a centre: the disc around that centre holds the area when
 // its radius reaches this far.
 double reach(const Area& a, Pt c) {
-  if (a.circle) return std::hypot(a.c.x - c.x, a.c.y - c.y) + a.r;
+  if (a.radius) return std::hypot(a.xCenter - c.x, a.yCenter - c.y) + *a.radius;
   double far = 0;
-  for (const Pt& v : a.poly) far = std::max(far, std::hypot(v.x - c.x, v.y - c.y));
+  for (std::size_t i = 0; i + 1 < a.vertices.size(); i += 2)
+    far = std::max(far, std::hypot(a.vertices[i] - c.x, a.vertices[i + 1] - c.y));
   return far;
+}
+
+// The game's own polygon from the check's vertex list.
+Area polygonArea(const std::vector<Pt>& v, Pt c) {
+  std::vector<double> flat;
+  for (const Pt& p : v) {
+    flat.push_back(p.x);
+    flat.push_back(p.y);
+  }
+  return Area::polygon(std::move(flat), {c.x, c.y});
 }
 
 std::string num(double v) {
@@ -191,13 +172,13 @@ std::optional<std::string> checkRecord(const json& rec, const PictureProbe& prob
       if (std::abs(bc.x - c->x) > 0.01 || std::abs(bc.y - c->y) > 0.01)
         return "centers entry " + std::to_string(i + 1) + " is not the bounding-box centre (" +
                num(bc.x) + ", " + num(bc.y) + ")";
-      areas.push_back({false, *c, 0, *v});
+      areas.push_back(polygonArea(*v, *c));
     }
   } else if (rec.contains("r")) {
     if (!isNumber(rec["r"]) || rec["r"].get<double>() <= 0) return "radius r is not positive";
     auto c = rec.contains("center") ? point(rec["center"]) : std::nullopt;
     if (!c) return "circle without a center";
-    areas.push_back({true, *c, rec["r"].get<double>(), {}});
+    areas.push_back(Area::circle(rec["r"].get<double>(), {c->x, c->y}));
   } else if (rec.contains("poly")) {
     auto v = vertices(rec["poly"]);
     if (!v) return "poly is not a vertex list";
@@ -207,7 +188,7 @@ std::optional<std::string> checkRecord(const json& rec, const PictureProbe& prob
     if (std::abs(bc.x - c->x) > 0.01 || std::abs(bc.y - c->y) > 0.01)
       return "center is not the polygon's bounding-box centre (" + num(bc.x) + ", " + num(bc.y) +
              ")";
-    areas.push_back({false, *c, 0, *v});
+    areas.push_back(polygonArea(*v, *c));
   } else {
     return "no answer area (r, poly or polys)";
   }
@@ -215,13 +196,16 @@ std::optional<std::string> checkRecord(const json& rec, const PictureProbe& prob
     const Area& a = areas[i];
     const std::string which =
         areas.size() > 1 ? "answer area " + std::to_string(i + 1) : "answer area";
-    if (a.circle) {
-      if (a.c.x - a.r < -hw || a.c.x + a.r > hw || a.c.y - a.r < -hh || a.c.y + a.r > hh)
+    if (a.radius) {
+      const double r = *a.radius;
+      if (a.xCenter - r < -hw || a.xCenter + r > hw || a.yCenter - r < -hh || a.yCenter + r > hh)
         return which + " leaves" + frame;
     } else {
-      for (const Pt& p : a.poly)
+      for (std::size_t k = 0; k + 1 < a.vertices.size(); k += 2) {
+        const Pt p{a.vertices[k], a.vertices[k + 1]};
         if (!inPicture(p))
           return which + " leaves" + frame + " at (" + num(p.x) + ", " + num(p.y) + ")";
+      }
     }
   }
 
@@ -260,7 +244,7 @@ std::optional<std::string> checkRecord(const json& rec, const PictureProbe& prob
       if (!p) return "wrongPlaces entry " + std::to_string(i + 1) + " is not a point";
       if (!inPicture(*p)) return "decoy " + std::to_string(i + 1) + " lies outside" + frame;
       for (const Area& a : areas)
-        if (distance(a, *p) <= clear)
+        if (a.pointDistance(p->x, p->y) <= clear)
           return "decoy " + std::to_string(i + 1) + " is within " + num(clear) +
                  " px of an answer area";
     }

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "Scene.h"
+#include "game/level/geometry/Area.h"
 
 namespace tarvok::tools::puzzlegen {
 
@@ -57,12 +58,12 @@ std::vector<Pt> simplified(const std::vector<Pt>& v, double eps) {
 }
 
 bool inside(const std::vector<Pt>& v, Pt p) {
-  bool in = false;
-  for (std::size_t i = 0, j = v.size() - 1; i < v.size(); j = i++)
-    if (((v[i].y < p.y && p.y <= v[j].y) || (v[j].y < p.y && p.y <= v[i].y)) &&
-        v[i].x + (p.y - v[i].y) / (v[j].y - v[i].y) * (v[j].x - v[i].x) < p.x)
-      in = !in;
-  return in;
+  std::vector<double> flat;
+  for (const Pt& q : v) {
+    flat.push_back(q.x);
+    flat.push_back(q.y);
+  }
+  return game::Area::polygon(std::move(flat), {}).isPointIn(p.x, p.y);
 }
 
 double edgeDistance(const std::vector<Pt>& v, Pt p) {

@@ -18,6 +18,7 @@
 
 #include "Check.h"
 #include "Scene.h"
+#include "game/level/geometry/Area.h"
 
 namespace fs = std::filesystem;
 using namespace tarvok::tools::puzzlegen;
@@ -40,21 +41,15 @@ ojson jpt(Pt p) {
   return ojson{{"x", round1(p.x)}, {"y", round1(p.y)}};
 }
 
+// How far a point lies from an answer area, judged by the game's own code (0 inside).
 double distanceTo(const Area& a, Pt p) {
-  if (a.circle) return std::max(0.0, std::hypot(p.x - a.c.x, p.y - a.c.y) - a.r);
-  bool in = false;
-  const auto& v = a.poly;
-  double best = 1e18;
-  for (std::size_t i = 0, j = v.size() - 1; i < v.size(); j = i++) {
-    if (((v[i].y < p.y && p.y <= v[j].y) || (v[j].y < p.y && p.y <= v[i].y)) &&
-        v[i].x + (p.y - v[i].y) / (v[j].y - v[i].y) * (v[j].x - v[i].x) < p.x)
-      in = !in;
-    const double dx = v[i].x - v[j].x, dy = v[i].y - v[j].y, l2 = dx * dx + dy * dy;
-    const double t =
-        l2 > 0 ? std::clamp(((p.x - v[j].x) * dx + (p.y - v[j].y) * dy) / l2, 0.0, 1.0) : 0;
-    best = std::min(best, std::hypot(v[j].x + t * dx - p.x, v[j].y + t * dy - p.y));
+  if (a.circle) return tarvok::game::Area::circle(a.r, {a.c.x, a.c.y}).pointDistance(p.x, p.y);
+  std::vector<double> flat;
+  for (const Pt& v : a.poly) {
+    flat.push_back(v.x);
+    flat.push_back(v.y);
   }
-  return in ? 0 : best;
+  return tarvok::game::Area::polygon(std::move(flat), {a.c.x, a.c.y}).pointDistance(p.x, p.y);
 }
 
 Pt boxCentre(const std::vector<Pt>& v) {
