@@ -236,8 +236,8 @@ std::optional<std::string> checkRecord(const json& rec, const PictureProbe& prob
 
   if (rec.contains("wrongPlaces")) {
     const json& w = rec["wrongPlaces"];
-    if (!w.is_array() || w.size() < 2 || w.size() > 3)
-      return "wrongPlaces must hold two or three points";
+    // One of three shows the answer and every decoy: two decoys make the three pins.
+    if (!w.is_array() || w.size() != 2) return "wrongPlaces must hold two points";
     const double clear = opt.fixMargin + opt.decoyClearance;
     for (std::size_t i = 0; i < w.size(); ++i) {
       auto p = point(w[i]);

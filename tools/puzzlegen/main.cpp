@@ -188,6 +188,23 @@ ojson buildRecord(const json& recipe, Scene& s, Rng& rng) {
       for (Pt q : chosen) ok = ok && std::hypot(p.x - q.x, p.y - q.y) > 50;
       if (ok) chosen.push_back(p);
     }
+    // One of three: the answer and two decoys. Where three were drawn, the two nearest the
+    // answer stay (all of them lie well outside it), so the hint still narrows the search.
+    if (chosen.size() > 2) {
+      auto nearness = [&](Pt p) {
+        double d = 1e18;
+        for (const Area& a : s.areas) d = std::min(d, distanceTo(a, p));
+        return d;
+      };
+      std::vector<std::size_t> order(chosen.size());
+      for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+      std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return nearness(chosen[a]) < nearness(chosen[b]);
+      });
+      order.resize(2);
+      std::sort(order.begin(), order.end());
+      chosen = {chosen[order[0]], chosen[order[1]]};
+    }
     ojson w = ojson::array();
     for (Pt p : chosen) w.push_back(jpt(p));
     if (w.size() >= 2) rec["wrongPlaces"] = w;
