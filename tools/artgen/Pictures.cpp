@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Avatar.h"
+#include "common/QuestionFade.h"
 
 namespace tarvok::tools::art {
 namespace {
@@ -118,6 +119,25 @@ void softMask(const Canvas& c, double inset, double feather, double radius) {
             c.h - 2 * (inset + feather), std::max(2.0, radius - feather));
   setColor(c.cr, pal::kWhite);
   cairo_fill(c.cr);
+}
+
+// The question picture's fade, pixel by pixel (see QuestionFade.h), grey as the masks are.
+void questionFade(const Canvas& c) {
+  cairo_surface_t* target = cairo_get_target(c.cr);
+  cairo_surface_flush(target);
+  unsigned char* data = cairo_image_surface_get_data(target);
+  const int stride = cairo_image_surface_get_stride(target);
+  const int w = cairo_image_surface_get_width(target), h = cairo_image_surface_get_height(target);
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
+    for (int x = 0; x < w; ++x) {
+      const double v =
+          fade::showing((x + 0.5) * fade::kMaskPixels / w, (y + 0.5) * fade::kMaskPixels / h);
+      const auto g = static_cast<uint32_t>(std::lround(v * 255));
+      row[x] = 0xff000000u | (g << 16) | (g << 8) | g;
+    }
+  }
+  cairo_surface_mark_dirty(target);
 }
 
 // ---------------------------------------------------------------- dialogs
@@ -1168,7 +1188,7 @@ std::map<std::string, DrawFn> pictureTable() {
   });
   add("pin_confirm_sign", [](const Canvas& c) { discButton(c, pal::kGreen, Glyph::Check, 0.5); });
   add("pin_dismiss", [](const Canvas& c) { discButton(c, hex("#7d8a8c"), Glyph::Cross, 0.45); });
-  add("questionMask250_2", [](const Canvas& c) { softMask(c, 2, 18, 30); });
+  add("questionMask250_2", questionFade);
   add("plus", [](const Canvas& c) {
     auto p = [&](cairo_t* k) {
       roundRect(k, c.w * 0.36, c.h * 0.1, c.w * 0.28, c.h * 0.76, 14);

@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "common/QuestionFade.h"
 #include "game/level/geometry/Area.h"
 
 namespace tarvok::tools {
@@ -209,6 +210,37 @@ std::optional<std::string> checkRecord(const json& rec, const PictureProbe& prob
     }
   }
 
+  // An answer must show in full: none of it under the fade at the picture's edge.
+  for (const PictureFrame& f : fadeFrames()) {
+    const PictureFrame::Box clear = f.clearOfFade(*size);
+    for (std::size_t i = 0; i < areas.size(); ++i) {
+      const Area& a = areas[i];
+      double x0 = a.xCenter, x1 = a.xCenter, y0 = a.yCenter, y1 = a.yCenter;
+      if (a.radius) {
+        x0 -= *a.radius;
+        x1 += *a.radius;
+        y0 -= *a.radius;
+        y1 += *a.radius;
+      } else {
+        for (std::size_t k = 0; k + 1 < a.vertices.size(); k += 2) {
+          x0 = std::min(x0, a.vertices[k]);
+          x1 = std::max(x1, a.vertices[k]);
+          y0 = std::min(y0, a.vertices[k + 1]);
+          y1 = std::max(y1, a.vertices[k + 1]);
+        }
+      }
+      if (x0 < clear.x0 || x1 > clear.x1 || y0 < clear.y0 || y1 > clear.y1) {
+        const std::string which =
+            areas.size() > 1 ? "answer area " + std::to_string(i + 1) : "answer area";
+        return which + " reaches into the faded edge on " + f.name + " (it spans " +
+               num(std::round(x0)) + ".." + num(std::round(x1)) + " x " + num(std::round(y0)) +
+               ".." + num(std::round(y1)) + "; the picture shows in full over " +
+               num(std::ceil(clear.x0)) + ".." + num(std::floor(clear.x1)) + " x " +
+               num(std::ceil(clear.y0)) + ".." + num(std::floor(clear.y1)) + ")";
+      }
+    }
+  }
+
   if (rec.contains("hintCenter")) {
     auto h = point(rec["hintCenter"]);
     if (!h) return "hintCenter is not a point";
@@ -360,6 +392,25 @@ std::vector<DeviceProfile> deviceProfiles() {
     out.push_back(d);
   }
   return out;
+}
+
+PictureFrame::Box PictureFrame::clearOfFade(const PictureSize& p) const {
+  const double areaH = bottom - top;
+  const double fit = (static_cast<double>(p.height) / p.width < areaH / width) ? width / p.width
+                                                                               : areaH / p.height;
+  // The fade in the picture group's frame (origin at the area's centre), then in pixels.
+  const double fadeH = bottom - kFadeTrim;
+  const double bandX = fade::kBand * width / fade::kMaskPixels;
+  const double bandY = fade::kBand * fadeH / fade::kMaskPixels;
+  const double fadeTop = -kFadeAbove - fadeH / 2, fadeBottom = -kFadeAbove + fadeH / 2;
+  return {(-width / 2 + bandX) / fit, (fadeTop + bandY) / fit, (width / 2 - bandX) / fit,
+          (fadeBottom - bandY) / fit};
+}
+
+std::vector<PictureFrame> fadeFrames() {
+  // iphonex: the question plate ends at 307.85 and the bottom bar starts at 1225.74; a banner
+  // (115 units) lifts the bar by its height.
+  return {{"iphonex", 657, 307.85, 1225.74}, {"iphonex with a banner", 657, 307.85, 1110.74}};
 }
 
 std::pair<int, int> lineAndColumn(std::string_view text, std::size_t byteOffset) {

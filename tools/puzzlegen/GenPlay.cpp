@@ -299,8 +299,9 @@ TARVOK_PUZZLE_GENERATOR(gen_field) {
           s.answerBox(-W * 0.06 - 4, sgn > 0 ? H / 2 - 6 : -H / 2 - 16, W * 0.06 + 4,
                       sgn > 0 ? H / 2 + 16 : -H / 2 + 6);
         else if (target == "corner") {
-          s.answerCircle({W / 2, sgn * H / 2}, 30);
-          s.answerCircle({-W / 2, sgn * H / 2}, 30);
+          // 22 px about the corner: a wider disc would reach into the picture's faded edge.
+          s.answerCircle({W / 2, sgn * H / 2}, 22);
+          s.answerCircle({-W / 2, sgn * H / 2}, 22);
         } else if (target == "box")
           s.answerBox(-W * 0.3, sgn > 0 ? H / 2 - H * 0.16 : -H / 2, W * 0.3,
                       sgn > 0 ? H / 2 : -H / 2 + H * 0.16);

@@ -70,9 +70,9 @@ double reach(const Area& a, Pt c) {
   return far;
 }
 
-// Clips a polygon to the picture (Sutherland-Hodgman), so a road or field that runs off the
-// edge still gives an answer area inside the picture.
-std::vector<Pt> clipToBox(std::vector<Pt> v, double hw, double hh) {
+// Clips a polygon to a box (Sutherland-Hodgman), so a road or field that runs off the edge
+// still gives an answer area inside the part of the picture that shows in full.
+std::vector<Pt> clipToBox(std::vector<Pt> v, double x0, double y0, double x1, double y1) {
   auto clip = [&](auto inside, auto cross) {
     std::vector<Pt> out;
     for (std::size_t i = 0; i < v.size(); ++i) {
@@ -88,10 +88,10 @@ std::vector<Pt> clipToBox(std::vector<Pt> v, double hw, double hh) {
   auto atY = [](Pt a, Pt b, double y) {
     return Pt{a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y), y};
   };
-  clip([&](Pt a) { return a.x >= -hw; }, [&](Pt a, Pt b) { return atX(a, b, -hw); });
-  clip([&](Pt a) { return a.x <= hw; }, [&](Pt a, Pt b) { return atX(a, b, hw); });
-  clip([&](Pt a) { return a.y >= -hh; }, [&](Pt a, Pt b) { return atY(a, b, -hh); });
-  clip([&](Pt a) { return a.y <= hh; }, [&](Pt a, Pt b) { return atY(a, b, hh); });
+  clip([&](Pt a) { return a.x >= x0; }, [&](Pt a, Pt b) { return atX(a, b, x0); });
+  clip([&](Pt a) { return a.x <= x1; }, [&](Pt a, Pt b) { return atX(a, b, x1); });
+  clip([&](Pt a) { return a.y >= y0; }, [&](Pt a, Pt b) { return atY(a, b, y0); });
+  clip([&](Pt a) { return a.y <= y1; }, [&](Pt a, Pt b) { return atY(a, b, y1); });
   return v;
 }
 
@@ -109,8 +109,18 @@ void tidyAreas(std::vector<Area>& areas) {
 }
 
 ojson buildRecord(const json& recipe, Scene& s, Rng& rng) {
+  // Inside the picture and clear of its faded edge on every screen (a pixel to spare for the
+  // rounding to whole pixels).
+  double x0 = -s.w / 2.0 + 1, y0 = -s.h / 2.0 + 1, x1 = s.w / 2.0 - 1, y1 = s.h / 2.0 - 1;
+  for (const auto& f : tarvok::tools::fadeFrames()) {
+    const auto clear = f.clearOfFade({s.w, s.h});
+    x0 = std::max(x0, std::ceil(clear.x0) + 1);
+    y0 = std::max(y0, std::ceil(clear.y0) + 1);
+    x1 = std::min(x1, std::floor(clear.x1) - 1);
+    y1 = std::min(y1, std::floor(clear.y1) - 1);
+  }
   for (Area& a : s.areas)
-    if (!a.circle) a.poly = clipToBox(a.poly, s.w / 2.0 - 1, s.h / 2.0 - 1);
+    if (!a.circle) a.poly = clipToBox(a.poly, x0, y0, x1, y1);
   tidyAreas(s.areas);
   ojson rec;
   rec["q"] = recipe.at("q");
