@@ -187,6 +187,8 @@ ojson buildRecord(const json& recipe, Scene& s, Rng& rng) {
     std::vector<Pt> cand = s.decoys;
     for (int k = 0; k < 60; ++k)
       cand.push_back({rng.uniform(-hw + 40, hw - 40), rng.uniform(-hh + 40, hh - 40)});
+    // Some pictures draw three candidates and keep two (below); the draw stays as it was so
+    // that no other record's decoys or pictures move.
     const std::size_t want = rng.chance(0.5) ? 3 : 2;
     std::vector<Pt> chosen;
     for (Pt p : cand) {
@@ -199,7 +201,7 @@ ojson buildRecord(const json& recipe, Scene& s, Rng& rng) {
       if (ok) chosen.push_back(p);
     }
     // One of three: the answer and two decoys. Where three were drawn, the two nearest the
-    // answer stay (all of them lie well outside it), so the hint still narrows the search.
+    // answer stay (all of them lie well outside it), so the choice stays a real one.
     if (chosen.size() > 2) {
       auto nearness = [&](Pt p) {
         double d = 1e18;
