@@ -19,6 +19,7 @@
 #include "engine/input/TextInput.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/net/Http.h"
+#include "engine/render/Assets.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/tween/Transitions.h"
@@ -298,6 +299,22 @@ TEST(HeadlessAdvance, AnswersInFlightAreWaitedForAtMostTheLimitInAll) {
     engine.advance(0);
   }
   EXPECT_EQ(body, "late") << "the answer still arrives, on a later turn";
+}
+
+TEST(HeadlessAdvance, AFrameRateOrBudgetThatIsNotPositiveFallsBackToTheDefault) {
+  for (double bad : {0.0, -5.0, std::nan("")}) {
+    test::TempFolder docs, tmp;
+    EngineConfig c;
+    c.headless = true;
+    c.documentsDir = docs.path();
+    c.temporaryDir = tmp.path();
+    c.resourceDir = TARVOK_RES_DIR;
+    c.frameRate = bad;
+    c.cacheBudgetBytes = bad;
+    Engine engine(c);
+    EXPECT_EQ(engine.frameMs(), Engine::kFrameMs);
+    EXPECT_EQ(engine.assets().budget(), size_t{48} << 20);
+  }
 }
 
 }  // namespace
