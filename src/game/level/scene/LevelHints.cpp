@@ -235,7 +235,9 @@ void LevelHints::activateRadar() {
       },
       question_.owner());
 
+  // The question stays readable above the shade, and the bars above both.
   if (QuestionArea* area = scene_.questionArea()) area->group().toFront();
+  scene_.keepBarsInFront();
 }
 
 void LevelHints::useOneOfThree() {

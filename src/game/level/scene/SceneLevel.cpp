@@ -228,9 +228,7 @@ bool SceneLevel::showQuestion() {
   picture_->slideIn();
 
   // The bars stay above the picture, whatever it zooms to.
-  header_->group().toFront();
-  bottomBar_->group().toFront();
-  magnifier_->toFront();
+  keepBarsInFront();
   if (hooks_.questionShown)
     hooks_.questionShown(*this, puzzle_->hasWrongPlaces(), puzzle_->hasRadar());
   if (level_ <= kLastIntroLevel && hooks_.levelIntro) hooks_.levelIntro(*this, level_);
@@ -253,6 +251,12 @@ void SceneLevel::cleanQuestion() {
   zoom_.reset();
   picture_.reset();
   questionArea_.reset();
+}
+
+void SceneLevel::keepBarsInFront() {
+  if (header_) header_->group().toFront();
+  if (bottomBar_) bottomBar_->group().toFront();
+  if (magnifier_) magnifier_->toFront();
 }
 
 std::optional<PictureView> SceneLevel::pictureView() const {

@@ -107,6 +107,8 @@ class SceneLevel : public engine::Scene {
   // For the panels other modules lay over the scene.
   const LevelLayout& layout() const { return layout_; }
   LevelHeader& header() const { return *header_; }
+  // The header, the bottom bar and the magnifier in front of everything else in the view.
+  void keepBarsInFront();
   // Whether the scene keeps a banner of its own at the bottom.
   bool toShowAd() const { return toShowAd_; }
 

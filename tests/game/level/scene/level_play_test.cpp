@@ -317,6 +317,10 @@ TEST(RadarShade, CoversThePictureOnly) {
   EXPECT_NEAR(s.y, p.y, 1e-6);
   EXPECT_NEAR(s.w, p.w, 1e-6);
   EXPECT_NEAR(s.h, p.h, 1e-6);
+  // The question comes above the shade, the bars stay above the question.
+  EXPECT_GT(indexIn(g.view(), "questionArea"), indexIn(g.view(), "qGroup"));
+  EXPECT_GT(indexIn(g.view(), "levelHeader"), indexIn(g.view(), "questionArea"));
+  EXPECT_GT(indexIn(g.view(), "bottomBar"), indexIn(g.view(), "questionArea"));
 }
 
 // ---- the out-of-pins countdown and the dialogs, on every screen
