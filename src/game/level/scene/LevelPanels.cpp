@@ -18,9 +18,7 @@ double LevelLayout::scaleRatio() const {
 }
 
 double fitToScreen(double width, const LevelLayout& layout) {
-  const double room = layout.width - 2 * kScreenMargin;
-  if (width <= room || width <= 0 || room <= 0) return 1;
-  return room / width;
+  return fitToScreen(width, layout.width);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/display/DisplayObject.h"
+#include "game/ui/screenFit.h"
 
 namespace tarvok::engine {
 class Assets;
@@ -34,9 +35,7 @@ struct LevelLayout {
   double scaleRatio() const;
 };
 
-// A dialog or panel `width` wide keeps at least kScreenMargin from both edges of the screen:
-// the scale that makes it fit, 1 when it fits as it is.
-constexpr double kScreenMargin = 20;
+// The scale that keeps a dialog or panel `width` wide the margin away from the screen's edges.
 double fitToScreen(double width, const LevelLayout& layout);
 
 // The bar at the top: the home button, the level's title and the share button.

@@ -397,6 +397,23 @@ TEST(DialogsFit, NoDialogOrPanelComesCloserThanTheMarginToAnEdgeOnAnyScreen) {
     g.advance(3000);
     ASSERT_TRUE(g.find("noPinsPanel"));
     inside("out-of-pins panel", *g.find("noPinsPanel"));
+
+    // The game's popups in each of their frames.
+    for (const char* frame : {"a", "b", "c", "narrow"}) {
+      PopupOptions o;
+      o.width = frame;
+      o.title = "مبــــروك";
+      o.text = "ختمت لعبة أخرى";
+      o.positiveText = SceneLevel::kNoPinsOk;
+      o.negativeText = "لا";
+      g.app().popup().show(std::move(o));
+      g.advance(1000);
+      auto popup = findNamed(g.engine().stage().root(), "popup.dialog");
+      ASSERT_TRUE(popup) << frame;
+      inside(frame, *popup);
+      g.back();
+      g.advance(1000);
+    }
   }
 }
 
