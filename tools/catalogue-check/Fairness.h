@@ -1,0 +1,68 @@
+// Fairness rules for the puzzle catalogue, on top of the soundness rules of Check.h: what a
+// player on the narrowest phone can see and tell apart.
+//
+// - the answer area, with the hit tolerance on both sides, is at least 24 content units across
+//   its narrowest direction on that screen, at the record's maxScale (at the fit scale when it
+//   has none);
+// - the one-of-three decoys are at least as far apart from each other as from the answer's
+//   tolerance band, so the answer is not the odd one out among the three;
+// - no two pictures are near-duplicates with the answer in the same place (a difference hash
+//   of the rendered pictures; one map may serve many countries);
+// - no two records ask the same question over the same kind of picture with the same answer;
+// - every question fits the level scene's question area in at most two lines on every screen.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Check.h"
+
+namespace tarvok::tools {
+
+struct FairnessOptions {
+  double minAnswerUnits = 24;  // content units across on the narrowest screen
+  double fixMargin = 8;        // the game's default hit tolerance
+  int hashSide = 64;           // the difference hash has hashSide² bits
+  // Pictures whose hashes differ in fewer bits than this, with the answer in the same place,
+  // are near-duplicates. Today's closest such pair of distinct pictures (two answer boards
+  // whose texts differ) is 4 bits apart.
+  int nearDuplicateBits = 4;
+  // Pairs of positions (earlier first) that shipped as near-duplicates before the rule: the
+  // same clock for the hour and the minute hand on 3, and the same century for 1912 and 1914.
+  // Stored level maps refer to positions, so they stay.
+  std::vector<std::pair<int, int>> knownRepeats = {{15, 268}, {190, 214}};
+  int maxQuestionLines = 2;
+};
+
+// Difference hash of a picture: row-wise brightness steps of a grey copy shrunk to
+// (side + 1) x side; nothing when the picture does not decode.
+using PictureHash = std::function<std::optional<std::vector<bool>>(const std::string& image)>;
+PictureHash pictureFolderHash(std::string folder, int side);
+
+// How many lines a question takes in the question area on a screen.
+using QuestionLines = std::function<int(const std::string& question, const DeviceProfile& d)>;
+
+// The picture kind and the answer of each recipe, by catalogue position (index 0 = position
+// 1), read from content/recipes.json; fails with the reason when it does not decode.
+struct RecipeAnswer {
+  std::string kind;
+  std::string answer;  // what the player must find, in the generator's own terms
+  // Kinds drawn at random from the picture's name (differences, mazes, invented marks) name
+  // no answer: what the player finds is a place on that one picture.
+  bool byPlace = false;
+};
+std::optional<std::vector<RecipeAnswer>> recipeAnswers(std::string_view recipesText,
+                                                       std::string& error);
+
+// Width of an answer area across its narrowest direction, in picture pixels.
+double areaAcross(const std::vector<std::pair<double, double>>& polygon);
+
+std::vector<Problem> checkFairness(std::string_view catalogueText,
+                                   const std::vector<RecipeAnswer>& recipes,
+                                   const PictureProbe& probe, const PictureHash& hash,
+                                   const QuestionLines& lines, const FairnessOptions& options = {});
+
+}  // namespace tarvok::tools
