@@ -3,10 +3,14 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <thread>
 
 namespace tarvok::tools {
 namespace {
@@ -18,6 +22,7 @@ struct Shape {
   bool circle = false;
   double cx = 0, cy = 0, r = 0;
   Poly poly;
+  double width = 0;  // across its narrowest direction, filled in by shapes()
 };
 
 std::string num(double v) {
@@ -51,6 +56,7 @@ std::vector<Shape> shapes(const json& rec) {
   } else if (rec.contains("poly")) {
     if (auto v = flatPoly(rec["poly"])) out.push_back({false, 0, 0, 0, *v});
   }
+  for (Shape& sh : out) sh.width = sh.circle ? 2 * sh.r : areaAcross(sh.poly);
   return out;
 }
 
@@ -92,8 +98,6 @@ std::pair<double, double> centre(const Shape& s) {
   return {(x0 + x1) / 2, (y0 + y1) / 2};
 }
 
-double across(const Shape& s);
-
 // Whether two records want the same place: an area of each holds the middle of an area of the
 // other, and the two are of a size (a small target inside a large one is another answer).
 bool sameSpot(const std::vector<Shape>& a, const std::vector<Shape>& b, double margin) {
@@ -101,16 +105,12 @@ bool sameSpot(const std::vector<Shape>& a, const std::vector<Shape>& b, double m
     for (const Shape& t : b) {
       const auto [sx, sy] = centre(s);
       const auto [tx, ty] = centre(t);
-      const double ws = across(s), wt = across(t);
+      const double ws = s.width, wt = t.width;
       if (distance(t, sx, sy) <= margin && distance(s, tx, ty) <= margin &&
           std::max(ws, wt) <= 1.5 * std::min(ws, wt))
         return true;
     }
   return false;
-}
-
-double across(const Shape& s) {
-  return s.circle ? 2 * s.r : areaAcross(s.poly);
 }
 
 std::string answerOf(const std::string& kind, const json& p) {
@@ -262,9 +262,29 @@ std::vector<Problem> checkFairness(std::string_view catalogueText,
     if (d.contentWidth < narrowest->contentWidth) narrowest = &d;
 
   std::vector<Problem> problems;
-  std::vector<std::optional<std::vector<bool>>> hashes(doc.size());
+  std::vector<std::optional<std::vector<std::uint64_t>>> hashes(doc.size());
   std::vector<std::vector<Shape>> allAreas(doc.size());
   std::map<std::string, int> asked;  // question, kind and answer -> first position
+
+  // Decoding the pictures is most of the work: done first, on every core.
+  std::vector<std::optional<PictureSize>> sizes(doc.size());
+  std::vector<std::optional<std::vector<bool>>> bitsOf(doc.size());
+  {
+    std::atomic<std::size_t> nextRecord{0};
+    auto work = [&] {
+      for (std::size_t i; (i = nextRecord++) < doc.size();) {
+        const json& rec = doc[i];
+        if (!rec.is_object() || !rec.contains("image") || !rec["image"].is_string()) continue;
+        sizes[i] = probe(rec["image"]);
+        bitsOf[i] = hash(rec["image"]);
+      }
+    };
+    const unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    std::vector<std::thread> pool;
+    for (unsigned k = 1; k < n; ++k) pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool) t.join();
+  }
   for (std::size_t i = 0; i < doc.size(); ++i) {
     const int position = static_cast<int>(i + 1);
     const json& rec = doc[i];
@@ -273,13 +293,13 @@ std::vector<Problem> checkFairness(std::string_view catalogueText,
         !rec.contains("q") || !rec["q"].is_string())
       continue;  // the soundness rules report these
     const std::string image = rec["image"], q = rec["q"];
-    const auto size = probe(image);
+    const auto& size = sizes[i];
     const auto areas = shapes(rec);
     allAreas[i] = areas;
     if (size && !areas.empty()) {
       // A pin counts up to the tolerance outside the area, on either side.
       double widest = 0;
-      for (const Shape& s : areas) widest = std::max(widest, across(s) + 2 * opt.fixMargin);
+      for (const Shape& s : areas) widest = std::max(widest, s.width + 2 * opt.fixMargin);
       const double zoom = rec.contains("maxScale") && rec["maxScale"].is_number()
                               ? rec["maxScale"].get<double>()
                               : 1.0;
@@ -309,7 +329,12 @@ std::vector<Problem> checkFairness(std::string_view catalogueText,
                  " px from the answer's tolerance band: the answer stands out");
         }
     }
-    hashes[i] = hash(image);
+    if (const auto& bits = bitsOf[i]) {
+      std::vector<std::uint64_t> packed((bits->size() + 63) / 64, 0);
+      for (std::size_t k = 0; k < bits->size(); ++k)
+        if ((*bits)[k]) packed[k / 64] |= std::uint64_t{1} << (k % 64);
+      hashes[i] = std::move(packed);
+    }
     if (!hashes[i])
       fail("picture " + image + " cannot be hashed (only PNG pictures are compared)");
     else
@@ -323,11 +348,11 @@ std::vector<Problem> checkFairness(std::string_view catalogueText,
           continue;
         int bits = 0;
         for (std::size_t k = 0; k < hashes[i]->size(); ++k)
-          bits += (*hashes[i])[k] != (*hashes[j])[k];
+          bits += std::popcount((*hashes[i])[k] ^ (*hashes[j])[k]);
         if (bits < opt.nearDuplicateBits)
           fail("picture " + image + " is a near-duplicate of puzzle " + std::to_string(j + 1) +
                "'s (" + doc[j]["image"].get<std::string>() + ", " + std::to_string(bits) + " of " +
-               std::to_string(hashes[i]->size()) + " hash bits differ)");
+               std::to_string(64 * hashes[i]->size()) + " hash bits differ)");
       }
     // Kinds drawn at random name no answer of their own: a repeat of theirs is the same
     // picture with the answer in the same place, which the near-duplicate rule catches.

@@ -60,6 +60,7 @@ std::optional<std::vector<RecipeAnswer>> recipeAnswers(std::string_view recipesT
 // Width of an answer area across its narrowest direction, in picture pixels.
 double areaAcross(const std::vector<std::pair<double, double>>& polygon);
 
+// The probe and the hash are called from several threads at once.
 std::vector<Problem> checkFairness(std::string_view catalogueText,
                                    const std::vector<RecipeAnswer>& recipes,
                                    const PictureProbe& probe, const PictureHash& hash,
