@@ -378,3 +378,53 @@ std::vector<Problem> checkFairness(std::string_view catalogueText,
 }
 
 }  // namespace tarvok::tools
+
+namespace tarvok::tools {
+
+std::vector<Difficulty> catalogueDifficulty(std::string_view catalogueText,
+                                            const PictureProbe& probe, double fixMargin) {
+  json doc;
+  try {
+    doc = json::parse(catalogueText.begin(), catalogueText.end());
+  } catch (const json::parse_error&) {
+    return {};
+  }
+  if (!doc.is_array()) return {};
+  const auto profiles = deviceProfiles();
+  const DeviceProfile* narrowest = &profiles[0];
+  for (const DeviceProfile& d : profiles)
+    if (d.contentWidth < narrowest->contentWidth) narrowest = &d;
+  std::vector<Difficulty> out;
+  for (const json& rec : doc) {
+    Difficulty d;
+    const auto areas = rec.is_object() ? shapes(rec) : std::vector<Shape>{};
+    const auto size = rec.is_object() && rec.contains("image") && rec["image"].is_string()
+                          ? probe(rec["image"])
+                          : std::nullopt;
+    if (areas.empty() || !size) {
+      out.push_back(d);
+      continue;
+    }
+    const double fit = narrowest->fitScale(*size);
+    for (const Shape& s : areas)
+      d.answerUnits = std::max(d.answerUnits, (s.width + 2 * fixMargin) * fit);
+    d.decoyUnits = 1e9;
+    if (rec.contains("wrongPlaces") && rec["wrongPlaces"].is_array())
+      for (const json& p : rec["wrongPlaces"]) {
+        if (!p.is_object() || !p.contains("x") || !p.contains("y") || !p["x"].is_number() ||
+            !p["y"].is_number())
+          continue;
+        double near = 1e18;
+        for (const Shape& s : areas) near = std::min(near, distance(s, p["x"], p["y"]));
+        d.decoyUnits = std::min(d.decoyUnits, (near - fixMargin) * fit);
+      }
+    d.zoom = rec.contains("maxScale") && rec["maxScale"].is_number() ? rec["maxScale"].get<double>()
+                                                                     : 1.0;
+    d.points = (d.answerUnits < 160) + (d.answerUnits < 80) + (d.answerUnits < 40) +
+               (d.decoyUnits < 60) + (d.zoom > 1);
+    out.push_back(d);
+  }
+  return out;
+}
+
+}  // namespace tarvok::tools

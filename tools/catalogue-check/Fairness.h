@@ -67,3 +67,22 @@ std::vector<Problem> checkFairness(std::string_view catalogueText,
                                    const QuestionLines& lines, const FairnessOptions& options = {});
 
 }  // namespace tarvok::tools
+
+namespace tarvok::tools {
+
+// How hard a puzzle is to pin, judged on the narrowest phone at the fit scale (what the player
+// sees before zooming). Knowledge (which country, which year) is not judged here.
+struct Difficulty {
+  double answerUnits = 0;  // the widest answer area across, with the hit tolerance, on screen
+  double decoyUnits = 0;   // the nearest decoy's distance from the tolerance band, on screen
+  double zoom = 1;         // the record's maxScale (1 without one)
+  // One point each for an answer under 160, under 80 and under 40 units across, a decoy
+  // within 60 units of the answer, and a picture that needs zooming (maxScale above 1).
+  int points = 0;
+};
+
+// Per record, in catalogue order; records without a readable answer or picture get 0 points.
+std::vector<Difficulty> catalogueDifficulty(std::string_view catalogueText,
+                                            const PictureProbe& probe, double fixMargin = 8);
+
+}  // namespace tarvok::tools
