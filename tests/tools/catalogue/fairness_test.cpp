@@ -138,5 +138,51 @@ TEST(CatalogueFairness, TheGameCatalogueIsFair) {
   for (const auto& p : problems) ADD_FAILURE() << formatProblem(p);
 }
 
+TEST(CatalogueDifficulty, PointsForSmallAnswersNearDecoysAndZoom) {
+  struct Judged {
+    const char* record;
+    int points;
+  };
+  // 720 x 900 pictures: 0.87 content units a pixel on the narrowest phone.
+  const Judged cases[] = {
+      // A card of 300 px with decoys far off: nothing to make it hard.
+      {R"({"q":"س","image":"a.png","t":10,"poly":[0,0,300,0,300,300,0,300],"center":{"x":150,"y":150},"wrongPlaces":[{"x":-300,"y":-300},{"x":-300,"y":300}]})",
+       0},
+      // 100 px across (116 with the tolerance, 101 units): under 160.
+      {R"({"q":"س","image":"a.png","t":6,"r":50,"center":{"x":0,"y":0}})", 1},
+      // A 14 px ball (30 px, 26 units), a decoy 40 px off and a zoom of 3: every point.
+      {R"({"q":"س","image":"a.png","t":16,"r":7,"center":{"x":0,"y":0},"maxScale":3,"wrongPlaces":[{"x":55,"y":0},{"x":-300,"y":0}]})",
+       5},
+  };
+  for (const Judged& c : cases) {
+    SCOPED_TRACE(c.record);
+    const auto judged = catalogueDifficulty(std::string("[") + c.record + "]", pictures);
+    ASSERT_EQ(judged.size(), 1u);
+    EXPECT_EQ(judged[0].points, c.points);
+  }
+}
+
+TEST(CatalogueDifficulty, TheFirstLevelsStayGentleAndTheEarlyDrawsAreNoEasier) {
+  const std::string text = readFile(std::string(TARVOK_SOURCE_DIR) + "/content/puzzles.json");
+  const auto judged =
+      catalogueDifficulty(text, pictureFolderProbe(std::string(TARVOK_RES_DIR) + "/x"));
+  ASSERT_GE(judged.size(), 67u);
+  double first = 0, early = 0;
+  for (int position = 1; position <= 67; ++position) {
+    const Difficulty& d = judged[position - 1];
+    if (position <= 36) {
+      first += d.points;
+      // 8 and 17 are the small hidden balls where the zoom tip shows.
+      if (position != 8 && position != 17) {
+        EXPECT_LE(d.points, 3) << "position " << position;
+      }
+    } else {
+      early += d.points;
+    }
+  }
+  // Levels 37 to 67 are drawn from positions 37 to 67 before any later one.
+  EXPECT_GE(early / 31, first / 36);
+}
+
 }  // namespace
 }  // namespace tarvok::tools
