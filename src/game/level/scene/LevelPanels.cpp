@@ -110,6 +110,7 @@ QuestionArea::QuestionArea(engine::Group& parent, const LevelLayout& layout, eng
   text_ = group_->add<engine::Text>(assets, s);
   text_->setName("questionText");
   const double y = kY + 0.6 * layout.topInset;
+  homeY_ = y;
   group_->setPosition(layout.width / 2, y);
   imageTop_ = y + plateHeight_ / 2;
 }
@@ -152,8 +153,9 @@ void QuestionArea::show() {
   engine::TransitionOptions o;
   o.time = kSlideMs;
   o.easing = "inOutSine";
-  // Back to the plain height: the safe-area share of the first placing is not restored.
-  transitions_.to(*group_, {{"y", kY}}, o);
+  // Back where it was first placed: on a notched screen the plain height would tuck the
+  // question's first line under the header.
+  transitions_.to(*group_, {{"y", homeY_}}, o);
 }
 
 BottomBar::BottomBar(engine::Group& parent, const LevelLayout& layout,

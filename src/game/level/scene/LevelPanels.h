@@ -99,6 +99,7 @@ class QuestionArea {
   std::shared_ptr<engine::Text> text_;
   double plateHeight_ = 0;
   double imageTop_ = 0;
+  double homeY_ = kY;
   bool hidden_ = false;
 };
 

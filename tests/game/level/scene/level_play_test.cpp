@@ -193,6 +193,21 @@ TEST(PinchZoom, ThePictureSpotBetweenTheFingersStaysUnderThem) {
   EXPECT_NEAR(after->y, before->y, 1.0);
 }
 
+TEST(QuestionArea, ComesBackBelowTheHeaderAfterAZoomOnANotchedScreen) {
+  PlayGame g("iphonex");
+  g.openAt(2);
+  auto area = g.find("questionArea");
+  const double placed = area->y();
+  g.pinch(g.onScreen({0, 0}), 100, 170);
+  g.advance(1000);
+  ASSERT_LT(area->y(), placed);  // out of the way of the zoomed picture
+  g.tap(*g.find("magnifier"));
+  g.advance(1500);
+  EXPECT_NEAR(area->y(), placed, 1e-6);
+  EXPECT_GE(area->contentBounds().y, g.find("levelHeader")->contentBounds().y +
+                                         g.find("levelHeader")->contentBounds().h - 1e-6);
+}
+
 // ---- the compass
 
 TEST(CompassTurn, EachPinTurnsAboutItsTipAndTheHintStaysOffOnceSolved) {
