@@ -183,7 +183,7 @@ TEST(IncludeRules, FindPlantedFaultsAndPassTheirFixedForms) {
       {"game/level/widgets/tapPicture.cpp", 7, "engine/backend/headless/Driver.h"},
       {"game/ui/utils.cpp", 5, "game/shell/App.h"},
       {"game/shell/App.cpp", 1, "game/shell/App.h"},
-      {"game/ui/utils.cpp", 6, "game/shell/GameRandom.h"},
+      {"game/ui/utils.cpp", 6, "game/common/GameRandom.h"},
       {"game/shell/App.cpp", 2, "game/ui/utils.h"},
       {"game/wallet/coins.cpp", 2, "game/level/scene/Scene.h"},
       {"game/level/scene/Scene.cpp", 2, "game/time/clock.h"},

@@ -17,7 +17,7 @@
 #include "game/config/comm_device.h"
 #include "game/persistence/app_settings.h"
 #include "game/persistence/comm_eventRecorder.h"
-#include "game/shell/GameRandom.h"
+#include "game/common/GameRandom.h"
 #include "game/time/NetworkClock.h"
 #include "platform/gameServices.h"
 

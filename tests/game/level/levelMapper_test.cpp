@@ -8,7 +8,7 @@
 #include "game/config/app_configuration.h"
 #include "game/config/comm_device.h"
 #include "game/persistence/app_settings.h"
-#include "game/shell/GameRandom.h"
+#include "game/common/GameRandom.h"
 
 namespace tarvok::game {
 namespace {

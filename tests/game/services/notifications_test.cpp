@@ -12,7 +12,7 @@
 #include "game/config/comm_device.h"
 #include "game/persistence/app_settings.h"
 #include "game/services/notifications_handler.h"
-#include "game/shell/GameRandom.h"
+#include "game/common/GameRandom.h"
 #include "platform/localNotifications.h"
 #include "platform/pushNotifications.h"
 

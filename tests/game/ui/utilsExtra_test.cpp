@@ -26,9 +26,8 @@ struct Rigged {
   Rigged(const std::string& device, std::vector<std::string> installed,
          const nlohmann::json& config = nlohmann::json::object())
       : engine(uitest::headlessConfig(docs, tmp, device)),
-        app(engine,
-            AppOptions{
-                .seed = 1, .configFile = writeConfig(config), .installed = std::move(installed)}) {
+        platform(engine, std::move(installed)),
+        app(engine, platform.services(), AppOptions{.seed = 1, .configFile = writeConfig(config)}) {
     app.start();
     engine.advance(0);
     engine.eventLog().take();
@@ -49,6 +48,7 @@ struct Rigged {
   test::TempFolder docs, tmp;
   engine::LogCapture quiet;
   engine::Engine engine;
+  app::DesktopPlatform platform;
   App app;
 };
 

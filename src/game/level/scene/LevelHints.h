@@ -21,11 +21,11 @@ class Rectangle;
 
 namespace tarvok::game {
 
-class App;
 class HintButton;
 class PinLocator;
 class SceneLevel;
 struct LevelHooks;
+struct LevelServices;
 
 // Where the hints aim: hintCenter, else the closest area's centre of a several-area puzzle,
 // else the answer's centre.
@@ -60,8 +60,7 @@ class LevelHints {
   static constexpr int64_t kSuggestionStepMs = 200;
   static constexpr double kSuggestionSize = 0.7;
 
-  LevelHints(engine::Engine& engine, App& app, LevelHooks& hooks, SceneLevel& scene,
-             engine::Group& bar, double scaleRatio);
+  LevelHints(LevelServices& services, SceneLevel& scene, engine::Group& bar, double scaleRatio);
   ~LevelHints();
   LevelHints(const LevelHints&) = delete;
   LevelHints& operator=(const LevelHints&) = delete;
@@ -92,7 +91,7 @@ class LevelHints {
   PicturePoint target() const;
 
   engine::Engine& engine_;
-  App& app_;
+  LevelServices& services_;
   LevelHooks& hooks_;
   SceneLevel& scene_;
   engine::Owner sceneOwner_;
@@ -102,8 +101,5 @@ class LevelHints {
   std::vector<std::shared_ptr<PinLocator>> suggestions_;
   engine::Scope question_;  // the radar's hold ends with the question
 };
-
-// Sets the level scene's hint hooks on the App's hooks.
-void connectLevelHints(engine::Engine& engine, App& app, LevelHooks& hooks);
 
 }  // namespace tarvok::game
