@@ -26,7 +26,8 @@ DesktopPlatform::DesktopPlatform(engine::Engine& engine, std::vector<std::string
           [&system = engine.system()](const std::string& address) { system.openURL(address); }),
       localNotifications(engine.clock(), engine.eventLog()),
       push(engine.loop(), engine.eventLog()),
-      gameServices(engine.timers(), engine.eventLog(), iosProfile(engine)) {}
+      gameServices(engine.timers(), engine.eventLog(), iosProfile(engine)),
+      storeReview(engine.eventLog()) {}
 
 game::PlatformServices DesktopPlatform::services() {
   return {.crashReporting = crashReporting,
@@ -34,7 +35,8 @@ game::PlatformServices DesktopPlatform::services() {
           .systemshare = systemshare,
           .localNotifications = localNotifications,
           .push = push,
-          .gameServices = gameServices};
+          .gameServices = gameServices,
+          .storeReview = storeReview};
 }
 
 void DesktopPlatform::describeState(nlohmann::json& state) const {

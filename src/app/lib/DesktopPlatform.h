@@ -12,6 +12,7 @@
 #include "platform/gameServices.h"
 #include "platform/localNotifications.h"
 #include "platform/pushNotifications.h"
+#include "platform/storeReview.h"
 #include "platform/systemshare.h"
 
 namespace tarvok::engine {
@@ -42,6 +43,7 @@ class DesktopPlatform {
   platform::DesktopLocalNotifications localNotifications;
   platform::DesktopPushNotifications push;
   platform::DesktopGameServices gameServices;
+  platform::DesktopStoreReview storeReview;
 
  private:
   engine::DriverReply command(const nlohmann::json& c);

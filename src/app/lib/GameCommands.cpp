@@ -6,7 +6,12 @@
 #include "engine/Engine.h"
 #include "engine/backend/headless/Driver.h"
 #include "engine/display/Stage.h"
+#include "engine/scene/SceneManager.h"
+#include "game/level/scene/SceneLevel.h"
+#include "game/persistence/ioUtils.h"
 #include "game/shell/App.h"
+#include "game/time/NetworkClock.h"
+#include "game/wallet/coinsManager.h"
 
 namespace tarvok::app {
 
@@ -38,8 +43,32 @@ void addTapPictureCommand(engine::Driver& driver, engine::Engine& engine,
   });
 }
 
-void addGameCommands(engine::Driver& driver, engine::Engine& engine, const game::App& app) {
-  addTapPictureCommand(driver, engine, [&app] { return app.levelPicture(); });
+void describeGame(engine::Engine& engine, game::App& app, nlohmann::json& state) {
+  nlohmann::json files = nlohmann::json::object();
+  for (const char* name : kStoreFiles) files[name] = app.ioUtils().readObjFromFile(name);
+  state["files"] = std::move(files);
+  state["wallet"] = app.coinsManager().resources().toJson();
+  state["clockSynced"] = app.networkClock().isSynced();
+  state["catalogue"] = {{"records", app.catalogue().size()}};
+  if (const auto* level =
+          dynamic_cast<const game::SceneLevel*>(engine.scenes().find(game::SceneLevel::kName))) {
+    state["level"] = level->level();
+    if (level->puzzle()) {
+      state["puzzle"] = level->puzzle()->id;
+      state["record"] = level->puzzle()->source;
+    }
+  }
+}
+
+std::optional<game::PictureView> levelPicture(engine::Engine& engine) {
+  const auto* level =
+      dynamic_cast<const game::SceneLevel*>(engine.scenes().find(game::SceneLevel::kName));
+  if (!level || engine.scenes().currentSceneName() != game::SceneLevel::kName) return std::nullopt;
+  return level->pictureView();
+}
+
+void addGameCommands(engine::Driver& driver, engine::Engine& engine) {
+  addTapPictureCommand(driver, engine, [&engine] { return levelPicture(engine); });
 }
 
 }  // namespace tarvok::app

@@ -124,11 +124,11 @@ int runMain(int argc, char** argv) {
 
   if (o.headless) {
     engine::Driver driver;
-    engine::addEngineCommands(driver, engine, [&app, &platform](nlohmann::json& state) {
-      app.describeState(state);
+    engine::addEngineCommands(driver, engine, [&engine, &app, &platform](nlohmann::json& state) {
+      describeGame(engine, app, state);
       platform.describeState(state);
     });
-    addGameCommands(driver, engine, app);
+    addGameCommands(driver, engine);
     platform.addDriverCommands(driver);
     if (!o.driver) {
       // Headless without a driver: start, settle for a moment, and end.

@@ -43,7 +43,6 @@
 #include "game/ui/imageUtil.h"
 #include "game/ui/popup.h"
 #include "game/ui/shareTargets.h"
-#include "game/ui/storeReview.h"
 #include "game/ui/utils.h"
 #include "game/ui/utils_widget.h"
 #include "game/wallet/coinsManager.h"
@@ -56,9 +55,6 @@ namespace {
 constexpr const char* kTag = "App";
 constexpr int64_t kResumeOnStartMs = 3000;
 constexpr int64_t kResumeOnResumeMs = 1500;
-// The system version the desktop stand-in of the rating request reports: one whose platform
-// has the in-app request.
-constexpr const char* kStandInSystemVersion = "14.4";
 
 DeviceFacts factsOf(const engine::DeviceProfile& p, double contentPerPixel) {
   DeviceFacts f;
@@ -185,14 +181,13 @@ void App::buildClocks() {
 }
 
 void App::connectUiKit() {
-  storeReview_ = std::make_unique<RecordedStoreReview>(engine_.eventLog(), kStandInSystemVersion);
   shareTargets_ = std::make_unique<InstalledShareTargets>(platform_.systemshare);
   utils_->connect({.configuration = app_configuration_.get(),
                    .clock = &engine_.clock(),
                    .timers = &engine_.timers(),
                    .storage = &engine_.storage(),
                    .system = &engine_.system(),
-                   .storeReview = storeReview_.get(),
+                   .storeReview = &platform_.storeReview,
                    .shareTargets = shareTargets_.get()});
   networkClock_->sync();
   upTime_->sync();
@@ -427,30 +422,6 @@ bool App::onKey(const std::string& name, bool down) {
   if (name != "back" && name != "escape") return false;
   if (down) backKey_->backPressed();
   return true;
-}
-
-void App::describeState(nlohmann::json& state) const {
-  nlohmann::json files = nlohmann::json::object();
-  for (const char* name : kStoreFiles)
-    files[name] = ioUtils_ ? ioUtils_->readObjFromFile(name) : nullptr;
-  state["files"] = std::move(files);
-  state["wallet"] = coinsManager_ ? coinsManager_->resources().toJson() : nlohmann::json();
-  state["clockSynced"] = networkClock_ && networkClock_->isSynced();
-  state["catalogue"] = {{"records", catalogue_.size()}};
-  if (const auto* level =
-          dynamic_cast<const SceneLevel*>(engine_.scenes().find(SceneLevel::kName))) {
-    state["level"] = level->level();
-    if (level->puzzle()) {
-      state["puzzle"] = level->puzzle()->id;
-      state["record"] = level->puzzle()->source;
-    }
-  }
-}
-
-std::optional<PictureView> App::levelPicture() const {
-  const auto* level = dynamic_cast<const SceneLevel*>(engine_.scenes().find(SceneLevel::kName));
-  if (!level || engine_.scenes().currentSceneName() != SceneLevel::kName) return std::nullopt;
-  return level->pictureView();
 }
 
 }  // namespace tarvok::game

@@ -17,7 +17,6 @@
 #include "game/level/catalogue/Catalogue.h"
 #include "game/level/scene/LevelHooks.h"
 #include "game/level/scene/LevelServices.h"
-#include "game/level/widgets/tapPicture.h"
 #include "game/shell/PlatformServices.h"
 
 namespace tarvok::engine {
@@ -50,7 +49,6 @@ class Utils;
 class UtilsWidget;
 class Popup;
 class Toast;
-class RecordedStoreReview;
 class InstalledShareTargets;
 class CommGGGameCenter;
 class Aches;
@@ -78,17 +76,10 @@ class App {
   // Runs the start-up sequence and opens the first scene.
   void start();
 
-  // Adds the game's fields to the driver's "state" answer.
-  void describeState(nlohmann::json& state) const;
-  // The level's picture while the level scene is on screen, for the driver's tapPicture.
-  std::optional<PictureView> levelPicture() const;
-
-  // The store files the driver reports, decoded (null when absent or unreadable).
-  static constexpr const char* kStoreFiles[] = {"settings1", "EventRecorder", "coins", "aches",
-                                                "level_mapper"};
-
   // The modules, for scenes and tests; valid after start().
   CommDevice& commDevice() { return *comm_device_; }
+  IoUtils& ioUtils() { return *ioUtils_; }
+  const Catalogue& catalogue() const { return catalogue_; }
   AppSettings& appSettings() { return *app_settings_; }
   AppConfiguration& appConfiguration() { return *app_configuration_; }
   CommEventRecorder& commEventRecorder() { return *comm_eventRecorder_; }
@@ -106,7 +97,6 @@ class App {
   UtilsWidget& utilsWidget() { return *utils_widget_; }
   Popup& popup() { return *popup_; }
   Toast& toast() { return *toast_; }
-  RecordedStoreReview& storeReview() { return *storeReview_; }
   CommGGGameCenter& gameCenter() { return *gameCenter_; }
   Aches& aches() { return *aches_; }
   LevelsAchieve& levelsAchieve() { return *levelsAchieve_; }
@@ -180,7 +170,6 @@ class App {
   std::unique_ptr<UtilsWidget> utils_widget_;
   std::unique_ptr<Popup> popup_;
   std::unique_ptr<Toast> toast_;
-  std::unique_ptr<RecordedStoreReview> storeReview_;
   std::unique_ptr<InstalledShareTargets> shareTargets_;
   std::unique_ptr<CommGGGameCenter> gameCenter_;
   std::unique_ptr<Aches> aches_;

@@ -9,6 +9,7 @@ class CrashReporting;
 class GameServices;
 class LocalNotifications;
 class PushNotifications;
+class StoreReview;
 class Systemshare;
 }  // namespace tarvok::platform
 
@@ -21,6 +22,7 @@ struct PlatformServices {
   platform::LocalNotifications& localNotifications;
   platform::PushNotifications& push;
   platform::GameServices& gameServices;
+  platform::StoreReview& storeReview;
 };
 
 }  // namespace tarvok::game

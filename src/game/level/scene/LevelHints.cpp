@@ -79,6 +79,9 @@ LevelHints::LevelHints(LevelServices& services, SceneLevel& scene, engine::Group
   three_ = make(kThreeIcon, "hintThree", r.hintThree, &LevelHints::useOneOfThree, 0);
   radar_ = make(kRadarIcon, "hintRadar", r.hintRadar, &LevelHints::useRadar, 1);
   compass_ = make(kCompassIcon, "hintCompass", r.hintCompass, &LevelHints::useCompass, 2);
+  wallet_ = engine_.events().subscribe<OnCoinsChanged>([this](const OnCoinsChanged& e) {
+    setCounts(e.resources.hintThree, e.resources.hintRadar, e.resources.hintCompass);
+  });
 }
 
 LevelHints::~LevelHints() = default;

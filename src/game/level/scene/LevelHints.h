@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Events.h"
 #include "engine/core/Scope.h"
 #include "engine/display/DisplayObject.h"
 #include "game/level/catalogue/PuzzleRecord.h"
@@ -67,6 +68,7 @@ class LevelHints {
 
   void questionShown(bool wrongPlaces, bool radar);
   void pinJudged();
+  // The buttons' counts; every wallet change sets them.
   void setCounts(int64_t three, int64_t radar, int64_t compass);
 
   void useCompass();
@@ -100,6 +102,7 @@ class LevelHints {
   std::shared_ptr<engine::Group> suggestionsGroup_;
   std::vector<std::shared_ptr<PinLocator>> suggestions_;
   engine::Scope question_;  // the radar's hold ends with the question
+  engine::Subscription wallet_;
 };
 
 }  // namespace tarvok::game

@@ -512,8 +512,6 @@ void SceneLevel::leaveTo(const std::string& scene) {
 void SceneLevel::onCoinsChanged(const OnCoinsChanged& e) {
   if (e.resources.pins <= 0) showNoPins(e.resources.pins);
   bottomBar_->setPins(e.resources.pins);
-  if (hints_)
-    hints_->setCounts(e.resources.hintThree, e.resources.hintRadar, e.resources.hintCompass);
   updateNoPinsWithPins(e.resources.pins);
 }
 
