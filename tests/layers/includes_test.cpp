@@ -33,8 +33,7 @@ std::string where(const Include& i) {
 // Every quoted include of every source file under root.
 std::vector<Include> readIncludes(const fs::path& root) {
   static const std::regex kInclude(R"re(^\s*#\s*include\s*"([^"]+)")re");
-      std::vector<Include>
-          out;
+  std::vector<Include> out;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     if (!entry.is_regular_file()) continue;
     const std::string ext = entry.path().extension().string();
