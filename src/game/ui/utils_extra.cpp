@@ -15,8 +15,8 @@
 #include "game/config/app_configuration.h"
 #include "game/config/comm_device.h"
 #include "game/ui/shareTargets.h"
-#include "game/ui/storeReview.h"
 #include "game/ui/utils.h"
+#include "platform/storeReview.h"
 
 namespace tarvok::game {
 

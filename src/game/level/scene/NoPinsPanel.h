@@ -20,11 +20,11 @@ class Text;
 
 namespace tarvok::game {
 
-class App;
 class ProgressView;
 class SceneLevel;
 struct Change;
 struct LevelHooks;
+struct LevelServices;
 
 // The panel's title for a number of pins, counted the Arabic way: one, two, three to ten
 // (plural) and eleven on (singular again).
@@ -65,8 +65,9 @@ class NoPinsPanel {
   static constexpr int64_t kClosesAt = 4;    // pins that close the panel by themselves
   static constexpr double kHouseBannerHeight = 200;
 
-  // Builds the panel over the scene and slides it in; `noPinsPaused` is set.
-  NoPinsPanel(engine::Engine& engine, App& app, LevelHooks& hooks, SceneLevel& scene, int64_t pins);
+  // Builds the panel over the scene and slides it in; `noPinsPaused` is set. The scene owns
+  // the panel: it goes with the scene's view.
+  NoPinsPanel(LevelServices& services, SceneLevel& scene, int64_t pins);
   ~NoPinsPanel();
   NoPinsPanel(const NoPinsPanel&) = delete;
   NoPinsPanel& operator=(const NoPinsPanel&) = delete;
@@ -100,7 +101,7 @@ class NoPinsPanel {
   void onOffer(const std::string& offer, const Change* award);
 
   engine::Engine& engine_;
-  App& app_;
+  LevelServices& services_;
   LevelHooks& hooks_;
   SceneLevel& scene_;
   engine::Scope scope_;
@@ -117,9 +118,5 @@ class NoPinsPanel {
   std::shared_ptr<ProgressView> gauge_;
   engine::DisplayPtr offer_;
 };
-
-// Sets the level scene's no-pins hooks so that the scene opens, updates and closes this panel.
-// The panel belongs to the scene that opened it; a scene shown later opens its own.
-void connectNoPinsPanel(engine::Engine& engine, App& app, LevelHooks& hooks);
 
 }  // namespace tarvok::game
