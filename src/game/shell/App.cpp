@@ -28,6 +28,7 @@
 #include "game/persistence/app_settings.h"
 #include "game/persistence/comm_eventRecorder.h"
 #include "game/persistence/ioUtils.h"
+#include "game/rewards/coupons.h"
 #include "game/services/comm_analytics.h"
 #include "game/services/crash_report.h"
 #include "game/services/notifications_handler.h"
@@ -36,6 +37,7 @@
 #include "game/shell/dailyChecks.h"
 #include "game/shell/reminders.h"
 #include "game/shell/videoReward.h"
+#include "game/social/shareDialog.h"
 #include "game/time/NetworkClock.h"
 #include "game/time/upTime.h"
 #include "game/ui/Sounds.h"
@@ -107,6 +109,7 @@ void App::buildModules() {
   buildLevels();         // pin regeneration, the catalogue and the level order
   buildDailyModules();   // the daily checks, the reminders and the video reward
   buildAchievements();   // the game service, the achievements and the sign-in rules
+  buildRewards();        // coupons, and what prizes and the share dialog are built on
   buildBackKey();        // the back key and its exit interstitial
 }
 
@@ -254,6 +257,28 @@ void App::buildAchievements() {
       comm_device_->isiOS, [this] { return utils_->withReviewGuy(2); });
 }
 
+void App::buildRewards() {
+  coupons_ = std::make_unique<Coupons>(CouponsServices{
+      .http = engine_.http(),
+      .storage = engine_.storage(),
+      .appConfiguration = *app_configuration_,
+      .appSettings = *app_settings_,
+      .eventRecorder = *comm_eventRecorder_,
+      .networkClock = *networkClock_,
+      .popup = *popup_,
+  });
+  shareDialogServices_ = std::make_unique<ShareDialogServices>(ShareDialogServices{
+      .engine = engine_,
+      .utils = *utils_,
+      .shareTargets = *shareTargets_,
+      .sceneNavigation = sceneNavigation_,
+  });
+}
+
+PrizeServices App::prizeServices() {
+  return PrizeServices{engine_.assets(), *coinsManager_};
+}
+
 void App::buildBackKey() {
   backExitAdRule_ = std::make_unique<BackExitAdRule>(
       *comm_eventRecorder_, *app_configuration_, comm_device_->isAndroid,
@@ -359,6 +384,24 @@ void App::registerScenes() {
       .parts = {},
   });
   registerSceneLevel(engine_.scenes(), *levelServices_, StartScene::kName);
+  wheelServices_ = std::make_unique<WheelServices>(WheelServices{
+      .engine = engine_,
+      .commDevice = *comm_device_,
+      .appConfiguration = *app_configuration_,
+      .appSettings = *app_settings_,
+      .eventRecorder = *comm_eventRecorder_,
+      .random = random_,
+      .sceneNavigation = sceneNavigation_,
+      .utils = *utils_,
+      .sounds = *sounds_,
+      .popup = *popup_,
+      .coinsManager = *coinsManager_,
+      .networkClock = *networkClock_,
+      .analytics = *comm_analytics_,
+      .aches = *aches_,
+      .hooks = wheelHooks_,
+  });
+  registerSceneWheel(engine_.scenes(), *wheelServices_);
 }
 
 void App::onAppEvent(int kind) {
