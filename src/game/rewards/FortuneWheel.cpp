@@ -139,12 +139,17 @@ void FortuneWheel::drawSlot(int i) {
   }
 }
 
+int FortuneWheel::draw() {
+  std::vector<int64_t> weights;
+  weights.reserve(prizes_.size());
+  for (const auto& p : prizes_) weights.push_back(p->prob);
+  return slotFor(weights, services_.random.between(0, 100));
+}
+
 bool FortuneWheel::spin() {
   if (pending_ || prizes_.empty()) return false;
   const int n = slots();
-  std::vector<int64_t> weights;
-  for (const auto& p : prizes_) weights.push_back(p->prob);
-  const int k = slotFor(weights, services_.random.between(0, 100));
+  const int k = draw();
   const int64_t turns = services_.random.between(7, 11);
   const int64_t offset = landingOffset(k, n, services_.random);
   const double target = 360.0 * static_cast<double>(turns) + static_cast<double>(offset);

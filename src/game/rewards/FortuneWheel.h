@@ -70,6 +70,8 @@ class FortuneWheel {
   FortuneWheel(const FortuneWheel&) = delete;
   FortuneWheel& operator=(const FortuneWheel&) = delete;
 
+  // Chooses a slot (from 1) by the weights, on the game's generator, as a spin does.
+  int draw();
   // Chooses a prize, turns the wheel and reports the prize at the end. False while a turn is
   // running.
   bool spin();
