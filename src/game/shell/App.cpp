@@ -37,6 +37,7 @@
 #include "game/shell/dailyChecks.h"
 #include "game/shell/reminders.h"
 #include "game/shell/videoReward.h"
+#include "game/social/gameShare.h"
 #include "game/social/shareDialog.h"
 #include "game/time/NetworkClock.h"
 #include "game/time/upTime.h"
@@ -272,6 +273,13 @@ void App::buildRewards() {
       .utils = *utils_,
       .shareTargets = *shareTargets_,
       .sceneNavigation = sceneNavigation_,
+  });
+  gameShare_ = std::make_unique<GameShare>(GameShareServices{
+      .timers = engine_.timers(),
+      .storage = engine_.storage(),
+      .utils = *utils_,
+      .systemshare = platform_.systemshare,
+      .appConfiguration = *app_configuration_,
   });
 }
 

@@ -57,6 +57,7 @@ class LevelsAchieve;
 class GcSignIn;
 class LevelScores;
 class Coupons;
+class GameShare;
 struct ShareDialogServices;
 
 struct AppOptions {
@@ -116,6 +117,7 @@ class App {
   Coupons& coupons() { return *coupons_; }
   const InstalledShareTargets& shareTargets() const { return *shareTargets_; }
   ShareDialogServices& shareDialogServices() { return *shareDialogServices_; }
+  GameShare& gameShare() { return *gameShare_; }
   PrizeServices prizeServices();
   // The wheel scene's hooks into the modules still to come, and what it is built on.
   WheelHooks& wheelHooks() { return wheelHooks_; }
@@ -193,6 +195,7 @@ class App {
   std::unique_ptr<LevelServices> levelServices_;
   std::unique_ptr<Coupons> coupons_;
   std::unique_ptr<ShareDialogServices> shareDialogServices_;
+  std::unique_ptr<GameShare> gameShare_;
   WheelHooks wheelHooks_;
   std::unique_ptr<WheelServices> wheelServices_;
 
