@@ -133,8 +133,8 @@ void FortuneWheel::drawSlot(int i) {
     style.font = services_.utils.numFont();
     style.size = 70;
     auto label = slot->add<engine::Text>(services_.engine.assets(), style);
-    const double width = drawing.view->localBounds().w * scale;
-    label->setPosition(drawing.view->x() - width / 2 - 20, 5);
+    // 20 left of the drawing's left edge (a long drawing is not centred on its origin).
+    label->setPosition(drawing.view->x() + drawing.left * scale - 20, 5);
     drawing.view->setX(drawing.view->x() + 0.6 * label->width());
   }
 }

@@ -72,6 +72,10 @@ void ShareDialog::build() {
   bg.group->toBack();
   if (bg.closeIcon) bg.closeIcon->setName("shareDialog.close");
 
+  // A frame wider than a narrow screen is shrunk to fit it, close icon included.
+  fit_ = bg.width > 0 ? std::min(1.0, (stage.contentWidth() - 2 * kScreenMargin) / bg.width) : 1;
+  group_->setScale(fit_);
+
   engine::TransitionOptions in;
   in.time = kShowMs;
   in.easingFn = &Utils::overShoot;

@@ -62,6 +62,8 @@ class ShareDialog : public std::enable_shared_from_this<ShareDialog> {
   static constexpr int64_t kRemoveMs = 250;
   static constexpr double kFromScale = 0.02;
   static constexpr int64_t kPickGuardMs = 3000;
+  // The least room left on each side of the frame on a narrow screen.
+  static constexpr double kScreenMargin = 8;
 
   // Builds and shows the dialog.
   static std::shared_ptr<ShareDialog> newDialog(const ShareDialogServices& services,
@@ -95,6 +97,7 @@ class ShareDialog : public std::enable_shared_from_this<ShareDialog> {
   std::vector<std::string> offered_;
   std::optional<int64_t> lastPickMs_;
   bool open_ = true;
+  double fit_ = 1;
   BackSlot::Lease back_;
   engine::Scope scope_;
 };

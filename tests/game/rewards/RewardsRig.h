@@ -87,6 +87,7 @@ struct Rig {
   Rig(const test::TempFolder& docs, RigOptions o = {}) : docs_(docs), options(std::move(o)) {
     engine::EngineConfig c = uitest::headlessConfig(docs, tmp, options.device);
     c.wallMs = options.wallMs;
+    c.renderScale = 1;
     engine = std::make_unique<engine::Engine>(c);
     platform = std::make_unique<app::DesktopPlatform>(*engine);
     const std::string configFile = tmp.path() + "/config.json";
