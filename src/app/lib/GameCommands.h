@@ -18,7 +18,7 @@ namespace tarvok::app {
 
 // Registers "tapPicture" {x, y}: one finger down and up on the content point that shows the
 // picture point, answering `screen` [x, y]. Refused when no picture is shown or the point is
-// outside the screen.
+// outside the screen, and, after the tap, when it placed no candidate pin (with the reason).
 void addTapPictureCommand(engine::Driver& driver, engine::Engine& engine,
                           game::PictureProvider provider);
 
