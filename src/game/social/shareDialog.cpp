@@ -71,6 +71,10 @@ void ShareDialog::build() {
   bg.group->setY(t / 2 + (iconsHeight + 70) / 2);
   bg.group->toBack();
   if (bg.closeIcon) bg.closeIcon->setName("shareDialog.close");
+  // The close icon's touch area is what a finger (or the driver) taps.
+  for (const auto& child : bg.group->children()) {
+    if (child->name() == "touchArea") child->setName("shareDialog.closeButton");
+  }
 
   // A frame wider than a narrow screen is shrunk to fit it, close icon included.
   fit_ = bg.width > 0 ? std::min(1.0, (stage.contentWidth() - 2 * kScreenMargin) / bg.width) : 1;

@@ -220,6 +220,7 @@ TEST_F(WheelScene, ASpinCostsOneSpinAndPaysTheDrawnSlotsPrize) {
   ASSERT_TRUE(rig->visible("spinButton"));
   EXPECT_FALSE(rig->visible("buySpinsButton"));
 
+  rig->engine->eventLog().take();
   rig->tap("spinButton");
   EXPECT_EQ(coins().spins(), 0) << "taken as the turn starts";
   EXPECT_EQ(coins().dailySpins(), 0) << "the daily spin goes first";
@@ -231,6 +232,16 @@ TEST_F(WheelScene, ASpinCostsOneSpinAndPaysTheDrawnSlotsPrize) {
   EXPECT_EQ(coins().resources().pins, before.pins) << "nothing paid before the wheel stops";
 
   rig->advance(4500);
+  // The turn ticked as the slots passed the pointer, the two tick sounds in turn.
+  std::vector<std::string> ticks;
+  for (const auto& e : rig->engine->eventLog().take()) {
+    const std::string file = e.value("file", "");
+    if (e.value("kind", "") == "sound" && file.find("tick_wheel") != std::string::npos)
+      ticks.push_back(file);
+  }
+  EXPECT_GE(ticks.size(), 10u);
+  EXPECT_LE(ticks.size(), 40u);
+  for (size_t i = 1; i < ticks.size(); ++i) EXPECT_NE(ticks[i], ticks[i - 1]);
   const int slot = scene.lastSlot();
   ASSERT_GE(slot, 1);
   const Prize& prize = *scene.wheel()->prizeAt(slot);

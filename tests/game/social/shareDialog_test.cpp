@@ -96,11 +96,7 @@ TEST_F(Share, TheCloseIconCancelsTheBackKeyOnlyCloses) {
   auto again = open({});
   EXPECT_TRUE(rig.app->sceneNavigation().onBack);
   ASSERT_TRUE(rig.named("shareDialog.close"));
-  auto area = rig.named("touchArea");
-  ASSERT_TRUE(area);
-  const engine::Rect b = area->contentBounds();
-  rig.engine->touch(engine::TouchPhase::Began, 0, {b.x + b.w / 2, b.y + b.h / 2});
-  rig.engine->touch(engine::TouchPhase::Ended, 0, {b.x + b.w / 2, b.y + b.h / 2});
+  rig.tap("shareDialog.closeButton");
   rig.advance(400);
   EXPECT_EQ(cancelled, 1);
   EXPECT_FALSE(again->isOpen());
