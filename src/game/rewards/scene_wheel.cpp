@@ -274,7 +274,11 @@ void SceneWheel::onSpinTap() {
   } else {
     take.spins = -1;
   }
+  // The count morphs to the new number; the wallet's own announcement of it must not set it
+  // first, or the morph would find nothing to change.
+  takingSpin_ = true;
   coins.update(take);
+  takingSpin_ = false;
   count_->morphText(std::to_string(coins.spins()), kMorphMs);
   wheel_->spin();
   services_.analytics.reportOnce("Wheel");
@@ -332,7 +336,7 @@ void SceneWheel::onHome() {
 void SceneWheel::onCoinsChanged(const OnCoinsChanged& e) {
   if (e.resources.spins > 0) {
     showOnly(spinButton_.get());
-    count_->setText(std::to_string(e.resources.spins));
+    if (!takingSpin_) count_->setText(std::to_string(e.resources.spins));
   }
   repaintCounters();
 }

@@ -128,6 +128,7 @@ class SceneWheel : public engine::Scene {
 
   std::shared_ptr<engine::Group> spinButton_, videoButton_, buyButton_;
   bool spinEnabled_ = true;
+  bool takingSpin_ = false;
   std::unique_ptr<MorphingLabel> count_;
   struct Counter {
     std::shared_ptr<engine::Text> number;

@@ -191,6 +191,45 @@ TEST(FortuneWheelPrizes, BadListsFallBackToTheBuiltInOneWithOneLogLine) {
   }
 }
 
+TEST(MorphingLabelTest, TheOldTextFadesOutStretchedToTheNewWidth) {
+  test::TempFolder docs;
+  Rig rig(docs);
+  engine::Engine& e = *rig.engine;
+  auto parent = e.stage().top().add<engine::Group>();
+  engine::TextStyle style;
+  style.text = "1";
+  style.size = 0;
+  auto label = MorphingLabel::newLabel(e.assets(), e.transitions(), *parent, style);
+  EXPECT_EQ(label->label().style().size, MorphingLabel::kDefaultSize);
+  label->label().setPosition(40, 50);
+  label->morphText("1");
+  EXPECT_EQ(label->fading(), nullptr) << "the same text does nothing";
+
+  const double oldWidth = label->label().width();
+  label->morphText("1000", 300);
+  const double q = label->label().width() / oldWidth;
+  ASSERT_GT(q, 1);
+  engine::Text* copy = label->fading();
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->text(), "1");
+  EXPECT_EQ(copy->x(), 40);
+  EXPECT_EQ(copy->y(), 50);
+  EXPECT_EQ(label->label().alpha(), 0);
+  EXPECT_NEAR(label->label().xScale(), 1 / q, 1e-9);
+  rig.advance(150);
+  EXPECT_GT(copy->xScale(), 1);
+  EXPECT_LT(copy->alpha(), 1);
+  // A morph while one runs takes the earlier copy away first.
+  label->morphText("7", 300);
+  EXPECT_NE(label->fading(), copy);
+  EXPECT_EQ(label->fading()->text(), "1000");
+  rig.advance(400);
+  EXPECT_EQ(label->fading(), nullptr);
+  EXPECT_EQ(label->label().alpha(), 1);
+  EXPECT_EQ(label->label().xScale(), 1);
+  EXPECT_EQ(label->text(), "7");
+}
+
 // ---- the scene
 
 struct WheelScene : ::testing::Test {
@@ -227,6 +266,9 @@ TEST_F(WheelScene, ASpinCostsOneSpinAndPaysTheDrawnSlotsPrize) {
   ASSERT_TRUE(scene.wheel()->spinning());
   rig->tap("spinButton");  // a second tap while it turns does nothing
   EXPECT_EQ(coins().spins(), 0);
+  auto fading = std::dynamic_pointer_cast<engine::Text>(rig->named("spinCount.fading"));
+  ASSERT_TRUE(fading) << "the count morphs";
+  EXPECT_EQ(fading->text(), "1");
   rig->advance(4000);
   EXPECT_EQ(countText(), "0");
   EXPECT_EQ(coins().resources().pins, before.pins) << "nothing paid before the wheel stops";
