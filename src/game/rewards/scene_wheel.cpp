@@ -124,7 +124,7 @@ void SceneWheel::buildButtons(engine::Group& view, double scale) {
       videoButton_->add<engine::Text>(engine.assets(), style(kVideoText, utils.mainFont(), 46));
   videoText->setPosition(40, -26);
   videoButton_->add<engine::Text>(engine.assets(), style(kVideoLine, utils.mainFont(), 32))
-      ->setPosition(40, -26 + videoText->height() / 2 + 18);
+      ->setPosition(40, -26 + videoText->height() / 2 + 10);
   utils.addTouchEffects(*videoButton_);
   videoButton_->addTapListener([this](const engine::TapEvent&) {
     onVideoTap();
