@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "app/lib/Options.h"
+#include "app/lib/Resources.h"
 #include "engine/Engine.h"
 #include "engine/backend/headless/Driver.h"
 #include "engine/backend/headless/HeadlessCommands.h"
@@ -104,9 +105,9 @@ int runMain(int argc, char** argv) {
                                              std::chrono::system_clock::now().time_since_epoch())
                                              .count());
   config.renderScale = o.scale;
-  if (!fs::is_directory(config.resourceDir)) {
-    engine::logLine(kTag, "no resources at " + config.resourceDir.string() +
-                              ": pictures and sounds will be missing");
+  if (auto problem =
+          resourceProblem(config.resourceDir, o.resDir.empty() ? executableDir() : fs::path())) {
+    engine::logLine(kTag, *problem);
   }
 
   engine::Engine engine(config);
