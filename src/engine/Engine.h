@@ -8,8 +8,8 @@
 #include <string>
 
 #include "engine/core/AppEvents.h"
-#include "engine/display/Geometry.h"
-#include "engine/input/InputEvents.h"
+#include "engine/core/Geometry.h"
+#include "engine/core/InputEvents.h"
 
 namespace tarvok::engine {
 
@@ -46,6 +46,9 @@ struct EngineConfig {
   // Pixels per content unit of the rendered frame (headless screenshots); the window renders
   // at its own pixel size.
   double renderScale = 0.5;
+  // The font of texts whose font is unknown or not given (a file stem of resources/fonts);
+  // empty: the first font by name.
+  std::string defaultFont;
 };
 
 class Engine {

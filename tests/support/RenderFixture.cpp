@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "game/persistence/app_consts.h"
+
 namespace tarvok::test {
 namespace {
 // Unique per process and per live rig.
@@ -27,7 +29,7 @@ RenderRig::RenderRig(int width, int height)
             if (!std::filesystem::exists(p)) return std::nullopt;
             return p;
           },
-          std::filesystem::path(TARVOK_RES_DIR) / "fonts"),
+          std::filesystem::path(TARVOK_RES_DIR) / "fonts", game::kDefaultFont),
       stage(width, height),
       renderer(assets) {
   renderer.setOutputSize(width, height);

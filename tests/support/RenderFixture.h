@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "engine/display/Assets.h"
 #include "engine/display/Stage.h"
-#include "engine/render/Assets.h"
 #include "engine/render/PixelImage.h"
 #include "engine/render/Renderer.h"
 

@@ -16,6 +16,7 @@
 #include "engine/backend/sdl/SdlWindow.h"
 #include "engine/core/Log.h"
 #include "engine/system/DeviceProfile.h"
+#include "game/persistence/app_consts.h"
 #include "game/shell/App.h"
 
 namespace tarvok::app {
@@ -105,6 +106,7 @@ int runMain(int argc, char** argv) {
                                              std::chrono::system_clock::now().time_since_epoch())
                                              .count());
   config.renderScale = o.scale;
+  config.defaultFont = game::kDefaultFont;
   if (auto problem =
           resourceProblem(config.resourceDir, o.resDir.empty() ? executableDir() : fs::path())) {
     engine::logLine(kTag, *problem);
@@ -143,6 +145,7 @@ int runMain(int argc, char** argv) {
     window.width = static_cast<int>(profile->pixelWidth * s);
     window.height = static_cast<int>(profile->pixelHeight * s);
   }
+  window.title = game::kGameTitle;
   window.runMs = o.runMs;
   window.screenshotAtExit = o.screenshotAtExit;
   return engine::runWindow(engine, window);

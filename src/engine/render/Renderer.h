@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "engine/display/Geometry.h"
+#include "engine/core/Geometry.h"
 #include "engine/render/PixelImage.h"
 
 namespace tarvok::engine {

@@ -24,13 +24,13 @@ void makeComplete(const fs::path& dir) {
   }
 }
 
-TEST(Resources, ACompleteFolderSaysNothing) {
+TEST(ResourceFolder, ACompleteFolderSaysNothing) {
   test::TempFolder tmp;
   makeComplete(tmp.path());
   EXPECT_EQ(resourceProblem(tmp.path(), "/b"), std::nullopt);
 }
 
-TEST(Resources, AMissingFolderIsNamedWithHowToBuildIt) {
+TEST(ResourceFolder, AMissingFolderIsNamedWithHowToBuildIt) {
   test::TempFolder tmp;
   const fs::path dir = fs::path(tmp.path()) / "resources";
   auto line = resourceProblem(dir, "/work/build");
@@ -42,7 +42,7 @@ TEST(Resources, AMissingFolderIsNamedWithHowToBuildIt) {
   EXPECT_EQ(line->find('\n'), std::string::npos) << *line;
 }
 
-TEST(Resources, AnIncompleteFolderNamesWhatItLacks) {
+TEST(ResourceFolder, AnIncompleteFolderNamesWhatItLacks) {
   struct Case {
     const char* remove;
     const char* named;
@@ -72,7 +72,7 @@ TEST(Resources, AnIncompleteFolderNamesWhatItLacks) {
       << *line;
 }
 
-TEST(Resources, TheGameStartsWithoutItsResources) {
+TEST(ResourceFolder, TheGameStartsWithoutItsResources) {
   test::TempFolder tmp;
   test::DriverProcess d({"--res-dir", tmp.path() + "/nothing-here"});
   auto s = d.send({{"cmd", "state"}});

@@ -12,6 +12,7 @@
 #include "engine/display/Shapes.h"
 #include "engine/display/Stage.h"
 #include "engine/display/Text.h"
+#include "engine/input/KeyDispatcher.h"
 #include "engine/input/TextInput.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/system/System.h"

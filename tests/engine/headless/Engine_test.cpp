@@ -11,6 +11,7 @@
 #include "engine/core/Loop.h"
 #include "engine/display/Shapes.h"
 #include "engine/display/Stage.h"
+#include "engine/input/KeyDispatcher.h"
 #include "engine/input/TextInput.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/net/Http.h"

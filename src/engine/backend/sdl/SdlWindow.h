@@ -10,9 +10,9 @@ class Engine;
 
 struct WindowOptions {
   int width = 450, height = 800;  // pixels
-  std::string title = "طرفوك";
-  int64_t runMs = 0;             // > 0: close by itself after that long (a smoke test)
-  std::string screenshotAtExit;  // when set, the last frame is written there as PNG
+  std::string title;              // the app names its window
+  int64_t runMs = 0;              // > 0: close by itself after that long (a smoke test)
+  std::string screenshotAtExit;   // when set, the last frame is written there as PNG
 };
 
 // Runs until the window closes or the game asks to exit. Returns the exit status; 1 with a

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/display/Assets.h"
 #include "engine/display/Stage.h"
 #include "engine/input/TouchDispatcher.h"
-#include "engine/render/Assets.h"
 #include "engine/tween/Transitions.h"
 #include "game/level/widgets/MarkerServices.h"
 #include "support/DriverProcess.h"
