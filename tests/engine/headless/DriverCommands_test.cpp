@@ -17,6 +17,7 @@
 #include "engine/input/TouchDispatcher.h"
 #include "engine/system/System.h"
 #include "support/DriverProcess.h"
+#include "support/HeadlessEngine.h"
 
 namespace tarvok::engine {
 namespace {
@@ -26,12 +27,7 @@ using nlohmann::json;
 class DriverCommands : public ::testing::Test {
  protected:
   DriverCommands() {
-    EngineConfig c;
-    c.headless = true;
-    c.documentsDir = docs.path();
-    c.temporaryDir = tmp.path();
-    c.resourceDir = TARVOK_RES_DIR;
-    engine = std::make_unique<Engine>(c);
+    engine = std::make_unique<Engine>(test::headlessConfig(docs, tmp, {.wallMs = 0}));
     addEngineCommands(driver, *engine, [](json& s) { s["game"] = "here"; });
 
     pad = engine->stage().scenes().add<Rectangle>(400, 400);

@@ -18,23 +18,13 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/tween/Transitions.h"
 #include "support/DriverProcess.h"
+#include "support/HeadlessEngine.h"
 #include "support/LoopbackServer.h"
 
 namespace tarvok::engine {
 namespace {
 
-struct HeadlessEngine {
-  test::TempFolder docs, tmp;
-  Engine engine{[this] {
-    EngineConfig c;
-    c.headless = true;
-    c.documentsDir = docs.path();
-    c.temporaryDir = tmp.path();
-    c.resourceDir = TARVOK_RES_DIR;
-    c.wallMs = 1'700'000'000'000;
-    return c;
-  }()};
-};
+using test::HeadlessEngine;
 
 TEST(HeadlessEngine, TimersFireAtTheirDueTimeAndNotBefore) {
   HeadlessEngine h;
