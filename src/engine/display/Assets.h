@@ -3,6 +3,7 @@
 // size of a laid-out text. The decoded pictures and text layouts stay cached here, so the
 // renderer draws from the same copies (one decode per file, one layout per text and style).
 // A picture that is missing or cannot be decoded is remembered as such and logged once.
+// Declared here, with the objects that ask; render/ implements it on Cairo and Pango.
 #include <filesystem>
 #include <functional>
 #include <memory>

@@ -1,6 +1,7 @@
 #pragma once
 // What a display object draws with. The renderer fills it in; objects see only this small
 // vocabulary (in their own local frame, geometry in [0, w] x [0, h]), never a Cairo type.
+// Declared here, with the objects that draw; render/ implements it (DrawContext.cpp).
 #include <string>
 #include <string_view>
 
