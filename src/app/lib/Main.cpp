@@ -105,7 +105,10 @@ int runMain(int argc, char** argv) {
   config.wallMs = o.wallclockMs.value_or(std::chrono::duration_cast<std::chrono::milliseconds>(
                                              std::chrono::system_clock::now().time_since_epoch())
                                              .count());
-  config.renderScale = o.scale;
+  config.renderScale = o.scale.value_or(0.5);
+  config.shotScale = o.scale.value_or(1);
+  config.frameRate = o.frameRate;
+  config.cacheBudgetBytes = o.cacheMB * 1024 * 1024;
   config.defaultFont = game::kDefaultFont;
   if (auto problem =
           resourceProblem(config.resourceDir, o.resDir.empty() ? executableDir() : fs::path())) {
@@ -148,6 +151,7 @@ int runMain(int argc, char** argv) {
   window.title = game::kGameTitle;
   window.runMs = o.runMs;
   window.screenshotAtExit = o.screenshotAtExit;
+  window.statsAtExit = o.stats;
   return engine::runWindow(engine, window);
 }
 

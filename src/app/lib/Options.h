@@ -20,13 +20,20 @@ struct Options {
   std::optional<std::string> timeSource;  // "off" or an address; empty: the build's constant
   std::string configFile;
   std::vector<std::string> installed;
-  std::string launchNotificationFile;     // the notification the program is launched from
-  double scale = 0.5;                     // screenshot pixels per content unit
+  std::string launchNotificationFile;  // the notification the program is launched from
+  // Pixels per content unit of the frame and the screenshots; none: the frame at half size,
+  // the screenshots at full size.
+  std::optional<double> scale;
   int windowWidth = 0, windowHeight = 0;  // 0: the device profile's size scaled to fit
   // Ends the run after this many milliseconds (a smoke test of the window); 0 runs until closed.
   int64_t runMs = 0;
   // Window: writes the last frame there when the run ends.
   std::string screenshotAtExit;
+  // Window: prints the frame statistics at exit.
+  bool stats = false;
+  // Frames a second, and the byte budget of decoded pictures and their screen-sized copies.
+  double frameRate = 30;
+  double cacheMB = 48;
   bool help = false;
 };
 

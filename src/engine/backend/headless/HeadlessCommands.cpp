@@ -7,6 +7,7 @@
 #include "engine/core/EventLog.h"
 #include "engine/display/Stage.h"
 #include "engine/input/TextInput.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/SceneManager.h"
 
 namespace tarvok::engine {
@@ -109,8 +110,30 @@ void addEngineCommands(Driver& driver, Engine& engine, StateExtension extendStat
   driver.addCommand("advance", [&engine](const json& c) {
     auto ms = numberIn(c, "ms", 0, kMaxAdvanceMs);
     if (!ms) return DriverReply::fail("advance needs ms from 0 to a century");
-    engine.advance(static_cast<int64_t>(std::llround(*ms)));
+    AdvanceOptions options;
+    if (c.contains("render")) {
+      if (!c["render"].is_boolean())
+        return DriverReply::fail("advance render must be true or false");
+      options.render = c["render"].get<bool>();
+    }
+    AdvanceResult r = engine.advance(static_cast<int64_t>(std::llround(*ms)), options);
+    if (!r) {
+      DriverReply reply = DriverReply::fail(r.error);
+      reply.fields = {{"now_ms", engine.clock().loopMs()}};
+      return reply;
+    }
     return DriverReply::with({{"now_ms", engine.clock().loopMs()}});
+  });
+
+  driver.addCommand("stats", [&engine](const json&) {
+    FrameStats st = engine.renderer().takeStats();
+    return DriverReply::with({{"frames", st.frames},
+                              {"p50_ms", st.p50Ms},
+                              {"p95_ms", st.p95Ms},
+                              {"max_ms", st.maxMs},
+                              {"repainted_px", st.repaintedPixels},
+                              {"last_repainted_px", st.lastRepaintedPixels},
+                              {"size", json::array({st.width, st.height})}});
   });
 
   driver.addCommand("tap", [&engine](const json& c) {
@@ -169,11 +192,17 @@ void addEngineCommands(Driver& driver, Engine& engine, StateExtension extendStat
     auto msField = numberIn(c, "ms", 0, kMaxAdvanceMs, 300);
     auto stepsField = numberIn(c, "steps", 1, 1000, 10);
     if (!msField || !stepsField) return DriverReply::fail("pinch needs 1..1000 steps and ms >= 0");
+    auto angleField = numberIn(c, "angle", -36000, 36000, 0);
+    if (!angleField) return DriverReply::fail("pinch needs an angle in degrees");
     const double ms = *msField;
     const int steps = static_cast<int>(*stepsField);
+    // The fingers lie on a line through the centre, turned by the angle from the horizontal
+    // (clockwise on screen, y down).
+    const double rad = *angleField * 3.14159265358979323846 / 180;
+    const double ux = std::cos(rad), uy = std::sin(rad);
     auto both = [&](TouchPhase p, double d) {
-      engine.touch(p, 1, {centre->first - d / 2, centre->second});
-      engine.touch(p, 2, {centre->first + d / 2, centre->second});
+      engine.touch(p, 1, {centre->first - ux * d / 2, centre->second - uy * d / 2});
+      engine.touch(p, 2, {centre->first + ux * d / 2, centre->second + uy * d / 2});
     };
     both(TouchPhase::Began, *d0);
     for (int i = 1; i <= steps; ++i) {
@@ -215,9 +244,15 @@ void addEngineCommands(Driver& driver, Engine& engine, StateExtension extendStat
   driver.addCommand("screenshot", [&engine](const json& c) {
     auto path = DriverFields::text(c, "path");
     if (!path || path->empty()) return DriverReply::fail("screenshot needs a path");
-    if (!engine.screenshot(*path)) return DriverReply::fail("cannot write " + *path);
-    auto px = engine.pixels();
-    return DriverReply::with({{"width", px.width}, {"height", px.height}});
+    // One content unit to one pixel unless the shot says otherwise: at half size the dots of
+    // Arabic letters run together.
+    auto scale = numberIn(c, "scale", 0.05, 8, engine.config().shotScale);
+    if (!scale) return DriverReply::fail("screenshot scale must be from 0.05 to 8");
+    if (!engine.screenshot(*path, *scale)) return DriverReply::fail("cannot write " + *path);
+    const auto& stage = engine.stage();
+    return DriverReply::with(
+        {{"width", static_cast<int>(std::lround(stage.contentWidth() * *scale))},
+         {"height", static_cast<int>(std::lround(stage.contentHeight() * *scale))}});
   });
 
   driver.addCommand("tree", [&engine](const json& c) {
