@@ -24,6 +24,7 @@
 #include "game/shell/App.h"
 #include "game/ui/UiHarness.h"
 #include "support/DriverProcess.h"
+#include "support/FindNamed.h"
 #include "support/LoopbackServer.h"
 
 namespace tarvok::game::rewardstest {
@@ -132,17 +133,9 @@ struct Rig {
       advance(500);
     }
   }
+  // The topmost live object of that name.
   engine::DisplayPtr named(const std::string& name) {
-    engine::DisplayPtr found;
-    std::function<void(const engine::DisplayPtr&)> walk = [&](const engine::DisplayPtr& o) {
-      if (o->isRemoved()) return;
-      if (o->name() == name) found = o;
-      if (auto* g = dynamic_cast<engine::Group*>(o.get())) {
-        for (const auto& ch : g->children()) walk(ch);
-      }
-    };
-    for (const auto& ch : engine->stage().root().children()) walk(ch);
-    return found;
+    return test::lastNamed(engine->stage().root(), name);
   }
   bool visible(const std::string& name) {
     auto o = named(name);
