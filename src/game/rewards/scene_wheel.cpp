@@ -18,6 +18,7 @@
 #include "game/persistence/app_settings.h"
 #include "game/persistence/comm_eventRecorder.h"
 #include "game/services/comm_analytics.h"
+#include "game/services/crash_report.h"
 #include "game/time/NetworkClock.h"
 #include "game/ui/Sounds.h"
 #include "game/ui/popup.h"
@@ -221,6 +222,7 @@ void SceneWheel::showOnly(engine::DisplayObject* button) {
 
 void SceneWheel::show(engine::Phase phase, const nlohmann::json&) {
   if (phase == engine::Phase::Will) return;
+  services_.crashReport.log("scene_wheel did show");
   manager().removeHidden();
   services_.sceneNavigation.returnTo = returnTo_;
   services_.sceneNavigation.onBack.drop();

@@ -27,6 +27,7 @@ class AppConfiguration;
 class AppSettings;
 class CoinsManager;
 class CommAnalytics;
+class CrashReport;
 class CommDevice;
 class CommEventRecorder;
 class GameRandom;
@@ -65,6 +66,7 @@ struct WheelServices {
   CoinsManager& coinsManager;
   const NetworkClock& networkClock;
   CommAnalytics& analytics;
+  CrashReport& crashReport;
   Aches& aches;
   WheelHooks& hooks;
 };

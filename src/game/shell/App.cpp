@@ -407,6 +407,7 @@ void App::registerScenes() {
       .coinsManager = *coinsManager_,
       .networkClock = *networkClock_,
       .analytics = *comm_analytics_,
+      .crashReport = *crash_report_,
       .aches = *aches_,
       .hooks = wheelHooks_,
   });
