@@ -17,11 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "app/lib/DesktopPlatform.h"
+#include "app/lib/GameCommands.h"
 #include "engine/Engine.h"
 #include "engine/backend/headless/Driver.h"
 #include "engine/backend/headless/HeadlessCommands.h"
 #include "engine/display/Stage.h"
 #include "engine/render/Renderer.h"
+#include "game/persistence/app_consts.h"
 #include "game/shell/App.h"
 
 namespace {
@@ -33,6 +36,7 @@ using namespace tarvok;
 struct Rig {
   fs::path base = fs::temp_directory_path() / ("tarvok-level-bench-" + std::to_string(getpid()));
   std::unique_ptr<engine::Engine> engine;
+  std::unique_ptr<app::DesktopPlatform> platform;
   std::unique_ptr<game::App> app;
   engine::Driver driver;
 
@@ -47,17 +51,24 @@ struct Rig {
     config.resourceDir = TARVOK_RES_DIR;
     config.renderScale = 1.0;  // desktop: 800 x 1422 content units
     config.wallMs = 1'797'933'600'000;
+    config.defaultFont = game::kDefaultFont;
     engine = std::make_unique<engine::Engine>(config);
     game::AppOptions options;
     options.seed = 1;
     options.timeSource = "off";
-    app = std::make_unique<game::App>(*engine, options);
+    platform = std::make_unique<app::DesktopPlatform>(*engine);
+    app = std::make_unique<game::App>(*engine, platform->services(), options);
     app->start();
-    engine::addEngineCommands(driver, *engine, [this](json& s) { app->describeState(s); });
-    app->addDriverCommands(driver);
+    engine::addEngineCommands(driver, *engine, [this](json& s) {
+      app::describeGame(*engine, *app, s);
+      platform->describeState(s);
+    });
+    app::addGameCommands(driver, *engine);
+    platform->addDriverCommands(driver);
   }
   ~Rig() {
     app.reset();
+    platform.reset();
     engine.reset();
     std::error_code ec;
     fs::remove_all(base, ec);

@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/lib/DesktopPlatform.h"
 #include "engine/Engine.h"
 #include "engine/display/Stage.h"
+#include "game/persistence/app_consts.h"
 #include "game/shell/App.h"
 
 namespace {
@@ -31,11 +33,13 @@ void BM_StartToFirstFrame(benchmark::State& state) {
     config.resourceDir = TARVOK_RES_DIR;
     config.renderScale = 1.0;
     config.wallMs = 1'797'933'600'000;
+    config.defaultFont = tarvok::game::kDefaultFont;
     tarvok::engine::Engine engine(config);
     tarvok::game::AppOptions options;
     options.seed = 1;
     options.timeSource = "off";
-    tarvok::game::App app(engine, options);
+    tarvok::app::DesktopPlatform platform(engine);
+    tarvok::game::App app(engine, platform.services(), options);
     app.start();
     engine.advance(0);
     benchmark::DoNotOptimize(engine.render(true));

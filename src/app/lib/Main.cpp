@@ -8,13 +8,17 @@
 #include <iostream>
 #include <system_error>
 
+#include "app/lib/DesktopPlatform.h"
+#include "app/lib/GameCommands.h"
 #include "app/lib/Options.h"
+#include "app/lib/Resources.h"
 #include "engine/Engine.h"
 #include "engine/backend/headless/Driver.h"
 #include "engine/backend/headless/HeadlessCommands.h"
 #include "engine/backend/sdl/SdlWindow.h"
 #include "engine/core/Log.h"
 #include "engine/system/DeviceProfile.h"
+#include "game/persistence/app_consts.h"
 #include "game/shell/App.h"
 
 namespace tarvok::app {
@@ -107,26 +111,31 @@ int runMain(int argc, char** argv) {
   config.shotScale = o.scale.value_or(1);
   config.frameRate = o.frameRate;
   config.cacheBudgetBytes = o.cacheMB * 1024 * 1024;
-  if (!fs::is_directory(config.resourceDir)) {
-    engine::logLine(kTag, "no resources at " + config.resourceDir.string() +
-                              ": pictures and sounds will be missing");
+  config.defaultFont = game::kDefaultFont;
+  if (auto problem =
+          resourceProblem(config.resourceDir, o.resDir.empty() ? executableDir() : fs::path())) {
+    engine::logLine(kTag, *problem);
   }
 
   engine::Engine engine(config);
+  // The desktop stands in for the phone's services.
+  DesktopPlatform platform(engine, o.installed);
   game::AppOptions appOptions;
   appOptions.seed = o.seed;
   appOptions.configFile = o.configFile;
-  appOptions.installed = o.installed;
   appOptions.timeSource = o.timeSource;
   appOptions.launchNotificationFile = o.launchNotificationFile;
-  game::App app(engine, appOptions);
+  game::App app(engine, platform.services(), appOptions);
   app.start();
 
   if (o.headless) {
     engine::Driver driver;
-    engine::addEngineCommands(driver, engine,
-                              [&app](nlohmann::json& state) { app.describeState(state); });
-    app.addDriverCommands(driver);
+    engine::addEngineCommands(driver, engine, [&engine, &app, &platform](nlohmann::json& state) {
+      describeGame(engine, app, state);
+      platform.describeState(state);
+    });
+    addGameCommands(driver, engine);
+    platform.addDriverCommands(driver);
     if (!o.driver) {
       // Headless without a driver: start, settle for a moment, and end.
       engine.advance(o.runMs > 0 ? o.runMs : 1000);
@@ -145,6 +154,7 @@ int runMain(int argc, char** argv) {
     window.width = static_cast<int>(profile->pixelWidth * s);
     window.height = static_cast<int>(profile->pixelHeight * s);
   }
+  window.title = game::kGameTitle;
   window.runMs = o.runMs;
   window.screenshotAtExit = o.screenshotAtExit;
   window.statsAtExit = o.stats;

@@ -6,10 +6,12 @@
 #include <fstream>
 #include <memory>
 
+#include "app/lib/DesktopPlatform.h"
 #include "engine/Engine.h"
 #include "engine/core/EventLog.h"
 #include "engine/core/Log.h"
 #include "game/TestKit.h"
+#include "game/common/GameRandom.h"
 #include "game/config/app_configuration.h"
 #include "game/config/comm_device.h"
 #include "game/persistence/app_settings.h"
@@ -17,9 +19,9 @@
 #include "game/services/comm_analytics.h"
 #include "game/services/crash_report.h"
 #include "game/shell/App.h"
-#include "game/shell/GameRandom.h"
 #include "platform/analytics.h"
 #include "support/DriverProcess.h"
+#include "support/HeadlessEngine.h"
 
 namespace tarvok::game {
 namespace {
@@ -275,21 +277,17 @@ TEST_F(Telemetry, ABreadcrumbIsOneBoundedLine) {
 struct Game {
   explicit Game(const json& config = json::object(), const std::string& device = "desktop") {
     std::ofstream(std::filesystem::path(docs.path()) / "config.json") << config.dump();
-    engine::EngineConfig c;
-    c.headless = true;
-    c.documentsDir = docs.path();
-    c.temporaryDir = tmp.path();
-    c.resourceDir = TARVOK_RES_DIR;
-    c.deviceName = device;
-    c.wallMs = testkit::kWallStart;
-    engine = std::make_unique<engine::Engine>(c);
-    app = std::make_unique<App>(*engine,
+    engine = std::make_unique<engine::Engine>(
+        test::headlessConfig(docs, tmp, {.device = device, .wallMs = testkit::kWallStart}));
+    platform = std::make_unique<app::DesktopPlatform>(*engine);
+    app = std::make_unique<App>(*engine, platform->services(),
                                 AppOptions{.seed = 1, .configFile = docs.path() + "/config.json"});
     app->start();
     engine->advance(0);
   }
   ~Game() {
     app.reset();
+    platform.reset();
     engine.reset();
   }
   std::vector<std::string> kinds(const json& events, const std::string& prefix) {
@@ -305,6 +303,7 @@ struct Game {
   engine::LogCapture quiet;
   test::TempFolder docs, tmp;
   std::unique_ptr<engine::Engine> engine;
+  std::unique_ptr<app::DesktopPlatform> platform;
   std::unique_ptr<App> app;
 };
 
