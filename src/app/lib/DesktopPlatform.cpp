@@ -17,7 +17,8 @@ bool iosProfile(const engine::Engine& engine) {
 
 }  // namespace
 
-DesktopPlatform::DesktopPlatform(engine::Engine& engine, std::vector<std::string> installed)
+DesktopPlatform::DesktopPlatform(engine::Engine& engine, std::vector<std::string> installed,
+                                 bool adsOn)
     : crashReporting(engine.eventLog()),
       analytics(engine.eventLog()),
       systemshare(
@@ -27,7 +28,8 @@ DesktopPlatform::DesktopPlatform(engine::Engine& engine, std::vector<std::string
       localNotifications(engine.clock(), engine.eventLog()),
       push(engine.loop(), engine.eventLog()),
       gameServices(engine.timers(), engine.eventLog(), iosProfile(engine)),
-      storeReview(engine.eventLog()) {}
+      storeReview(engine.eventLog()),
+      ads(engine.timers(), engine.eventLog(), adsOn) {}
 
 game::PlatformServices DesktopPlatform::services() {
   return {.crashReporting = crashReporting,
@@ -36,7 +38,10 @@ game::PlatformServices DesktopPlatform::services() {
           .localNotifications = localNotifications,
           .push = push,
           .gameServices = gameServices,
-          .storeReview = storeReview};
+          .storeReview = storeReview,
+          .ads = ads,
+          .consent = ads,
+          .offerwalls = ads};
 }
 
 void DesktopPlatform::describeState(nlohmann::json& state) const {
@@ -45,6 +50,7 @@ void DesktopPlatform::describeState(nlohmann::json& state) const {
                    {"registered", push.registered()},
                    {"inAppMessages", push.inAppMessagesShown()},
                    {"tags", push.tags()}};
+  state["ads"] = ads.state();
 }
 
 void DesktopPlatform::addDriverCommands(engine::Driver& driver) {
@@ -58,6 +64,7 @@ engine::DriverReply DesktopPlatform::command(const nlohmann::json& c) {
   if (*service == "gameServices") return gameServicesCommand(c);
   if (*service == "push") return pushCommand(c);
   if (*service == "pushToken") return pushTokenCommand(c);
+  if (*service == "ads") return adsCommand(c);
   return engine::DriverReply::fail("unknown platform service: " + *service);
 }
 
@@ -145,6 +152,48 @@ engine::DriverReply DesktopPlatform::pushTokenCommand(const nlohmann::json& c) {
   std::optional<std::string> token;
   if (it->is_string()) token = it->get<std::string>();
   return engine::DriverReply::with({{"answered", push.setToken(std::move(token))}});
+}
+
+engine::DriverReply DesktopPlatform::adsCommand(const nlohmann::json& c) {
+  // {"service":"ads", "ad":"interstitial"|"rewardedVideo"|"banner", "unit":…, "next":…} sets
+  // what the next requests of that kind (and unit; none: every unit) meet; "on": false fails
+  // every request; "start": "normal"|"slow"|"never" before the SDK starts; "close": true closes
+  // the ad on screen now; "consentRequired" sets the consent platform's answer.
+  if (auto on = c.find("on"); on != c.end()) {
+    if (!on->is_boolean())
+      return engine::DriverReply::fail("platform ads: on must be true or false");
+    ads.setAdsOn(on->get<bool>());
+  }
+  if (auto start = engine::DriverFields::text(c, "start")) {
+    auto mode = platform::DesktopAdNetwork::startNamed(*start);
+    if (!mode) return engine::DriverReply::fail("platform ads: start is normal, slow or never");
+    ads.setStart(*mode);
+  }
+  if (auto required = c.find("consentRequired"); required != c.end()) {
+    if (!required->is_boolean())
+      return engine::DriverReply::fail("platform ads: consentRequired must be true or false");
+    ads.setConsentRequired(required->get<bool>());
+  }
+  if (auto next = engine::DriverFields::text(c, "next")) {
+    auto outcome = platform::DesktopAdNetwork::outcomeNamed(*next);
+    if (!outcome) {
+      return engine::DriverReply::fail(
+          "platform ads: next is fill, noFill, failLoad, failShow, closeEarly, watchEnd or "
+          "neverClose");
+    }
+    auto kindName = engine::DriverFields::text(c, "ad");
+    auto kind = kindName ? platform::adKindNamed(*kindName) : std::nullopt;
+    if (!kind) {
+      return engine::DriverReply::fail("platform ads: ad is interstitial, rewardedVideo or banner");
+    }
+    ads.setOutcome(*kind, engine::DriverFields::text(c, "unit").value_or(""), *outcome);
+  }
+  bool closed = false;
+  if (auto close = c.find("close"); close != c.end() && close->is_boolean() && close->get<bool>())
+    closed = ads.closeShowing();
+  nlohmann::json out = {{"ads", ads.state()}};
+  if (c.contains("close")) out["closed"] = closed;
+  return engine::DriverReply::with(out);
 }
 
 }  // namespace tarvok::app

@@ -276,14 +276,4 @@ void CommFullscreenAds::levelMoment() {
   if (paced || review) showImmediateWithSpan("P1", span, false);
 }
 
-void CommFullscreenAds::backToMenu() {
-  if (!deps_.device.isAndroid) return;
-  const int64_t freq = deps_.config.getInt(AppConfiguration::crossBackFreq);
-  const int64_t earlier = deps_.recorder.timesOccured(kBackPresses);
-  deps_.recorder.incTimesOccured(kBackPresses);
-  if (freq <= 0 || earlier % freq != 0) return;
-  if (deps_.recorder.hasOccurredRecently(kShown, kBackSpanSec)) return;
-  show("BACK", false, false);
-}
-
 }  // namespace tarvok::game

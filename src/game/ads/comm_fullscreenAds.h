@@ -51,9 +51,7 @@ class CommFullscreenAds {
   static constexpr const char* kShown = "fullscreenAdShown";
   static constexpr const char* kLoaded = "fullscreenAdLoaded";
   static constexpr const char* kIdfaShown = "idfaMyPopupShown";
-  static constexpr const char* kBackPresses = "backToMenuPressed";
   static constexpr const char* kSuspended = "appSuspended";
-  static constexpr int64_t kBackSpanSec = 20;
   // An ad that never says it closed is given up after this long.
   static constexpr int64_t kClosedTimeoutMs = 120000;
 
@@ -93,8 +91,6 @@ class CommFullscreenAds {
   void questionShown();
   // Next after a correct answer, the pins running out, leaving level play for the menu.
   void levelMoment();
-  // The back key returning to the main menu (Android).
-  void backToMenu();
 
   // What the driver and the tests read.
   const CommPlacement* placement(const std::string& name) const;

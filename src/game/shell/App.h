@@ -58,6 +58,7 @@ class GcSignIn;
 class LevelScores;
 class Coupons;
 class GameShare;
+class Ads;
 struct ShareDialogServices;
 
 struct AppOptions {
@@ -122,6 +123,8 @@ class App {
   // The wheel scene's hooks into the modules still to come, and what it is built on.
   WheelHooks& wheelHooks() { return wheelHooks_; }
   WheelServices& wheelServices() { return *wheelServices_; }
+  // The advertising facades (full-screen, video, banner), consent and the offer walls.
+  Ads& ads() { return *ads_; }
 
  private:
   // The start-up order, one step each.
@@ -141,6 +144,9 @@ class App {
   void buildDailyModules();
   void buildAchievements();
   void buildRewards();
+  void buildAds();
+  void connectAds();
+  void entranceAdPreload();
   void buildBackKey();
   void registerScenes();
   void drawBackground();
@@ -179,6 +185,7 @@ class App {
   std::unique_ptr<DailyChecks> dailyChecks_;
   std::unique_ptr<Reminders> reminders_;
   std::unique_ptr<VideoReward> videoReward_;
+  std::unique_ptr<Ads> ads_;
   std::unique_ptr<Sounds> sounds_;
   std::unique_ptr<ImageUtil> imageUtil_;
   std::unique_ptr<Utils> utils_;

@@ -18,11 +18,11 @@
 #include "game/ads/comm_videoNetworks.h"
 #include "game/ads/config_networks_ids.h"
 #include "game/ads/config_placements.h"
+#include "game/common/GameRandom.h"
 #include "game/config/app_configuration.h"
 #include "game/config/comm_device.h"
 #include "game/persistence/app_settings.h"
 #include "game/persistence/comm_eventRecorder.h"
-#include "game/shell/GameRandom.h"
 #include "game/shell/videoReward.h"
 #include "game/wallet/coinsManager.h"
 
@@ -466,22 +466,6 @@ TEST(FullscreenAds, AfterTheNoAdsPurchaseALoadedAdIsNotShown) {
   a.settle();
   EXPECT_TRUE(a.take("adShow").empty());
   EXPECT_TRUE(a.shown.empty());
-}
-
-TEST(FullscreenAds, TheFirstBackToTheMenuAsksForTheBackAdAndTheNext99DoNot) {
-  Ads a;
-  CommFullscreenAds& fs = a.fullscreen();
-  a.started();
-  for (int i = 0; i < 100; ++i) {
-    fs.backToMenu();
-    a.settle();
-    a.closeAd();
-  }
-  EXPECT_EQ(a.shown, std::vector<std::string>{"BACK"});
-  a.time.advance(30000);
-  fs.backToMenu();  // the 101st
-  a.settle();
-  EXPECT_EQ(a.shown.size(), 2u);
 }
 
 TEST(FullscreenAds, AnAdThatNeverClosesIsGivenUpAndReloaded) {
