@@ -2,6 +2,9 @@
 
 #include "engine/core/EventLog.h"
 #include "engine/core/Timers.h"
+#include "engine/display/Shapes.h"
+#include "engine/display/Stage.h"
+#include "engine/display/Text.h"
 
 namespace tarvok::platform {
 
@@ -137,6 +140,7 @@ void DesktopAdNetwork::show(AdKind kind, const std::string& unit, const std::str
   }
   if (kind == AdKind::Banner) {
     bannerShown_ = unit;
+    drawBanner();
     later(kShowMs, [this, unit] { send("displayed", AdKind::Banner, unit); });
     return;
   }
@@ -146,8 +150,18 @@ void DesktopAdNetwork::show(AdKind kind, const std::string& unit, const std::str
   later(kShowMs, [this, kind, unit, outcome, serial] {
     if (serial != showSerial_) return;
     send("displayed", kind, unit);
-    if (outcome == Outcome::NeverClose) return;
     const bool video = kind == AdKind::RewardedVideo;
+    drawCard(kind, video ? kVideoMs / 1000 : 0);
+    if (video) {
+      timers_.performWithDelay(
+          1000,
+          [this, serial, left = kVideoMs / 1000](const engine::TimerEvent&) mutable {
+            if (serial != showSerial_ || !showing_) return;
+            if (--left > 0) drawCard(AdKind::RewardedVideo, left);
+          },
+          static_cast<int>(kVideoMs / 1000), scope_.owner());
+    }
+    if (outcome == Outcome::NeverClose) return;
     const bool early = outcome == Outcome::CloseEarly;
     const int64_t ms = video ? (early ? kVideoEarlyMs : kVideoMs)
                              : (early ? kInterstitialCloseMs / 3 : kInterstitialCloseMs);
@@ -160,6 +174,7 @@ void DesktopAdNetwork::show(AdKind kind, const std::string& unit, const std::str
 void DesktopAdNetwork::finishShow(AdKind kind, const std::string& unit, bool paid) {
   showing_.reset();
   ++showSerial_;
+  removeCard();
   record({{"kind", "adClosed"}, {"ad", adKindName(kind)}, {"unit", unit}, {"paid", paid}});
   if (paid) send("reward", kind, unit);
   send("closed", kind, unit);
@@ -175,6 +190,8 @@ bool DesktopAdNetwork::closeShowing() {
 void DesktopAdNetwork::hideBanner() {
   record({{"kind", "adHide"}, {"ad", "banner"}, {"network", kProvider}});
   bannerShown_.reset();
+  if (bannerView_) bannerView_->removeSelf();
+  bannerView_.reset();
 }
 
 bool DesktopAdNetwork::isLoaded(AdKind kind, const std::string& unit) const {
@@ -182,7 +199,9 @@ bool DesktopAdNetwork::isLoaded(AdKind kind, const std::string& unit) const {
 }
 
 double DesktopAdNetwork::bannerHeight(const std::string& unit) const {
-  return isLoaded(AdKind::Banner, unit) ? kBannerHeight : 0;
+  // The unit's banner size is known before one loads, as the network's fixed ad sizes are;
+  // without a network there is none.
+  return adsOn_ && !unit.empty() ? kBannerHeight : 0;
 }
 
 void DesktopAdNetwork::requestTrackingAuthorization() {
@@ -231,6 +250,74 @@ json DesktopAdNetwork::state() const {
   if (showing_) out["showing"] = {{"ad", adKindName(showing_->first)}, {"unit", showing_->second}};
   if (bannerShown_) out["banner"] = *bannerShown_;
   return out;
+}
+
+namespace {
+engine::Color hex(const char* h) {
+  return engine::Color::fromHex(h).value_or(engine::Color{});
+}
+}  // namespace
+
+void DesktopAdNetwork::drawBanner() {
+  if (!stage_ || !assets_ || bannerView_) return;
+  const double w = stage_->contentWidth();
+  const double h = stage_->contentHeight() - (bottomInset_ ? bottomInset_() : 0);
+  auto group = stage_->top().add<engine::Group>();
+  auto strip = group->add<engine::Rectangle>(w, kBannerHeight);
+  strip->setFill(hex("#f4d35e"));
+  strip->setPosition(w / 2, h - kBannerHeight / 2);
+  engine::TextStyle style;
+  style.text = "إعلان تجريبي";
+  style.size = 36;
+  style.color = hex("#3d3b30");
+  auto label = group->add<engine::Text>(*assets_, style);
+  label->setPosition(w / 2, h - kBannerHeight / 2);
+  bannerView_ = group;
+}
+
+void DesktopAdNetwork::drawCard(AdKind kind, int64_t secondsLeft) {
+  if (!stage_ || !assets_) return;
+  const double w = stage_->contentWidth(), h = stage_->contentHeight();
+  if (!cardView_) {
+    auto group = stage_->top().add<engine::Group>();
+    auto back = group->add<engine::Rectangle>(w, h);
+    back->setFill(hex("#20242b"));
+    back->setPosition(w / 2, h / 2);
+    // The card takes every touch while it is up, as a real ad does.
+    back->addTouchListener([](const engine::TouchEvent&) { return true; });
+    engine::TextStyle title;
+    title.text = kind == AdKind::RewardedVideo ? "فيديو تجريبي بمكافأة" : "إعلان تجريبي";
+    title.size = 56;
+    title.color = hex("#ffffff");
+    group->add<engine::Text>(*assets_, title)->setPosition(w / 2, h * 0.42);
+    auto close = group->add<engine::Circle>(36);
+    close->setFill(hex("#e8e8e8"));
+    close->setPosition(w - 70, 90);
+    close->addTapListener([this](const engine::TapEvent&) { return closeShowing(); });
+    engine::TextStyle cross;
+    cross.text = "×";
+    cross.size = 52;
+    cross.color = hex("#20242b");
+    auto x = group->add<engine::Text>(*assets_, cross);
+    x->setPosition(w - 70, 88);
+    x->setHitTestable(false);
+    cardView_ = group;
+  }
+  if (kind != AdKind::RewardedVideo) return;
+  if (countdown_) countdown_->removeSelf();
+  engine::TextStyle count;
+  count.text = secondsLeft > 0 ? "المكافأة بعد " + std::to_string(secondsLeft) + " ث" : "";
+  count.size = 40;
+  count.color = hex("#f4d35e");
+  auto group = std::static_pointer_cast<engine::Group>(cardView_);
+  countdown_ = group->add<engine::Text>(*assets_, count);
+  countdown_->setPosition(w / 2, h * 0.52);
+}
+
+void DesktopAdNetwork::removeCard() {
+  if (cardView_) cardView_->removeSelf();
+  cardView_.reset();
+  countdown_.reset();
 }
 
 }  // namespace tarvok::platform

@@ -18,10 +18,13 @@
 #include <string>
 
 #include "engine/core/Scope.h"
+#include "engine/display/DisplayObject.h"
 
 namespace tarvok::engine {
 class EventLog;
 class Timers;
+class Stage;
+class Assets;
 }  // namespace tarvok::engine
 
 namespace tarvok::platform {
@@ -53,7 +56,8 @@ class AdSdk {
                     const std::string& placement) = 0;
   virtual void hideBanner() = 0;
   virtual bool isLoaded(AdKind kind, const std::string& unit) const = 0;
-  // The banner's height for its unit in content pixels; 0 when no banner of it is loaded.
+  // The banner's height for its unit in content pixels (known before it loads); 0 when the
+  // network has none for it.
   virtual double bannerHeight(const std::string& unit) const = 0;
   virtual void requestTrackingAuthorization() = 0;
 };
@@ -132,6 +136,16 @@ class DesktopAdNetwork final : public AdSdk, public ConsentPlatform, public Offe
   // Sends an SDK event as it is (for a test of odd events).
   void inject(const AdSdkEvent& event);
 
+  // Draws what the network shows on the stage's top layer: the banner strip at the bottom, the
+  // full-screen test card with its close button, the rewarded video counting down.
+  // The banner sits above the screen's bottom safe area (content units, read as it shows).
+  void attachScreen(engine::Stage& stage, engine::Assets& assets,
+                    std::function<double()> bottomInset = {}) {
+    stage_ = &stage;
+    assets_ = &assets;
+    bottomInset_ = std::move(bottomInset);
+  }
+
   // What is on screen: the full-screen ad's kind and unit, the banner's unit.
   std::optional<std::pair<AdKind, std::string>> showing() const { return showing_; }
   std::optional<std::string> bannerShown() const { return bannerShown_; }
@@ -145,6 +159,9 @@ class DesktopAdNetwork final : public AdSdk, public ConsentPlatform, public Offe
             const std::string& error = "");
   void later(int64_t ms, std::function<void()> fn);
   void finishShow(AdKind kind, const std::string& unit, bool paid);
+  void drawBanner();
+  void drawCard(AdKind kind, int64_t secondsLeft);
+  void removeCard();
 
   engine::Timers& timers_;
   engine::EventLog& events_;
@@ -161,6 +178,12 @@ class DesktopAdNetwork final : public AdSdk, public ConsentPlatform, public Offe
   std::optional<std::string> bannerShown_;
   std::optional<std::string> bannerWanted_;
   std::map<std::string, nlohmann::json> walls_;
+  engine::Stage* stage_ = nullptr;
+  engine::Assets* assets_ = nullptr;
+  std::function<double()> bottomInset_;
+  engine::DisplayPtr bannerView_;
+  engine::DisplayPtr cardView_;
+  std::shared_ptr<engine::DisplayObject> countdown_;
   engine::Scope scope_;
 };
 

@@ -4,6 +4,7 @@
 
 #include "engine/Engine.h"
 #include "engine/backend/headless/Driver.h"
+#include "engine/display/Stage.h"
 #include "engine/system/System.h"
 #include "game/config/comm_device.h"
 
@@ -29,7 +30,13 @@ DesktopPlatform::DesktopPlatform(engine::Engine& engine, std::vector<std::string
       push(engine.loop(), engine.eventLog()),
       gameServices(engine.timers(), engine.eventLog(), iosProfile(engine)),
       storeReview(engine.eventLog()),
-      ads(engine.timers(), engine.eventLog(), adsOn) {}
+      ads(engine.timers(), engine.eventLog(), adsOn) {
+  ads.attachScreen(engine.stage(), engine.assets(), [&engine] {
+    const auto& p = engine.device();
+    return p.pixelWidth > 0 ? p.safeArea.bottom * engine.stage().contentWidth() / p.pixelWidth
+                            : 0.0;
+  });
+}
 
 game::PlatformServices DesktopPlatform::services() {
   return {.crashReporting = crashReporting,

@@ -687,8 +687,11 @@ TEST(BannerNetworks, TheRoomFollowsToShowAdWithTheHeightsPerDevice) {
       EXPECT_EQ(a.sdk.bannerShown().has_value(), !c.noAds);
       continue;
     }
-    if (a.device.isAndroid) {  // no banner yet: the network's answer plus the margin
+    if (a.device.isAndroid) {  // before it loads: the network's answer plus the margin
+      EXPECT_EQ(CommBannerNetworks::levelRoom(a.device, banner), c.room);
+      a.sdk.setAdsOn(false);
       EXPECT_EQ(CommBannerNetworks::levelRoom(a.device, banner), 6);
+      a.sdk.setAdsOn(true);
     }
     banner.show();
     a.settle();
