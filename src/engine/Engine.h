@@ -143,6 +143,9 @@ class Engine {
   // Writes the current frame (drawn first when needed) as PNG.
   bool screenshot(const std::filesystem::path& file);
   bool exitRequested() const;
+  // Lets go of every decoded picture the display tree no longer draws from, as when a scene
+  // goes: for a screen that replaces its content in place (the next question of a level).
+  void releaseUnusedPictures();
 
  private:
   void trimPictures();

@@ -154,9 +154,13 @@ struct Renderer::Impl {
 
   explicit Impl(Assets::Impl& a) : assets(a) {}
 
-  void evict() {
-    // Unused for a while: dropped. Then the least recently used until the budget holds.
-    auto stale = [this](uint64_t last) { return last + kKeepFrames < frameNo; };
+  // After a frame that repainted everything, what it did not draw is nowhere on screen.
+  void evict(bool wholeFrameDrawn = false) {
+    // Unused for a while (or not on screen at all): dropped. Then the least recently used
+    // until the budget holds.
+    auto stale = [this, wholeFrameDrawn](uint64_t last) {
+      return wholeFrameDrawn ? last < frameNo : last + kKeepFrames < frameNo;
+    };
     std::erase_if(cache, [&](const auto& kv) { return stale(kv.second.lastFrame); });
     std::erase_if(layers, [&](const auto& kv) { return stale(kv.second.lastFrame); });
     std::erase_if(masks, [&](const auto& kv) { return stale(kv.second.lastFrame); });
@@ -352,7 +356,7 @@ bool Renderer::render(Stage& stage) {
   cr.reset();
   cairo_surface_flush(m.frame.get());
   ++m.drawn;
-  m.evict();
+  m.evict(boxes.size() == 1 && area >= double(m.width) * m.height);
   m.frameMs.push_back(
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   // Kept bounded however long nobody asks.
