@@ -323,6 +323,20 @@ uint64_t subtreeKey(const DisplayObject& obj) {
   return subtreeKeyOf(obj, true);
 }
 
+std::optional<Rect> maskExtent(const DisplayObject& obj, Assets::Impl& assets) {
+  const auto& mask = obj.mask();
+  if (!mask) return std::nullopt;
+  cairo_surface_t* ms = assets.mask(mask->file, mask->folder);
+  if (ms == nullptr) return std::nullopt;
+  // The mask is centred on the object's position (its anchor point; a group's origin).
+  const bool isGroup = dynamic_cast<const Group*>(&obj) != nullptr;
+  const double ox = isGroup ? 0 : obj.anchorX() * obj.width();
+  const double oy = isGroup ? 0 : obj.anchorY() * obj.height();
+  const double hw = (cairo_image_surface_get_width(ms) / 2.0 + 1) * std::abs(mask->xScale);
+  const double hh = (cairo_image_surface_get_height(ms) / 2.0 + 1) * std::abs(mask->yScale);
+  return Rect{ox + mask->x - hw, oy + mask->y - hh, 2 * hw, 2 * hh};
+}
+
 SurfacePtr irisCoverage(const IrisEffect& iris, const Rect& b, const cairo_matrix_t& m, int x,
                         int y, int w, int h) {
   SurfacePtr out(cairo_image_surface_create(CAIRO_FORMAT_A8, std::max(w, 1), std::max(h, 1)));
@@ -497,6 +511,20 @@ void drawReferenceLayer(DrawContext& ctx, DrawContext::State& s, const DisplayOb
 
 }  // namespace
 
+namespace {
+// The part of a layered object's bounds that can show: nothing outside its mask does (a glow
+// turning inside a window only costs the window).
+Rect layerBounds(const DisplayObject& obj, const Rect& bounds, Assets::Impl& assets) {
+  const std::optional<Rect> cut = maskExtent(obj, assets);
+  if (!cut || bounds.empty()) return bounds;
+  const double x0 = std::max(bounds.x, cut->x), y0 = std::max(bounds.y, cut->y);
+  const double x1 = std::min(bounds.x + bounds.w, cut->x + cut->w);
+  const double y1 = std::min(bounds.y + bounds.h, cut->y + cut->h);
+  if (!(x1 > x0 && y1 > y0)) return {};
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+}  // namespace
+
 void DrawContext::drawObject(const DisplayObject& obj) {
   if (!obj.isVisible() || obj.alpha() <= 0 || obj.isRemoved()) return;
   const Affine t = obj.localTransform();
@@ -540,10 +568,10 @@ void DrawContext::drawObject(const DisplayObject& obj) {
   } else if (s_.reference) {
     // Never kept: the reference draws every layer anew.
     drawReferenceLayer(*this, s_, obj, isGroup, bounds);
-  } else if (!bounds.empty()) {
+  } else if (Rect shape = layerBounds(obj, bounds, *s_.assets); !shape.empty()) {
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
-    const IBox full = wholePixels(deviceBox(cr, bounds), 4);
+    const IBox full = wholePixels(deviceBox(cr, shape), 4);
     cairo_surface_t* target = cairo_get_target(cr);
     const IBox targetBox{0, 0, cairo_image_surface_get_width(target),
                          cairo_image_surface_get_height(target)};

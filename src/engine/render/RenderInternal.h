@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -154,6 +155,11 @@ struct DrawContext::State {
 uint64_t subtreeKey(const DisplayObject& obj);
 uint64_t mixKey(uint64_t h, uint64_t v);
 uint64_t mixKey(uint64_t h, double v);
+
+// Where an object's mask lets anything through, in the object's local frame (the mask picture's
+// rectangle, widened by a pixel of the mask for its smoothing); nothing without a mask or when
+// the mask cannot be read (the object is then drawn unmasked).
+std::optional<Rect> maskExtent(const DisplayObject& obj, Assets::Impl& assets);
 
 // The iris as coverage (0 inside the disc, 255 beyond its soft edge) over the device pixels
 // [x, x + w) x [y, y + h) of an object whose local frame maps to the device by m and whose

@@ -82,8 +82,21 @@ using DrawnMap = std::unordered_map<const void*, Drawn>;
 
 // Walks the tree as the drawing does and notes, for every leaf and every masked or filtered
 // object, its box on the output and what it looks like there.
+// Inside a masked object nothing shows beyond the mask: `clip` is the device box its masks
+// leave (an empty optional: no mask above).
+std::optional<Rect> meet(const std::optional<Rect>& a, const Rect& b) {
+  if (!a) return b;
+  const double x0 = std::max(a->x, b.x), y0 = std::max(a->y, b.y);
+  const double x1 = std::min(a->x + a->w, b.x + b.w), y1 = std::min(a->y + a->h, b.y + b.h);
+  return Rect{x0, y0, std::max(0.0, x1 - x0), std::max(0.0, y1 - y0)};
+}
+
+// `layerBox` is the box of the nearest masked or filtered object above: a turned object inside
+// it damages all of it, since a layer redrawn in part resamples a turned picture from another
+// origin (a pixel off by one here and there).
 void survey(const DisplayObject& o, const Affine& parent, double alpha, uint64_t parentRev,
-            DrawnMap& out) {
+            DrawnMap& out, Assets::Impl& assets, std::optional<Rect> clip,
+            std::optional<Rect> layerBox) {
   if (!o.isVisible() || o.alpha() <= 0 || o.isRemoved()) return;
   const Affine t = o.localTransform();
   const double det = t.determinant();
@@ -92,12 +105,20 @@ void survey(const DisplayObject& o, const Affine& parent, double alpha, uint64_t
   const double a = alpha * o.alpha();
   const auto* g = dynamic_cast<const Group*>(&o);
   const bool layered = o.mask() || o.effect() != EffectKind::None;
+  if (o.mask()) {
+    if (const std::optional<Rect> cut = maskExtent(o, assets)) {
+      const Rect d = m.map(*cut);
+      clip = meet(clip, {d.x - 5, d.y - 5, d.w + 10, d.h + 10});
+    }
+  }
   auto note = [&](const Rect& local, double margin) {
     if (local.empty()) return;
     Rect b = m.map(local);
     if (!std::isfinite(b.x) || !std::isfinite(b.y) || !std::isfinite(b.w) || !std::isfinite(b.h))
       return;
     b = {b.x - margin, b.y - margin, b.w + 2 * margin, b.h + 2 * margin};
+    if (layerBox && (std::abs(m.b) > 1e-12 || std::abs(m.c) > 1e-12)) b = *layerBox;
+    if (clip) b = *meet(clip, b);
     uint64_t sig = mixKey(uint64_t{0xd1a}, o.revision());
     for (double v : {m.a, m.b, m.c, m.d, m.tx, m.ty, a}) sig = mixKey(sig, v);
     // The parent's revision changes when children are added, removed or reordered: what lies
@@ -109,8 +130,14 @@ void survey(const DisplayObject& o, const Affine& parent, double alpha, uint64_t
     note(o.paintBounds(), layered ? 5 : 2);
     return;
   }
-  if (layered) note(o.localBounds(), 5);
-  for (size_t i = 0; i < g->numChildren(); ++i) survey(*g->child(i), m, a, o.revision(), out);
+  if (layered) {
+    note(o.localBounds(), 5);
+    const Rect lb = m.map(o.localBounds());
+    if (std::isfinite(lb.x) && std::isfinite(lb.y) && std::isfinite(lb.w) && std::isfinite(lb.h))
+      layerBox = meet(clip, {lb.x - 5, lb.y - 5, lb.w + 10, lb.h + 10});
+  }
+  for (size_t i = 0; i < g->numChildren(); ++i)
+    survey(*g->child(i), m, a, o.revision(), out, assets, clip, layerBox);
 }
 
 struct PixelBox {
@@ -196,8 +223,11 @@ struct Renderer::Impl {
         break;
       }
     }
-    std::erase_if(seen, [&](const auto& kv) { return stale(kv.second.frame); });
-    std::erase_if(layerSeen, [&](const auto& kv) { return stale(kv.second.frame); });
+    // What was seen of each object (to tell a steady one from a moving one) is kept a while
+    // either way, so a frame drawn in part decides as a full repaint would.
+    auto old = [this](uint64_t last) { return last + kKeepFrames < frameNo; };
+    std::erase_if(seen, [&](const auto& kv) { return old(kv.second.frame); });
+    std::erase_if(layerSeen, [&](const auto& kv) { return old(kv.second.frame); });
   }
 
   // Draws `obj` with the given base transform onto a fresh cairo context.
@@ -333,7 +363,7 @@ bool Renderer::render(Stage& stage) {
   m.offset = {(m.width - cw * m.scale) / 2, (m.height - ch * m.scale) / 2};
   const Affine base{m.scale, 0, 0, m.scale, m.offset.x, m.offset.y};
   DrawnMap now;
-  survey(stage.root(), base, 1, 0, now);
+  survey(stage.root(), base, 1, 0, now, m.assets, std::nullopt, std::nullopt);
   const std::vector<PixelBox> boxes = m.damaged(now, m.forced || resized || !m.damageTracking);
   m.lastDrawn = std::move(now);
   stage.root().clearDirty();
