@@ -110,7 +110,9 @@ std::map<std::string, Phase> playLevel(bool before) {
   std::map<std::string, Phase> out;
   auto measure = [&](const std::string& name, auto&& run) {
     r.takeStats();
+    if (std::getenv("DBG_DAMAGE")) std::fprintf(stderr, "PHASE %s\n", name.c_str());
     run();
+    if (std::getenv("DBG_DAMAGE")) rig.send({{"cmd", "screenshot"}, {"path", "/tmp/h3b/" + name + ".png"}});
 
     engine::FrameStats st = r.takeStats();
     out[name] = {st.p50Ms, st.p95Ms, st.maxMs, double(st.frames),

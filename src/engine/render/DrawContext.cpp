@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/display/DisplayObject.h"
@@ -310,6 +311,29 @@ IBox clipPixels(cairo_t* cr) {
   return wholePixels({x0, y0, x1, y1}, 0);
 }
 
+// The rectangles the current clip is made of, each within `within`, in device pixels; the
+// clip's extents when it is not a list of rectangles.
+std::vector<IBox> clipParts(cairo_t* cr, const IBox& within) {
+  std::vector<IBox> out;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  cairo_identity_matrix(cr);
+  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+  cairo_set_matrix(cr, &m);
+  if (list->status == CAIRO_STATUS_SUCCESS && list->num_rectangles > 0) {
+    for (int i = 0; i < list->num_rectangles; ++i) {
+      const cairo_rectangle_t& r = list->rectangles[i];
+      const IBox part =
+          intersect(wholePixels({r.x, r.y, r.x + r.width, r.y + r.height}, 0), within);
+      if (!part.empty()) out.push_back(part);
+    }
+  } else {
+    out.push_back(within);
+  }
+  cairo_rectangle_list_destroy(list);
+  return out;
+}
+
 // Multiplies the layer by an A8 coverage placed at (x, y) of the layer.
 void keepWhere(cairo_surface_t* layer, cairo_surface_t* coverage, int x, int y) {
   CairoPtr c(cairo_create(layer));
@@ -577,11 +601,11 @@ void DrawContext::drawObject(const DisplayObject& obj) {
                          cairo_image_surface_get_height(target)};
     const IBox shown = intersect(intersect(full, clipPixels(cr)), targetBox);
     if (!shown.empty()) {
-      auto composite = [&](cairo_surface_t* layer, int x, int y) {
+      auto composite = [&](cairo_surface_t* layer, int x, int y, const IBox& part) {
         cairo_save(cr);
         cairo_identity_matrix(cr);
         cairo_set_source_surface(cr, layer, x, y);
-        cairo_rectangle(cr, shown.x0, shown.y0, shown.w(), shown.h());
+        cairo_rectangle(cr, part.x0, part.y0, part.w(), part.h());
         cairo_clip(cr);
         cairo_paint_with_alpha(cr, obj.alpha());
         cairo_restore(cr);
@@ -604,7 +628,7 @@ void DrawContext::drawObject(const DisplayObject& obj) {
           CachedLayer& e = found->second;
           e.lastFrame = s_.frame;
           composite(e.surface.get(), static_cast<int>(std::round(m.x0 - e.fx)) + e.ox,
-                    static_cast<int>(std::round(m.y0 - e.fy)) + e.oy);
+                    static_cast<int>(std::round(m.y0 - e.fy)) + e.oy, shown);
           drawn = true;
         } else if (steady && double(full.w()) * full.h() <= s_.layerLimitPixels) {
           // Unchanged since the last frame: kept whole, so the next frames (a pan) only copy.
@@ -621,14 +645,24 @@ void DrawContext::drawObject(const DisplayObject& obj) {
             e.bytes =
                 static_cast<size_t>(cairo_image_surface_get_stride(e.surface.get())) * full.h();
             auto& stored = (*s_.layers)[&obj] = std::move(e);
-            composite(stored.surface.get(), full.x0, full.y0);
+            composite(stored.surface.get(), full.x0, full.y0, shown);
           }
           drawn = true;
         }
       }
       if (!drawn) {
-        SurfacePtr layer = drawLayer(*this, s_, obj, isGroup, m, shown, s_.caching);
-        if (layer) composite(layer.get(), shown.x0, shown.y0);
+        // Changing: drawn anew for the pixels repainted only, each damaged rectangle apart
+        // (pins flashing at both ends of a picture cost their own areas, not all between).
+        std::vector<IBox> parts = clipParts(cr, shown);
+        for (const IBox& part : parts) {
+          // Each row drawn from the layer's left edge on screen, as a full repaint draws it: a
+          // turned picture is then resampled the same, pixel for pixel, however little is
+          // repainted.
+          const IBox rows{std::max(full.x0, targetBox.x0), part.y0, part.x1, part.y1};
+          SurfacePtr layer =
+              drawLayer(*this, s_, obj, isGroup, m, rows, s_.caching && parts.size() == 1);
+          if (layer) composite(layer.get(), rows.x0, rows.y0, part);
+        }
       }
     }
   }

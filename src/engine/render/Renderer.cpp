@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/core/Log.h"
@@ -91,12 +93,8 @@ std::optional<Rect> meet(const std::optional<Rect>& a, const Rect& b) {
   return Rect{x0, y0, std::max(0.0, x1 - x0), std::max(0.0, y1 - y0)};
 }
 
-// `layerBox` is the box of the nearest masked or filtered object above: a turned object inside
-// it damages all of it, since a layer redrawn in part resamples a turned picture from another
-// origin (a pixel off by one here and there).
 void survey(const DisplayObject& o, const Affine& parent, double alpha, uint64_t parentRev,
-            DrawnMap& out, Assets::Impl& assets, std::optional<Rect> clip,
-            std::optional<Rect> layerBox) {
+            DrawnMap& out, Assets::Impl& assets, std::optional<Rect> clip) {
   if (!o.isVisible() || o.alpha() <= 0 || o.isRemoved()) return;
   const Affine t = o.localTransform();
   const double det = t.determinant();
@@ -117,7 +115,6 @@ void survey(const DisplayObject& o, const Affine& parent, double alpha, uint64_t
     if (!std::isfinite(b.x) || !std::isfinite(b.y) || !std::isfinite(b.w) || !std::isfinite(b.h))
       return;
     b = {b.x - margin, b.y - margin, b.w + 2 * margin, b.h + 2 * margin};
-    if (layerBox && (std::abs(m.b) > 1e-12 || std::abs(m.c) > 1e-12)) b = *layerBox;
     if (clip) b = *meet(clip, b);
     uint64_t sig = mixKey(uint64_t{0xd1a}, o.revision());
     for (double v : {m.a, m.b, m.c, m.d, m.tx, m.ty, a}) sig = mixKey(sig, v);
@@ -130,14 +127,9 @@ void survey(const DisplayObject& o, const Affine& parent, double alpha, uint64_t
     note(o.paintBounds(), layered ? 5 : 2);
     return;
   }
-  if (layered) {
-    note(o.localBounds(), 5);
-    const Rect lb = m.map(o.localBounds());
-    if (std::isfinite(lb.x) && std::isfinite(lb.y) && std::isfinite(lb.w) && std::isfinite(lb.h))
-      layerBox = meet(clip, {lb.x - 5, lb.y - 5, lb.w + 10, lb.h + 10});
-  }
+  if (layered) note(o.localBounds(), 5);
   for (size_t i = 0; i < g->numChildren(); ++i)
-    survey(*g->child(i), m, a, o.revision(), out, assets, clip, layerBox);
+    survey(*g->child(i), m, a, o.revision(), out, assets, clip);
 }
 
 struct PixelBox {
@@ -273,6 +265,13 @@ struct Renderer::Impl {
       } else if (old->second.sig != d.sig) {
         add(old->second.box);
         add(d.box);
+        if (getenv("DBG_DAMAGE")) {
+          auto sp = d.weak.lock();
+          std::string path;
+          for (const DisplayObject* q = sp.get(); q; q = q->parent())
+            path = q->name() + "/" + std::string(q->typeName()) + " < " + path;
+          fprintf(stderr, "DMG %s box %.0fx%.0f\n", path.c_str(), d.box.w, d.box.h);
+        }
       }
     }
     for (const auto& [key, d] : lastDrawn) {
@@ -363,13 +362,18 @@ bool Renderer::render(Stage& stage) {
   m.offset = {(m.width - cw * m.scale) / 2, (m.height - ch * m.scale) / 2};
   const Affine base{m.scale, 0, 0, m.scale, m.offset.x, m.offset.y};
   DrawnMap now;
-  survey(stage.root(), base, 1, 0, now, m.assets, std::nullopt, std::nullopt);
+  survey(stage.root(), base, 1, 0, now, m.assets, std::nullopt);
   const std::vector<PixelBox> boxes = m.damaged(now, m.forced || resized || !m.damageTracking);
   m.lastDrawn = std::move(now);
   stage.root().clearDirty();
   m.forced = false;
   m.damage.clear();
   if (boxes.empty()) return false;  // changes that show nowhere (a property set to its value)
+  if (getenv("DBG_DAMAGE")) {
+    for (auto& b : boxes)
+      fprintf(stderr, "BOX %.0f %.0f %.0f %.0f  ", b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+    fprintf(stderr, "\n");
+  }
   CairoPtr cr(cairo_create(m.frame.get()));
   double area = 0;
   for (const auto& b : boxes) {

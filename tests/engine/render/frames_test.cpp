@@ -204,8 +204,12 @@ TEST(Damage, ADamagedFrameEqualsAFullRepaintOfTheSameTree) {
   compare("pin added");
   s.pins->child(0)->setPosition(7.3, 4.6);
   compare("pin moved by a fraction");
+  s.pins->child(0)->setRotation(23);
+  compare("pin turned inside the masked picture");
   s.glow->setRotation(-17);
   compare("glow turned");
+  s.glow->setRotation(-41.3);
+  compare("glow turned on");
   s.button->toBack();
   compare("reordered");
   s.pins->child(0)->removeSelf();
