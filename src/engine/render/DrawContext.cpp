@@ -334,7 +334,8 @@ std::vector<IBox> clipParts(cairo_t* cr, const IBox& within) {
   return out;
 }
 
-// Multiplies the layer by an A8 coverage placed at (x, y) of the layer.
+// Multiplies the layer by a coverage (the alpha of an A8 or ARGB32 surface) placed at (x, y)
+// of the layer.
 void keepWhere(cairo_surface_t* layer, cairo_surface_t* coverage, int x, int y) {
   CairoPtr c(cairo_create(layer));
   cairo_set_operator(c.get(), CAIRO_OPERATOR_DEST_IN);
@@ -457,7 +458,7 @@ SurfacePtr drawLayer(DrawContext& ctx, DrawContext::State& s, const DisplayObjec
         scaled = &fresh;
       }
       if (!scaled->surface || scaled->key != key) {
-        scaled->surface.reset(cairo_image_surface_create(CAIRO_FORMAT_A8, area.w(), area.h()));
+        scaled->surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, area.w(), area.h()));
         scaled->key = key;
         scaled->bytes =
             static_cast<size_t>(cairo_image_surface_get_stride(scaled->surface.get())) * area.h();

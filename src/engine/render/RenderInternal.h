@@ -63,8 +63,9 @@ struct Assets::Impl {
   };
   size_t pictureBytes = 0;  // decoded pictures and their masks
   size_t budget = 48u << 20;
-  std::unordered_map<std::string, Picture> pictures;         // key: folder + name
-  std::unordered_map<std::string, SurfacePtr> maskSurfaces;  // A8, luminance × alpha
+  std::unordered_map<std::string, Picture> pictures;  // key: folder + name
+  std::unordered_map<std::string, SurfacePtr>
+      maskSurfaces;  // coverage (luminance × alpha) in every channel
   void drop(const std::string& key);
 
   struct Laid {
@@ -112,7 +113,7 @@ struct CachedLayer {
 
 // A mask picture resampled once to the device pixels of a layer.
 struct ScaledMask {
-  SurfacePtr surface;  // A8
+  SurfacePtr surface;  // ARGB32, the coverage in every channel
   uint64_t key = 0;
   uint64_t lastFrame = 0;
   size_t bytes = 0;
