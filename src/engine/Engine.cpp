@@ -383,6 +383,10 @@ bool Engine::screenshot(const std::filesystem::path& file) {
   return impl_->renderer.writePng(file);
 }
 
+bool Engine::screenshot(const std::filesystem::path& file, double scale) {
+  return impl_->renderer.captureStage(impl_->stage, scale, file);
+}
+
 bool Engine::exitRequested() const {
   return impl_->system.exitRequested();
 }

@@ -46,6 +46,8 @@ struct EngineConfig {
   // Pixels per content unit of the rendered frame (headless screenshots); the window renders
   // at its own pixel size.
   double renderScale = 0.5;
+  // Pixels per content unit of the driver's screenshots, unless a shot asks for its own.
+  double shotScale = 1;
   // Frames a second the window draws, and `advance` renders when asked to. Not a positive
   // number: the default, with a log line.
   double frameRate = 30;
@@ -142,6 +144,8 @@ class Engine {
   Point pixelToContent(Point px) const;
   // Writes the current frame (drawn first when needed) as PNG.
   bool screenshot(const std::filesystem::path& file);
+  // The whole content area at `scale` pixels per content unit, whatever the frame's own scale.
+  bool screenshot(const std::filesystem::path& file, double scale);
   bool exitRequested() const;
   // Lets go of every decoded picture the display tree no longer draws from, as when a scene
   // goes: for a screen that replaces its content in place (the next question of a level).

@@ -1,5 +1,7 @@
 // Grids of look-alikes: the odd letter or shape, hidden items, flags, invented logos, device
 // icons, keyboards and answer cards.
+#include <stdexcept>
+
 #include "Scene.h"
 
 namespace tarvok::tools::puzzlegen {
@@ -234,6 +236,9 @@ void hoistTriangle(Scene& s, const Cell& c, const std::string& col, double depth
 }
 }  // namespace
 
+// The flags of GenFlags.cpp.
+bool drawMoreFlag(Scene& s, const std::string& name, double x, double y, double w, double h);
+
 bool drawFlag(Scene& s, const std::string& name, const Cell& c) {
   const double mx = c.x + c.w / 2, my = c.y + c.h / 2;
   if (name == "france")
@@ -383,7 +388,7 @@ bool drawFlag(Scene& s, const std::string& name, const Cell& c) {
     v.push_back({c.x + band, c.y + c.h});
     v.push_back({c.x, c.y + c.h});
     s.polygon(v, "#ffffff");
-  } else
+  } else if (!drawMoreFlag(s, name, c.x, c.y, c.w, c.h))
     return false;
   s.rect(c.x, c.y, c.w, 1, "#999999");
   s.rect(c.x, c.y + c.h - 1, c.w, 1, "#999999");
@@ -407,7 +412,7 @@ TARVOK_PUZZLE_GENERATOR(gen_flags) {
     Cell c = g[order[i]];
     const double fh = std::min(c.h, c.w * 2 / 3);
     c = {c.x, c.y + (c.h - fh) / 2, c.w, fh};
-    drawFlag(s, names[i], c);
+    if (!drawFlag(s, names[i], c)) throw std::runtime_error("no design for the flag " + names[i]);
     if (i == 0)
       answerCell(s, c);
     else

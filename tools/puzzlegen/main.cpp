@@ -195,9 +195,18 @@ ojson buildRecord(const json& recipe, Scene& s, Rng& rng) {
       p = {round1(p.x), round1(p.y)};
       if (chosen.size() >= want) break;
       if (p.x < -hw + 15 || p.x > hw - 15 || p.y < -hh + 15 || p.y > hh - 15) continue;
-      bool ok = true;
-      for (const Area& a : s.areas) ok = ok && distanceTo(a, p) > 40;
-      for (Pt q : chosen) ok = ok && std::hypot(p.x - q.x, p.y - q.y) > 50;
+      // Decoys lie as far from each other as from the answer's tolerance band, so that the
+      // answer is not the odd one out of the three.
+      auto band = [&](Pt q) {
+        double d = 1e18;
+        for (const Area& a : s.areas) d = std::min(d, distanceTo(a, q));
+        return d - 8;
+      };
+      bool ok = band(p) > 32;
+      for (Pt q : chosen) {
+        const double apart = std::hypot(p.x - q.x, p.y - q.y);
+        ok = ok && apart > 50 && apart >= std::min(band(p), band(q));
+      }
       if (ok) chosen.push_back(p);
     }
     // One of three: the answer and two decoys. Where three were drawn, the two nearest the

@@ -103,7 +103,8 @@ int runMain(int argc, char** argv) {
   config.wallMs = o.wallclockMs.value_or(std::chrono::duration_cast<std::chrono::milliseconds>(
                                              std::chrono::system_clock::now().time_since_epoch())
                                              .count());
-  config.renderScale = o.scale;
+  config.renderScale = o.scale.value_or(0.5);
+  config.shotScale = o.scale.value_or(1);
   config.frameRate = o.frameRate;
   config.cacheBudgetBytes = o.cacheMB * 1024 * 1024;
   if (!fs::is_directory(config.resourceDir)) {

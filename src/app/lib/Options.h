@@ -20,8 +20,10 @@ struct Options {
   std::optional<std::string> timeSource;  // "off" or an address; empty: the build's constant
   std::string configFile;
   std::vector<std::string> installed;
-  std::string launchNotificationFile;     // the notification the program is launched from
-  double scale = 0.5;                     // screenshot pixels per content unit
+  std::string launchNotificationFile;  // the notification the program is launched from
+  // Pixels per content unit of the frame and the screenshots; none: the frame at half size,
+  // the screenshots at full size.
+  std::optional<double> scale;
   int windowWidth = 0, windowHeight = 0;  // 0: the device profile's size scaled to fit
   // Ends the run after this many milliseconds (a smoke test of the window); 0 runs until closed.
   int64_t runMs = 0;

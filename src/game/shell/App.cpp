@@ -454,6 +454,7 @@ void App::describeState(nlohmann::json& state) const {
   if (const auto* level =
           dynamic_cast<const SceneLevel*>(engine_.scenes().find(SceneLevel::kName))) {
     state["level"] = level->level();
+    level->describe(state);
     if (level->puzzle()) {
       state["puzzle"] = level->puzzle()->id;
       state["record"] = level->puzzle()->source;

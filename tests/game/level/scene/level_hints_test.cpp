@@ -285,7 +285,10 @@ TEST(CompassAim, AimsAtTheAreaClosestToTheLastPin) {
 TEST(Radar, LightsADiscAroundTheRadarPointInThePictureGroupThenLetsGo) {
   HintsGame g(withHints(0));
   const double f = g.fit();
-  const double w = g.scene()->layout().width, h = g.scene()->layout().height;
+  // The shade covers the picture, no more; its disc is as large as on a screen-wide shade.
+  const double screenW = g.scene()->layout().width;
+  const double w = g.scene()->picture()->image()->width() * f;
+  const double h = g.scene()->picture()->image()->height() * f;
   g.sounds();
   g.press("hintRadar");
   EXPECT_TRUE(LevelGame::heard(g.sounds(), Sounds::hintZoom));
@@ -305,7 +308,7 @@ TEST(Radar, LightsADiscAroundTheRadarPointInThePictureGroupThenLetsGo) {
   EXPECT_EQ(g.told, std::vector<std::string>{LevelHints::kRadarLine});
 
   g.advance(LevelHints::kRadarNarrowMs + LevelHints::kRadarSoftenMs + 50);
-  EXPECT_NEAR(shade->iris().radius, kRad.opening * f, 1e-9);
+  EXPECT_NEAR(shade->iris().radius * w, kRad.opening * f * screenW, 1e-9);
   EXPECT_NEAR(shade->iris().softness, LevelHints::kShadeSoftnessEnd, 1e-9);
   // Not twice while the shade is shown.
   const int64_t credits = g.wallet().hintRadar;
@@ -392,11 +395,15 @@ TEST(OneOfThreeConfirm, TheRightSuggestionSolvesTheLevelWithoutAPin) {
   g.advance(100);
   EXPECT_EQ(g.scene()->placedPins().size(), 1u);
   EXPECT_EQ(g.pins(), pins);
-  // Nor is it kept with the player's own wrong pins.
+  // It is kept with the player's own wrong pins, in picture points, for the next visit.
   g.placePin({300, -300});
   g.advance(2000);
-  EXPECT_EQ(g.app().appSettings().get(AppSettings::placedPins),
-            json::array({json::array({300 * f, -300 * f})}));
+  const json stored = g.app().appSettings().get(AppSettings::placedPins);
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_NEAR(stored[0]["x"].get<double>(), wrong->x() / f, 1e-6);
+  EXPECT_NEAR(stored[0]["y"].get<double>(), wrong->y() / f, 1e-6);
+  EXPECT_NEAR(stored[1]["x"].get<double>(), 300, 0.5);
+  EXPECT_NEAR(stored[1]["y"].get<double>(), -300, 0.5);
   g.tap(right->confirmArea());
   g.advance(SceneLevel::kCorrectFeedbackMs + 100);
   EXPECT_EQ(g.solved(), 1);

@@ -129,8 +129,9 @@ TEST_P(WrongPin, CostsOnePinShowsItsHeatAndIsStored) {
   PlacedPin& pin = *g.scene()->placedPins()[0];
   EXPECT_NEAR(pin.gauge().progress(), heatFill(GetParam().distance), 1e-9);
   const double fit = g.scene()->pictureView()->fitScale;
+  // Kept as a picture point, whatever size this screen shows the picture at.
   EXPECT_EQ(g.app().appSettings().get(AppSettings::placedPins),
-            json::array({json::array({pin.point().x, pin.point().y})}));
+            json::array({{{"x", pin.point().x / fit}, {"y", pin.point().y / fit}}}));
   EXPECT_NEAR(pin.point().x / fit, x, 0.5);
   EXPECT_EQ(g.app().appSettings().getInt(AppSettings::usedPins), 1);
 
