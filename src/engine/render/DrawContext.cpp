@@ -1,5 +1,7 @@
 #include "engine/render/DrawContext.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -334,6 +336,65 @@ std::vector<IBox> clipParts(cairo_t* cr, const IBox& within) {
   return out;
 }
 
+// Resamples a mask (coverage in the alpha of an ARGB32 surface) bilinearly into `out`, whose
+// pixel (x, y) shows the mask point (ax * (x + 0.5) + bx, ay * (y + 0.5) + by); beyond the mask
+// the coverage is 0. What Cairo's bilinear pattern gives for an unturned transform, a few times
+// faster, since each axis is interpolated apart and a mask row is reused for many screen rows.
+void scaleMaskAlongAxes(cairo_surface_t* mask, cairo_surface_t* out, double ax, double bx,
+                        double ay, double by) {
+  cairo_surface_flush(mask);
+  const int mw = cairo_image_surface_get_width(mask), mh = cairo_image_surface_get_height(mask);
+  const int ms = cairo_image_surface_get_stride(mask);
+  const unsigned char* md = cairo_image_surface_get_data(mask);
+  const int w = cairo_image_surface_get_width(out), h = cairo_image_surface_get_height(out);
+  const int os = cairo_image_surface_get_stride(out);
+  unsigned char* od = cairo_image_surface_get_data(out);
+  if (mw <= 0 || mh <= 0 || w <= 0 || h <= 0 || md == nullptr || od == nullptr) return;
+  auto at = [&](int x, int y) -> float {
+    if (x < 0 || y < 0 || x >= mw || y >= mh) return 0.f;
+    return float(reinterpret_cast<const uint32_t*>(md + static_cast<ptrdiff_t>(y) * ms)[x] >> 24);
+  };
+  // Per column: the two mask columns and the weight of the second.
+  std::vector<int> col0(static_cast<size_t>(w));
+  std::vector<float> colW(static_cast<size_t>(w));
+  for (int x = 0; x < w; ++x) {
+    const double u = std::clamp(ax * (x + 0.5) + bx - 0.5, -2.0, double(mw) + 1);
+    const double f = std::floor(u);
+    col0[static_cast<size_t>(x)] = static_cast<int>(f);
+    colW[static_cast<size_t>(x)] = static_cast<float>(u - f);
+  }
+  // One mask row interpolated across the screen's columns.
+  auto across = [&](int my, std::vector<float>& row) {
+    row.resize(static_cast<size_t>(w));
+    for (int x = 0; x < w; ++x) {
+      const int c = col0[static_cast<size_t>(x)];
+      const float f = colW[static_cast<size_t>(x)];
+      row[static_cast<size_t>(x)] = at(c, my) * (1 - f) + at(c + 1, my) * f;
+    }
+  };
+  std::vector<float> upper, lower;
+  int upperRow = INT32_MIN, lowerRow = INT32_MIN;
+  for (int y = 0; y < h; ++y) {
+    const double v = std::clamp(ay * (y + 0.5) + by - 0.5, -2.0, double(mh) + 1);
+    const int r = static_cast<int>(std::floor(v));
+    const float f = static_cast<float>(v - r);
+    if (r == lowerRow) {
+      std::swap(upper, lower);
+      upperRow = r;
+      lowerRow = INT32_MIN;
+    }
+    if (r != upperRow) across(r, upper), upperRow = r;
+    if (r + 1 != lowerRow) across(r + 1, lower), lowerRow = r + 1;
+    auto* line = reinterpret_cast<uint32_t*>(od + static_cast<ptrdiff_t>(y) * os);
+    for (int x = 0; x < w; ++x) {
+      const float c = upper[static_cast<size_t>(x)] * (1 - f) + lower[static_cast<size_t>(x)] * f;
+      const auto l = static_cast<uint32_t>(std::clamp(c + 0.5f, 0.f, 255.f));
+      line[x] = l * 0x01010101u;
+    }
+  }
+  cairo_surface_mark_dirty(out);
+}
+
 // Multiplies the layer by a coverage (the alpha of an A8 or ARGB32 surface) placed at (x, y)
 // of the layer.
 void keepWhere(cairo_surface_t* layer, cairo_surface_t* coverage, int x, int y) {
@@ -406,9 +467,25 @@ namespace {
 // Draws a masked or filtered object into a layer of its own covering `area` (device pixels),
 // then applies its effect and mask there: one layer, the mask resampled once at screen
 // resolution.
+// An ARGB32 surface of w x h over `pixels`, which it grows as needed (cleared when asked); the
+// memory outlives the surface, so drawing into it again touches no fresh pages.
+SurfacePtr surfaceOver(std::vector<uint32_t>& pixels, int w, int h, bool clear) {
+  const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
+  if (pixels.size() < n) pixels.resize(n);
+  if (clear) std::fill_n(pixels.begin(), n, 0u);
+  return SurfacePtr(cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(pixels.data()), CAIRO_FORMAT_ARGB32, w, h, w * 4));
+}
+
+// `scratch`: memory to draw the layer over, for a layer composited and let go at once;
+// null: the layer has its own (it is kept).
 SurfacePtr drawLayer(DrawContext& ctx, DrawContext::State& s, const DisplayObject& obj,
-                     bool isGroup, const cairo_matrix_t& m, const IBox& area, bool keepMask) {
-  SurfacePtr layer(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, area.w(), area.h()));
+                     bool isGroup, const cairo_matrix_t& m, const IBox& area, bool keepMask,
+                     std::vector<uint32_t>* scratch = nullptr) {
+  SurfacePtr layer =
+      scratch != nullptr
+          ? surfaceOver(*scratch, area.w(), area.h(), true)
+          : SurfacePtr(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, area.w(), area.h()));
   {
     CairoPtr c(cairo_create(layer.get()));
     cairo_matrix_t at = m;
@@ -458,25 +535,32 @@ SurfacePtr drawLayer(DrawContext& ctx, DrawContext::State& s, const DisplayObjec
         scaled = &fresh;
       }
       if (!scaled->surface || scaled->key != key) {
-        scaled->surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, area.w(), area.h()));
+        // Every pixel is written below: no clearing. The pixels stay for the next change.
+        scaled->surface.reset();
+        scaled->surface = surfaceOver(scaled->pixels, area.w(), area.h(), false);
         scaled->key = key;
-        scaled->bytes =
-            static_cast<size_t>(cairo_image_surface_get_stride(scaled->surface.get())) * area.h();
-        CairoPtr c(cairo_create(scaled->surface.get()));
+        scaled->bytes = scaled->pixels.size() * sizeof(uint32_t);
         cairo_matrix_t at = m;
         at.x0 -= area.x0;
         at.y0 -= area.y0;
-        cairo_set_matrix(c.get(), &at);
-        cairo_pattern_t* mp = cairo_pattern_create_for_surface(ms);
-        cairo_matrix_t pm;
-        cairo_matrix_init(&pm, 1 / mask->xScale, 0, 0, 1 / mask->yScale,
-                          mw / 2 - (ox + mask->x) / mask->xScale,
-                          mh / 2 - (oy + mask->y) / mask->yScale);
-        cairo_pattern_set_matrix(mp, &pm);
-        cairo_pattern_set_filter(mp, CAIRO_FILTER_BILINEAR);
-        cairo_set_source(c.get(), mp);
-        cairo_paint(c.get());
-        cairo_pattern_destroy(mp);
+        const double cu = mw / 2 - (ox + mask->x) / mask->xScale;
+        const double cv = mh / 2 - (oy + mask->y) / mask->yScale;
+        if (at.yx == 0 && at.xy == 0 && at.xx != 0 && at.yy != 0) {
+          // Neither turned nor sheared (a pinch, a pan): resampled along each axis apart.
+          const double ax = 1 / (at.xx * mask->xScale), ay = 1 / (at.yy * mask->yScale);
+          scaleMaskAlongAxes(ms, scaled->surface.get(), ax, cu - at.x0 * ax, ay, cv - at.y0 * ay);
+        } else {
+          CairoPtr c(cairo_create(scaled->surface.get()));
+          cairo_set_matrix(c.get(), &at);
+          cairo_pattern_t* mp = cairo_pattern_create_for_surface(ms);
+          cairo_matrix_t pm;
+          cairo_matrix_init(&pm, 1 / mask->xScale, 0, 0, 1 / mask->yScale, cu, cv);
+          cairo_pattern_set_matrix(mp, &pm);
+          cairo_pattern_set_filter(mp, CAIRO_FILTER_BILINEAR);
+          cairo_set_source(c.get(), mp);
+          cairo_paint(c.get());
+          cairo_pattern_destroy(mp);
+        }
         cairo_surface_flush(scaled->surface.get());
       }
       scaled->lastFrame = s.frame;
@@ -655,15 +739,25 @@ void DrawContext::drawObject(const DisplayObject& obj) {
         // Changing: drawn anew for the pixels repainted only, each damaged rectangle apart
         // (pins flashing at both ends of a picture cost their own areas, not all between).
         std::vector<IBox> parts = clipParts(cr, shown);
+        // The layers of this object take the next scratch buffer; layers inside it the ones
+        // after.
+        std::vector<uint32_t>* scratch = nullptr;
+        if (s_.scratch != nullptr && s_.scratchDepth < DrawContext::State::kScratchDepth) {
+          if (s_.scratch->size() <= s_.scratchDepth) s_.scratch->resize(s_.scratchDepth + 1);
+          scratch = &(*s_.scratch)[s_.scratchDepth];
+          if (s_.scratchFrame != nullptr) *s_.scratchFrame = s_.frame;
+        }
+        ++s_.scratchDepth;
         for (const IBox& part : parts) {
           // Each row drawn from the layer's left edge on screen, as a full repaint draws it: a
           // turned picture is then resampled the same, pixel for pixel, however little is
           // repainted.
           const IBox rows{std::max(full.x0, targetBox.x0), part.y0, part.x1, part.y1};
           SurfacePtr layer =
-              drawLayer(*this, s_, obj, isGroup, m, rows, s_.caching && parts.size() == 1);
+              drawLayer(*this, s_, obj, isGroup, m, rows, s_.caching && parts.size() == 1, scratch);
           if (layer) composite(layer.get(), rows.x0, rows.y0, part);
         }
+        --s_.scratchDepth;
       }
     }
   }

@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/render/Assets.h"
 #include "engine/render/DrawContext.h"
@@ -113,7 +114,8 @@ struct CachedLayer {
 
 // A mask picture resampled once to the device pixels of a layer.
 struct ScaledMask {
-  SurfacePtr surface;  // ARGB32, the coverage in every channel
+  std::vector<uint32_t> pixels;  // what the surface draws on, kept for the next change
+  SurfacePtr surface;            // ARGB32, the coverage in every channel
   uint64_t key = 0;
   uint64_t lastFrame = 0;
   size_t bytes = 0;
@@ -148,6 +150,12 @@ struct DrawContext::State {
   // Masks and irises drawn the straightforward, slow way (what the fast paths are checked
   // against).
   bool reference = false;
+  // Memory for layers drawn and let go within a frame, one buffer per depth of layers inside
+  // layers (kept by the renderer, so a changing layer touches no fresh pages each frame).
+  static constexpr size_t kScratchDepth = 3;
+  std::vector<std::vector<uint32_t>>* scratch = nullptr;
+  size_t scratchDepth = 0;
+  uint64_t* scratchFrame = nullptr;  // the last frame that drew over them
 };
 
 // One number that changes when anything changes in how the subtree draws: every object's

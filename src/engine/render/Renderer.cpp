@@ -166,6 +166,8 @@ struct Renderer::Impl {
   std::unordered_map<const void*, CachedLayer> layers;
   std::unordered_map<const void*, DrawContext::State::Seen> layerSeen;
   std::unordered_map<const void*, ScaledMask> masks;
+  std::vector<std::vector<uint32_t>> scratch;
+  uint64_t scratchFrame = 0;
   DrawnMap lastDrawn;
   std::vector<Rect> damage;
   std::vector<double> frameMs;
@@ -180,6 +182,8 @@ struct Renderer::Impl {
     auto stale = [this, wholeFrameDrawn](uint64_t last) {
       return wholeFrameDrawn ? last < frameNo : last + kKeepFrames < frameNo;
     };
+    // The memory of passing layers goes once no frame draws over it.
+    if (!scratch.empty() && stale(scratchFrame)) scratch = {};
     std::erase_if(cache, [&](const auto& kv) { return stale(kv.second.lastFrame); });
     std::erase_if(layers, [&](const auto& kv) { return stale(kv.second.lastFrame); });
     std::erase_if(masks, [&](const auto& kv) { return stale(kv.second.lastFrame); });
@@ -236,6 +240,8 @@ struct Renderer::Impl {
     st.layers = &layers;
     st.layerSeen = &layerSeen;
     st.masks = &masks;
+    st.scratch = &scratch;
+    st.scratchFrame = &scratchFrame;
     st.pictureLimitBytes = double(budget);
     // A layer takes at most a quarter of the budget and four frames' worth of pixels.
     st.layerLimitPixels =
