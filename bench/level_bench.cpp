@@ -6,7 +6,9 @@
 // blended through layers at the mask picture's resolution, no layer kept). It also measures
 // the time to copy one frame from memory, the floor any frame is compared with.
 //
-// Run on one core: taskset -c 2 build/bench/level_bench
+// Run on one core: taskset -c 2 build/bench/level_bench. LEVEL_BENCH_AFTER_ONLY=1 skips the old
+// way; LEVEL_BENCH_SHOTS=DIR writes the frame each phase ends on; LEVEL_BENCH_DEVICE=NAME plays
+// on another device profile.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -47,6 +49,8 @@ struct Rig {
     config.temporaryDir = base / "tmp";
     config.resourceDir = TARVOK_RES_DIR;
     config.renderScale = 1.0;  // desktop: 800 x 1422 content units
+    // LEVEL_BENCH_DEVICE=iphonex plays on another device profile.
+    if (const char* device = std::getenv("LEVEL_BENCH_DEVICE")) config.deviceName = device;
     config.wallMs = 1'797'933'600'000;
     engine = std::make_unique<engine::Engine>(config);
     game::AppOptions options;
@@ -110,11 +114,15 @@ std::map<std::string, Phase> playLevel(bool before) {
   std::map<std::string, Phase> out;
   auto measure = [&](const std::string& name, auto&& run) {
     r.takeStats();
-    if (std::getenv("DBG_DAMAGE")) std::fprintf(stderr, "PHASE %s\n", name.c_str());
     run();
-    if (std::getenv("DBG_DAMAGE")) rig.send({{"cmd", "screenshot"}, {"path", "/tmp/h3b/" + name + ".png"}});
-
     engine::FrameStats st = r.takeStats();
+    // LEVEL_BENCH_SHOTS=DIR writes the frame each phase ends on, as drawn frame by frame
+    // (damaged areas alone, from the kept layers), to look at.
+    if (const char* dir = std::getenv("LEVEL_BENCH_SHOTS")) {
+      std::string file = name;
+      std::replace(file.begin(), file.end(), ' ', '_');
+      r.writePng(fs::path(dir) / ((before ? "before_" : "after_") + file + ".png"));
+    }
     out[name] = {st.p50Ms, st.p95Ms, st.maxMs, double(st.frames),
                  st.frames ? st.repaintedPixels / double(st.frames) : 0};
   };

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "engine/core/Log.h"
@@ -271,13 +269,6 @@ struct Renderer::Impl {
       } else if (old->second.sig != d.sig) {
         add(old->second.box);
         add(d.box);
-        if (getenv("DBG_DAMAGE")) {
-          auto sp = d.weak.lock();
-          std::string path;
-          for (const DisplayObject* q = sp.get(); q; q = q->parent())
-            path = q->name() + "/" + std::string(q->typeName()) + " < " + path;
-          fprintf(stderr, "DMG %s box %.0fx%.0f\n", path.c_str(), d.box.w, d.box.h);
-        }
       }
     }
     for (const auto& [key, d] : lastDrawn) {
@@ -375,11 +366,6 @@ bool Renderer::render(Stage& stage) {
   m.forced = false;
   m.damage.clear();
   if (boxes.empty()) return false;  // changes that show nowhere (a property set to its value)
-  if (getenv("DBG_DAMAGE")) {
-    for (auto& b : boxes)
-      fprintf(stderr, "BOX %.0f %.0f %.0f %.0f  ", b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
-    fprintf(stderr, "\n");
-  }
   CairoPtr cr(cairo_create(m.frame.get()));
   double area = 0;
   for (const auto& b : boxes) {
