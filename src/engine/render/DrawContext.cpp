@@ -876,6 +876,129 @@ void DrawContext::circle(double r, const Color& fill, const Color& stroke, doubl
              });
 }
 
+namespace {
+// True when every pixel on the picture's outer edge is transparent.
+bool edgeIsClear(const Assets::Impl::Picture& pic) {
+  if (pic.clearEdge < 0) {
+    cairo_surface_t* s = pic.surface.get();
+    cairo_surface_flush(s);
+    const unsigned char* d = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s), w = pic.w, h = pic.h;
+    auto px = [&](int x, int y) {
+      return reinterpret_cast<const uint32_t*>(d + static_cast<ptrdiff_t>(y) * stride)[x];
+    };
+    bool clear = d != nullptr && w > 2 && h > 2;
+    for (int x = 0; clear && x < w; ++x) clear = (px(x, 0) >> 24) == 0 && (px(x, h - 1) >> 24) == 0;
+    for (int y = 0; clear && y < h; ++y) clear = (px(0, y) >> 24) == 0 && (px(w - 1, y) >> 24) == 0;
+    pic.clearEdge = clear ? 1 : 0;
+  }
+  return pic.clearEdge == 1;
+}
+
+// A turned picture whose edge is transparent, composited (OVER, with `alpha`) straight onto an
+// ARGB32 image target by bilinear sampling at each device pixel's centre. Pixman resamples a
+// turned picture on its general path, three or four times slower; this is the solved dialog's
+// turning glow. False when the target or the clip is not one this handles (Cairo draws then).
+bool blendTurnedPicture(cairo_t* cr, const Assets::Impl::Picture& pic, const Rect& dst,
+                        double alpha) {
+  cairo_surface_t* target = cairo_get_target(cr);
+  if (cairo_get_group_target(cr) != target ||
+      cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32 ||
+      cairo_get_operator(cr) != CAIRO_OPERATOR_OVER || !edgeIsClear(pic)) {
+    return false;
+  }
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  // Picture pixel -> device, then its inverse.
+  cairo_matrix_t toDevice;
+  cairo_matrix_init(&toDevice, dst.w / pic.w, 0, 0, dst.h / pic.h, dst.x, dst.y);
+  cairo_matrix_multiply(&toDevice, &toDevice, &m);
+  cairo_matrix_t inv = toDevice;
+  if (cairo_matrix_invert(&inv) != CAIRO_STATUS_SUCCESS) return false;
+  cairo_identity_matrix(cr);
+  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+  cairo_set_matrix(cr, &m);
+  if (list->status != CAIRO_STATUS_SUCCESS) {
+    cairo_rectangle_list_destroy(list);
+    return false;
+  }
+  const Box d = [&] {
+    cairo_save(cr);
+    cairo_set_matrix(cr, &toDevice);
+    Box b = deviceBox(cr, {0, 0, double(pic.w), double(pic.h)});
+    cairo_restore(cr);
+    return b;
+  }();
+  const IBox reach = intersect(wholePixels(d, 1), {0, 0, cairo_image_surface_get_width(target),
+                                                   cairo_image_surface_get_height(target)});
+  cairo_surface_flush(target);
+  cairo_surface_t* src = pic.surface.get();
+  cairo_surface_flush(src);
+  const unsigned char* sd = cairo_image_surface_get_data(src);
+  const int ss = cairo_image_surface_get_stride(src), sw = pic.w, sh = pic.h;
+  unsigned char* td = cairo_image_surface_get_data(target);
+  const int ts = cairo_image_surface_get_stride(target);
+  const uint32_t a8 = static_cast<uint32_t>(std::lround(std::clamp(alpha, 0.0, 1.0) * 256));
+  auto tap = [&](int x, int y) -> uint32_t {
+    if (x < 0 || y < 0 || x >= sw || y >= sh) return 0;
+    return reinterpret_cast<const uint32_t*>(sd + static_cast<ptrdiff_t>(y) * ss)[x];
+  };
+  // Two channels at a time (0x00ff00ff lanes), weights in 1/256.
+  auto lerp = [](uint32_t p, uint32_t q, uint32_t w) {
+    const uint32_t rb = ((p & 0xff00ffu) * (256 - w) + (q & 0xff00ffu) * w) >> 8 & 0xff00ffu;
+    const uint32_t ag =
+        (((p >> 8) & 0xff00ffu) * (256 - w) + ((q >> 8) & 0xff00ffu) * w) & 0xff00ff00u;
+    return rb | ag;
+  };
+  for (int i = 0; i < list->num_rectangles; ++i) {
+    const cairo_rectangle_t& r = list->rectangles[i];
+    const IBox box = intersect(wholePixels({r.x, r.y, r.x + r.width, r.y + r.height}, 0), reach);
+    for (int y = box.y0; y < box.y1; ++y) {
+      auto* line = reinterpret_cast<uint32_t*>(td + static_cast<ptrdiff_t>(y) * ts);
+      // The sample point in 16.16 fixed point, stepped along the row.
+      const double u = inv.xx * (box.x0 + 0.5) + inv.xy * (y + 0.5) + inv.x0 - 0.5;
+      const double v = inv.yx * (box.x0 + 0.5) + inv.yy * (y + 0.5) + inv.y0 - 0.5;
+      if (!(std::abs(u) < 1e6 && std::abs(v) < 1e6)) continue;
+      int64_t uf = std::llround(u * 65536), vf = std::llround(v * 65536);
+      const int64_t du = std::llround(inv.xx * 65536), dv = std::llround(inv.yx * 65536);
+      const int64_t uMax = int64_t{sw} << 16, vMax = int64_t{sh} << 16;
+      for (int x = box.x0; x < box.x1; ++x, uf += du, vf += dv) {
+        if (uf <= -65536 || vf <= -65536 || uf >= uMax || vf >= vMax) continue;
+        const int x0 = static_cast<int>(uf >> 16), y0 = static_cast<int>(vf >> 16);
+        const auto wx = static_cast<uint32_t>((uf & 0xffff) >> 8);
+        const auto wy = static_cast<uint32_t>((vf & 0xffff) >> 8);
+        uint32_t p00, p10, p01, p11;
+        if (x0 >= 0 && y0 >= 0 && x0 + 1 < sw && y0 + 1 < sh) {
+          const auto* r0 = reinterpret_cast<const uint32_t*>(sd + static_cast<ptrdiff_t>(y0) * ss);
+          const auto* r1 =
+              reinterpret_cast<const uint32_t*>(sd + static_cast<ptrdiff_t>(y0 + 1) * ss);
+          p00 = r0[x0], p10 = r0[x0 + 1], p01 = r1[x0], p11 = r1[x0 + 1];
+        } else {
+          p00 = tap(x0, y0), p10 = tap(x0 + 1, y0), p01 = tap(x0, y0 + 1),
+          p11 = tap(x0 + 1, y0 + 1);
+        }
+        if ((p00 | p10 | p01 | p11) == 0) continue;
+        uint32_t p = lerp(lerp(p00, p10, wx), lerp(p01, p11, wx), wy);
+        if (a8 < 256) {
+          p = (((p & 0xff00ffu) * a8 >> 8) & 0xff00ffu) |
+              ((((p >> 8) & 0xff00ffu) * a8) & 0xff00ff00u);
+        }
+        const uint32_t sa = p >> 24;
+        if (sa == 0) continue;
+        const uint32_t q = line[x], k = 255 - sa;
+        const uint32_t rb = (((q & 0xff00ffu) * k + 0x800080u) >> 8) & 0xff00ffu;
+        const uint32_t ag = ((((q >> 8) & 0xff00ffu) * k + 0x800080u)) & 0xff00ff00u;
+        line[x] = p + (rb | ag);
+      }
+    }
+  }
+  cairo_rectangle_list_destroy(list);
+  cairo_surface_mark_dirty(target);
+  return true;
+}
+}  // namespace
+
 void DrawContext::picture(std::string_view file, Folder folder, Rect src, Rect dst,
                           const Color& tint) {
   const auto& pic = s_.assets->picture(file, folder);
@@ -891,6 +1014,11 @@ void DrawContext::picture(std::string_view file, Folder folder, Rect src, Rect d
   if (tint.a <= 0) return;
   const bool whole = sr.x == 0 && sr.y == 0 && sr.w == pic.w && sr.h == pic.h;
   auto paint = [&](cairo_t* c, bool fine, double a) {
+    if (!fine && whole && !tinted) {
+      cairo_matrix_t now;
+      cairo_get_matrix(c, &now);
+      if ((now.xy != 0 || now.yx != 0) && blendTurnedPicture(c, pic, dst, a)) return;
+    }
     cairo_save(c);
     cairo_translate(c, dst.x, dst.y);
     cairo_scale(c, dst.w / sr.w, dst.h / sr.h);

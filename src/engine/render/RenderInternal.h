@@ -61,6 +61,9 @@ struct Assets::Impl {
     int w = 0, h = 0;
     size_t bytes = 0;
     uint64_t lastUse = 0;
+    // Whether its outermost pixels are all transparent (-1: not looked at yet): turned, such a
+    // picture ends in its own soft edge, so it can be resampled without clipping to its shape.
+    mutable int clearEdge = -1;
   };
   size_t pictureBytes = 0;  // decoded pictures and their masks
   size_t budget = 48u << 20;
