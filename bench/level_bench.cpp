@@ -25,6 +25,7 @@
 #include "engine/backend/headless/HeadlessCommands.h"
 #include "engine/display/Stage.h"
 #include "engine/render/Renderer.h"
+#include "game/persistence/app_consts.h"
 #include "game/shell/App.h"
 
 namespace {
@@ -52,6 +53,7 @@ struct Rig {
     // LEVEL_BENCH_DEVICE=iphonex plays on another device profile.
     if (const char* device = std::getenv("LEVEL_BENCH_DEVICE")) config.deviceName = device;
     config.wallMs = 1'797'933'600'000;
+    config.defaultFont = game::kDefaultFont;
     engine = std::make_unique<engine::Engine>(config);
     game::AppOptions options;
     options.seed = 1;

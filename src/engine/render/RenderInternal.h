@@ -15,8 +15,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/render/Assets.h"
-#include "engine/render/DrawContext.h"
+#include "engine/display/Assets.h"
+#include "engine/display/DisplayObject.h"
+#include "engine/display/DrawContext.h"
 #include "engine/render/FontRegistry.h"
 
 namespace tarvok::engine {
@@ -82,7 +83,7 @@ struct Assets::Impl {
   uint64_t useCounter = 0;
   uint64_t generation = 0;  // bumped when a file is forgotten: rasterised copies are stale
 
-  Impl(PathResolver r, const std::filesystem::path& fontsDir);
+  Impl(PathResolver r, const std::filesystem::path& fontsDir, std::string_view defaultFont);
   ~Impl();
 
   const Picture& picture(std::string_view file, Folder folder);
