@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "app/lib/DesktopPlatform.h"
+#include "app/lib/GameCommands.h"
 #include "engine/Engine.h"
 #include "engine/backend/headless/Driver.h"
 #include "engine/backend/headless/HeadlessCommands.h"
@@ -37,6 +39,7 @@ using namespace tarvok;
 struct Rig {
   fs::path base = fs::temp_directory_path() / ("tarvok-level-bench-" + std::to_string(getpid()));
   std::unique_ptr<engine::Engine> engine;
+  std::unique_ptr<app::DesktopPlatform> platform;
   std::unique_ptr<game::App> app;
   engine::Driver driver;
 
@@ -58,13 +61,19 @@ struct Rig {
     game::AppOptions options;
     options.seed = 1;
     options.timeSource = "off";
-    app = std::make_unique<game::App>(*engine, options);
+    platform = std::make_unique<app::DesktopPlatform>(*engine);
+    app = std::make_unique<game::App>(*engine, platform->services(), options);
     app->start();
-    engine::addEngineCommands(driver, *engine, [this](json& s) { app->describeState(s); });
-    app->addDriverCommands(driver);
+    engine::addEngineCommands(driver, *engine, [this](json& s) {
+      app::describeGame(*engine, *app, s);
+      platform->describeState(s);
+    });
+    app::addGameCommands(driver, *engine);
+    platform->addDriverCommands(driver);
   }
   ~Rig() {
     app.reset();
+    platform.reset();
     engine.reset();
     std::error_code ec;
     fs::remove_all(base, ec);

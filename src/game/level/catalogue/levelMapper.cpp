@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "game/common/GameRandom.h"
 #include "game/config/app_configuration.h"
 #include "game/persistence/JsonValue.h"
-#include "game/shell/GameRandom.h"
 
 namespace tarvok::game {
 
