@@ -165,42 +165,51 @@ engine::DriverReply DesktopPlatform::adsCommand(const nlohmann::json& c) {
   // {"service":"ads", "ad":"interstitial"|"rewardedVideo"|"banner", "unit":…, "next":…} sets
   // what the next requests of that kind (and unit; none: every unit) meet; "on": false fails
   // every request; "start": "normal"|"slow"|"never" before the SDK starts; "close": true closes
-  // the ad on screen now; "consentRequired" sets the consent platform's answer.
-  if (auto on = c.find("on"); on != c.end()) {
-    if (!on->is_boolean())
-      return engine::DriverReply::fail("platform ads: on must be true or false");
-    ads.setAdsOn(on->get<bool>());
+  // the ad on screen now; "consentRequired" sets the consent platform's answer. Every field is
+  // checked before any is applied.
+  using Reply = engine::DriverReply;
+  std::optional<bool> on, required;
+  if (auto it = c.find("on"); it != c.end()) {
+    if (!it->is_boolean()) return Reply::fail("platform ads: on must be true or false");
+    on = it->get<bool>();
   }
-  if (auto start = engine::DriverFields::text(c, "start")) {
-    auto mode = platform::DesktopAdNetwork::startNamed(*start);
-    if (!mode) return engine::DriverReply::fail("platform ads: start is normal, slow or never");
-    ads.setStart(*mode);
+  std::optional<platform::DesktopAdNetwork::Start> start;
+  if (c.contains("start")) {
+    auto name = engine::DriverFields::text(c, "start");
+    start = name ? platform::DesktopAdNetwork::startNamed(*name) : std::nullopt;
+    if (!start) return Reply::fail("platform ads: start is normal, slow or never");
   }
-  if (auto required = c.find("consentRequired"); required != c.end()) {
-    if (!required->is_boolean())
-      return engine::DriverReply::fail("platform ads: consentRequired must be true or false");
-    ads.setConsentRequired(required->get<bool>());
+  if (auto it = c.find("consentRequired"); it != c.end()) {
+    if (!it->is_boolean())
+      return Reply::fail("platform ads: consentRequired must be true or false");
+    required = it->get<bool>();
   }
-  if (auto next = engine::DriverFields::text(c, "next")) {
-    auto outcome = platform::DesktopAdNetwork::outcomeNamed(*next);
+  std::optional<platform::DesktopAdNetwork::Outcome> outcome;
+  std::optional<platform::AdKind> kind;
+  if (c.contains("next")) {
+    auto name = engine::DriverFields::text(c, "next");
+    outcome = name ? platform::DesktopAdNetwork::outcomeNamed(*name) : std::nullopt;
     if (!outcome) {
-      return engine::DriverReply::fail(
+      return Reply::fail(
           "platform ads: next is fill, noFill, failLoad, failShow, closeEarly, watchEnd or "
           "neverClose");
     }
     auto kindName = engine::DriverFields::text(c, "ad");
-    auto kind = kindName ? platform::adKindNamed(*kindName) : std::nullopt;
-    if (!kind) {
-      return engine::DriverReply::fail("platform ads: ad is interstitial, rewardedVideo or banner");
-    }
-    ads.setOutcome(*kind, engine::DriverFields::text(c, "unit").value_or(""), *outcome);
+    kind = kindName ? platform::adKindNamed(*kindName) : std::nullopt;
+    if (!kind) return Reply::fail("platform ads: ad is interstitial, rewardedVideo or banner");
   }
+  if (auto it = c.find("close"); it != c.end() && !it->is_boolean())
+    return Reply::fail("platform ads: close must be true or false");
+
+  if (on) ads.setAdsOn(*on);
+  if (start) ads.setStart(*start);
+  if (required) ads.setConsentRequired(*required);
+  if (outcome) ads.setOutcome(*kind, engine::DriverFields::text(c, "unit").value_or(""), *outcome);
   bool closed = false;
-  if (auto close = c.find("close"); close != c.end() && close->is_boolean() && close->get<bool>())
-    closed = ads.closeShowing();
+  if (c.value("close", false)) closed = ads.closeShowing();
   nlohmann::json out = {{"ads", ads.state()}};
   if (c.contains("close")) out["closed"] = closed;
-  return engine::DriverReply::with(out);
+  return Reply::with(out);
 }
 
 }  // namespace tarvok::app

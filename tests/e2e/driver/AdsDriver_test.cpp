@@ -122,3 +122,34 @@ TEST(AdsDriver, WithAdsOffTenLevelsPlayWithoutAnAdAndNothingBlocks) {
 
 }  // namespace
 }  // namespace tarvok::test
+
+namespace tarvok::test {
+namespace {
+
+TEST(AdsDriver, ThePlatformAdsCommandRefusesBadFieldsAndChangesNothing) {
+  AdsSession g({"--wallclock", "2026-12-22T10:00:00Z"});
+  const json cases[] = {
+      {{"next", "explode"}, {"ad", "banner"}},
+      {{"next", "noFill"}},
+      {{"next", "noFill"}, {"ad", "popunder"}},
+      {{"on", "yes"}},
+      {{"start", "later"}},
+      {{"consentRequired", 1}},
+      {{"on", false}, {"start", "later"}},  // refused whole: ads stay on
+  };
+  for (const json& fields : cases) {
+    json c = fields;
+    c["cmd"] = "platform";
+    c["service"] = "ads";
+    const json r = g.send(c);
+    EXPECT_FALSE(r.value("ok", true)) << c;
+    EXPECT_NE(r.value("error", "").find("platform ads"), std::string::npos) << r;
+  }
+  const json ok = g.send({{"cmd", "platform"}, {"service", "ads"}, {"close", true}});
+  EXPECT_TRUE(ok.value("ok", false));
+  EXPECT_FALSE(ok["closed"].get<bool>());  // nothing on screen
+  EXPECT_TRUE(ok["ads"]["on"].get<bool>());
+}
+
+}  // namespace
+}  // namespace tarvok::test
