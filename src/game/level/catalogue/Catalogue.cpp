@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/BoundedJson.h"
 #include "engine/core/Log.h"
 
 namespace tarvok::game {
@@ -170,23 +171,23 @@ Catalogue Catalogue::fromJson(const json& records) {
 }
 
 Catalogue Catalogue::parse(std::string_view text) {
-  auto v = json::parse(text, nullptr, false);
-  if (v.is_discarded()) {
-    engine::logLine("puzzles", "the catalogue is not JSON");
+  std::string why;
+  auto v = engine::bounded_json::parse(text, engine::bounded_json::kCatalogue, &why);
+  if (!v) {
+    engine::logLine("puzzles", "the catalogue is unusable: " + why);
     return Catalogue();
   }
-  return fromJson(v);
+  return fromJson(*v);
 }
 
 Catalogue Catalogue::load(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    engine::logLine("puzzles", "cannot read " + path.string());
+  std::string why;
+  auto text = engine::bounded_json::readText(path, engine::bounded_json::kCatalogueBytes, &why);
+  if (!text) {
+    engine::logLine("puzzles", path.string() + " " + why);
     return Catalogue();
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return parse(ss.str());
+  return parse(*text);
 }
 
 const PuzzleRecord* Catalogue::at(int position) const {

@@ -1,11 +1,13 @@
 #include "game/level/catalogue/levelMapper.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
 #include "engine/core/Log.h"
 #include "game/config/app_configuration.h"
 #include "game/persistence/JsonValue.h"
+#include "game/persistence/app_settings.h"
 #include "game/shell/GameRandom.h"
 
 namespace tarvok::game {
@@ -30,6 +32,8 @@ std::optional<int> positiveInt(const json& v) {
   return static_cast<int>(*n);
 }
 
+constexpr int kLevelCap = static_cast<int>(AppSettings::kLevelCap);
+
 }  // namespace
 
 LevelMapper::LevelMapper(const Catalogue& catalogue, IoUtils& io, const AppConfiguration& config,
@@ -44,18 +48,18 @@ void LevelMapper::load() {
   if (loaded_) return;
   loaded_ = true;
   // The map: element k of an array is level k + 1 (nulls are gaps); an object is keyed by the
-  // level in decimal. Entries that are not positive whole numbers are not mappings.
+  // level in decimal. Only levels up to the level cap mapped to positions inside the
+  // catalogue are mappings; anything else is dropped, as if the level had never been dealt
+  // (it is dealt again when it opens).
   json stored = store_.get(kMapKey);
+  auto keep = [&](std::optional<int> level, std::optional<int> pos) {
+    if (level && pos && *level <= kLevelCap && *pos <= maxLevel()) map_[*level] = *pos;
+  };
   if (stored.is_array()) {
-    for (size_t i = 0; i < stored.size(); ++i) {
-      if (auto pos = positiveInt(stored[i])) map_[static_cast<int>(i) + 1] = *pos;
-    }
+    const size_t n = std::min<size_t>(stored.size(), static_cast<size_t>(kLevelCap));
+    for (size_t i = 0; i < n; ++i) keep(static_cast<int>(i) + 1, positiveInt(stored[i]));
   } else if (stored.is_object()) {
-    for (auto& [key, value] : stored.items()) {
-      auto level = decimalKey(key);
-      auto pos = positiveInt(value);
-      if (level && pos) map_[*level] = *pos;
-    }
+    for (auto& [key, value] : stored.items()) keep(decimalKey(key), positiveInt(value));
   }
   // Skipped positions, read once: a list indexed by position (element k is position k + 1),
   // or an object keyed by position; an entry that is present and not false skips.
@@ -105,7 +109,7 @@ void LevelMapper::store() {
 }
 
 std::optional<PuzzleRecord> LevelMapper::getLevel(int level) {
-  if (level < 1) return std::nullopt;
+  if (level < 1 || level > kLevelCap) return std::nullopt;
   int position = 0;
   if (debug_) {
     position = level;
