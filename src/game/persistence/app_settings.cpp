@@ -90,8 +90,8 @@ AppSettings::AppSettings(IoUtils& io) : store_(io, kFileName) {
   ranges_[sessionUpTime] = {0, kUpSeconds * 1000};
   // The mark may stand up to one build before the up-time it was set at.
   ranges_[pinGenLastUpTime] = {-kUpSeconds, kUpSeconds};
-  // A day number (days since 1970) or, in the old form, a day of the year.
-  ranges_[lastOpenedDay] = {0, 1.0e6};
+  ranges_[lastOpenedDay] = {0, 366};
+  ranges_[lastOpenedYear] = {1970, 9999};
 }
 
 std::optional<AppSettings::Range> AppSettings::rangeOf(const std::string& key) const {

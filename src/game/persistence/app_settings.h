@@ -50,6 +50,9 @@ class AppSettings {
   static constexpr const char* usedPins = "usedPins";
   static constexpr const char* Ach_submitedLvls = "Ach_submitedLvls";
   static constexpr const char* lastOpenedDay = "lastOpenedDay";
+  // The year of lastOpenedDay (a day of the year), so that a run of days crosses the year's
+  // end whatever its length.
+  static constexpr const char* lastOpenedYear = "lastOpenedYear";
   static constexpr const char* aggregateOpens = "aggregateOpens";
   static constexpr const char* achCardShared = "achCardShared";
   static constexpr const char* achPuzzTypeCards = "achPuzzTypeCards";
@@ -104,6 +107,7 @@ class AppSettings {
   // The range of a numeric key; keys without one take any finite number.
   std::optional<Range> rangeOf(const std::string& key) const;
   const CommDatasaver& store() const { return store_; }
+  IoUtils& io() const { return store_.io(); }
 
  private:
   CommDatasaver store_;

@@ -18,10 +18,79 @@ bool IoUtils::writeToFile(std::string_view text, std::string_view name) {
   return false;
 }
 
+namespace {
+
+// Invalid UTF-8 in a text value is replaced rather than refused, so a stray byte in one value
+// never costs the whole file.
+std::string encoded(const nlohmann::json& value) {
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// The journal holds the whole content of every store of one update.
+constexpr engine::bounded_json::Limits kJournalLimits{4 * engine::bounded_json::kStoreBytes,
+                                                      engine::bounded_json::kMaxDepth + 2};
+
+}  // namespace
+
 bool IoUtils::writeObjToFile(const nlohmann::json& value, std::string_view name) {
-  // Invalid UTF-8 in a text value is replaced rather than refused, so a stray byte in one
-  // value never costs the whole file.
-  return writeToFile(value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), name);
+  if (depth_ > 0) {
+    for (auto& [held, content] : held_) {
+      if (held == name) {
+        content = value;
+        return true;
+      }
+    }
+    held_.emplace_back(std::string(name), value);
+    return true;
+  }
+  return writeToFile(encoded(value), name);
+}
+
+void IoUtils::commit() {
+  auto held = std::move(held_);
+  held_.clear();
+  if (held.empty()) return;
+  if (held.size() == 1) {
+    writeToFile(encoded(held.front().second), held.front().first);
+    return;
+  }
+  nlohmann::json files = nlohmann::json::object();
+  for (const auto& [name, content] : held) files[name] = content;
+  const bool journaled = writeToFile(encoded(nlohmann::json{{"files", files}}), kJournal);
+  if (journaled && commitHook_) commitHook_("journal");
+  bool written = true;
+  for (const auto& [name, content] : held) {
+    written = writeToFile(encoded(content), name) && written;
+    if (commitHook_) commitHook_(name);
+  }
+  // A store that could not be written is tried again from the journal at the next start.
+  if (journaled && written) storage_.remove(engine::Folder::Documents, kJournal);
+}
+
+bool IoUtils::recover() {
+  auto path = storage_.path(engine::Folder::Documents, kJournal);
+  std::error_code ec;
+  if (!path || !std::filesystem::exists(*path, ec)) return false;
+  std::string why;
+  auto journal = engine::bounded_json::readFile(*path, kJournalLimits, &why);
+  const nlohmann::json* files = nullptr;
+  if (journal && journal->is_object()) {
+    auto it = journal->find("files");
+    if (it != journal->end() && it->is_object()) files = &*it;
+  }
+  if (!files) {
+    // Written whole or not at all, so this is not ours: nothing in it can be trusted.
+    engine::logLine("ioUtils", "the journal is damaged; ignored");
+    storage_.remove(engine::Folder::Documents, kJournal);
+    return false;
+  }
+  for (const auto& [name, content] : files->items()) {
+    if (name == kJournal || !storage_.path(engine::Folder::Documents, name)) continue;
+    writeToFile(encoded(content), name);
+  }
+  engine::logLine("ioUtils", "finished an update interrupted in the last run");
+  storage_.remove(engine::Folder::Documents, kJournal);
+  return true;
 }
 
 nlohmann::json IoUtils::readObjFromFile(std::string_view name) const {

@@ -1,6 +1,7 @@
 #include "game/shell/App.h"
 
 #include <algorithm>
+#include <csignal>
 #include <memory>
 
 #include "engine/Engine.h"
@@ -121,6 +122,14 @@ void App::buildModules() {
       profile.pixelWidth > 0 ? static_cast<double>(content.width) / profile.pixelWidth : 1.0;
   comm_device_ = std::make_unique<CommDevice>(factsOf(profile, contentPerPixel));
   ioUtils_ = std::make_unique<IoUtils>(storage);
+  ioUtils_->onWriteFailed([this](std::string_view) {
+    saveFailed_ = true;
+    reportSaveFailure();
+  });
+  // Before any store is read: an update a killed run left half written is finished, and the
+  // temporary files of writes it interrupted go.
+  ioUtils_->recover();
+  ioUtils_->removeLeftovers();
   app_settings_ = std::make_unique<AppSettings>(*ioUtils_);
   if (!options_.configFile.empty()) {
     configFileSource_ = JsonConfigSource::fromFile(options_.configFile);
@@ -160,6 +169,7 @@ void App::buildModules() {
   popup_ = std::make_unique<Popup>(engine_.scenes(), engine_.timers(), *utils_, sceneNavigation_);
   toast_ = std::make_unique<Toast>(engine_.stage(), engine_.assets(), engine_.transitions(),
                                    engine_.timers());
+  reportSaveFailure();
 
   // 9. The wallet.
   coinsManager_ = std::make_unique<CoinsManager>(*ioUtils_, bus);
@@ -430,6 +440,13 @@ void App::attachReminders() {
       [this](const OnCoinsChanged& e) { reminders_->onCoinsChanged(e); });
 }
 
+void App::reportSaveFailure() {
+  if (!saveFailed_ || saveFailShown_ || !toast_) return;
+  saveFailShown_ = true;
+  engine::logLine(kTag, "the data folder cannot be written; progress is kept for this run only");
+  toast_->show(kSaveFailedText);
+}
+
 bool App::onKey(const std::string& name, bool down) {
   if (name != "back" && name != "escape") return false;
   if (down) backKey_->backPressed();
@@ -466,6 +483,18 @@ void App::addDriverCommands(engine::Driver& driver) {
     auto* level = dynamic_cast<SceneLevel*>(engine_.scenes().find(SceneLevel::kName));
     if (!level || engine_.scenes().currentSceneName() != SceneLevel::kName) return std::nullopt;
     return level->pictureView();
+  });
+  // Test hook: the process ends (SIGKILL, no clean-up) at one step of the next update written
+  // to more than one store: "journal" once its journal is written, or the name of a store
+  // once that store is written.
+  driver.addCommand("crashAt", [this](const nlohmann::json& c) {
+    auto step = engine::DriverFields::text(c, "step");
+    if (!step) return engine::DriverReply::fail("crashAt needs a step");
+    if (!ioUtils_) return engine::DriverReply::fail("crashAt: the game has not started");
+    ioUtils_->setCommitHook([wanted = *step](std::string_view at) {
+      if (at == wanted) ::raise(SIGKILL);
+    });
+    return engine::DriverReply::with({{"step", *step}});
   });
   driver.addCommand("platform", [this](const nlohmann::json& c) {
     auto service = engine::DriverFields::text(c, "service");

@@ -113,6 +113,8 @@ class App {
   UtilsWidget& utilsWidget() { return *utils_widget_; }
   Popup& popup() { return *popup_; }
   Toast& toast() { return *toast_; }
+  // Told once per run when the data folder cannot be written; the game goes on.
+  static constexpr const char* kSaveFailedText = "تعذّر حفظ تقدمك على هذا الجهاز";
   RecordedStoreReview& storeReview() { return *storeReview_; }
   CommGGGameCenter& gameCenter() { return *gameCenter_; }
   Aches& aches() { return *aches_; }
@@ -188,6 +190,10 @@ class App {
   engine::Subscription dailyOnSync_;
   engine::Subscription remindersOnCoins_;
   uint64_t keyHandler_ = 0;
+  // A store could not be written; the player is told once per run.
+  bool saveFailed_ = false;
+  bool saveFailShown_ = false;
+  void reportSaveFailure();
 };
 
 }  // namespace tarvok::game

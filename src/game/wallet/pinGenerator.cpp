@@ -70,6 +70,7 @@ void PinGenerator::startCountdown(double seconds) {
 }
 
 void PinGenerator::pinUsed() {
+  IoUtils::Transaction tx(settings_.io());
   if (coins_.pins() < getPinsLimit() && !countdown_) {
     setMark();
     startCountdown(static_cast<double>(getPinBuildTime()));
@@ -78,6 +79,8 @@ void PinGenerator::pinUsed() {
 
 void PinGenerator::pinBuilt() {
   finished_ = std::move(countdown_);
+  // The pin and the mark of the next build count together or not at all.
+  IoUtils::Transaction tx(settings_.io());
   coins_.update(Change{.pins = 1}, std::string(kSource));
   setMark();
   if (coins_.pins() < getPinsLimit() && !countdown_) {
@@ -90,6 +93,7 @@ void PinGenerator::gameResumed() {
   const int64_t limit = getPinsLimit();
   const int64_t pins = coins_.pins();
   if (pins >= limit) return;
+  IoUtils::Transaction tx(settings_.io());
   const double build = static_cast<double>(getPinBuildTime());
   const double e = std::max(0.0, sinceMark());
   const double r = e / build;

@@ -104,6 +104,8 @@ PicturePoint LevelHints::target() const {
 }
 
 void LevelHints::useCompass() {
+  // The credit spent and what the hint marks are written together.
+  IoUtils::Transaction tx(app_.appSettings().io());
   if (app_.coinsManager().resources().hintCompass <= 0) {
     askForCredits("hintCompass");
     return;
@@ -124,6 +126,8 @@ void LevelHints::useCompass() {
 }
 
 void LevelHints::useRadar() {
+  // The credit spent and what the hint marks are written together.
+  IoUtils::Transaction tx(app_.appSettings().io());
   if (app_.coinsManager().resources().hintRadar <= 0) {
     askForCredits("hintRadar");
     return;
@@ -194,6 +198,8 @@ void LevelHints::activateRadar() {
 }
 
 void LevelHints::useOneOfThree() {
+  // The credit spent and what the hint marks are written together.
+  IoUtils::Transaction tx(app_.appSettings().io());
   if (app_.coinsManager().resources().hintThree <= 0) {
     askForCredits("hintThree");
     return;

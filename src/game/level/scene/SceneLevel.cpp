@@ -18,6 +18,7 @@
 #include "game/level/widgets/pinHeat.h"
 #include "game/level/widgets/pinLocator.h"
 #include "game/level/widgets/placedPin.h"
+#include "game/persistence/JsonValue.h"
 #include "game/persistence/app_settings.h"
 #include "game/shell/App.h"
 #include "game/ui/Sounds.h"
@@ -328,6 +329,8 @@ SceneLevel::PinResult SceneLevel::addPinAt(double x, double y) {
 }
 
 void SceneLevel::onPinConfirmed(PinLocator& candidate) {
+  // The pin spent, its count and the stored wrong pins are written together.
+  IoUtils::Transaction tx(app_.appSettings().io());
   candidate.confirmedEffect();
   const PinResult r = addPinAt(candidate.x(), candidate.y());
   AppSettings& settings = app_.appSettings();
@@ -425,24 +428,36 @@ void SceneLevel::savePlacedPins() {
   for (const auto& pin : placed_) {
     if (pin->tag() != kSuggestedTag) points.push_back({pin->point().x, pin->point().y});
   }
+  if (points.size() > kMaxStoredPins) {
+    points.erase(points.begin(), points.end() - static_cast<std::ptrdiff_t>(kMaxStoredPins));
+  }
   app_.appSettings().set(AppSettings::placedPins, std::move(points));
 }
 
 void SceneLevel::restorePlacedPins() {
   const nlohmann::json points = app_.appSettings().get(AppSettings::placedPins);
   if (!points.is_array()) return;
-  for (const auto& p : points) {
-    if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number()) {
-      engine::logLine(kTag, "a stored pin is not a point: " + p.dump());
+  // The latest ones only: a list written before the cap may hold hundreds.
+  const size_t first = points.size() > kMaxStoredPins ? points.size() - kMaxStoredPins : 0;
+  for (size_t i = first; i < points.size(); ++i) {
+    const auto& p = points[i];
+    auto x = p.is_array() && p.size() == 2 ? json_value::number(p[0]) : std::nullopt;
+    auto y = p.is_array() && p.size() == 2 ? json_value::number(p[1]) : std::nullopt;
+    if (!x || !y || std::fabs(*x) > kMaxStoredOffset || std::fabs(*y) > kMaxStoredOffset) {
+      engine::logLine(kTag, "a stored pin is not a point: " +
+                                p.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
       continue;
     }
-    addPinAt(p[0].get<double>(), p[1].get<double>());
+    addPinAt(*x, *y);
   }
 }
 
 void SceneLevel::onCorrectAnswer() {
   if (!puzzle_) return;
   AppSettings& settings = app_.appSettings();
+  // The solved level, its first-hit run and what the achievements count of it are written
+  // together.
+  IoUtils::Transaction tx(settings.io());
   settings.set(AppSettings::maxSolvedLevelKey, level_);
 
   SolvedInfo info;
