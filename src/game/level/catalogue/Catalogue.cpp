@@ -67,11 +67,22 @@ std::string text(const json& rec, const char* key) {
   return it->get<std::string>();
 }
 
+// The text cut to at most `max` bytes, never inside a character.
+std::string cut(std::string s, size_t max) {
+  if (s.size() <= max) return s;
+  size_t end = max;
+  while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) --end;
+  s.resize(end);
+  return s;
+}
+
 PuzzleRecord read(const json& rec) {
   if (!rec.is_object()) throw Bad{"not an object"};
   PuzzleRecord p;
-  p.q = text(rec, "q");
+  p.q = cut(text(rec, "q"), Catalogue::kMaxQuestionBytes);
+  if (p.q.empty()) throw Bad{"field \"q\" is not a text"};
   p.image = text(rec, "image");
+  if (p.image.size() > Catalogue::kMaxImageBytes) throw Bad{"field \"image\" is too long"};
   if (p.image.find("..") != std::string::npos || p.image.front() == '/') {
     throw Bad{"field \"image\" is not a file name"};
   }
@@ -126,7 +137,7 @@ PuzzleRecord read(const json& rec) {
   }
   if (rec.contains("ansText")) {
     if (!rec["ansText"].is_string()) throw Bad{"field \"ansText\" is not a text"};
-    p.ansText = rec["ansText"].get<std::string>();
+    p.ansText = cut(rec["ansText"].get<std::string>(), Catalogue::kMaxQuestionBytes);
   }
   // Carried by some records and unused by the game: kept when readable, never a reason to
   // leave a record out.

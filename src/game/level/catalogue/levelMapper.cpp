@@ -108,6 +108,22 @@ void LevelMapper::store() {
   store_.set(kMapKey, std::move(arr));
 }
 
+std::optional<int> LevelMapper::draw(bool besideFixed) {
+  const int limit1 = static_cast<int>(config_.getInt(AppConfiguration::lvlMapLimit1));
+  const int limit2 = static_cast<int>(config_.getInt(AppConfiguration::lvlMapLimit2));
+  const auto used = usedPositions();
+  std::vector<int> early, late;
+  for (int p = 1; p <= maxLevel(); ++p) {
+    if (!playable(p, used)) continue;
+    // In place of a fixed level's record: never a position another fixed level will take.
+    if (besideFixed && p <= limit1) continue;
+    (p <= limit2 ? early : late).push_back(p);
+  }
+  const auto& from = early.empty() ? late : early;
+  if (from.empty()) return std::nullopt;
+  return from[static_cast<size_t>(random_.between(0, static_cast<int64_t>(from.size()) - 1))];
+}
+
 std::optional<PuzzleRecord> LevelMapper::getLevel(int level) {
   if (level < 1 || level > kLevelCap) return std::nullopt;
   int position = 0;
@@ -115,29 +131,23 @@ std::optional<PuzzleRecord> LevelMapper::getLevel(int level) {
     position = level;
   } else {
     load();
+    const bool fixed = level <= config_.getInt(AppConfiguration::lvlMapLimit1);
     if (auto it = map_.find(level); it != map_.end()) {
       position = it->second;
-    } else if (level <= config_.getInt(AppConfiguration::lvlMapLimit1)) {
+    } else if (fixed) {
       // The early levels follow the catalogue. Stored like a draw, so that a later change
-      // of the limit leaves them where they were; not stored when there is no record to
-      // serve, so a fixed catalogue can still fill the place.
+      // of the limit leaves them where they were.
       position = level;
-      if (catalogue_.at(position)) {
-        map_[level] = position;
-        store();
-      }
-    } else {
-      const int limit2 = static_cast<int>(config_.getInt(AppConfiguration::lvlMapLimit2));
-      const auto used = usedPositions();
-      std::vector<int> early, late;
-      for (int p = 1; p <= maxLevel(); ++p) {
-        if (!playable(p, used)) continue;
-        (p <= limit2 ? early : late).push_back(p);
-      }
-      const auto& from = early.empty() ? late : early;
-      if (from.empty()) return std::nullopt;
-      position =
-          from[static_cast<size_t>(random_.between(0, static_cast<int64_t>(from.size()) - 1))];
+    }
+    // A level whose record cannot be used (left out of the catalogue as broken, or broken
+    // by an update since it was dealt) takes the record the draw gives next, so that no bad
+    // record can stop a player; every other level keeps its position.
+    if (position == 0 || !catalogue_.at(position)) {
+      auto drawn = draw(fixed);
+      if (!drawn) return std::nullopt;
+      position = *drawn;
+    }
+    if (auto it = map_.find(level); it == map_.end() || it->second != position) {
       map_[level] = position;
       store();
     }

@@ -25,7 +25,8 @@ class LevelMapper {
   // The catalogue size.
   int maxLevel() const { return catalogue_.size(); }
   // The puzzle of a level (id set to its position), mapping it on first request; nothing
-  // when no puzzle is left for it or its position holds no usable record.
+  // when no puzzle is left for it. A level whose position holds no usable record takes the
+  // record the draw gives next (a fixed early level: outside the fixed block), and keeps it.
   std::optional<PuzzleRecord> getLevel(int level);
   // True while some usable position is neither mapped nor skipped.
   bool hasNext();
@@ -37,6 +38,9 @@ class LevelMapper {
   bool skipped(int position) const;
   bool playable(int position, const std::set<int>& used) const;
   std::set<int> usedPositions() const;
+  // A position not yet dealt, the early part of the catalogue first; `besideFixed` leaves out
+  // the positions of the fixed early levels.
+  std::optional<int> draw(bool besideFixed);
   void store();
 
   const Catalogue& catalogue_;
