@@ -108,20 +108,27 @@ void LevelMapper::store() {
   store_.set(kMapKey, std::move(arr));
 }
 
-std::optional<int> LevelMapper::draw(bool besideFixed) {
-  const int limit1 = static_cast<int>(config_.getInt(AppConfiguration::lvlMapLimit1));
+std::optional<int> LevelMapper::draw() {
   const int limit2 = static_cast<int>(config_.getInt(AppConfiguration::lvlMapLimit2));
   const auto used = usedPositions();
   std::vector<int> early, late;
   for (int p = 1; p <= maxLevel(); ++p) {
     if (!playable(p, used)) continue;
-    // In place of a fixed level's record: never a position another fixed level will take.
-    if (besideFixed && p <= limit1) continue;
     (p <= limit2 ? early : late).push_back(p);
   }
   const auto& from = early.empty() ? late : early;
   if (from.empty()) return std::nullopt;
   return from[static_cast<size_t>(random_.between(0, static_cast<int64_t>(from.size()) - 1))];
+}
+
+std::optional<int> LevelMapper::inOrder(int level) const {
+  const auto used = usedPositions();
+  // Its own position serves a fixed level even when skipped; past it, the next usable one.
+  if (catalogue_.at(level) && !used.count(level)) return level;
+  for (int p = level + 1; p <= maxLevel(); ++p) {
+    if (playable(p, used)) return p;
+  }
+  return std::nullopt;
 }
 
 std::optional<PuzzleRecord> LevelMapper::getLevel(int level) {
@@ -132,22 +139,19 @@ std::optional<PuzzleRecord> LevelMapper::getLevel(int level) {
   } else {
     load();
     const bool fixed = level <= config_.getInt(AppConfiguration::lvlMapLimit1);
-    if (auto it = map_.find(level); it != map_.end()) {
+    auto it = map_.find(level);
+    if (it != map_.end() && catalogue_.at(it->second)) {
       position = it->second;
-    } else if (fixed) {
-      // The early levels follow the catalogue. Stored like a draw, so that a later change
-      // of the limit leaves them where they were.
-      position = level;
-    }
-    // A level whose record cannot be used (left out of the catalogue as broken, or broken
-    // by an update since it was dealt) takes the record the draw gives next, so that no bad
-    // record can stop a player; every other level keeps its position.
-    if (position == 0 || !catalogue_.at(position)) {
-      auto drawn = draw(fixed);
-      if (!drawn) return std::nullopt;
-      position = *drawn;
-    }
-    if (auto it = map_.find(level); it == map_.end() || it->second != position) {
+    } else {
+      // A level not dealt yet, or dealt a record that an update of the catalogue has made
+      // unusable. The early levels follow the catalogue; one whose record cannot be used
+      // takes the next usable record in that order, so that no bad record can stop a player.
+      // Every stored level keeps its position. Stored like a draw, so that a later change of
+      // the limit leaves them where they were.
+      if (it != map_.end()) map_.erase(it);
+      auto chosen = fixed ? inOrder(level) : draw();
+      if (!chosen) return std::nullopt;
+      position = *chosen;
       map_[level] = position;
       store();
     }
