@@ -116,6 +116,7 @@ int runMain(int argc, char** argv) {
   appOptions.installed = o.installed;
   appOptions.timeSource = o.timeSource;
   appOptions.launchNotificationFile = o.launchNotificationFile;
+  if (o.headless) appOptions.crashAt = o.crashAt;
   game::App app(engine, appOptions);
   app.start();
 

@@ -20,8 +20,9 @@ struct Options {
   std::optional<std::string> timeSource;  // "off" or an address; empty: the build's constant
   std::string configFile;
   std::vector<std::string> installed;
-  std::string launchNotificationFile;     // the notification the program is launched from
-  double scale = 0.5;                     // screenshot pixels per content unit
+  std::string launchNotificationFile;  // the notification the program is launched from
+  std::string crashAt;  // headless test hook: dies at this step of an update over several stores
+  double scale = 0.5;   // screenshot pixels per content unit
   int windowWidth = 0, windowHeight = 0;  // 0: the device profile's size scaled to fit
   // Ends the run after this many milliseconds (a smoke test of the window); 0 runs until closed.
   int64_t runMs = 0;

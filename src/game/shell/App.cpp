@@ -130,6 +130,7 @@ void App::buildModules() {
   // temporary files of writes it interrupted go.
   ioUtils_->recover();
   ioUtils_->removeLeftovers();
+  if (!options_.crashAt.empty()) crashAt(options_.crashAt);
   app_settings_ = std::make_unique<AppSettings>(*ioUtils_);
   if (!options_.configFile.empty()) {
     configFileSource_ = JsonConfigSource::fromFile(options_.configFile);
@@ -440,6 +441,12 @@ void App::attachReminders() {
       [this](const OnCoinsChanged& e) { reminders_->onCoinsChanged(e); });
 }
 
+void App::crashAt(const std::string& step) {
+  ioUtils_->setCommitHook([step](std::string_view at) {
+    if (at == step) ::raise(SIGKILL);
+  });
+}
+
 void App::reportSaveFailure() {
   if (!saveFailed_ || saveFailShown_ || !toast_) return;
   saveFailShown_ = true;
@@ -491,9 +498,7 @@ void App::addDriverCommands(engine::Driver& driver) {
     auto step = engine::DriverFields::text(c, "step");
     if (!step) return engine::DriverReply::fail("crashAt needs a step");
     if (!ioUtils_) return engine::DriverReply::fail("crashAt: the game has not started");
-    ioUtils_->setCommitHook([wanted = *step](std::string_view at) {
-      if (at == wanted) ::raise(SIGKILL);
-    });
+    crashAt(*step);
     return engine::DriverReply::with({{"step", *step}});
   });
   driver.addCommand("platform", [this](const nlohmann::json& c) {

@@ -73,6 +73,8 @@ struct AppOptions {
   std::string catalogueFile;
   // The notification the program was launched from (a JSON file); empty: a plain launch.
   std::string launchNotificationFile;
+  // Test hook: the process ends (SIGKILL) at this step of an update over several stores.
+  std::string crashAt;
 };
 
 class App {
@@ -194,6 +196,7 @@ class App {
   bool saveFailed_ = false;
   bool saveFailShown_ = false;
   void reportSaveFailure();
+  void crashAt(const std::string& step);
 };
 
 }  // namespace tarvok::game
