@@ -1,6 +1,8 @@
 #include "engine/Engine.h"
 
 #include <chrono>
+#include <cmath>
+#include <optional>
 #include <thread>
 
 #include "engine/audio/Audio.h"
@@ -26,8 +28,13 @@ namespace tarvok::engine {
 namespace {
 
 constexpr const char* kTag = "engine";
-// How long advance waits, in real time, for web answers already in flight.
-constexpr auto kSettleLimit = std::chrono::seconds(10);
+// An advance that stops this many times in a row at one moment is caught in timers that keep
+// re-arming themselves for now.
+constexpr long kSameMomentLimit = 100'000;
+// The real time one advance may take before it gives up.
+constexpr int kRealTimeLimitS = 60;
+constexpr double kDefaultFrameRate = 30;
+constexpr double kDefaultCacheBytes = 48.0 * (1 << 20);
 
 std::unique_ptr<Clock> makeClock(const EngineConfig& c) {
   if (c.headless) return std::make_unique<VirtualClock>(c.wallMs, c.bootMs, c.timeZone);
@@ -100,12 +107,28 @@ struct Engine::Impl {
   // Last, so it goes first: the scenes still alive at shutdown are destroyed while every
   // service they may give back in destroy() (keys, text field, sounds, requests) still exists.
   SceneManager scenes;
+  int64_t frameMs = kFrameMs;
+  uint64_t scenesEndedSeen = 0;
   int64_t nextFrameMs = 0;
-  bool wasAnimating = false;
+  bool frameArmed = false;
+  // The loop time of the last stop whose animations were stepped.
+  int64_t settledAt = -1;
+  std::optional<std::chrono::steady_clock::time_point> settleDeadline;
 };
 
 Engine::Engine(EngineConfig config) : config_(std::move(config)) {
+  if (!(config_.frameRate > 0) || !std::isfinite(config_.frameRate)) {
+    logLine(kTag, "the frame rate must be a positive number; using 30");
+    config_.frameRate = kDefaultFrameRate;
+  }
+  if (!(config_.cacheBudgetBytes > 0) || !std::isfinite(config_.cacheBudgetBytes)) {
+    logLine(kTag, "the picture budget must be a positive number; using 48 MB");
+    config_.cacheBudgetBytes = kDefaultCacheBytes;
+  }
   impl_ = std::make_unique<Impl>(config_);
+  impl_->frameMs = std::clamp<int64_t>(std::llround(1000 / config_.frameRate), 1, 1000);
+  impl_->assets.setBudget(static_cast<size_t>(std::min(config_.cacheBudgetBytes, 1e15)));
+  impl_->renderer.setCacheBudget(static_cast<size_t>(std::min(config_.cacheBudgetBytes, 1e15)));
   const Stage& s = impl_->stage;
   setContentSize(s.contentWidth(), s.contentHeight());
 }
@@ -187,6 +210,20 @@ void Engine::turn() {
   const int64_t now = impl_->clock->loopMs();
   impl_->loop.timers().fire(now);
   impl_->scenes.step(now);
+  trimPictures();
+}
+
+void Engine::trimPictures() {
+  // A scene that went takes its pictures with it; otherwise the least recently used go while
+  // the decoded pictures are over their budget.
+  Impl& m = *impl_;
+  const uint64_t ended = m.scenes.scenesEnded();
+  if (ended != m.scenesEndedSeen) {
+    m.scenesEndedSeen = ended;
+    m.assets.trim(m.stage.root(), true);
+  } else if (m.assets.overBudget()) {
+    m.assets.trim(m.stage.root(), false);
+  }
 }
 
 void Engine::frame() {
@@ -195,6 +232,7 @@ void Engine::frame() {
   advanceSprites(impl_->stage.root(), now);
   impl_->events.dispatch(FrameEvent{now});
   impl_->scenes.step(now);
+  trimPictures();
 }
 
 bool Engine::animating() const {
@@ -205,52 +243,96 @@ bool Engine::animating() const {
   return playing;
 }
 
-void Engine::advance(int64_t ms) {
+int64_t Engine::frameMs() const {
+  return impl_->frameMs;
+}
+
+AdvanceResult Engine::advance(int64_t ms, AdvanceOptions options) {
   VirtualClock* vc = virtualClock();
-  if (vc == nullptr) {
-    logLine(kTag, "advance is for headless runs only");
-    return;
-  }
+  if (vc == nullptr) return {false, "advance is for headless runs only"};
+  Impl& m = *impl_;
+  const auto realStart = std::chrono::steady_clock::now();
   // Web answers on their way arrive before virtual time moves on: a request takes no virtual
-  // time, so a run gives the same result however fast the server answers.
-  auto settle = [this] {
-    if (impl_->loop.backgroundWork() == 0) return;
-    auto deadline = std::chrono::steady_clock::now() + kSettleLimit;
-    while (impl_->loop.backgroundWork() > 0 && std::chrono::steady_clock::now() < deadline) {
+  // time, so a run gives the same result however fast the server answers. Requests in flight
+  // together are waited for at most settleLimitMs in all, over every advance: a server that
+  // never answers holds the game up once, not on every advance until its time-out.
+  auto settle = [this, &m] {
+    if (m.loop.backgroundWork() == 0) {
+      m.settleDeadline.reset();
+      return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (!m.settleDeadline) {
+      m.settleDeadline =
+          now + std::chrono::milliseconds(std::max<int64_t>(0, config_.settleLimitMs));
+    }
+    while (m.loop.backgroundWork() > 0 && std::chrono::steady_clock::now() < *m.settleDeadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    if (m.loop.backgroundWork() == 0) m.settleDeadline.reset();
     turn();
   };
   settle();
   turn();
 
-  const int64_t target = vc->loopMs() + ms;
-  // Jump from one due timer or frame to the next; frames only while something animates.
-  for (long guard = 0; guard < 10'000'000; ++guard) {
+  const int64_t fms = m.frameMs;
+  const int64_t target = vc->loopMs() + std::max<int64_t>(0, ms);
+  int64_t lastNow = vc->loopMs();
+  long still = 0;  // stops in a row without the clock moving
+  for (uint64_t stops = 0;; ++stops) {
     settle();
     const int64_t now = vc->loopMs();
-    const bool anim = animating();
-    if (anim && !impl_->wasAnimating) impl_->nextFrameMs = now + kFrameMs;
-    impl_->wasAnimating = anim;
+    if (now != lastNow) {
+      lastNow = now;
+      still = 0;
+    } else if (++still > kSameMomentLimit) {
+      return {false, "timers keep firing at " + std::to_string(now) + " ms; stopped there"};
+    }
+    if ((stops & 1023) == 0 &&
+        std::chrono::steady_clock::now() - realStart > std::chrono::seconds(kRealTimeLimitS)) {
+      return {false, "stopped at " + std::to_string(now) + " ms after " +
+                         std::to_string(kRealTimeLimitS) +
+                         " s of real time: something needs every frame of the span"};
+    }
+    // Frames are drawn at the frame rate, as the window would, only when asked for; frame
+    // listeners get every frame whatever the option. Everything else moves by time alone, so
+    // it is stepped only where something is due.
+    const bool everyFrame = m.events.listeners(typeid(FrameEvent)) > 0;
+    const bool wantFrames =
+        everyFrame || (options.render && (animating() || m.stage.root().isDirty()));
+    if (wantFrames && !m.frameArmed) {
+      m.nextFrameMs = now + fms;
+      m.frameArmed = true;
+    } else if (!wantFrames) {
+      m.frameArmed = false;
+    }
 
     int64_t next = target;
-    if (auto due = impl_->loop.timers().nextDueMs()) next = std::min(next, std::max(now, *due));
-    if (anim) next = std::min(next, std::max(now, impl_->nextFrameMs));
-    if (next > now) {
-      vc->advance(next - now);
-    } else if (now >= target) {
-      const auto due = impl_->loop.timers().nextDueMs();
-      const bool timerDue = due && *due <= now;
-      const bool frameDue = anim && impl_->nextFrameMs <= now;
-      if (!timerDue && !frameDue) return;
+    auto soonest = [&](std::optional<int64_t> at) {
+      if (at) next = std::min(next, std::max(now, *at));
+    };
+    soonest(m.loop.timers().nextDueMs());
+    soonest(m.transitions.nextEventMs());
+    soonest(m.scenes.nextDueMs(now));
+    if (m.frameArmed) soonest(m.nextFrameMs);
+    if (now >= target && m.settledAt == now && m.loop.inboxEmpty()) {
+      auto dueNow = [now](std::optional<int64_t> at) { return at && *at <= now; };
+      if (!dueNow(m.loop.timers().nextDueMs()) && !dueNow(m.transitions.nextEventMs()) &&
+          !dueNow(m.scenes.nextDueMs(now)) && !(m.frameArmed && m.nextFrameMs <= now)) {
+        return {};
+      }
     }
+    if (next > now) vc->advance(next - now);
     turn();
-    if (anim && vc->loopMs() >= impl_->nextFrameMs) {
-      frame();
-      impl_->nextFrameMs += kFrameMs;
+    // Animations are stepped to the moment reached: their values depend on time alone.
+    frame();
+    m.settledAt = vc->loopMs();
+    if (m.frameArmed && vc->loopMs() >= m.nextFrameMs) {
+      if (options.render) m.renderer.render(m.stage);
+      m.nextFrameMs += fms;
+      if (m.nextFrameMs <= vc->loopMs()) m.nextFrameMs = vc->loopMs() + fms;
     }
   }
-  logLine(kTag, "advance stopped: timers keep starting at the same moment");
 }
 
 void Engine::touch(TouchPhase phase, int64_t finger, Point content) {
@@ -292,7 +374,8 @@ Point Engine::pixelToContent(Point px) const {
 }
 
 bool Engine::screenshot(const std::filesystem::path& file) {
-  impl_->renderer.render(impl_->stage);
+  // Everything is drawn anew: a screenshot never depends on what earlier frames left.
+  impl_->renderer.redrawAll(impl_->stage);
   return impl_->renderer.writePng(file);
 }
 

@@ -46,6 +46,27 @@ struct EngineConfig {
   // Pixels per content unit of the rendered frame (headless screenshots); the window renders
   // at its own pixel size.
   double renderScale = 0.5;
+  // Frames a second the window draws, and `advance` renders when asked to. Not a positive
+  // number: the default, with a log line.
+  double frameRate = 30;
+  // Bytes the decoded pictures and their screen-sized copies may take together. Not a positive
+  // number: the default, with a log line.
+  double cacheBudgetBytes = 48.0 * (1 << 20);
+  // The longest real time advance waits for web answers already in flight (milliseconds).
+  int64_t settleLimitMs = 10000;
+};
+
+// How an advance went: the time reached, or why it stopped short.
+struct AdvanceResult {
+  bool reached = true;
+  std::string error;
+  explicit operator bool() const { return reached; }
+};
+
+struct AdvanceOptions {
+  // Draw a frame at the frame rate, as the window would (the renderer's statistics then count
+  // them). Without it frames are drawn only for a screenshot.
+  bool render = false;
 };
 
 class Engine {
@@ -84,12 +105,18 @@ class Engine {
   // Whether anything animates, so a headless run must step frames.
   bool animating() const;
 
-  // Headless: moves the virtual clock by ms, firing timers at their due times and stepping
-  // frames at 30 a second while anything animates. Waits (in real time, bounded) for web
-  // answers already in flight so a run is repeatable.
-  void advance(int64_t ms);
+  // Headless: moves the virtual clock by ms. It jumps from one due moment to the next (a
+  // timer, a transition beginning or ending, a scene change ending) and steps the animations
+  // there; with options.render it also draws a frame at the frame rate while anything
+  // animates or changed. Waits (in real time, bounded by settleLimitMs for the requests in
+  // flight together) for web answers already on their way, so a run is repeatable. Answers
+  // why when the time cannot be reached (timers that keep firing at one moment, or frame
+  // listeners that need every frame of a span too long to step).
+  AdvanceResult advance(int64_t ms, AdvanceOptions options = {});
 
+  // Milliseconds between two frames at the default frame rate, and at the configured one.
   static constexpr int64_t kFrameMs = 1000 / 30;
+  int64_t frameMs() const;
 
   // ---- what backends feed in
   // A finger at a point in content units.
@@ -118,6 +145,7 @@ class Engine {
   bool exitRequested() const;
 
  private:
+  void trimPictures();
   struct Impl;
   EngineConfig config_;
   std::unique_ptr<Impl> impl_;

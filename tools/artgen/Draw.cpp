@@ -580,15 +580,4 @@ void glyph(cairo_t* cr, Glyph g, double cx, double cy, double s, Rgb color) {
   cairo_restore(cr);
 }
 
-uint64_t Rng::next() {
-  uint64_t z = (state_ += 0x9e3779b97f4a7c15ull);
-  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-  z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-  return z ^ (z >> 31);
-}
-
-double Rng::unit() {
-  return static_cast<double>(next() >> 11) * (1.0 / 9007199254740992.0);
-}
-
 }  // namespace tarvok::tools::art

@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "common/SeededRandom.h"
+
 namespace tarvok::tools::art {
 
 struct Rgb {
@@ -116,17 +118,6 @@ enum class Glyph {
 };
 void glyph(cairo_t* cr, Glyph g, double cx, double cy, double s, Rgb color);
 
-// Deterministic pseudo random numbers (splitmix64), so scattered details land
-// in the same places on every build.
-class Rng {
- public:
-  explicit Rng(uint64_t seed) : state_(seed) {}
-  uint64_t next();
-  double unit();  // [0, 1)
-  double range(double lo, double hi) { return lo + (hi - lo) * unit(); }
-
- private:
-  uint64_t state_;
-};
+using Rng = SeededRandom;
 
 }  // namespace tarvok::tools::art

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Avatar.h"
+#include "common/QuestionFade.h"
 
 namespace tarvok::tools::art {
 namespace {
@@ -118,6 +119,25 @@ void softMask(const Canvas& c, double inset, double feather, double radius) {
             c.h - 2 * (inset + feather), std::max(2.0, radius - feather));
   setColor(c.cr, pal::kWhite);
   cairo_fill(c.cr);
+}
+
+// The question picture's fade, pixel by pixel (see QuestionFade.h), grey as the masks are.
+void questionFade(const Canvas& c) {
+  cairo_surface_t* target = cairo_get_target(c.cr);
+  cairo_surface_flush(target);
+  unsigned char* data = cairo_image_surface_get_data(target);
+  const int stride = cairo_image_surface_get_stride(target);
+  const int w = cairo_image_surface_get_width(target), h = cairo_image_surface_get_height(target);
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
+    for (int x = 0; x < w; ++x) {
+      const double v =
+          fade::showing((x + 0.5) * fade::kMaskPixels / w, (y + 0.5) * fade::kMaskPixels / h);
+      const auto g = static_cast<uint32_t>(std::lround(v * 255));
+      row[x] = 0xff000000u | (g << 16) | (g << 8) | g;
+    }
+  }
+  cairo_surface_mark_dirty(target);
 }
 
 // ---------------------------------------------------------------- dialogs
@@ -248,11 +268,11 @@ void logoBoard(const Canvas& c, bool cracks) {
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
   for (int i = 0; i < 9; ++i) {
-    double a = i * 2 * kPi / 9 + rng.range(-0.2, 0.2);
-    double x = hx, y = hy, len = rng.range(110, 190);
+    double a = i * 2 * kPi / 9 + rng.uniform(-0.2, 0.2);
+    double x = hx, y = hy, len = rng.uniform(110, 190);
     cairo_move_to(cr, x, y);
     for (int k = 0; k < 5; ++k) {
-      a += rng.range(-0.35, 0.35);
+      a += rng.uniform(-0.35, 0.35);
       x += std::cos(a) * len / 5;
       y += std::sin(a) * len / 5;
       cairo_line_to(cr, x, y);
@@ -279,9 +299,10 @@ void logoFire(const Canvas& c) {
     for (int i = 0; i < tongues; ++i) {
       const double u = tongues == 1 ? 0.5 : double(i) / (tongues - 1);
       const double x = cx - spread + 2 * spread * u;
-      const double tall = (250 + 180 * std::sin(kPi * u)) * (1 - layer * 0.16) + rng.range(-20, 20);
+      const double tall =
+          (250 + 180 * std::sin(kPi * u)) * (1 - layer * 0.16) + rng.uniform(-20, 20);
       const double w = 150 - layer * 22;
-      const double lean = (u - 0.5) * 60 + rng.range(-10, 10);
+      const double lean = (u - 0.5) * 60 + rng.uniform(-10, 10);
       auto tongue = [&](cairo_t* k) {
         cairo_move_to(k, x - w / 2, base);
         cairo_curve_to(k, x - w * 0.75, base - tall * 0.45, x - w * 0.05 + lean * 0.3,
@@ -897,10 +918,10 @@ void background(const Canvas& c) {
   // scattered pins and question marks, always at the same spots
   Rng rng(1422);
   for (int i = 0; i < 46; ++i) {
-    const double x = rng.range(0, c.w), y = rng.range(0, c.h), s = rng.range(30, 70);
+    const double x = rng.uniform(0, c.w), y = rng.uniform(0, c.h), s = rng.uniform(30, 70);
     cairo_save(cr);
     cairo_translate(cr, x, y);
-    cairo_rotate(cr, rng.range(-0.5, 0.5));
+    cairo_rotate(cr, rng.uniform(-0.5, 0.5));
     glyph(cr, i % 3 == 0 ? Glyph::Question : Glyph::Pin, 0, 0, s, pal::kWhite);
     cairo_restore(cr);
   }
@@ -1167,7 +1188,7 @@ std::map<std::string, DrawFn> pictureTable() {
   });
   add("pin_confirm_sign", [](const Canvas& c) { discButton(c, pal::kGreen, Glyph::Check, 0.5); });
   add("pin_dismiss", [](const Canvas& c) { discButton(c, hex("#7d8a8c"), Glyph::Cross, 0.45); });
-  add("questionMask250_2", [](const Canvas& c) { softMask(c, 2, 18, 30); });
+  add("questionMask250_2", questionFade);
   add("plus", [](const Canvas& c) {
     auto p = [&](cairo_t* k) {
       roundRect(k, c.w * 0.36, c.h * 0.1, c.w * 0.28, c.h * 0.76, 14);
@@ -1363,7 +1384,7 @@ std::map<std::string, DrawFn> pictureTable() {
     glyph(c.cr, Glyph::Trophy, c.w / 2, c.h * 0.45, c.w * 0.5, pal::kWhite);
     Rng rng(800);
     for (int i = 0; i < 30; ++i) {
-      const double a = rng.range(0, 2 * kPi), r = rng.range(60, 150);
+      const double a = rng.uniform(0, 2 * kPi), r = rng.uniform(60, 150);
       roundRect(c.cr, c.w / 2 + r * std::cos(a), c.h * 0.45 + r * std::sin(a), 10, 6, 2);
       setColor(c.cr, kCycle[static_cast<size_t>(i) % kCycle.size()]);
       cairo_fill(c.cr);

@@ -20,55 +20,13 @@
 #include <vector>
 
 #include "Pictures.h"
+#include "check/ArtCheck.h"
 #include "check/Manifest.h"
-
-// jpeglib.h needs size_t and FILE declared first.
-// clang-format off
-#include <cstddef>
-#include <cstdio>
-#include <jpeglib.h>
-// clang-format on
 
 namespace fs = std::filesystem;
 using namespace tarvok::tools;
 
 namespace {
-
-bool writeJpeg(cairo_surface_t* s, const std::string& file) {
-  std::FILE* f = std::fopen(file.c_str(), "wb");
-  if (!f) return false;
-  jpeg_compress_struct info;
-  jpeg_error_mgr err;
-  info.err = jpeg_std_error(&err);
-  jpeg_create_compress(&info);
-  jpeg_stdio_dest(&info, f);
-  const int w = cairo_image_surface_get_width(s);
-  const int h = cairo_image_surface_get_height(s);
-  info.image_width = static_cast<JDIMENSION>(w);
-  info.image_height = static_cast<JDIMENSION>(h);
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 88, TRUE);
-  jpeg_start_compress(&info, TRUE);
-  cairo_surface_flush(s);
-  const unsigned char* data = cairo_image_surface_get_data(s);
-  const int stride = cairo_image_surface_get_stride(s);
-  std::vector<unsigned char> row(static_cast<size_t>(w) * 3);
-  for (int y = 0; y < h; ++y) {
-    const auto* px = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
-    for (int x = 0; x < w; ++x) {
-      row[x * 3] = static_cast<unsigned char>(px[x] >> 16);
-      row[x * 3 + 1] = static_cast<unsigned char>(px[x] >> 8);
-      row[x * 3 + 2] = static_cast<unsigned char>(px[x]);
-    }
-    unsigned char* rp = row.data();
-    jpeg_write_scanlines(&info, &rp, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  return std::fclose(f) == 0;
-}
 
 // Draws one picture; nullptr (and a message) when its drawing fails.
 cairo_surface_t* render(const art::DrawFn& draw, const ResEntry& e) {
@@ -95,7 +53,7 @@ bool writePicture(const art::DrawFn& draw, const ResEntry& e, const fs::path& ou
   fs::create_directories(target.parent_path(), ec);
   const fs::path tmp = target.string() + ".part";
   bool ok = e.kind == ResKind::Jpeg
-                ? writeJpeg(s, tmp.string())
+                ? writeJpeg(s, tmp.string(), 88)
                 : cairo_surface_write_to_png(s, tmp.c_str()) == CAIRO_STATUS_SUCCESS;
   cairo_surface_destroy(s);
   if (ok) {

@@ -9,55 +9,37 @@
 #include <set>
 #include <sstream>
 
+#include "common/QuestionFade.h"
+#include "game/level/geometry/Area.h"
+
 namespace tarvok::tools {
 namespace {
 
+using game::Area;
 using nlohmann::json;
 
 struct Pt {
   double x = 0, y = 0;
 };
 
-struct Area {
-  bool circle = false;
-  Pt c;
-  double r = 0;
-  std::vector<Pt> poly;
-};
-
-bool insidePoly(const std::vector<Pt>& v, Pt p) {
-  bool in = false;
-  for (std::size_t i = 0, j = v.size() - 1; i < v.size(); j = i++) {
-    const Pt a = v[i], b = v[j];
-    if (((a.y < p.y && p.y <= b.y) || (b.y < p.y && p.y <= a.y)) && (a.x <= p.x || b.x <= p.x) &&
-        a.x + (p.y - a.y) / (b.y - a.y) * (b.x - a.x) < p.x)
-      in = !in;
-  }
-  return in;
-}
-
-double distance(const Area& a, Pt p) {
-  if (a.circle) return std::max(0.0, std::hypot(p.x - a.c.x, p.y - a.c.y) - a.r);
-  if (insidePoly(a.poly, p)) return 0;
-  double best = 1e18;
-  for (std::size_t i = 0, j = a.poly.size() - 1; i < a.poly.size(); j = i++) {
-    const Pt s = a.poly[j], e = a.poly[i];
-    const double dx = e.x - s.x, dy = e.y - s.y, len2 = dx * dx + dy * dy;
-    double t = len2 > 0 ? ((p.x - s.x) * dx + (p.y - s.y) * dy) / len2 : 0;
-    t = std::clamp(t, 0.0, 1.0);
-    const double qx = s.x + t * dx - p.x, qy = s.y + t * dy - p.y;
-    best = std::min(best, qx * qx + qy * qy);
-  }
-  return std::sqrt(best);
-}
-
 // Farthest point of an area from a centre: the disc around that centre holds the area when
 // its radius reaches this far.
 double reach(const Area& a, Pt c) {
-  if (a.circle) return std::hypot(a.c.x - c.x, a.c.y - c.y) + a.r;
+  if (a.radius) return std::hypot(a.xCenter - c.x, a.yCenter - c.y) + *a.radius;
   double far = 0;
-  for (const Pt& v : a.poly) far = std::max(far, std::hypot(v.x - c.x, v.y - c.y));
+  for (std::size_t i = 0; i + 1 < a.vertices.size(); i += 2)
+    far = std::max(far, std::hypot(a.vertices[i] - c.x, a.vertices[i + 1] - c.y));
   return far;
+}
+
+// The game's own polygon from the check's vertex list.
+Area polygonArea(const std::vector<Pt>& v, Pt c) {
+  std::vector<double> flat;
+  for (const Pt& p : v) {
+    flat.push_back(p.x);
+    flat.push_back(p.y);
+  }
+  return Area::polygon(std::move(flat), {c.x, c.y});
 }
 
 std::string num(double v) {
@@ -193,13 +175,13 @@ std::optional<std::string> checkRecord(const json& rec, const PictureProbe& prob
       if (std::abs(bc.x - c->x) > 0.01 || std::abs(bc.y - c->y) > 0.01)
         return "centers entry " + std::to_string(i + 1) + " is not the bounding-box centre (" +
                num(bc.x) + ", " + num(bc.y) + ")";
-      areas.push_back({false, *c, 0, *v});
+      areas.push_back(polygonArea(*v, *c));
     }
   } else if (rec.contains("r")) {
     if (!isNumber(rec["r"]) || rec["r"].get<double>() <= 0) return "radius r is not positive";
     auto c = rec.contains("center") ? point(rec["center"]) : std::nullopt;
     if (!c) return "circle without a center";
-    areas.push_back({true, *c, rec["r"].get<double>(), {}});
+    areas.push_back(Area::circle(rec["r"].get<double>(), {c->x, c->y}));
   } else if (rec.contains("poly")) {
     auto v = vertices(rec["poly"]);
     if (!v) return "poly is not a vertex list";
@@ -209,7 +191,7 @@ std::optional<std::string> checkRecord(const json& rec, const PictureProbe& prob
     if (std::abs(bc.x - c->x) > 0.01 || std::abs(bc.y - c->y) > 0.01)
       return "center is not the polygon's bounding-box centre (" + num(bc.x) + ", " + num(bc.y) +
              ")";
-    areas.push_back({false, *c, 0, *v});
+    areas.push_back(polygonArea(*v, *c));
   } else {
     return "no answer area (r, poly or polys)";
   }
@@ -217,13 +199,47 @@ std::optional<std::string> checkRecord(const json& rec, const PictureProbe& prob
     const Area& a = areas[i];
     const std::string which =
         areas.size() > 1 ? "answer area " + std::to_string(i + 1) : "answer area";
-    if (a.circle) {
-      if (a.c.x - a.r < -hw || a.c.x + a.r > hw || a.c.y - a.r < -hh || a.c.y + a.r > hh)
+    if (a.radius) {
+      const double r = *a.radius;
+      if (a.xCenter - r < -hw || a.xCenter + r > hw || a.yCenter - r < -hh || a.yCenter + r > hh)
         return which + " leaves" + frame;
     } else {
-      for (const Pt& p : a.poly)
+      for (std::size_t k = 0; k + 1 < a.vertices.size(); k += 2) {
+        const Pt p{a.vertices[k], a.vertices[k + 1]};
         if (!inPicture(p))
           return which + " leaves" + frame + " at (" + num(p.x) + ", " + num(p.y) + ")";
+      }
+    }
+  }
+
+  // An answer must show in full: none of it under the fade at the picture's edge.
+  for (const PictureFrame& f : fadeFrames()) {
+    const PictureFrame::Box clear = f.clearOfFade(*size);
+    for (std::size_t i = 0; i < areas.size(); ++i) {
+      const Area& a = areas[i];
+      double x0 = a.xCenter, x1 = a.xCenter, y0 = a.yCenter, y1 = a.yCenter;
+      if (a.radius) {
+        x0 -= *a.radius;
+        x1 += *a.radius;
+        y0 -= *a.radius;
+        y1 += *a.radius;
+      } else {
+        for (std::size_t k = 0; k + 1 < a.vertices.size(); k += 2) {
+          x0 = std::min(x0, a.vertices[k]);
+          x1 = std::max(x1, a.vertices[k]);
+          y0 = std::min(y0, a.vertices[k + 1]);
+          y1 = std::max(y1, a.vertices[k + 1]);
+        }
+      }
+      if (x0 < clear.x0 || x1 > clear.x1 || y0 < clear.y0 || y1 > clear.y1) {
+        const std::string which =
+            areas.size() > 1 ? "answer area " + std::to_string(i + 1) : "answer area";
+        return which + " reaches into the faded edge on " + f.name + " (it spans " +
+               num(std::round(x0)) + ".." + num(std::round(x1)) + " x " + num(std::round(y0)) +
+               ".." + num(std::round(y1)) + "; the picture shows in full over " +
+               num(std::ceil(clear.x0)) + ".." + num(std::floor(clear.x1)) + " x " +
+               num(std::ceil(clear.y0)) + ".." + num(std::floor(clear.y1)) + ")";
+      }
     }
   }
 
@@ -254,15 +270,15 @@ std::optional<std::string> checkRecord(const json& rec, const PictureProbe& prob
 
   if (rec.contains("wrongPlaces")) {
     const json& w = rec["wrongPlaces"];
-    if (!w.is_array() || w.size() < 2 || w.size() > 3)
-      return "wrongPlaces must hold two or three points";
+    // One of three shows the answer and every decoy: two decoys make the three pins.
+    if (!w.is_array() || w.size() != 2) return "wrongPlaces must hold two points";
     const double clear = opt.fixMargin + opt.decoyClearance;
     for (std::size_t i = 0; i < w.size(); ++i) {
       auto p = point(w[i]);
       if (!p) return "wrongPlaces entry " + std::to_string(i + 1) + " is not a point";
       if (!inPicture(*p)) return "decoy " + std::to_string(i + 1) + " lies outside" + frame;
       for (const Area& a : areas)
-        if (distance(a, *p) <= clear)
+        if (a.pointDistance(p->x, p->y) <= clear)
           return "decoy " + std::to_string(i + 1) + " is within " + num(clear) +
                  " px of an answer area";
     }
@@ -380,6 +396,25 @@ std::vector<DeviceProfile> deviceProfiles() {
     out.push_back(d);
   }
   return out;
+}
+
+PictureFrame::Box PictureFrame::clearOfFade(const PictureSize& p) const {
+  const double areaH = bottom - top;
+  const double fit = (static_cast<double>(p.height) / p.width < areaH / width) ? width / p.width
+                                                                               : areaH / p.height;
+  // The fade in the picture group's frame (origin at the area's centre), then in pixels.
+  const double fadeH = bottom - kFadeTrim;
+  const double bandX = fade::kBand * width / fade::kMaskPixels;
+  const double bandY = fade::kBand * fadeH / fade::kMaskPixels;
+  const double fadeTop = -kFadeAbove - fadeH / 2, fadeBottom = -kFadeAbove + fadeH / 2;
+  return {(-width / 2 + bandX) / fit, (fadeTop + bandY) / fit, (width / 2 - bandX) / fit,
+          (fadeBottom - bandY) / fit};
+}
+
+std::vector<PictureFrame> fadeFrames() {
+  // iphonex: the question plate ends at 307.85 and the bottom bar starts at 1225.74; a banner
+  // (115 units) lifts the bar by its height.
+  return {{"iphonex", 657, 307.85, 1225.74}, {"iphonex with a banner", 657, 307.85, 1110.74}};
 }
 
 std::pair<int, int> lineAndColumn(std::string_view text, std::size_t byteOffset) {

@@ -41,6 +41,26 @@ struct DeviceProfile {
 
 std::vector<DeviceProfile> deviceProfiles();
 
+// The picture area of a screen as the level scene lays it out (content units): the picture is
+// fitted into width x (bottom - top) about the area's centre, and its fade is stretched over
+// the whole width and from kFadeAbove above that centre over (bottom - kFadeTrim) units.
+struct PictureFrame {
+  std::string name;
+  double width = 0, top = 0, bottom = 0;
+  static constexpr double kFadeAbove = 92;
+  static constexpr double kFadeTrim = 72;
+
+  struct Box {
+    double x0, y0, x1, y1;
+  };
+  // Where a picture shows in full, clear of the fade's band, in the picture's own pixels.
+  Box clearOfFade(const PictureSize& picture) const;
+};
+
+// The narrowest screen, where the fade's band covers most of the picture: its picture area
+// without a banner, and with one below it.
+std::vector<PictureFrame> fadeFrames();
+
 struct Problem {
   int position = 0;  // catalogue position (1-based); 0 for the file as a whole
   std::string reason;

@@ -1,5 +1,7 @@
 // Grids of look-alikes: the odd letter or shape, hidden items, flags, invented logos, device
 // icons, keyboards and answer cards.
+#include <stdexcept>
+
 #include "Scene.h"
 
 namespace tarvok::tools::puzzlegen {
@@ -52,7 +54,7 @@ TARVOK_PUZZLE_GENERATOR(gen_odd_text) {
                     odd = param<std::string>(p, "odd", "ت");
   const double size = param(p, "size", 48.0);
   auto g = cells(s, cols, rows, 20, 6);
-  const int at = s.rng.range(0, int(g.size()) - 1);
+  const int at = s.rng.between(0, int(g.size()) - 1);
   for (int i = 0; i < int(g.size()); ++i) {
     const Cell& c = g[i];
     s.text(i == at ? odd : same, c.x + c.w / 2, c.y + c.h / 2, size, "#3d405b");
@@ -74,7 +76,7 @@ TARVOK_PUZZLE_GENERATOR(gen_odd_shape) {
   const std::string col = param<std::string>(p, "color", "#e76f51"),
                     col2 = param<std::string>(p, "color2", "#e98a6f");
   auto g = cells(s, cols, rows, 20, 8);
-  const int at = s.rng.range(0, int(g.size()) - 1);
+  const int at = s.rng.between(0, int(g.size()) - 1);
   for (int i = 0; i < int(g.size()); ++i) {
     const Cell& c = g[i];
     const double cx = c.x + c.w / 2, cy = c.y + c.h / 2, r = std::min(c.w, c.h) * 0.38;
@@ -193,15 +195,15 @@ TARVOK_PUZZLE_GENERATOR(gen_find_item) {
   };
   const Pt at = freeSpot();
   placed.push_back(at);
-  draw(target, at.x, at.y, r, colors[s.rng.range(0, int(colors.size()) - 1)]);
+  draw(target, at.x, at.y, r, colors[s.rng.between(0, int(colors.size()) - 1)]);
   s.answerCircle(at, r * 1.1);
   for (int i = 0; i < count; ++i) {
     std::string k;
-    do k = kinds[s.rng.range(0, int(kinds.size()) - 1)];
+    do k = kinds[s.rng.between(0, int(kinds.size()) - 1)];
     while (k == target);
     const Pt q = freeSpot();
     placed.push_back(q);
-    draw(k, q.x, q.y, r, colors[s.rng.range(0, int(colors.size()) - 1)]);
+    draw(k, q.x, q.y, r, colors[s.rng.between(0, int(colors.size()) - 1)]);
     if (i < 4) s.decoy(q);
   }
   if (r < 28) s.maxScale = 3;
@@ -233,6 +235,9 @@ void hoistTriangle(Scene& s, const Cell& c, const std::string& col, double depth
   s.polygon({{c.x, c.y}, {c.x + c.w * depth, c.y + c.h / 2}, {c.x, c.y + c.h}}, col);
 }
 }  // namespace
+
+// The flags of GenFlags.cpp.
+bool drawMoreFlag(Scene& s, const std::string& name, double x, double y, double w, double h);
 
 bool drawFlag(Scene& s, const std::string& name, const Cell& c) {
   const double mx = c.x + c.w / 2, my = c.y + c.h / 2;
@@ -383,7 +388,7 @@ bool drawFlag(Scene& s, const std::string& name, const Cell& c) {
     v.push_back({c.x + band, c.y + c.h});
     v.push_back({c.x, c.y + c.h});
     s.polygon(v, "#ffffff");
-  } else
+  } else if (!drawMoreFlag(s, name, c.x, c.y, c.w, c.h))
     return false;
   s.rect(c.x, c.y, c.w, 1, "#999999");
   s.rect(c.x, c.y + c.h - 1, c.w, 1, "#999999");
@@ -407,7 +412,7 @@ TARVOK_PUZZLE_GENERATOR(gen_flags) {
     Cell c = g[order[i]];
     const double fh = std::min(c.h, c.w * 2 / 3);
     c = {c.x, c.y + (c.h - fh) / 2, c.w, fh};
-    drawFlag(s, names[i], c);
+    if (!drawFlag(s, names[i], c)) throw std::runtime_error("no design for the flag " + names[i]);
     if (i == 0)
       answerCell(s, c);
     else
@@ -425,8 +430,8 @@ struct Mark {
 Mark makeMark(Rng& r) {
   const std::vector<std::string> cols{"#0a9396", "#ee9b00", "#ae2012", "#3a86ff",
                                       "#8338ec", "#2b9348", "#ff006e", "#264653"};
-  Mark m{r.range(0, 3), r.range(0, 4), cols[r.range(0, 7)], ""};
-  do m.c2 = cols[r.range(0, 7)];
+  Mark m{r.between(0, 3), r.between(0, 4), cols[r.between(0, 7)], ""};
+  do m.c2 = cols[r.between(0, 7)];
   while (m.c2 == m.c1);
   return m;
 }
@@ -496,7 +501,7 @@ TARVOK_PUZZLE_GENERATOR(gen_logo) {
   };
   if (mode == "odd") {
     auto g = cells(s, 3, 4, 30, 20);
-    const int at = s.rng.range(0, int(g.size()) - 1);
+    const int at = s.rng.between(0, int(g.size()) - 1);
     for (int i = 0; i < int(g.size()); ++i) {
       variant(g[i], i == at ? change : "same");
       if (i == at)
@@ -642,7 +647,7 @@ TARVOK_PUZZLE_GENERATOR(gen_icons) {
     if (k != target) pool.push_back(k);
   s.rng.shuffle(pool);
   auto g = cells(s, 3, 4, 30, 24);
-  const int at = s.rng.range(0, int(g.size()) - 1);
+  const int at = s.rng.between(0, int(g.size()) - 1);
   for (int i = 0, j = 0; i < int(g.size()); ++i) {
     const Cell& c = g[i];
     s.roundRect(c.x, c.y, c.w, c.h, 24, "#dee2e6");

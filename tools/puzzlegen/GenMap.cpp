@@ -1,9 +1,11 @@
 // Maps drawn from the Natural Earth extract: the answer is a real country outline, or the dot
 // of a city among other dots.
 #include <algorithm>
+#include <sstream>
 #include <stdexcept>
 
 #include "Scene.h"
+#include "game/level/geometry/Area.h"
 
 namespace tarvok::tools::puzzlegen {
 
@@ -57,12 +59,12 @@ std::vector<Pt> simplified(const std::vector<Pt>& v, double eps) {
 }
 
 bool inside(const std::vector<Pt>& v, Pt p) {
-  bool in = false;
-  for (std::size_t i = 0, j = v.size() - 1; i < v.size(); j = i++)
-    if (((v[i].y < p.y && p.y <= v[j].y) || (v[j].y < p.y && p.y <= v[i].y)) &&
-        v[i].x + (p.y - v[i].y) / (v[j].y - v[i].y) * (v[j].x - v[i].x) < p.x)
-      in = !in;
-  return in;
+  std::vector<double> flat;
+  for (const Pt& q : v) {
+    flat.push_back(q.x);
+    flat.push_back(q.y);
+  }
+  return game::Area::polygon(std::move(flat), {}).isPointIn(p.x, p.y);
 }
 
 double edgeDistance(const std::vector<Pt>& v, Pt p) {
@@ -101,6 +103,47 @@ Pt interiorPoint(const std::vector<Pt>& v) {
   return best;
 }
 
+// The outlines are in longitude and latitude, and a ring that crosses the date line jumps a
+// whole turn of longitude where it does (Chukotka, Wrangel Island, a Fiji islet): drawn as it
+// is, it strikes a line across the map and fills a band of sea as land. Carrying each point
+// past the jump (to 180.5 rather than -179.5) keeps the ring in one piece; the map then draws
+// it once more a turn east or west where its region needs that side. An edge along a pole
+// (Antarctica's bottom) is a true edge of the flat map and stays.
+bool alongPole(Pt a, Pt b) {
+  return std::abs(a.y) >= 89.9 && std::abs(b.y) >= 89.9;
+}
+
+std::vector<Pt> acrossDateLine(const std::vector<Pt>& ring) {
+  std::vector<Pt> out;
+  out.reserve(ring.size());
+  double shift = 0;
+  for (const Pt& ll : ring) {
+    Pt q{ll.x + shift, ll.y};
+    if (!out.empty() && !alongPole(out.back(), q) && std::abs(q.x - out.back().x) > 180) {
+      const double turns = std::round((q.x - out.back().x) / 360);
+      shift -= 360 * turns;
+      q.x -= 360 * turns;
+    }
+    out.push_back(q);
+  }
+  return out;
+}
+
+// A ring that still jumps half a turn or more between two points would be drawn across the
+// whole map: refuse it rather than ship the picture.
+void requireContinuous(const std::vector<Pt>& ring, const std::string& country) {
+  auto deg = [](double v) {
+    std::ostringstream o;
+    o << v;
+    return o.str();
+  };
+  for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++)
+    if (!alongPole(ring[j], ring[i]) && std::abs(ring[i].x - ring[j].x) >= 180)
+      throw std::runtime_error("an outline of " + country + " jumps from longitude " +
+                               deg(ring[j].x) + " to " + deg(ring[i].x) + " at latitude " +
+                               deg(ring[i].y) + " (it crosses the date line)");
+}
+
 }  // namespace
 
 TARVOK_PUZZLE_GENERATOR(gen_map) {
@@ -118,28 +161,32 @@ TARVOK_PUZZLE_GENERATOR(gen_map) {
   double answerArea = 0;
   std::vector<Pt> neighbours;
   for (const auto& [name, rings] : s.ctx.geo->countries) {
-    for (const auto& ring : rings) {
-      std::vector<Pt> v;
-      bool near = false;
-      for (Pt ll : ring) {
-        const Pt q = proj(ll.x, ll.y);
-        v.push_back(q);
-        near = near || (std::abs(q.x) < s.w && std::abs(q.y) < s.h);
-      }
-      if (!near || v.size() < 3) continue;
-      s.polygon(v, highlight);
-      s.polygonPath(v);
-      s.color("#6c757d");
-      cairo_set_line_width(s.cr, 1.4);
-      cairo_stroke(s.cr);
-      const double a = std::abs(signedArea(v));
-      if (name == target && a > answerArea) {
-        answerArea = a;
-        answer = v;
-      } else if (name != target && a > 2500) {
-        const Pt c = interiorPoint(simplified(v, 2));
-        if (std::abs(c.x) < s.w / 2.0 - 30 && std::abs(c.y) < s.h / 2.0 - 30)
-          neighbours.push_back(c);
+    for (const auto& raw : rings) {
+      const std::vector<Pt> ring = acrossDateLine(raw);
+      requireContinuous(ring, name);
+      for (const double turn : {-360.0, 0.0, 360.0}) {
+        std::vector<Pt> v;
+        bool near = false;
+        for (Pt ll : ring) {
+          const Pt q = proj(ll.x + turn, ll.y);
+          v.push_back(q);
+          near = near || (std::abs(q.x) < s.w && std::abs(q.y) < s.h);
+        }
+        if (!near || v.size() < 3) continue;
+        s.polygon(v, highlight);
+        s.polygonPath(v);
+        s.color("#6c757d");
+        cairo_set_line_width(s.cr, 1.4);
+        cairo_stroke(s.cr);
+        const double a = std::abs(signedArea(v));
+        if (name == target && a > answerArea) {
+          answerArea = a;
+          answer = v;
+        } else if (name != target && a > 2500) {
+          const Pt c = interiorPoint(simplified(v, 2));
+          if (std::abs(c.x) < s.w / 2.0 - 30 && std::abs(c.y) < s.h / 2.0 - 30)
+            neighbours.push_back(c);
+        }
       }
     }
   }

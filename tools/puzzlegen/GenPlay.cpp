@@ -38,13 +38,13 @@ TARVOK_PUZZLE_GENERATOR(gen_maze) {
         stack.pop_back();
         continue;
       }
-      const int n = nb[s.rng.range(0, int(nb.size()) - 1)];
+      const int n = nb[s.rng.between(0, int(nb.size()) - 1)];
       seen[n] = true;
       open.insert({std::min(c, n), std::max(c, n)});
       stack.push_back(n);
     }
-    entrance = s.rng.range(1, C - 2);
-    answerDoor = s.rng.range(0, 2);
+    entrance = s.rng.between(1, C - 2);
+    answerDoor = s.rng.between(0, 2);
     // Paths from the entrance through the tree.
     auto pathTo = [&](int goal) {
       std::vector<int> prev(C * R, -2);
@@ -206,7 +206,7 @@ TARVOK_PUZZLE_GENERATOR(gen_diff) {
   auto add = [&](int kind, double r, double yLo, double yHi) {
     const Pt q = spot(r, yLo, yHi);
     things.push_back({kind, q.x, q.y, r,
-                      kind == 4 ? "#ffffff" : colors[s.rng.range(0, int(colors.size()) - 1)]});
+                      kind == 4 ? "#ffffff" : colors[s.rng.between(0, int(colors.size()) - 1)]});
   };
   add(5, 45, topY + 55, topY + 90);
   for (int i = 0; i < 2; ++i) add(4, 40, topY + 60, horizon - 70);
@@ -215,7 +215,7 @@ TARVOK_PUZZLE_GENERATOR(gen_diff) {
   for (int i = 0; i < 2; ++i) add(0, 48, horizon + 30, topY + ph - 60);
   for (int i = 0; i < 3; ++i) add(1, 42, horizon + 20, topY + ph - 50);
   for (int i = 0; i < 4; ++i) add(2, 20, topY + ph - 60, topY + ph - 24);
-  int which = s.rng.range(1, int(things.size()) - 1);
+  int which = s.rng.between(1, int(things.size()) - 1);
   // Early pictures change something large: a bird or a flower is a hard find on a phone.
   const double minSize = param(p, "minSize", 0.0);
   while (things[which].r < minSize) which = which % (int(things.size()) - 1) + 1;
@@ -299,8 +299,9 @@ TARVOK_PUZZLE_GENERATOR(gen_field) {
           s.answerBox(-W * 0.06 - 4, sgn > 0 ? H / 2 - 6 : -H / 2 - 16, W * 0.06 + 4,
                       sgn > 0 ? H / 2 + 16 : -H / 2 + 6);
         else if (target == "corner") {
-          s.answerCircle({W / 2, sgn * H / 2}, 30);
-          s.answerCircle({-W / 2, sgn * H / 2}, 30);
+          // 22 px about the corner: a wider disc would reach into the picture's faded edge.
+          s.answerCircle({W / 2, sgn * H / 2}, 22);
+          s.answerCircle({-W / 2, sgn * H / 2}, 22);
         } else if (target == "box")
           s.answerBox(-W * 0.3, sgn > 0 ? H / 2 - H * 0.16 : -H / 2, W * 0.3,
                       sgn > 0 ? H / 2 : -H / 2 + H * 0.16);
@@ -394,7 +395,7 @@ TARVOK_PUZZLE_GENERATOR(gen_ball) {
     players.push_back(q);
   }
   // The ball near one player's feet.
-  const Pt by = players[s.rng.range(0, n - 1)];
+  const Pt by = players[s.rng.between(0, n - 1)];
   const double ang = s.rng.uniform(0, 2 * kPi);
   const Pt ball{std::clamp(by.x + 26 * std::cos(ang), -W / 2 + 10, W / 2 - 10),
                 std::clamp(by.y + 26 * std::sin(ang), -H / 2 + 10, H / 2 - 10)};

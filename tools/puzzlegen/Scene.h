@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "common/SeededRandom.h"
+
 namespace tarvok::tools::puzzlegen {
 
 using nlohmann::json;
@@ -34,30 +36,7 @@ struct Cover {
   Pt c;
 };
 
-// splitmix64: small, fast and the same on every platform, so pictures never drift.
-class Rng {
- public:
-  explicit Rng(std::uint64_t seed) : s_(seed) {}
-  std::uint64_t next() {
-    std::uint64_t z = (s_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  double unit() { return static_cast<double>(next() >> 11) * (1.0 / 9007199254740992.0); }
-  double uniform(double a, double b) { return a + (b - a) * unit(); }
-  int range(int lo, int hi) {
-    return lo + static_cast<int>(next() % static_cast<std::uint64_t>(hi - lo + 1));
-  }
-  bool chance(double p) { return unit() < p; }
-  template <class T>
-  void shuffle(std::vector<T>& v) {
-    for (std::size_t i = v.size(); i > 1; --i) std::swap(v[i - 1], v[next() % i]);
-  }
-
- private:
-  std::uint64_t s_;
-};
+using Rng = tarvok::tools::SeededRandom;
 
 std::uint64_t hashName(const std::string& s);
 

@@ -18,6 +18,7 @@
 
 #include "Check.h"
 #include "Scene.h"
+#include "game/level/geometry/Area.h"
 
 namespace fs = std::filesystem;
 using namespace tarvok::tools::puzzlegen;
@@ -40,21 +41,15 @@ ojson jpt(Pt p) {
   return ojson{{"x", round1(p.x)}, {"y", round1(p.y)}};
 }
 
+// How far a point lies from an answer area, judged by the game's own code (0 inside).
 double distanceTo(const Area& a, Pt p) {
-  if (a.circle) return std::max(0.0, std::hypot(p.x - a.c.x, p.y - a.c.y) - a.r);
-  bool in = false;
-  const auto& v = a.poly;
-  double best = 1e18;
-  for (std::size_t i = 0, j = v.size() - 1; i < v.size(); j = i++) {
-    if (((v[i].y < p.y && p.y <= v[j].y) || (v[j].y < p.y && p.y <= v[i].y)) &&
-        v[i].x + (p.y - v[i].y) / (v[j].y - v[i].y) * (v[j].x - v[i].x) < p.x)
-      in = !in;
-    const double dx = v[i].x - v[j].x, dy = v[i].y - v[j].y, l2 = dx * dx + dy * dy;
-    const double t =
-        l2 > 0 ? std::clamp(((p.x - v[j].x) * dx + (p.y - v[j].y) * dy) / l2, 0.0, 1.0) : 0;
-    best = std::min(best, std::hypot(v[j].x + t * dx - p.x, v[j].y + t * dy - p.y));
+  if (a.circle) return tarvok::game::Area::circle(a.r, {a.c.x, a.c.y}).pointDistance(p.x, p.y);
+  std::vector<double> flat;
+  for (const Pt& v : a.poly) {
+    flat.push_back(v.x);
+    flat.push_back(v.y);
   }
-  return in ? 0 : best;
+  return tarvok::game::Area::polygon(std::move(flat), {a.c.x, a.c.y}).pointDistance(p.x, p.y);
 }
 
 Pt boxCentre(const std::vector<Pt>& v) {
@@ -75,9 +70,9 @@ double reach(const Area& a, Pt c) {
   return far;
 }
 
-// Clips a polygon to the picture (Sutherland-Hodgman), so a road or field that runs off the
-// edge still gives an answer area inside the picture.
-std::vector<Pt> clipToBox(std::vector<Pt> v, double hw, double hh) {
+// Clips a polygon to a box (Sutherland-Hodgman), so a road or field that runs off the edge
+// still gives an answer area inside the part of the picture that shows in full.
+std::vector<Pt> clipToBox(std::vector<Pt> v, double x0, double y0, double x1, double y1) {
   auto clip = [&](auto inside, auto cross) {
     std::vector<Pt> out;
     for (std::size_t i = 0; i < v.size(); ++i) {
@@ -93,10 +88,10 @@ std::vector<Pt> clipToBox(std::vector<Pt> v, double hw, double hh) {
   auto atY = [](Pt a, Pt b, double y) {
     return Pt{a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y), y};
   };
-  clip([&](Pt a) { return a.x >= -hw; }, [&](Pt a, Pt b) { return atX(a, b, -hw); });
-  clip([&](Pt a) { return a.x <= hw; }, [&](Pt a, Pt b) { return atX(a, b, hw); });
-  clip([&](Pt a) { return a.y >= -hh; }, [&](Pt a, Pt b) { return atY(a, b, -hh); });
-  clip([&](Pt a) { return a.y <= hh; }, [&](Pt a, Pt b) { return atY(a, b, hh); });
+  clip([&](Pt a) { return a.x >= x0; }, [&](Pt a, Pt b) { return atX(a, b, x0); });
+  clip([&](Pt a) { return a.x <= x1; }, [&](Pt a, Pt b) { return atX(a, b, x1); });
+  clip([&](Pt a) { return a.y >= y0; }, [&](Pt a, Pt b) { return atY(a, b, y0); });
+  clip([&](Pt a) { return a.y <= y1; }, [&](Pt a, Pt b) { return atY(a, b, y1); });
   return v;
 }
 
@@ -114,8 +109,18 @@ void tidyAreas(std::vector<Area>& areas) {
 }
 
 ojson buildRecord(const json& recipe, Scene& s, Rng& rng) {
+  // Inside the picture and clear of its faded edge on every screen (a pixel to spare for the
+  // rounding to whole pixels).
+  double x0 = -s.w / 2.0 + 1, y0 = -s.h / 2.0 + 1, x1 = s.w / 2.0 - 1, y1 = s.h / 2.0 - 1;
+  for (const auto& f : tarvok::tools::fadeFrames()) {
+    const auto clear = f.clearOfFade({s.w, s.h});
+    x0 = std::max(x0, std::ceil(clear.x0) + 1);
+    y0 = std::max(y0, std::ceil(clear.y0) + 1);
+    x1 = std::min(x1, std::floor(clear.x1) - 1);
+    y1 = std::min(y1, std::floor(clear.y1) - 1);
+  }
   for (Area& a : s.areas)
-    if (!a.circle) a.poly = clipToBox(a.poly, s.w / 2.0 - 1, s.h / 2.0 - 1);
+    if (!a.circle) a.poly = clipToBox(a.poly, x0, y0, x1, y1);
   tidyAreas(s.areas);
   ojson rec;
   rec["q"] = recipe.at("q");
@@ -182,16 +187,44 @@ ojson buildRecord(const json& recipe, Scene& s, Rng& rng) {
     std::vector<Pt> cand = s.decoys;
     for (int k = 0; k < 60; ++k)
       cand.push_back({rng.uniform(-hw + 40, hw - 40), rng.uniform(-hh + 40, hh - 40)});
+    // Some pictures draw three candidates and keep two (below); the draw stays as it was so
+    // that no other record's decoys or pictures move.
     const std::size_t want = rng.chance(0.5) ? 3 : 2;
     std::vector<Pt> chosen;
     for (Pt p : cand) {
       p = {round1(p.x), round1(p.y)};
       if (chosen.size() >= want) break;
       if (p.x < -hw + 15 || p.x > hw - 15 || p.y < -hh + 15 || p.y > hh - 15) continue;
-      bool ok = true;
-      for (const Area& a : s.areas) ok = ok && distanceTo(a, p) > 40;
-      for (Pt q : chosen) ok = ok && std::hypot(p.x - q.x, p.y - q.y) > 50;
+      // Decoys lie as far from each other as from the answer's tolerance band, so that the
+      // answer is not the odd one out of the three.
+      auto band = [&](Pt q) {
+        double d = 1e18;
+        for (const Area& a : s.areas) d = std::min(d, distanceTo(a, q));
+        return d - 8;
+      };
+      bool ok = band(p) > 32;
+      for (Pt q : chosen) {
+        const double apart = std::hypot(p.x - q.x, p.y - q.y);
+        ok = ok && apart > 50 && apart >= std::min(band(p), band(q));
+      }
       if (ok) chosen.push_back(p);
+    }
+    // One of three: the answer and two decoys. Where three were drawn, the two nearest the
+    // answer stay (all of them lie well outside it), so the choice stays a real one.
+    if (chosen.size() > 2) {
+      auto nearness = [&](Pt p) {
+        double d = 1e18;
+        for (const Area& a : s.areas) d = std::min(d, distanceTo(a, p));
+        return d;
+      };
+      std::vector<std::size_t> order(chosen.size());
+      for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+      std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return nearness(chosen[a]) < nearness(chosen[b]);
+      });
+      order.resize(2);
+      std::sort(order.begin(), order.end());
+      chosen = {chosen[order[0]], chosen[order[1]]};
     }
     ojson w = ojson::array();
     for (Pt p : chosen) w.push_back(jpt(p));

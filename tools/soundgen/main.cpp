@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "check/Manifest.h"
+#include "common/SeededRandom.h"
 
 namespace fs = std::filesystem;
 using namespace tarvok::tools;
@@ -33,20 +34,7 @@ namespace {
 constexpr int kRate = 44100;
 constexpr double kPi = 3.14159265358979323846;
 
-class Rng {  // splitmix64
- public:
-  explicit Rng(uint64_t s) : s_(s) {}
-  double noise() {  // uniform in [-1, 1)
-    uint64_t z = (s_ += 0x9e3779b97f4a7c15ull);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-    z ^= z >> 31;
-    return static_cast<double>(z >> 11) / 4503599627370496.0 - 1.0;
-  }
-
- private:
-  uint64_t s_;
-};
+using Rng = SeededRandom;
 
 struct Clip {
   std::vector<double> s;

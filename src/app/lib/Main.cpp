@@ -104,6 +104,8 @@ int runMain(int argc, char** argv) {
                                              std::chrono::system_clock::now().time_since_epoch())
                                              .count());
   config.renderScale = o.scale;
+  config.frameRate = o.frameRate;
+  config.cacheBudgetBytes = o.cacheMB * 1024 * 1024;
   if (!fs::is_directory(config.resourceDir)) {
     engine::logLine(kTag, "no resources at " + config.resourceDir.string() +
                               ": pictures and sounds will be missing");
@@ -145,6 +147,7 @@ int runMain(int argc, char** argv) {
   }
   window.runMs = o.runMs;
   window.screenshotAtExit = o.screenshotAtExit;
+  window.statsAtExit = o.stats;
   return engine::runWindow(engine, window);
 }
 

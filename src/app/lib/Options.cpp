@@ -82,7 +82,10 @@ std::string usage() {
          "  --scale S             screenshot pixels per content unit (default 0.5)\n"
          "  --window WxH          window size in pixels\n"
          "  --run-ms N            end the run after N milliseconds (a smoke test)\n"
-         "  --screenshot FILE     with --run-ms: write the last frame there\n";
+         "  --screenshot FILE     with --run-ms: write the last frame there\n"
+         "  --stats               the window: print the frame statistics at exit\n"
+         "  --fps N               frames a second (default 30)\n"
+         "  --cache-mb N          budget of decoded pictures and their copies (default 48)\n";
 }
 
 ParseResult parseOptions(const std::vector<std::string>& args) {
@@ -149,6 +152,16 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       auto n = value(v) ? number<int64_t>(v) : std::nullopt;
       if (!n || *n <= 0) return bad("needs a positive number of milliseconds");
       o.runMs = *n;
+    } else if (a == "--stats") {
+      o.stats = true;
+    } else if (a == "--fps") {
+      auto n = value(v) ? number<double>(v) : std::nullopt;
+      if (!n || !(*n > 0 && *n <= 1000)) return bad("needs a positive number of frames a second");
+      o.frameRate = *n;
+    } else if (a == "--cache-mb") {
+      auto n = value(v) ? number<double>(v) : std::nullopt;
+      if (!n || !(*n > 0 && *n <= 1e6)) return bad("needs a positive number of megabytes");
+      o.cacheMB = *n;
     } else if (a == "--screenshot") {
       if (!value(o.screenshotAtExit) || o.screenshotAtExit.empty()) return bad("needs a file");
     } else {

@@ -28,6 +28,11 @@ struct Options {
   int64_t runMs = 0;
   // Window: writes the last frame there when the run ends.
   std::string screenshotAtExit;
+  // Window: prints the frame statistics at exit.
+  bool stats = false;
+  // Frames a second, and the byte budget of decoded pictures and their screen-sized copies.
+  double frameRate = 30;
+  double cacheMB = 48;
   bool help = false;
 };
 

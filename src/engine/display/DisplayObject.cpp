@@ -7,7 +7,9 @@ namespace tarvok::engine {
 DisplayObject::DisplayObject() = default;
 DisplayObject::~DisplayObject() = default;
 
+// A property set to the value it has changes nothing on screen: the tree stays clean.
 void DisplayObject::setPosition(double x, double y) {
+  if (x == x_ && y == y_) return;
   x_ = x;
   y_ = y;
   markDirty();
@@ -19,19 +21,24 @@ void DisplayObject::setY(double v) {
   setPosition(x_, v);
 }
 void DisplayObject::setScale(double sx, double sy) {
+  if (sx == xScale_ && sy == yScale_) return;
   xScale_ = sx;
   yScale_ = sy;
   markDirty();
 }
 void DisplayObject::setRotation(double deg) {
+  if (deg == rotation_) return;
   rotation_ = deg;
   markDirty();
 }
 void DisplayObject::setAlpha(double a) {
-  alpha_ = std::clamp(a, 0.0, 1.0);
+  const double clamped = std::clamp(a, 0.0, 1.0);
+  if (clamped == alpha_) return;
+  alpha_ = clamped;
   markDirty();
 }
 void DisplayObject::setVisible(bool v) {
+  if (v == visible_) return;
   visible_ = v;
   markDirty();
 }
@@ -232,6 +239,7 @@ bool DisplayObject::isEffectivelyVisible() const {
 }
 
 void DisplayObject::markDirty() {
+  ++revision_;
   DisplayObject* o = this;
   while (o->parent_ != nullptr) o = o->parent_;
   o->dirty_ = true;

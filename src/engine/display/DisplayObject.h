@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/display/Geometry.h"
@@ -124,6 +125,9 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
 
   // Own geometry in the local frame (a group: the union of its visible children).
   virtual Rect localBounds() const;
+  // Where drawing this object may put paint, in its local frame: its bounds, and more for
+  // what reaches beyond them (a stroke, a text's accents).
+  virtual Rect paintBounds() const { return localBounds(); }
   // Bounds in content coordinates (the root's frame).
   Rect contentBounds() const;
 
@@ -140,6 +144,11 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   // True when p (in content coordinates) falls on this object's own geometry.
   virtual bool hitsLocal(Point local) const;
 
+  // The picture files this object draws from (not its children's), its mask's included.
+  virtual void picturesUsed(std::vector<std::pair<std::string, Folder>>& out) const {
+    if (mask_) out.emplace_back(mask_->file, mask_->folder);
+  }
+
   // What the driver shows of this object: its text, or the file of its picture.
   virtual std::string describeText() const { return {}; }
   virtual std::string describeImage() const { return {}; }
@@ -149,8 +158,11 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   // ---- drawing (the renderer calls these)
   virtual void draw(DrawContext& ctx) const;
 
-  // Marks the tree this object is in as changed.
+  // Marks the tree this object is in as changed, and this object's look as new.
   void markDirty();
+  // Counts the changes of this object's own look and place (not its children's): the renderer
+  // tells from it which areas to repaint.
+  uint64_t revision() const { return revision_; }
   // On a root: whether anything changed since the last clearDirty.
   bool isDirty() const { return dirty_; }
   void clearDirty() { dirty_ = false; }
@@ -166,6 +178,7 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   bool hitTestable_ = false;
   bool removed_ = false;
   bool dirty_ = true;
+  uint64_t revision_ = 0;
   std::string name_, tag_;
   std::optional<MaskSpec> mask_;
   EffectKind effect_ = EffectKind::None;

@@ -22,6 +22,10 @@ class Image : public DisplayObject {
 
   const std::string& file() const { return file_; }
   std::string describeImage() const override { return file_; }
+  void picturesUsed(std::vector<std::pair<std::string, Folder>>& out) const override {
+    DisplayObject::picturesUsed(out);
+    out.emplace_back(file_, folder_);
+  }
   Folder folder() const { return folder_; }
   bool loaded() const { return natural_.has_value(); }
   double naturalWidth() const { return natural_ ? natural_->w : 0; }

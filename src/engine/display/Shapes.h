@@ -13,6 +13,12 @@ class Shape : public DisplayObject {
   const Color& stroke() const { return stroke_; }
   void setStroke(const Color& c, double width);
   double strokeWidth() const { return strokeWidth_; }
+  // Half the stroke reaches outside the geometry.
+  Rect paintBounds() const override {
+    const Rect b = localBounds();
+    const double g = strokeWidth_ > 0 ? strokeWidth_ / 2 + 1 : 0;
+    return {b.x - g, b.y - g, b.w + 2 * g, b.h + 2 * g};
+  }
 
   std::optional<double> getProperty(std::string_view name) const override;
   bool setProperty(std::string_view name, double value) override;

@@ -40,6 +40,10 @@ class Sprite : public DisplayObject {
   const char* typeName() const override { return "sprite"; }
 
   std::string describeImage() const override { return sheet_->file; }
+  void picturesUsed(std::vector<std::pair<std::string, Folder>>& out) const override {
+    DisplayObject::picturesUsed(out);
+    out.emplace_back(sheet_->file, sheet_->folder);
+  }
   double width() const override { return sheet_->sourceWidth; }
   double height() const override { return sheet_->sourceHeight; }
 

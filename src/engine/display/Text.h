@@ -26,6 +26,11 @@ class Text : public DisplayObject {
 
   double width() const override { return size_.w; }
   double height() const override { return size_.h; }
+  // Accents and swashes may reach beyond the layout's box.
+  Rect paintBounds() const override {
+    const double g = style_.size * 0.6 + 2;
+    return {-g, -g, size_.w + 2 * g, size_.h + 2 * g};
+  }
 
   std::optional<double> getProperty(std::string_view name) const override;
   bool setProperty(std::string_view name, double value) override;

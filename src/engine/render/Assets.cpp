@@ -1,7 +1,9 @@
 #include "engine/render/Assets.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <unordered_set>
 
 #include "engine/core/Log.h"
 #include "engine/render/RenderInternal.h"
@@ -57,8 +59,12 @@ Assets::Impl::~Impl() {
 const Assets::Impl::Picture& Assets::Impl::picture(std::string_view file, Folder folder) {
   std::string key = folderKey(file, folder);
   auto it = pictures.find(key);
-  if (it != pictures.end()) return it->second;
+  if (it != pictures.end()) {
+    it->second.lastUse = ++useCounter;
+    return it->second;
+  }
   Picture pic;
+  pic.lastUse = ++useCounter;
   std::optional<std::filesystem::path> path = resolve ? resolve(folder, file) : std::nullopt;
   if (!path) {
     logLine(kTag, "no such picture: " + key);
@@ -67,6 +73,8 @@ const Assets::Impl::Picture& Assets::Impl::picture(std::string_view file, Folder
     if (pic.surface) {
       pic.w = cairo_image_surface_get_width(pic.surface.get());
       pic.h = cairo_image_surface_get_height(pic.surface.get());
+      pic.bytes = static_cast<size_t>(cairo_image_surface_get_stride(pic.surface.get())) * pic.h;
+      pictureBytes += pic.bytes;
     } else {
       logLine(kTag, "cannot read picture " + path->string());
     }
@@ -99,6 +107,7 @@ cairo_surface_t* Assets::Impl::mask(std::string_view file, Folder folder) {
       }
     }
     cairo_surface_mark_dirty(out.get());
+    pictureBytes += static_cast<size_t>(ds) * pic.h;
   }
   return maskSurfaces.emplace(std::move(key), std::move(out)).first->second.get();
 }
@@ -169,11 +178,66 @@ Size Assets::measureText(const TextStyle& style) {
   return {laid.w, laid.h};
 }
 
+void Assets::Impl::drop(const std::string& key) {
+  if (auto it = pictures.find(key); it != pictures.end()) {
+    pictureBytes -= std::min(pictureBytes, it->second.bytes);
+    pictures.erase(it);
+  }
+  if (auto it = maskSurfaces.find(key); it != maskSurfaces.end()) {
+    if (it->second) {
+      const size_t b = static_cast<size_t>(cairo_image_surface_get_stride(it->second.get())) *
+                       cairo_image_surface_get_height(it->second.get());
+      pictureBytes -= std::min(pictureBytes, b);
+    }
+    maskSurfaces.erase(it);
+  }
+}
+
 void Assets::forget(std::string_view file, Folder folder) {
-  std::string key = folderKey(file, folder);
-  impl_->pictures.erase(key);
-  impl_->maskSurfaces.erase(key);
+  impl_->drop(folderKey(file, folder));
   ++impl_->generation;
+}
+
+void Assets::setBudget(size_t bytes) {
+  impl_->budget = std::max<size_t>(bytes, 1);
+}
+
+size_t Assets::budget() const {
+  return impl_->budget;
+}
+
+size_t Assets::decodedBytes() const {
+  return impl_->pictureBytes;
+}
+
+namespace {
+void collectPictures(const DisplayObject& o, std::unordered_set<std::string>& out,
+                     std::vector<std::pair<std::string, Folder>>& scratch) {
+  scratch.clear();
+  o.picturesUsed(scratch);
+  for (const auto& [file, folder] : scratch) out.insert(folderKey(file, folder));
+  if (auto* g = dynamic_cast<const Group*>(&o)) {
+    for (size_t i = 0; i < g->numChildren(); ++i) collectPictures(*g->child(i), out, scratch);
+  }
+}
+}  // namespace
+
+void Assets::trim(const DisplayObject& root, bool everyUnused) {
+  Impl& m = *impl_;
+  if (!everyUnused && m.pictureBytes <= m.budget) return;
+  std::unordered_set<std::string> used;
+  std::vector<std::pair<std::string, Folder>> scratch;
+  collectPictures(root, used, scratch);
+  std::vector<std::pair<uint64_t, std::string>> unused;
+  for (const auto& [key, pic] : m.pictures) {
+    // Files that were never found cost nothing and keep their one log line.
+    if (pic.surface && !used.count(key)) unused.emplace_back(pic.lastUse, key);
+  }
+  std::sort(unused.begin(), unused.end());
+  for (const auto& [use, key] : unused) {
+    if (!everyUnused && m.pictureBytes <= m.budget) break;
+    m.drop(key);
+  }
 }
 
 FontRegistry& Assets::fonts() {

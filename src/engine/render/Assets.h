@@ -52,6 +52,16 @@ class Assets {
   // Drops the decoded copy of a file that was rewritten (a download, a capture).
   void forget(std::string_view file, Folder folder);
 
+  // Decoded pictures are kept under a byte budget. trim() lets go of those the tree does not
+  // draw from, least recently used first, until the budget holds (all of them with
+  // `everyUnused`, as when a scene goes). A picture in use stays, however large; one larger
+  // than the whole budget goes as soon as nothing draws it.
+  void setBudget(size_t bytes);
+  size_t budget() const;
+  size_t decodedBytes() const;
+  bool overBudget() const { return decodedBytes() > budget(); }
+  void trim(const DisplayObject& root, bool everyUnused);
+
   FontRegistry& fonts();
 
   struct Impl;

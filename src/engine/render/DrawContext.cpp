@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/core/Log.h"
 #include "engine/display/DisplayObject.h"
@@ -211,7 +212,7 @@ void drawCached(DrawContext::State& s, const std::string& key, const Rect& box,
                              std::max(1, cairo_image_surface_get_height(target));
   if (!(fw > 0 && fh > 0 && fw <= 16384 && fh <= 16384 && std::abs(fx) < 1e9 &&
         std::abs(fy) < 1e9) ||
-      fw * fh > kMaxCachedFrames * framePixels) {
+      fw * fh > kMaxCachedFrames * framePixels || fw * fh * 4 > s.pictureLimitBytes) {
     paint(cr, false, s.alpha);
     return;
   }
@@ -240,6 +241,262 @@ void drawCached(DrawContext::State& s, const std::string& key, const Rect& box,
 
 }  // namespace
 
+uint64_t mixKey(uint64_t h, uint64_t v) {
+  // splitmix64 of the pair: neighbouring inputs land far apart.
+  uint64_t z = h ^ (v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2));
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+  return z ^ (z >> 31);
+}
+
+uint64_t mixKey(uint64_t h, double v) {
+  uint64_t bits = 0;
+  std::memcpy(&bits, &v, sizeof bits);
+  return mixKey(h, bits);
+}
+
+namespace {
+uint64_t subtreeKeyOf(const DisplayObject& obj, bool root) {
+  uint64_t h = mixKey(uint64_t{0x7a7}, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&obj)));
+  if (!root) h = mixKey(h, obj.revision());
+  if (auto* g = dynamic_cast<const Group*>(&obj)) {
+    for (size_t i = 0; i < g->numChildren(); ++i) h = mixKey(h, subtreeKeyOf(*g->child(i), false));
+  }
+  return h;
+}
+
+uint64_t lookKey(const DisplayObject& obj, bool isGroup) {
+  uint64_t h = isGroup ? subtreeKeyOf(obj, true) : mixKey(uint64_t{1}, obj.revision());
+  h = mixKey(h, static_cast<uint64_t>(obj.effect()));
+  if (const auto& m = obj.mask()) {
+    h = mixKey(h, std::hash<std::string>{}(m->file));
+    h = mixKey(h, static_cast<uint64_t>(m->folder));
+    for (double v : {m->x, m->y, m->xScale, m->yScale}) h = mixKey(h, v);
+  }
+  const IrisEffect& i = obj.iris();
+  for (double v : {i.x, i.y, i.radius, i.aspect, i.softness}) h = mixKey(h, v);
+  if (!isGroup) {
+    for (double v : {obj.anchorX(), obj.anchorY(), obj.width(), obj.height()}) h = mixKey(h, v);
+  }
+  return h;
+}
+
+struct IBox {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool empty() const { return x1 <= x0 || y1 <= y0; }
+  int w() const { return x1 - x0; }
+  int h() const { return y1 - y0; }
+};
+
+IBox intersect(const IBox& a, const IBox& b) {
+  return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
+// Device pixels covered by a device box, as whole pixels, limited to what an int holds.
+IBox wholePixels(const Box& d, double margin) {
+  auto lim = [](double v) { return static_cast<int>(std::clamp(v, -1e9, 1e9)); };
+  return {lim(std::floor(d.x0 - margin)), lim(std::floor(d.y0 - margin)),
+          lim(std::ceil(d.x1 + margin)), lim(std::ceil(d.y1 + margin))};
+}
+
+// The pixels the current clip lets through, in device space.
+IBox clipPixels(cairo_t* cr) {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  cairo_identity_matrix(cr);
+  double x0, y0, x1, y1;
+  cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+  cairo_set_matrix(cr, &m);
+  return wholePixels({x0, y0, x1, y1}, 0);
+}
+
+// Multiplies the layer by an A8 coverage placed at (x, y) of the layer.
+void keepWhere(cairo_surface_t* layer, cairo_surface_t* coverage, int x, int y) {
+  CairoPtr c(cairo_create(layer));
+  cairo_set_operator(c.get(), CAIRO_OPERATOR_DEST_IN);
+  cairo_set_source_surface(c.get(), coverage, x, y);
+  cairo_paint(c.get());
+}
+}  // namespace
+
+uint64_t subtreeKey(const DisplayObject& obj) {
+  return subtreeKeyOf(obj, true);
+}
+
+SurfacePtr irisCoverage(const IrisEffect& iris, const Rect& b, const cairo_matrix_t& m, int x,
+                        int y, int w, int h) {
+  SurfacePtr out(cairo_image_surface_create(CAIRO_FORMAT_A8, std::max(w, 1), std::max(h, 1)));
+  cairo_matrix_t inv = m;
+  if (w <= 0 || h <= 0 || b.w <= 0 || b.h <= 0 ||
+      cairo_matrix_invert(&inv) != CAIRO_STATUS_SUCCESS) {
+    return out;
+  }
+  const double aspect = iris.aspect > 0 ? iris.aspect : 1;
+  const double r0 = std::max(0.0, iris.radius), r1 = r0 + std::max(iris.softness, 1e-4);
+  const double r0s = r0 * r0, r1s = r1 * r1, span = r1 - r0;
+  // Pattern space: u = (lx - b.x) / b.w - cx, v = (ly - b.y) / (b.h * aspect) - cy, each
+  // affine in the device pixel.
+  const double sx = 1 / b.w, sy = 1 / (b.h * aspect);
+  const double ua = inv.xx * sx, ub = inv.xy * sx, uc = (inv.x0 - b.x) * sx - iris.x;
+  const double va = inv.yx * sy, vb = inv.yy * sy, vc = (inv.y0 - b.y) * sy - iris.y / aspect;
+  cairo_surface_flush(out.get());
+  unsigned char* data = cairo_image_surface_get_data(out.get());
+  const int stride = cairo_image_surface_get_stride(out.get());
+  for (int row = 0; row < h; ++row) {
+    unsigned char* line = data + static_cast<ptrdiff_t>(row) * stride;
+    const double py = y + row + 0.5, px0 = x + 0.5;
+    double u = ua * px0 + ub * py + uc, v = va * px0 + vb * py + vc;
+    for (int col = 0; col < w; ++col, u += ua, v += va) {
+      const double d2 = u * u + v * v;
+      if (d2 <= r0s) {
+        line[col] = 0;
+      } else if (d2 >= r1s) {
+        line[col] = 255;
+      } else {
+        line[col] = static_cast<unsigned char>(
+            std::lround(std::clamp((std::sqrt(d2) - r0) / span, 0.0, 1.0) * 255));
+      }
+    }
+  }
+  cairo_surface_mark_dirty(out.get());
+  return out;
+}
+
+namespace {
+
+// Draws a masked or filtered object into a layer of its own covering `area` (device pixels),
+// then applies its effect and mask there: one layer, the mask resampled once at screen
+// resolution.
+SurfacePtr drawLayer(DrawContext& ctx, DrawContext::State& s, const DisplayObject& obj,
+                     bool isGroup, const cairo_matrix_t& m, const IBox& area, bool keepMask) {
+  SurfacePtr layer(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, area.w(), area.h()));
+  {
+    CairoPtr c(cairo_create(layer.get()));
+    cairo_matrix_t at = m;
+    at.x0 -= area.x0;
+    at.y0 -= area.y0;
+    cairo_set_matrix(c.get(), &at);
+    cairo_t* saved = s.cr;
+    s.cr = c.get();
+    s.alpha = 1;
+    s.iris = nullptr;
+    obj.draw(ctx);
+    s.cr = saved;
+  }
+  cairo_surface_flush(layer.get());
+  const EffectKind fx = obj.effect();
+  const Rect bounds = obj.localBounds();
+  if (fx == EffectKind::Desaturate) {
+    cairo_pattern_t* p = cairo_pattern_create_for_surface(layer.get());
+    desaturate(p);
+    cairo_pattern_destroy(p);
+  }
+  if (fx == EffectKind::Iris && !bounds.empty()) {
+    SurfacePtr cov = irisCoverage(obj.iris(), bounds, m, area.x0, area.y0, area.w(), area.h());
+    keepWhere(layer.get(), cov.get(), 0, 0);
+  }
+  if (const auto& mask = obj.mask()) {
+    cairo_surface_t* ms = s.assets->mask(mask->file, mask->folder);
+    if (ms != nullptr) {
+      if (!(std::abs(mask->xScale) > 1e-9 && std::abs(mask->yScale) > 1e-9)) return nullptr;
+      // The mask is centred on the object's position (its anchor point; a group's origin).
+      const double ox = isGroup ? 0 : obj.anchorX() * obj.width();
+      const double oy = isGroup ? 0 : obj.anchorY() * obj.height();
+      const double mw = cairo_image_surface_get_width(ms), mh = cairo_image_surface_get_height(ms);
+      uint64_t key = mixKey(uint64_t{0x3a5c}, std::hash<std::string>{}(mask->file));
+      for (double v : {mask->x, mask->y, mask->xScale, mask->yScale, ox, oy, m.xx, m.yx, m.xy, m.yy,
+                       m.x0 - area.x0, m.y0 - area.y0}) {
+        key = mixKey(key, v);
+      }
+      key = mixKey(key, static_cast<uint64_t>(area.w()));
+      key = mixKey(key, static_cast<uint64_t>(area.h()));
+      key = mixKey(key, s.assets->generation);
+      ScaledMask* scaled = nullptr;
+      ScaledMask fresh;
+      if (keepMask && s.masks != nullptr) {
+        scaled = &(*s.masks)[&obj];
+      } else {
+        scaled = &fresh;
+      }
+      if (!scaled->surface || scaled->key != key) {
+        scaled->surface.reset(cairo_image_surface_create(CAIRO_FORMAT_A8, area.w(), area.h()));
+        scaled->key = key;
+        scaled->bytes =
+            static_cast<size_t>(cairo_image_surface_get_stride(scaled->surface.get())) * area.h();
+        CairoPtr c(cairo_create(scaled->surface.get()));
+        cairo_matrix_t at = m;
+        at.x0 -= area.x0;
+        at.y0 -= area.y0;
+        cairo_set_matrix(c.get(), &at);
+        cairo_pattern_t* mp = cairo_pattern_create_for_surface(ms);
+        cairo_matrix_t pm;
+        cairo_matrix_init(&pm, 1 / mask->xScale, 0, 0, 1 / mask->yScale,
+                          mw / 2 - (ox + mask->x) / mask->xScale,
+                          mh / 2 - (oy + mask->y) / mask->yScale);
+        cairo_pattern_set_matrix(mp, &pm);
+        cairo_pattern_set_filter(mp, CAIRO_FILTER_BILINEAR);
+        cairo_set_source(c.get(), mp);
+        cairo_paint(c.get());
+        cairo_pattern_destroy(mp);
+        cairo_surface_flush(scaled->surface.get());
+      }
+      scaled->lastFrame = s.frame;
+      keepWhere(layer.get(), scaled->surface.get(), 0, 0);
+    }
+  }
+  return layer;
+}
+
+// The straightforward drawing the fast paths are checked against: the content in one layer,
+// the iris and the mask each blended through another, at the mask picture's resolution.
+void drawReferenceLayer(DrawContext& ctx, DrawContext::State& s, const DisplayObject& obj,
+                        bool isGroup, const Rect& bounds) {
+  cairo_t* cr = s.cr;
+  if (bounds.empty()) return;
+  clipToDeviceBox(cr, bounds, 4);
+  cairo_push_group(cr);
+  s.alpha = 1;
+  s.iris = nullptr;
+  obj.draw(ctx);
+  cairo_pattern_t* content = cairo_pop_group(cr);
+  const EffectKind fx = obj.effect();
+  if (fx == EffectKind::Desaturate) desaturate(content);
+  if (fx == EffectKind::Iris) {
+    cairo_pattern_t* iris = irisPattern(obj.iris(), bounds);
+    content = throughMask(cr, content, iris);
+    cairo_pattern_destroy(iris);
+  }
+  if (const auto& mask = obj.mask()) {
+    cairo_surface_t* ms = s.assets->mask(mask->file, mask->folder);
+    if (ms != nullptr) {
+      const double ox = isGroup ? 0 : obj.anchorX() * obj.width();
+      const double oy = isGroup ? 0 : obj.anchorY() * obj.height();
+      const double mw = cairo_image_surface_get_width(ms), mh = cairo_image_surface_get_height(ms);
+      cairo_pattern_t* mp = cairo_pattern_create_for_surface(ms);
+      if (std::abs(mask->xScale) > 1e-9 && std::abs(mask->yScale) > 1e-9) {
+        cairo_matrix_t pm;
+        cairo_matrix_init(&pm, 1 / mask->xScale, 0, 0, 1 / mask->yScale,
+                          mw / 2 - (ox + mask->x) / mask->xScale,
+                          mh / 2 - (oy + mask->y) / mask->yScale);
+        cairo_pattern_set_matrix(mp, &pm);
+        cairo_pattern_set_filter(mp, CAIRO_FILTER_BILINEAR);
+        content = throughMask(cr, content, mp);
+      } else {
+        cairo_pattern_destroy(content);
+        content = nullptr;
+      }
+      cairo_pattern_destroy(mp);
+    }
+  }
+  if (content != nullptr) {
+    cairo_set_source(cr, content);
+    cairo_paint_with_alpha(cr, obj.alpha());
+    cairo_pattern_destroy(content);
+  }
+}
+
+}  // namespace
+
 void DrawContext::drawObject(const DisplayObject& obj) {
   if (!obj.isVisible() || obj.alpha() <= 0 || obj.isRemoved()) return;
   const Affine t = obj.localTransform();
@@ -249,8 +506,8 @@ void DrawContext::drawObject(const DisplayObject& obj) {
   if (!std::isfinite(det) || std::abs(det) < 1e-12) return;
   cairo_t* cr = s_.cr;
   cairo_save(cr);
-  const cairo_matrix_t m = toCairo(t);
-  cairo_transform(cr, &m);
+  const cairo_matrix_t local = toCairo(t);
+  cairo_transform(cr, &local);
 
   const bool isGroup = dynamic_cast<const Group*>(&obj) != nullptr;
   const auto& mask = obj.mask();
@@ -261,58 +518,90 @@ void DrawContext::drawObject(const DisplayObject& obj) {
   s_.current = &obj;
 
   const Rect bounds = obj.localBounds();
-  // A plain rectangle with an iris (the tutorial's spotlight) is filled through the iris
-  // directly, without a full-size layer.
+  // A plain rectangle with an iris (the tutorial's spotlight, the radar's shade) is filled
+  // through the iris directly, without a layer.
   const bool directIris = fx == EffectKind::Iris && !mask && !isGroup &&
                           std::string_view(obj.typeName()) == "rect" && !bounds.empty();
-  const bool layer =
-      !directIris && (mask || fx != EffectKind::None || (isGroup && obj.alpha() < 1));
+  const bool effectLayer = !directIris && (mask || fx != EffectKind::None);
+  const bool alphaLayer = !effectLayer && isGroup && obj.alpha() < 1;
 
-  if (!layer) {
+  if (!effectLayer && !alphaLayer) {
     s_.alpha = isGroup ? 1.0 : obj.alpha();
     s_.iris = directIris ? &obj.iris() : nullptr;
     obj.draw(*this);
-  } else if (!bounds.empty() || isGroup) {
+  } else if (alphaLayer) {
     if (!bounds.empty()) clipToDeviceBox(cr, bounds, 4);
     cairo_push_group(cr);
     s_.alpha = 1;
     s_.iris = nullptr;
     obj.draw(*this);
-    cairo_pattern_t* content = cairo_pop_group(cr);
-    if (fx == EffectKind::Desaturate) desaturate(content);
-    if (fx == EffectKind::Iris && !bounds.empty()) {
-      cairo_pattern_t* iris = irisPattern(obj.iris(), bounds);
-      content = throughMask(cr, content, iris);
-      cairo_pattern_destroy(iris);
-    }
-    if (mask) {
-      cairo_surface_t* ms = s_.assets->mask(mask->file, mask->folder);
-      if (ms != nullptr) {
-        // The mask is centred on the object's position (its anchor point; a group's origin).
-        const double ox = isGroup ? 0 : obj.anchorX() * obj.width();
-        const double oy = isGroup ? 0 : obj.anchorY() * obj.height();
-        const double mw = cairo_image_surface_get_width(ms),
-                     mh = cairo_image_surface_get_height(ms);
-        cairo_pattern_t* mp = cairo_pattern_create_for_surface(ms);
-        if (std::abs(mask->xScale) > 1e-9 && std::abs(mask->yScale) > 1e-9) {
-          cairo_matrix_t pm;
-          cairo_matrix_init(&pm, 1 / mask->xScale, 0, 0, 1 / mask->yScale,
-                            mw / 2 - (ox + mask->x) / mask->xScale,
-                            mh / 2 - (oy + mask->y) / mask->yScale);
-          cairo_pattern_set_matrix(mp, &pm);
-          cairo_pattern_set_filter(mp, CAIRO_FILTER_BILINEAR);
-          content = throughMask(cr, content, mp);
-        } else {
-          cairo_pattern_destroy(content);
-          content = nullptr;
+    cairo_pop_group_to_source(cr);
+    cairo_paint_with_alpha(cr, obj.alpha());
+  } else if (s_.reference) {
+    // Never kept: the reference draws every layer anew.
+    drawReferenceLayer(*this, s_, obj, isGroup, bounds);
+  } else if (!bounds.empty()) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    const IBox full = wholePixels(deviceBox(cr, bounds), 4);
+    cairo_surface_t* target = cairo_get_target(cr);
+    const IBox targetBox{0, 0, cairo_image_surface_get_width(target),
+                         cairo_image_surface_get_height(target)};
+    const IBox shown = intersect(intersect(full, clipPixels(cr)), targetBox);
+    if (!shown.empty()) {
+      auto composite = [&](cairo_surface_t* layer, int x, int y) {
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_set_source_surface(cr, layer, x, y);
+        cairo_rectangle(cr, shown.x0, shown.y0, shown.w(), shown.h());
+        cairo_clip(cr);
+        cairo_paint_with_alpha(cr, obj.alpha());
+        cairo_restore(cr);
+      };
+      bool drawn = false;
+      if (s_.caching && s_.layers != nullptr && s_.layerSeen != nullptr) {
+        double q[4] = {std::round(m.xx * 4096) / 4096, std::round(m.yx * 4096) / 4096,
+                       std::round(m.xy * 4096) / 4096, std::round(m.yy * 4096) / 4096};
+        const uint64_t key = mixKey(lookKey(obj, isGroup), s_.assets->generation);
+        auto& seen = (*s_.layerSeen)[&obj];
+        const bool steady =
+            seen.frame != 0 && seen.key == std::to_string(key) && std::equal(q, q + 4, seen.m);
+        std::copy(q, q + 4, seen.m);
+        seen.key = std::to_string(key);
+        seen.frame = s_.frame;
+        auto found = s_.layers->find(&obj);
+        const bool hit = found != s_.layers->end() && found->second.key == key &&
+                         std::equal(q, q + 4, found->second.q);
+        if (hit) {
+          CachedLayer& e = found->second;
+          e.lastFrame = s_.frame;
+          composite(e.surface.get(), static_cast<int>(std::round(m.x0 - e.fx)) + e.ox,
+                    static_cast<int>(std::round(m.y0 - e.fy)) + e.oy);
+          drawn = true;
+        } else if (steady && double(full.w()) * full.h() <= s_.layerLimitPixels) {
+          // Unchanged since the last frame: kept whole, so the next frames (a pan) only copy.
+          CachedLayer e;
+          e.surface = drawLayer(*this, s_, obj, isGroup, m, full, false);
+          if (e.surface) {
+            e.key = key;
+            std::copy(q, q + 4, e.q);
+            e.fx = m.x0 - std::floor(m.x0);
+            e.fy = m.y0 - std::floor(m.y0);
+            e.ox = full.x0 - static_cast<int>(std::floor(m.x0));
+            e.oy = full.y0 - static_cast<int>(std::floor(m.y0));
+            e.lastFrame = s_.frame;
+            e.bytes =
+                static_cast<size_t>(cairo_image_surface_get_stride(e.surface.get())) * full.h();
+            auto& stored = (*s_.layers)[&obj] = std::move(e);
+            composite(stored.surface.get(), full.x0, full.y0);
+          }
+          drawn = true;
         }
-        cairo_pattern_destroy(mp);
       }
-    }
-    if (content != nullptr) {
-      cairo_set_source(cr, content);
-      cairo_paint_with_alpha(cr, obj.alpha());
-      cairo_pattern_destroy(content);
+      if (!drawn) {
+        SurfacePtr layer = drawLayer(*this, s_, obj, isGroup, m, shown, s_.caching);
+        if (layer) composite(layer.get(), shown.x0, shown.y0);
+      }
     }
   }
   s_.alpha = savedAlpha;
@@ -322,6 +611,31 @@ void DrawContext::drawObject(const DisplayObject& obj) {
 }
 
 namespace {
+// Fills what the clip lets through with a colour seen through the iris, the coverage computed
+// for those pixels only.
+void maskedByIris(cairo_t* cr, const IrisEffect& iris, const Rect& b, const Color& fill,
+                  double alpha, bool reference) {
+  if (reference) {
+    setColor(cr, fill, alpha);
+    cairo_pattern_t* p = irisPattern(iris, b);
+    cairo_mask(cr, p);
+    cairo_pattern_destroy(p);
+    return;
+  }
+  const IBox area = clipPixels(cr);
+  cairo_surface_t* target = cairo_get_target(cr);
+  const IBox shown = intersect(
+      area, {0, 0, cairo_image_surface_get_width(target), cairo_image_surface_get_height(target)});
+  if (shown.empty()) return;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  SurfacePtr cov = irisCoverage(iris, b, m, shown.x0, shown.y0, shown.w(), shown.h());
+  cairo_identity_matrix(cr);
+  setColor(cr, fill, alpha);
+  cairo_mask_surface(cr, cov.get(), shown.x0, shown.y0);
+  cairo_set_matrix(cr, &m);
+}
+
 // Fills and strokes the current path (a zero stroke width strokes nothing), then clears it.
 void fillAndStroke(cairo_t* c, const Color& fill, const Color& stroke, double strokeWidth,
                    double alpha) {
@@ -359,9 +673,7 @@ void DrawContext::rect(double w, double h, double radius, const Color& fill, con
     cairo_fill(cr);
     cairo_rectangle(cr, d.x, d.y, d.w, d.h);
     cairo_clip(cr);
-    cairo_pattern_t* p = irisPattern(*s_.iris, b);
-    cairo_mask(cr, p);
-    cairo_pattern_destroy(p);
+    maskedByIris(cr, *s_.iris, b, fill, alpha, s_.reference);
     cairo_restore(cr);
     return;
   }
@@ -389,10 +701,7 @@ void DrawContext::circle(double r, const Color& fill, const Color& stroke, doubl
     cairo_save(cr);
     cairo_arc(cr, r, r, r, 0, 2 * M_PI);
     cairo_clip(cr);
-    setColor(cr, fill, s_.alpha);
-    cairo_pattern_t* p = irisPattern(*s_.iris, {0, 0, 2 * r, 2 * r});
-    cairo_mask(cr, p);
-    cairo_pattern_destroy(p);
+    maskedByIris(cr, *s_.iris, {0, 0, 2 * r, 2 * r}, fill, s_.alpha, s_.reference);
     cairo_restore(cr);
     return;
   }

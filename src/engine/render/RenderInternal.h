@@ -57,9 +57,14 @@ struct Assets::Impl {
   struct Picture {
     SurfacePtr surface;  // null: missing or corrupt
     int w = 0, h = 0;
+    size_t bytes = 0;
+    uint64_t lastUse = 0;
   };
+  size_t pictureBytes = 0;  // decoded pictures and their masks
+  size_t budget = 48u << 20;
   std::unordered_map<std::string, Picture> pictures;         // key: folder + name
   std::unordered_map<std::string, SurfacePtr> maskSurfaces;  // A8, luminance × alpha
+  void drop(const std::string& key);
 
   struct Laid {
     LayoutPtr layout;
@@ -92,6 +97,26 @@ struct CachedPicture {
   size_t bytes = 0;
 };
 
+// A masked or filtered object (and its subtree) rasterised with its mask and effect applied,
+// kept at one device transform (scale and rotation) and copied 1:1 while nothing in it changes.
+struct CachedLayer {
+  SurfacePtr surface;
+  uint64_t key = 0;       // the subtree's looks and the mask's and effect's parameters
+  double q[4] = {};       // the linear part of the transform it was drawn at
+  int ox = 0, oy = 0;     // device offset of the surface from the transform's origin
+  double fx = 0, fy = 0;  // sub-pixel part of the origin it was drawn at
+  uint64_t lastFrame = 0;
+  size_t bytes = 0;
+};
+
+// A mask picture resampled once to the device pixels of a layer.
+struct ScaledMask {
+  SurfacePtr surface;  // A8
+  uint64_t key = 0;
+  uint64_t lastFrame = 0;
+  size_t bytes = 0;
+};
+
 struct DrawContext::State {
   cairo_t* cr = nullptr;
   Assets::Impl* assets = nullptr;
@@ -109,6 +134,31 @@ struct DrawContext::State {
     uint64_t frame;
   };
   std::unordered_map<const void*, Seen>* seen = nullptr;
+  // Masked and filtered objects: their cached layers, what they looked like when last drawn
+  // (to tell a steady layer from a changing one), and their masks at screen resolution.
+  std::unordered_map<const void*, CachedLayer>* layers = nullptr;
+  std::unordered_map<const void*, Seen>* layerSeen = nullptr;
+  std::unordered_map<const void*, ScaledMask>* masks = nullptr;
+  // The largest picture copy kept, in bytes (the whole budget: a larger one is drawn directly).
+  double pictureLimitBytes = 1e18;
+  // The largest layer kept, in pixels.
+  double layerLimitPixels = 0;
+  // Masks and irises drawn the straightforward, slow way (what the fast paths are checked
+  // against).
+  bool reference = false;
 };
+
+// One number that changes when anything changes in how the subtree draws: every object's
+// identity and revision, in drawing order. Transforms inside the subtree count; the root's
+// own place does not (its revision is left out).
+uint64_t subtreeKey(const DisplayObject& obj);
+uint64_t mixKey(uint64_t h, uint64_t v);
+uint64_t mixKey(uint64_t h, double v);
+
+// The iris as coverage (0 inside the disc, 255 beyond its soft edge) over the device pixels
+// [x, x + w) x [y, y + h) of an object whose local frame maps to the device by m and whose
+// local bounds are b. Each pixel is sampled at its centre.
+SurfacePtr irisCoverage(const IrisEffect& iris, const Rect& b, const cairo_matrix_t& m, int x,
+                        int y, int w, int h);
 
 }  // namespace tarvok::engine

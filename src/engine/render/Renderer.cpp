@@ -1,5 +1,7 @@
 #include "engine/render/Renderer.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -68,6 +70,64 @@ bool writePng(const PixelImage& image, const std::filesystem::path& path) {
   return true;
 }
 
+namespace {
+
+// What the last frame drew of one object: where, and a signature of how.
+struct Drawn {
+  std::weak_ptr<const DisplayObject> weak;
+  Rect box;  // output pixels
+  uint64_t sig = 0;
+};
+using DrawnMap = std::unordered_map<const void*, Drawn>;
+
+// Walks the tree as the drawing does and notes, for every leaf and every masked or filtered
+// object, its box on the output and what it looks like there.
+void survey(const DisplayObject& o, const Affine& parent, double alpha, uint64_t parentRev,
+            DrawnMap& out) {
+  if (!o.isVisible() || o.alpha() <= 0 || o.isRemoved()) return;
+  const Affine t = o.localTransform();
+  const double det = t.determinant();
+  if (!std::isfinite(det) || std::abs(det) < 1e-12) return;
+  const Affine m = parent * t;
+  const double a = alpha * o.alpha();
+  const auto* g = dynamic_cast<const Group*>(&o);
+  const bool layered = o.mask() || o.effect() != EffectKind::None;
+  auto note = [&](const Rect& local, double margin) {
+    if (local.empty()) return;
+    Rect b = m.map(local);
+    if (!std::isfinite(b.x) || !std::isfinite(b.y) || !std::isfinite(b.w) || !std::isfinite(b.h))
+      return;
+    b = {b.x - margin, b.y - margin, b.w + 2 * margin, b.h + 2 * margin};
+    uint64_t sig = mixKey(uint64_t{0xd1a}, o.revision());
+    for (double v : {m.a, m.b, m.c, m.d, m.tx, m.ty, a}) sig = mixKey(sig, v);
+    // The parent's revision changes when children are added, removed or reordered: what lies
+    // under or over this object may then differ.
+    sig = mixKey(sig, parentRev);
+    out[&o] = Drawn{o.weak_from_this(), b, sig};
+  };
+  if (g == nullptr) {
+    note(o.paintBounds(), layered ? 5 : 2);
+    return;
+  }
+  if (layered) note(o.localBounds(), 5);
+  for (size_t i = 0; i < g->numChildren(); ++i) survey(*g->child(i), m, a, o.revision(), out);
+}
+
+struct PixelBox {
+  double x0, y0, x1, y1;
+  double area() const { return (x1 - x0) * (y1 - y0); }
+  PixelBox joined(const PixelBox& o) const {
+    return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
+  }
+};
+
+// At most this many rectangles are repainted; more are merged (the pair that grows least).
+constexpr size_t kMaxDamageRects = 4;
+// Damage over this share of the output repaints all of it.
+constexpr double kFullRepaintShare = 0.6;
+
+}  // namespace
+
 struct Renderer::Impl {
   Assets::Impl& assets;
   SurfacePtr frame;
@@ -77,32 +137,63 @@ struct Renderer::Impl {
   double lastContentW = -1, lastContentH = -1;
   bool forced = true;
   bool caching = true;
+  bool damageTracking = true;
+  bool reference = false;
+  size_t budget = kCacheBudget;
   uint64_t frameNo = 0;
   size_t drawn = 0;
   std::unordered_map<std::string, CachedPicture> cache;
   std::unordered_map<const void*, DrawContext::State::Seen> seen;
+  std::unordered_map<const void*, CachedLayer> layers;
+  std::unordered_map<const void*, DrawContext::State::Seen> layerSeen;
+  std::unordered_map<const void*, ScaledMask> masks;
+  DrawnMap lastDrawn;
+  std::vector<Rect> damage;
+  std::vector<double> frameMs;
+  double repainted = 0, lastRepainted = 0;
 
   explicit Impl(Assets::Impl& a) : assets(a) {}
 
   void evict() {
+    // Unused for a while: dropped. Then the least recently used until the budget holds.
+    auto stale = [this](uint64_t last) { return last + kKeepFrames < frameNo; };
+    std::erase_if(cache, [&](const auto& kv) { return stale(kv.second.lastFrame); });
+    std::erase_if(layers, [&](const auto& kv) { return stale(kv.second.lastFrame); });
+    std::erase_if(masks, [&](const auto& kv) { return stale(kv.second.lastFrame); });
     size_t total = 0;
-    for (auto it = cache.begin(); it != cache.end();) {
-      if (it->second.lastFrame + kKeepFrames < frameNo) {
-        it = cache.erase(it);
+    for (const auto& [k, e] : cache) total += e.bytes;
+    for (const auto& [k, e] : layers) total += e.bytes;
+    for (const auto& [k, e] : masks) total += e.bytes;
+    while (total > budget) {
+      // The oldest of the three kinds goes first.
+      uint64_t oldest = UINT64_MAX;
+      int kind = -1;
+      const void* which = nullptr;
+      std::string pictureKey;
+      for (const auto& [k, e] : cache) {
+        if (e.lastFrame < oldest) oldest = e.lastFrame, kind = 0, pictureKey = k;
+      }
+      for (const auto& [k, e] : layers) {
+        if (e.lastFrame < oldest) oldest = e.lastFrame, kind = 1, which = k;
+      }
+      for (const auto& [k, e] : masks) {
+        if (e.lastFrame < oldest) oldest = e.lastFrame, kind = 2, which = k;
+      }
+      if (kind == 0) {
+        total -= cache[pictureKey].bytes;
+        cache.erase(pictureKey);
+      } else if (kind == 1) {
+        total -= layers[which].bytes;
+        layers.erase(which);
+      } else if (kind == 2) {
+        total -= masks[which].bytes;
+        masks.erase(which);
       } else {
-        total += it->second.bytes;
-        ++it;
+        break;
       }
     }
-    while (total > kCacheBudget && !cache.empty()) {
-      auto oldest = cache.begin();
-      for (auto it = cache.begin(); it != cache.end(); ++it) {
-        if (it->second.lastFrame < oldest->second.lastFrame) oldest = it;
-      }
-      total -= oldest->second.bytes;
-      cache.erase(oldest);
-    }
-    std::erase_if(seen, [this](const auto& kv) { return kv.second.frame + kKeepFrames < frameNo; });
+    std::erase_if(seen, [&](const auto& kv) { return stale(kv.second.frame); });
+    std::erase_if(layerSeen, [&](const auto& kv) { return stale(kv.second.frame); });
   }
 
   // Draws `obj` with the given base transform onto a fresh cairo context.
@@ -113,10 +204,80 @@ struct Renderer::Impl {
     st.assets = &assets;
     st.frame = ++frameNo;
     st.caching = useCache && caching;
+    st.reference = reference;
     st.cache = &cache;
     st.seen = &seen;
+    st.layers = &layers;
+    st.layerSeen = &layerSeen;
+    st.masks = &masks;
+    st.pictureLimitBytes = double(budget);
+    // A layer takes at most a quarter of the budget and four frames' worth of pixels.
+    st.layerLimitPixels =
+        std::min(double(budget) / 4 / 4, 4.0 * std::max(1, width) * std::max(1, height));
     DrawContext ctx(st);
     ctx.drawObject(obj);
+  }
+
+  // The areas to repaint: the boxes of what changed, before and after, merged into a few
+  // rectangles of whole pixels. Empty: nothing changed. One box the size of the output: all.
+  std::vector<PixelBox> damaged(const DrawnMap& now, bool all) {
+    const PixelBox whole{0, 0, double(width), double(height)};
+    if (all) return {whole};
+    std::vector<PixelBox> boxes;
+    auto add = [&](const Rect& r) {
+      PixelBox b{std::max(0.0, std::floor(r.x)), std::max(0.0, std::floor(r.y)),
+                 std::min(double(width), std::ceil(r.x + r.w)),
+                 std::min(double(height), std::ceil(r.y + r.h))};
+      if (b.x1 > b.x0 && b.y1 > b.y0) boxes.push_back(b);
+    };
+    for (const auto& [key, d] : now) {
+      auto old = lastDrawn.find(key);
+      if (old == lastDrawn.end() || old->second.weak.owner_before(d.weak) ||
+          d.weak.owner_before(old->second.weak)) {
+        if (old != lastDrawn.end()) add(old->second.box);
+        add(d.box);
+      } else if (old->second.sig != d.sig) {
+        add(old->second.box);
+        add(d.box);
+      }
+    }
+    for (const auto& [key, d] : lastDrawn) {
+      if (now.find(key) == now.end()) add(d.box);
+    }
+    if (boxes.empty()) return {};
+    double sum = 0;
+    for (const auto& b : boxes) sum += b.area();
+    if (boxes.size() > 64) {
+      PixelBox u = boxes[0];
+      for (const auto& b : boxes) u = u.joined(b);
+      boxes = {u};
+    }
+    // Overlapping boxes are one; then the pair that grows least is merged until few are left.
+    for (;;) {
+      size_t bi = 0, bj = 0;
+      double bestGrowth = 1e300;
+      bool overlap = false;
+      for (size_t i = 0; i < boxes.size() && !overlap; ++i) {
+        for (size_t j = i + 1; j < boxes.size(); ++j) {
+          const PixelBox u = boxes[i].joined(boxes[j]);
+          const bool touch = boxes[i].x0 <= boxes[j].x1 && boxes[j].x0 <= boxes[i].x1 &&
+                             boxes[i].y0 <= boxes[j].y1 && boxes[j].y0 <= boxes[i].y1;
+          const double growth = u.area() - boxes[i].area() - boxes[j].area();
+          if (touch) {
+            bi = i, bj = j, overlap = true;
+            break;
+          }
+          if (growth < bestGrowth) bestGrowth = growth, bi = i, bj = j;
+        }
+      }
+      if (!overlap && boxes.size() <= kMaxDamageRects) break;
+      boxes[bi] = boxes[bi].joined(boxes[bj]);
+      boxes.erase(boxes.begin() + static_cast<long>(bj));
+    }
+    sum = 0;
+    for (const auto& b : boxes) sum += b.area();
+    if (sum > kFullRepaintShare * whole.area()) return {whole};
+    return boxes;
   }
 };
 
@@ -161,23 +322,99 @@ bool Renderer::render(Stage& stage) {
   const double cw = stage.contentWidth(), ch = stage.contentHeight();
   const bool resized = cw != m.lastContentW || ch != m.lastContentH;
   if (!m.forced && !resized && !stage.root().isDirty()) return false;
+  const auto t0 = std::chrono::steady_clock::now();
   m.lastContentW = cw;
   m.lastContentH = ch;
   m.scale = cw > 0 && ch > 0 ? std::min(m.width / cw, m.height / ch) : 1;
   m.offset = {(m.width - cw * m.scale) / 2, (m.height - ch * m.scale) / 2};
-  CairoPtr cr(cairo_create(m.frame.get()));
-  cairo_set_source_rgb(cr.get(), 0, 0, 0);
-  cairo_paint(cr.get());
-  cairo_matrix_t base;
-  cairo_matrix_init(&base, m.scale, 0, 0, m.scale, m.offset.x, m.offset.y);
-  m.drawInto(cr.get(), stage.root(), base, true);
-  cr.reset();
-  cairo_surface_flush(m.frame.get());
+  const Affine base{m.scale, 0, 0, m.scale, m.offset.x, m.offset.y};
+  DrawnMap now;
+  survey(stage.root(), base, 1, 0, now);
+  const std::vector<PixelBox> boxes = m.damaged(now, m.forced || resized || !m.damageTracking);
+  m.lastDrawn = std::move(now);
   stage.root().clearDirty();
   m.forced = false;
+  m.damage.clear();
+  if (boxes.empty()) return false;  // changes that show nowhere (a property set to its value)
+  CairoPtr cr(cairo_create(m.frame.get()));
+  double area = 0;
+  for (const auto& b : boxes) {
+    cairo_rectangle(cr.get(), b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+    m.damage.push_back({b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0});
+    area += b.area();
+  }
+  cairo_clip(cr.get());
+  cairo_set_source_rgb(cr.get(), 0, 0, 0);
+  cairo_paint(cr.get());
+  cairo_matrix_t cbase;
+  cairo_matrix_init(&cbase, m.scale, 0, 0, m.scale, m.offset.x, m.offset.y);
+  m.drawInto(cr.get(), stage.root(), cbase, true);
+  cr.reset();
+  cairo_surface_flush(m.frame.get());
   ++m.drawn;
   m.evict();
+  m.frameMs.push_back(
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  // Kept bounded however long nobody asks.
+  if (m.frameMs.size() > 1'000'000) m.frameMs.erase(m.frameMs.begin(), m.frameMs.begin() + 500'000);
+  m.repainted += area;
+  m.lastRepainted = area;
   return true;
+}
+
+void Renderer::redrawAll(Stage& stage) {
+  Impl& m = *impl_;
+  const size_t counted = m.frameMs.size();
+  const double repainted = m.repainted, last = m.lastRepainted;
+  const size_t drawn = m.drawn;
+  m.forced = true;
+  render(stage);
+  m.frameMs.resize(counted);
+  m.repainted = repainted;
+  m.lastRepainted = last;
+  m.drawn = drawn;
+}
+
+const std::vector<Rect>& Renderer::lastDamage() const {
+  return impl_->damage;
+}
+
+void Renderer::setDamageTracking(bool on) {
+  impl_->damageTracking = on;
+  impl_->forced = true;
+}
+
+void Renderer::setReferenceDrawing(bool on) {
+  impl_->reference = on;
+  impl_->forced = true;
+}
+
+void Renderer::setCacheBudget(size_t bytes) {
+  impl_->budget = std::max<size_t>(bytes, 1);
+  impl_->evict();
+}
+
+FrameStats Renderer::takeStats() {
+  Impl& m = *impl_;
+  FrameStats st;
+  st.width = m.width;
+  st.height = m.height;
+  st.frames = m.frameMs.size();
+  if (!m.frameMs.empty()) {
+    std::vector<double> v = std::move(m.frameMs);
+    std::sort(v.begin(), v.end());
+    auto at = [&v](double p) {
+      return v[std::min(v.size() - 1, static_cast<size_t>(p * double(v.size())))];
+    };
+    st.p50Ms = at(0.5);
+    st.p95Ms = at(0.95);
+    st.maxMs = v.back();
+  }
+  m.frameMs.clear();
+  st.repaintedPixels = m.repainted;
+  st.lastRepaintedPixels = m.lastRepainted;
+  m.repainted = 0;
+  return st;
 }
 
 FrameView Renderer::pixels() const {
@@ -257,12 +494,19 @@ bool Renderer::captureStage(Stage& stage, double scale, const std::filesystem::p
 
 void Renderer::setCaching(bool on) {
   impl_->caching = on;
-  if (!on) impl_->cache.clear();
+  impl_->forced = true;
+  if (!on) {
+    impl_->cache.clear();
+    impl_->layers.clear();
+    impl_->masks.clear();
+  }
 }
 
 size_t Renderer::cachedBytes() const {
   size_t total = 0;
   for (const auto& [k, e] : impl_->cache) total += e.bytes;
+  for (const auto& [k, e] : impl_->layers) total += e.bytes;
+  for (const auto& [k, e] : impl_->masks) total += e.bytes;
   return total;
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "engine/display/Geometry.h"
 #include "engine/render/PixelImage.h"
@@ -15,6 +16,16 @@ namespace tarvok::engine {
 class Assets;
 class DisplayObject;
 class Stage;
+
+// What the frames drawn since the last takeStats cost: how many, their render times
+// (milliseconds, the median, the 95th percentile and the longest) and the pixels repainted.
+struct FrameStats {
+  size_t frames = 0;
+  double p50Ms = 0, p95Ms = 0, maxMs = 0;
+  double repaintedPixels = 0;      // all the frames together
+  double lastRepaintedPixels = 0;  // the last frame drawn (0 when none)
+  int width = 0, height = 0;       // the output's pixel size
+};
 
 // The last frame: premultiplied ARGB32 in native byte order (SDL_PIXELFORMAT_ARGB8888).
 struct FrameView {
@@ -40,10 +51,24 @@ class Renderer {
   Point pixelToContent(Point pixel) const;
 
   // Draws the stage when something changed since the last frame or the output changed.
-  // True when a frame was drawn.
+  // Only the areas that changed are repainted (a few rectangles around the objects moved,
+  // added, removed or changed); most of the screen changed, all of it. True when a frame was
+  // drawn.
   bool render(Stage& stage);
-  // The next render draws even when nothing changed.
+  // The next render repaints everything, even when nothing changed.
   void invalidate();
+  // Repaints everything now (a screenshot); not counted in the frame statistics.
+  void redrawAll(Stage& stage);
+  // The areas the last frame repainted, in output pixels (empty when it drew nothing).
+  const std::vector<Rect>& lastDamage() const;
+  // Repaint everything on every frame (damage tracking off); for checks and measurements.
+  void setDamageTracking(bool on);
+  FrameStats takeStats();
+  // Bytes the screen-sized copies (pictures, layers, masks) may take; the least recently used
+  // go first. A copy larger than the whole budget is not kept: it is drawn directly.
+  void setCacheBudget(size_t bytes);
+  // Masks and irises drawn the straightforward, slow way; for checks and measurements.
+  void setReferenceDrawing(bool on);
 
   FrameView pixels() const;
   PixelImage frameImage() const;

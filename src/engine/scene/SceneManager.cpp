@@ -142,6 +142,12 @@ std::vector<std::string> SceneManager::liveScenes() const {
   return out;
 }
 
+std::optional<int64_t> SceneManager::nextDueMs(int64_t nowMs) const {
+  if (running_) return std::max(nowMs, running_->start + std::max<int64_t>(0, running_->time));
+  if (!queue_.empty()) return nowMs;
+  return std::nullopt;
+}
+
 void SceneManager::step(int64_t nowMs) {
   if (stepping_) return;  // a scene callback stepping the manager again: its turn is now
   stepping_ = true;
@@ -380,6 +386,7 @@ void SceneManager::finishOverlayOut() {
   Scene* parent = ov->parent_;
   ov->destroy();
   if (box) box->removeSelf();
+  ++ended_;
   ov.reset();
   if (parent != nullptr) parent->overlayEnded(name);
 }
@@ -399,6 +406,7 @@ void SceneManager::destroyScene(std::string name) {  // by value: callers pass m
   if (current_ == name) current_.clear();
   s->destroy();
   s->view_->removeSelf();
+  ++ended_;
   // The scene's scope ends with it: its timers and transitions end quietly.
 }
 

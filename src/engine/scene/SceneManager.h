@@ -88,7 +88,12 @@ class SceneManager {
   // True while a scene change effect is running: the input dispatcher drops touches then.
   bool inputBlocked() const;
   // A change or fade is running or requests are waiting.
+  // How many scenes and overlays have been destroyed so far (what they drew can go).
+  uint64_t scenesEnded() const { return ended_; }
   bool busy() const { return running_.has_value() || !queue_.empty(); }
+  // When the manager next has something to do: a queued request now, a running change at its
+  // end; nothing while idle.
+  std::optional<int64_t> nextDueMs(int64_t nowMs) const;
 
   // Empty when there is none.
   const std::string& currentSceneName() const { return current_; }
@@ -150,6 +155,7 @@ class SceneManager {
   std::optional<Running> running_;
   bool destroyHidden_ = false;
   bool stepping_ = false;
+  uint64_t ended_ = 0;
 };
 
 }  // namespace tarvok::engine

@@ -169,6 +169,16 @@ bool Transitions::finish(uint64_t id) {
   return true;
 }
 
+std::optional<int64_t> Transitions::nextEventMs() const {
+  std::optional<int64_t> best;
+  for (const auto& [id, t] : tweens_) {
+    if (t.paused) continue;
+    const int64_t at = t.begun ? t.startAt + t.time : t.startAt;
+    if (!best || at < *best) best = at;
+  }
+  return best;
+}
+
 void Transitions::step(int64_t nowMs) {
   std::vector<uint64_t> ids;
   ids.reserve(tweens_.size());

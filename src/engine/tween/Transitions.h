@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -103,6 +104,9 @@ class Transitions {
   bool isActive(TransitionHandle h) const;
   bool isPaused(TransitionHandle h) const;
   size_t size() const { return tweens_.size(); }
+  // The next moment a running transition begins or ends (a callback may run then); nothing
+  // when none is running. Between these moments a transition's value depends on time alone.
+  std::optional<int64_t> nextEventMs() const;
 
   // Moves every running transition to nowMs (loop time); ends the finished ones.
   void step(int64_t nowMs);

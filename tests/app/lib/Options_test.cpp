@@ -19,12 +19,27 @@ TEST(Options, NonsenseValuesAreRefused) {
       {"--uptime-ms", "-5"},
       {"--run-ms", "0"},
       {"--launch-notification", ""},
+      {"--fps", "0"},
+      {"--fps", "-30"},
+      {"--fps", "nan"},
+      {"--fps", "x"},
+      {"--cache-mb", "0"},
+      {"--cache-mb", "-1"},
+      {"--cache-mb", "inf"},
   };
   for (const auto& args : cases) {
     ParseResult r = parseOptions(args);
     EXPECT_FALSE(r.options.has_value()) << args[0] << " " << args[1];
     EXPECT_NE(r.error.find(args[0]), std::string::npos) << r.error;
   }
+}
+
+TEST(Options, FrameRateAndCacheBudgetTakePositiveNumbers) {
+  ParseResult r = parseOptions({"--fps", "60", "--cache-mb", "12.5", "--stats"});
+  ASSERT_TRUE(r.options) << r.error;
+  EXPECT_EQ(r.options->frameRate, 60);
+  EXPECT_EQ(r.options->cacheMB, 12.5);
+  EXPECT_TRUE(r.options->stats);
 }
 
 TEST(Options, WallClockFormsAndTheirOffsets) {

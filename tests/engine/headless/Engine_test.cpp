@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "engine/audio/Audio.h"
 #include "engine/core/AppEvents.h"
 #include "engine/core/Clock.h"
@@ -14,6 +19,8 @@
 #include "engine/input/TextInput.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/net/Http.h"
+#include "engine/render/Assets.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/tween/Transitions.h"
 #include "support/DriverProcess.h"
@@ -180,6 +187,134 @@ TEST(HeadlessEngine, ScenesStillAliveAtShutdownMayUseEveryServiceInDestroy) {
     ASSERT_EQ(scenes.overlayName(), "s");
   }
   EXPECT_EQ(destroyed, 2) << "the scene and its overlay";
+}
+
+// ---- long advances, frames on request, bounded waits
+
+TEST(HeadlessAdvance, AYearWithAnEndlessAnimationReachesItsTimeWithEveryCallbackOnTime) {
+  HeadlessEngine h;
+  auto glow = h.engine.stage().scenes().add<Rectangle>(100, 100);
+  // Like the solved dialog's glow: a turn that starts the next turn when it ends.
+  std::vector<int64_t> turns;
+  std::function<void()> turn = [&] {
+    turns.push_back(h.engine.clock().loopMs());
+    glow->setRotation(0);
+    TransitionOptions o;
+    o.time = 40000;
+    o.onComplete = [&] { turn(); };
+    h.engine.transitions().to(*glow, {{"rotation", -360}}, o);
+  };
+  turn();
+  int ticks = 0;
+  h.engine.timers().performWithDelay(
+      3'600'000, [&](const TimerEvent&) { ++ticks; }, 0);
+  const int64_t year = 365LL * 24 * 3600 * 1000;
+  AdvanceResult r = h.engine.advance(year + 20000);
+  EXPECT_TRUE(r.reached) << r.error;
+  EXPECT_EQ(h.engine.clock().loopMs(), year + 20000);
+  EXPECT_EQ(ticks, 365 * 24);
+  ASSERT_EQ(turns.size(), static_cast<size_t>(year / 40000 + 1));
+  EXPECT_EQ(turns[1], 40000) << "each turn ends exactly on time, not at the next frame";
+  EXPECT_EQ(turns.back(), year);
+  EXPECT_NEAR(glow->rotation(), -180, 1e-9) << "stepped to the time reached";
+  EXPECT_EQ(h.engine.renderer().takeStats().frames, 0u) << "nothing drawn unless asked";
+}
+
+TEST(HeadlessAdvance, RenderTrueDrawsAtTheFrameRateWhileSomethingMoves) {
+  HeadlessEngine h;
+  auto box = h.engine.stage().scenes().add<Rectangle>(50, 50);
+  h.engine.render(true);
+  h.engine.renderer().takeStats();
+  TransitionOptions o;
+  o.time = 1000;
+  h.engine.transitions().to(*box, {{"x", 500}}, o);
+  ASSERT_TRUE(h.engine.advance(2000, {.render = true}));
+  FrameStats st = h.engine.renderer().takeStats();
+  EXPECT_GE(st.frames, 29u);
+  EXPECT_LE(st.frames, 31u) << "still after the motion: nothing more to draw";
+  EXPECT_GT(st.p95Ms, 0);
+  EXPECT_GE(st.maxMs, st.p95Ms);
+  EXPECT_GE(st.p95Ms, st.p50Ms);
+  EXPECT_EQ(st.width, h.engine.renderer().outputWidth());
+
+  h.engine.transitions().to(*box, {{"x", 100}}, o);
+  ASSERT_TRUE(h.engine.advance(2000));
+  EXPECT_EQ(h.engine.renderer().takeStats().frames, 0u);
+  EXPECT_EQ(box->x(), 100);
+}
+
+TEST(HeadlessAdvance, TimersThatKeepFiringAtOneMomentAnswerWhyInsteadOfHanging) {
+  HeadlessEngine h;
+  int fired = 0;
+  // Each call starts the next one for the same moment.
+  std::function<void()> again = [&] {
+    ++fired;
+    h.engine.timers().after(0, again);
+  };
+  h.engine.timers().after(0, again);
+  AdvanceResult r = h.engine.advance(1000);
+  EXPECT_FALSE(r.reached);
+  EXPECT_NE(r.error.find("timers keep firing at 0 ms"), std::string::npos) << r.error;
+  EXPECT_GT(fired, 0);
+}
+
+TEST(HeadlessAdvance, AnswersInFlightAreWaitedForAtMostTheLimitInAll) {
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool release = false;
+  test::LoopbackServer server;
+  server.server().Get("/slow", [&](const httplib::Request&, httplib::Response& res) {
+    std::unique_lock lock(mutex);
+    cv.wait(lock, [&] { return release; });
+    res.set_content("late", "text/plain");
+  });
+  test::TempFolder docs, tmp;
+  EngineConfig c;
+  c.headless = true;
+  c.documentsDir = docs.path();
+  c.temporaryDir = tmp.path();
+  c.resourceDir = TARVOK_RES_DIR;
+  c.settleLimitMs = 300;
+  Engine engine(c);
+  std::optional<std::string> body;
+  HttpRequest req;
+  req.url = server.url("/slow");
+  engine.http().request(req, [&](const HttpResponse& r) { body = r.body; });
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < 10; ++i) engine.advance(100);
+  const double waited =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  EXPECT_FALSE(body.has_value());
+  // Ten advances wait once for the request, not ten times.
+  EXPECT_LT(waited, 2.0);
+  EXPECT_EQ(engine.clock().loopMs(), 1000);
+  {
+    std::lock_guard lock(mutex);
+    release = true;
+  }
+  cv.notify_all();
+  engine.advance(0);
+  for (int i = 0; i < 200 && !body; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    engine.advance(0);
+  }
+  EXPECT_EQ(body, "late") << "the answer still arrives, on a later turn";
+}
+
+TEST(HeadlessAdvance, AFrameRateOrBudgetThatIsNotPositiveFallsBackToTheDefault) {
+  for (double bad : {0.0, -5.0, std::nan("")}) {
+    test::TempFolder docs, tmp;
+    EngineConfig c;
+    c.headless = true;
+    c.documentsDir = docs.path();
+    c.temporaryDir = tmp.path();
+    c.resourceDir = TARVOK_RES_DIR;
+    c.frameRate = bad;
+    c.cacheBudgetBytes = bad;
+    Engine engine(c);
+    EXPECT_EQ(engine.frameMs(), Engine::kFrameMs);
+    EXPECT_EQ(engine.assets().budget(), size_t{48} << 20);
+  }
 }
 
 }  // namespace

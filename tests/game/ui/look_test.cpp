@@ -179,7 +179,7 @@ TEST(ImageFitting, AFlipFoldsAndUnfoldsThenCallsBack) {
       *card, 600, [&] { ++done; }, 100);
   g.advance(100);
   EXPECT_DOUBLE_EQ(card->xScale(), 1) << "waits for its delay";
-  g.advance(300 + kFrame);
+  g.advance(300);  // time moves from event to event: the fold ends exactly half way
   EXPECT_LT(card->xScale(), 0.1) << "edge-on half way";
   EXPECT_EQ(done, 0);
   g.advance(400);

@@ -16,6 +16,7 @@
 
 #include "check/ArtCheck.h"
 #include "check/Manifest.h"
+#include "common/QuestionFade.h"
 
 namespace fs = std::filesystem;
 using namespace tarvok::tools;
@@ -202,14 +203,48 @@ TEST(Masks, OutsideIsBlackAndTheMiddleShows) {
     EXPECT_EQ(chan(m->at(0, 0), 24), 255u);
     EXPECT_EQ(chan(m->at(m->width / 2, m->height * 3 / 4), 16), 255u);
   }
-  // The question picture fades at its edges: grey between black and white.
+}
+
+TEST(Masks, TheQuestionPictureFadesOverANarrowSmoothRamp) {
+  // From each edge inward, along the middle row and column: black, then a ramp that rises and
+  // eases off into full white within the band, so neither end of it shows as a step and an
+  // answer clear of the band shows in full. A mask pixel spans at most 4.3 content units (the
+  // tablet's width), so the band stays within about 24 units.
   auto q = readPng(kRes + "/res/ui/questionMask250_2.png");
-  int greys = 0;
-  for (int x = 0; x < q->width / 2; ++x) {
-    const uint32_t v = chan(q->at(x, q->height / 2), 16);
-    if (v > 20 && v < 235) ++greys;
+  ASSERT_TRUE(q);
+  ASSERT_EQ(q->width, fade::kMaskPixels);
+  const int band = static_cast<int>(fade::kBand);
+  EXPECT_LE(band * 1067.0 / fade::kMaskPixels, 26);
+  struct Walk {
+    const char* from;
+    int x, y, dx, dy;
+  };
+  const int mid = q->width / 2, last = q->width - 1;
+  const Walk walks[] = {{"left", 0, mid, 1, 0},
+                        {"right", last, mid, -1, 0},
+                        {"top", mid, 0, 0, 1},
+                        {"bottom", mid, last, 0, -1}};
+  for (const Walk& w : walks) {
+    SCOPED_TRACE(w.from);
+    std::vector<int> v;
+    for (int k = 0; k <= band + 2; ++k)
+      v.push_back(static_cast<int>(chan(q->at(w.x + k * w.dx, w.y + k * w.dy), 16)));
+    EXPECT_EQ(v.front(), 0);
+    EXPECT_EQ(v[band], 255);
+    EXPECT_EQ(v.back(), 255);
+    int greys = 0, steepest = 0;
+    std::vector<int> steps;
+    for (int k = 1; k <= band; ++k) {
+      EXPECT_GE(v[k], v[k - 1]);
+      steps.push_back(v[k] - v[k - 1]);
+      steepest = std::max(steepest, steps.back());
+      greys += v[k] > 20 && v[k] < 235;
+    }
+    EXPECT_GE(greys, 3);
+    // Eased at both ends: the first and last steps are the gentlest of the ramp's.
+    EXPECT_LT(steps.front(), steepest / 2);
+    EXPECT_LT(steps.back(), steepest / 2);
   }
-  EXPECT_GE(greys, 8);
 }
 
 TEST(Masks, GaugeFillsFromTheTipUpAsTheMaskRises) {

@@ -72,6 +72,20 @@ TEST(CatalogueCheck, RejectsBrokenRecordsWithPositionAndReason) {
        withField(R"({"q":"أين مركز الدائرة؟","image":"b.png","t":1,"r":30,"center":{"x":0,"y":0}})",
                  R"("wrongPlaces":[{"x":200,"y":100},{"x":0,"y":55}])"),
        "decoy 2 is within"},
+      {"three decoys make four pins for one of three",
+       withField(R"({"q":"أين مركز الدائرة؟","image":"b.png","t":1,"r":30,"center":{"x":0,"y":0}})",
+                 R"("wrongPlaces":[{"x":200,"y":100},{"x":-200,"y":-100},{"x":-200,"y":100}])"),
+       "wrongPlaces must hold two points"},
+      {"a single decoy",
+       withField(R"({"q":"أين مركز الدائرة؟","image":"b.png","t":1,"r":30,"center":{"x":0,"y":0}})",
+                 R"("wrongPlaces":[{"x":200,"y":100}])"),
+       "wrongPlaces must hold two points"},
+      {"answer under the faded right edge on the narrowest screen",
+       R"({"q":"أين مركز الدائرة؟","image":"b.png","t":1,"r":25,"center":{"x":265,"y":0}})",
+       "reaches into the faded edge on iphonex"},
+      {"road clipped to the picture's edge, not to where it shows in full",
+       R"({"q":"أين منتصف الطريق؟","image":"b.png","t":4,"poly":[-299,-20,299,-20,299,20,-299,20],"center":{"x":0,"y":0}})",
+       "reaches into the faded edge"},
       {"radar disc misses the answer",
        withField(R"({"q":"أين مركز الدائرة؟","image":"b.png","t":1,"r":30,"center":{"x":0,"y":0}})",
                  R"("rad":{"opening":0.1,"x":250,"y":150})"),
@@ -130,6 +144,17 @@ TEST(CatalogueCheck, ReportsWhereJsonStopsDecoding) {
 TEST(CatalogueCheck, LineAndColumnCountCharactersNotBytes) {
   EXPECT_EQ(lineAndColumn("ab\ncd", 4), std::make_pair(2, 2));
   EXPECT_EQ(lineAndColumn("\"مم\"x", 6), std::make_pair(1, 5));
+}
+
+TEST(CatalogueCheck, AnAnswerJustInsideTheFullyShownPartPasses) {
+  // 600 px fitted to 657 units: the band of 6 mask pixels (15.8 units) is 14.4 px, so the
+  // picture shows in full to 285.6 px from its centre.
+  const auto clear = fadeFrames().front().clearOfFade({600, 400});
+  EXPECT_NEAR(clear.x1, 285.6, 0.1);
+  EXPECT_NEAR(clear.x0, -285.6, 0.1);
+  const std::string inside =
+      R"({"q":"أين مركز الدائرة؟","image":"c.png","t":1,"r":25,"center":{"x":260,"y":0}})";
+  EXPECT_TRUE(checkCatalogue("[" + kGood + "," + inside + "]", fakePictures).empty());
 }
 
 TEST(CatalogueCheck, RadarDiscIsSmallestOnTheNarrowestScreen) {

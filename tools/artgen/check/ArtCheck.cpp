@@ -147,16 +147,66 @@ bool decodeJpeg(jpeg_decompress_struct* info, JpegError* err, std::FILE* f, Imag
   return true;
 }
 
+bool encodeJpeg(jpeg_compress_struct* info, JpegError* err, std::FILE* f, cairo_surface_t* s,
+                int quality, std::vector<unsigned char>* row) {
+  if (setjmp(err->jump)) return false;
+  jpeg_create_compress(info);
+  jpeg_stdio_dest(info, f);
+  const int w = cairo_image_surface_get_width(s);
+  const int h = cairo_image_surface_get_height(s);
+  info->image_width = static_cast<JDIMENSION>(w);
+  info->image_height = static_cast<JDIMENSION>(h);
+  info->input_components = 3;
+  info->in_color_space = JCS_RGB;
+  jpeg_set_defaults(info);
+  jpeg_set_quality(info, quality, TRUE);
+  jpeg_start_compress(info, TRUE);
+  cairo_surface_flush(s);
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  row->resize(static_cast<size_t>(w) * 3);
+  for (int y = 0; y < h; ++y) {
+    const auto* px = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+    for (int x = 0; x < w; ++x) {
+      (*row)[x * 3] = static_cast<unsigned char>(px[x] >> 16);
+      (*row)[x * 3 + 1] = static_cast<unsigned char>(px[x] >> 8);
+      (*row)[x * 3 + 2] = static_cast<unsigned char>(px[x]);
+    }
+    unsigned char* rp = row->data();
+    jpeg_write_scanlines(info, &rp, 1);
+  }
+  jpeg_finish_compress(info);
+  return true;
+}
+
+// Both directions report libjpeg's errors through the same handler: a jump back, never an exit.
+void useJpegError(jpeg_error_mgr** slot, JpegError* err) {
+  *slot = jpeg_std_error(&err->mgr);
+  err->mgr.error_exit = jpegFail;
+  err->mgr.emit_message = jpegQuiet;
+}
+
 }  // namespace
+
+bool writeJpeg(cairo_surface_t* s, const std::string& file, int quality) {
+  std::FILE* f = std::fopen(file.c_str(), "wb");
+  if (!f) return false;
+  jpeg_compress_struct info;
+  JpegError err;
+  useJpegError(&info.err, &err);
+  std::vector<unsigned char> row;
+  const bool ok = encodeJpeg(&info, &err, f, s, quality, &row);
+  jpeg_destroy_compress(&info);
+  const bool closed = std::fclose(f) == 0;
+  return ok && closed;
+}
 
 std::optional<Image> readJpeg(const std::string& file) {
   std::FILE* f = std::fopen(file.c_str(), "rb");
   if (!f) return std::nullopt;
   jpeg_decompress_struct info;
   JpegError err;
-  info.err = jpeg_std_error(&err.mgr);
-  err.mgr.error_exit = jpegFail;
-  err.mgr.emit_message = jpegQuiet;
+  useJpegError(&info.err, &err);
   Image img;
   std::vector<unsigned char> row;
   const bool ok = decodeJpeg(&info, &err, f, &img, &row);

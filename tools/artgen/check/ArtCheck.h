@@ -4,6 +4,8 @@
 // the files.
 #pragma once
 
+#include <cairo.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,6 +25,8 @@ std::optional<Image> readPng(const std::string& file);
 bool writePng(const Image& img, const std::string& file);
 // Decodes every scanline, so a truncated file fails.
 std::optional<Image> readJpeg(const std::string& file);
+// Writes an image surface as a baseline JPEG (RGB); false, never an exit, when libjpeg fails.
+bool writeJpeg(cairo_surface_t* surface, const std::string& file, int quality);
 
 struct Mp3Info {
   bool id3 = false;  // starts with an ID3v2 tag

@@ -35,8 +35,8 @@ nlohmann::json Driver::handleLine(const std::string& line) {
     // A handler must not end the driver: a type mismatch in a field is the caller's error.
     reply = DriverReply::fail(std::string("bad field: ") + e.what());
   }
-  if (!reply.ok) return fail(reply.error);
-  nlohmann::json out = {{"ok", true}};
+  // A failure may say how far it got (an advance that stopped short answers the time reached).
+  nlohmann::json out = reply.ok ? nlohmann::json{{"ok", true}} : fail(reply.error);
   if (reply.fields.is_object()) {
     for (auto& [k, v] : reply.fields.items()) out[k] = v;
   }

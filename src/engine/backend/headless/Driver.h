@@ -12,7 +12,8 @@
 
 namespace tarvok::engine {
 
-// What a command handler answers: fields merged into {"ok": true}, or an error.
+// What a command handler answers: fields merged into {"ok": true}, or an error (with any
+// fields merged beside it).
 struct DriverReply {
   bool ok = true;
   std::string error;

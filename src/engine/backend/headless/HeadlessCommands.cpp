@@ -7,6 +7,7 @@
 #include "engine/core/EventLog.h"
 #include "engine/display/Stage.h"
 #include "engine/input/TextInput.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/SceneManager.h"
 
 namespace tarvok::engine {
@@ -109,8 +110,30 @@ void addEngineCommands(Driver& driver, Engine& engine, StateExtension extendStat
   driver.addCommand("advance", [&engine](const json& c) {
     auto ms = numberIn(c, "ms", 0, kMaxAdvanceMs);
     if (!ms) return DriverReply::fail("advance needs ms from 0 to a century");
-    engine.advance(static_cast<int64_t>(std::llround(*ms)));
+    AdvanceOptions options;
+    if (c.contains("render")) {
+      if (!c["render"].is_boolean())
+        return DriverReply::fail("advance render must be true or false");
+      options.render = c["render"].get<bool>();
+    }
+    AdvanceResult r = engine.advance(static_cast<int64_t>(std::llround(*ms)), options);
+    if (!r) {
+      DriverReply reply = DriverReply::fail(r.error);
+      reply.fields = {{"now_ms", engine.clock().loopMs()}};
+      return reply;
+    }
     return DriverReply::with({{"now_ms", engine.clock().loopMs()}});
+  });
+
+  driver.addCommand("stats", [&engine](const json&) {
+    FrameStats st = engine.renderer().takeStats();
+    return DriverReply::with({{"frames", st.frames},
+                              {"p50_ms", st.p50Ms},
+                              {"p95_ms", st.p95Ms},
+                              {"max_ms", st.maxMs},
+                              {"repainted_px", st.repaintedPixels},
+                              {"last_repainted_px", st.lastRepaintedPixels},
+                              {"size", json::array({st.width, st.height})}});
   });
 
   driver.addCommand("tap", [&engine](const json& c) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 
 #include "engine/Engine.h"
@@ -11,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Loop.h"
 #include "engine/input/TextInput.h"
+#include "engine/render/Renderer.h"
 
 namespace tarvok::engine {
 namespace {
@@ -236,7 +238,7 @@ int runWindow(Engine& engine, const WindowOptions& options) {
       while (running && !engine.exitRequested()) {
         int64_t now = engine.clock().loopMs();
         if (options.runMs > 0 && now - started >= options.runMs) break;
-        int wait = static_cast<int>(std::clamp<int64_t>(nextFrame - now, 0, Engine::kFrameMs));
+        int wait = static_cast<int>(std::clamp<int64_t>(nextFrame - now, 0, engine.frameMs()));
         SDL_Event e;
         if (SDL_WaitEventTimeout(&e, wait)) {
           do {
@@ -254,12 +256,18 @@ int runWindow(Engine& engine, const WindowOptions& options) {
         now = engine.clock().loopMs();
         if (now >= nextFrame) {
           // Skip frames we are late for rather than running them back to back.
-          nextFrame = std::max(nextFrame + Engine::kFrameMs, now + 1);
+          nextFrame = std::max(nextFrame + engine.frameMs(), now + 1);
           engine.frame();
           if (!w.minimised) w.present(false);
         }
       }
       engine.loop().setWakeup({});
+      if (options.statsAtExit) {
+        const FrameStats st = engine.renderer().takeStats();
+        std::printf("frames %zu p50_ms %.3f p95_ms %.3f max_ms %.3f repainted_px %.0f size %dx%d\n",
+                    st.frames, st.p50Ms, st.p95Ms, st.maxMs, st.repaintedPixels, st.width,
+                    st.height);
+      }
       if (!options.screenshotAtExit.empty() && !engine.screenshot(options.screenshotAtExit)) {
         status = 1;
       }

@@ -13,6 +13,7 @@ struct WindowOptions {
   std::string title = "طرفوك";
   int64_t runMs = 0;             // > 0: close by itself after that long (a smoke test)
   std::string screenshotAtExit;  // when set, the last frame is written there as PNG
+  bool statsAtExit = false;      // print the frame statistics to standard output at exit
 };
 
 // Runs until the window closes or the game asks to exit. Returns the exit status; 1 with a

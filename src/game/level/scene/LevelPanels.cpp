@@ -101,7 +101,7 @@ QuestionArea::QuestionArea(engine::Group& parent, const LevelLayout& layout, eng
   plate->setScale(sr);
   plateHeight_ = plate->height() * sr;
   const double plateWidth = plate->width() * sr;
-  engine::TextStyle s = style(question, font, layout.tall ? 30 : 32);
+  engine::TextStyle s = style(question, font, layout.tall ? kTallTextSize : kTextSize);
   s.wrapWidth = plateWidth * kTextWidth;
   text_ = group_->add<engine::Text>(assets, s);
   text_->setName("questionText");

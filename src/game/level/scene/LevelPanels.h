@@ -62,6 +62,8 @@ class QuestionArea {
   static constexpr const char* kPlate = "res/ui/question_area2a.png";
   static constexpr double kY = 200;
   static constexpr double kTextWidth = 0.92;
+  static constexpr double kTextSize = 32, kTallTextSize = 30;
+  static constexpr const char* kTextFont = "DroidArabicKufi-Bold";  // the questionText default
   static constexpr int64_t kInDelayMs = 500;
   static constexpr int64_t kInMs = 1000;
   static constexpr double kInFrom = 0.1;

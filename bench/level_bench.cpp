@@ -1,0 +1,239 @@
+// The real level scene at 800 x 1422 pixels, driven through the same input path as a player
+// (the driver's commands and the engine's touches), with a frame rendered every 33 ms as the
+// window does. Each phase (pinch, pan, pins, radar, solved dialog, out-of-pins panel) reports
+// the median and 95th percentile of its frames, for the renderer as it is ("after") and, in
+// the same run, drawn the old way ("before": every frame repainted whole, masks and the iris
+// blended through layers at the mask picture's resolution, no layer kept). It also measures
+// the time to copy one frame from memory, the floor any frame is compared with.
+//
+// Run on one core: taskset -c 2 build/bench/level_bench
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/backend/headless/Driver.h"
+#include "engine/backend/headless/HeadlessCommands.h"
+#include "engine/display/Stage.h"
+#include "engine/render/Renderer.h"
+#include "game/shell/App.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using namespace tarvok;
+
+struct Rig {
+  fs::path base = fs::temp_directory_path() / ("tarvok-level-bench-" + std::to_string(getpid()));
+  std::unique_ptr<engine::Engine> engine;
+  std::unique_ptr<game::App> app;
+  engine::Driver driver;
+
+  Rig() {
+    fs::remove_all(base);
+    fs::create_directories(base / "docs");
+    fs::create_directories(base / "tmp");
+    engine::EngineConfig config;
+    config.headless = true;
+    config.documentsDir = base / "docs";
+    config.temporaryDir = base / "tmp";
+    config.resourceDir = TARVOK_RES_DIR;
+    config.renderScale = 1.0;  // desktop: 800 x 1422 content units
+    config.wallMs = 1'797'933'600'000;
+    engine = std::make_unique<engine::Engine>(config);
+    game::AppOptions options;
+    options.seed = 1;
+    options.timeSource = "off";
+    app = std::make_unique<game::App>(*engine, options);
+    app->start();
+    engine::addEngineCommands(driver, *engine, [this](json& s) { app->describeState(s); });
+    app->addDriverCommands(driver);
+  }
+  ~Rig() {
+    app.reset();
+    engine.reset();
+    std::error_code ec;
+    fs::remove_all(base, ec);
+  }
+  json send(const json& cmd) { return driver.handleLine(cmd.dump()); }
+  // Time passes with a frame drawn every 33 ms, as in the window.
+  void play(int64_t ms) { engine->advance(ms, {.render = true}); }
+  void touch(engine::TouchPhase p, int64_t id, double x, double y) {
+    engine->touch(p, id, {x, y});
+    engine->turn();
+  }
+};
+
+struct Phase {
+  double p50 = 0, p95 = 0, maxMs = 0, frames = 0, pixels = 0;
+};
+
+// One pass through the level scene; the figures of each phase.
+std::map<std::string, Phase> playLevel(bool before) {
+  Rig rig;
+  engine::Renderer& r = rig.engine->renderer();
+  r.setDamageTracking(!before);
+  r.setReferenceDrawing(before);
+  std::map<std::string, Phase> out;
+  auto measure = [&](const std::string& name, auto&& run) {
+    r.takeStats();
+    run();
+    engine::FrameStats st = r.takeStats();
+    out[name] = {st.p50Ms, st.p95Ms, st.maxMs, double(st.frames),
+                 st.frames ? st.repaintedPixels / double(st.frames) : 0};
+  };
+  rig.play(500);
+  rig.send({{"cmd", "tapOn"}, {"text", "طرفوك"}});
+  rig.play(2500);
+  json s = rig.send({{"cmd", "state"}});
+  if (s.value("scene", "") != "scene_level") return out;
+  const json centre = s["record"]["center"];
+  using engine::TouchPhase;
+  const double cx = 400, cy = 700;
+
+  measure("pinch", [&] {
+    // Out to twice the size and back, in steps of one frame.
+    for (int pass = 0; pass < 2; ++pass) {
+      const double d0 = pass == 0 ? 200 : 400, d1 = pass == 0 ? 400 : 200;
+      rig.touch(TouchPhase::Began, 1, cx - d0 / 2, cy);
+      rig.touch(TouchPhase::Began, 2, cx + d0 / 2, cy);
+      for (int i = 1; i <= 30; ++i) {
+        const double d = d0 + (d1 - d0) * i / 30;
+        rig.touch(TouchPhase::Moved, 1, cx - d / 2, cy);
+        rig.touch(TouchPhase::Moved, 2, cx + d / 2, cy);
+        rig.play(engine::Engine::kFrameMs);
+      }
+      rig.touch(TouchPhase::Ended, 1, cx - d1 / 2, cy);
+      rig.touch(TouchPhase::Ended, 2, cx + d1 / 2, cy);
+      rig.play(500);
+      if (pass == 0) {
+        // Zoomed in for the pan.
+        rig.touch(TouchPhase::Began, 1, cx - 150, cy);
+        rig.touch(TouchPhase::Began, 2, cx + 150, cy);
+        rig.touch(TouchPhase::Moved, 1, cx - 200, cy);
+        rig.touch(TouchPhase::Moved, 2, cx + 200, cy);
+        rig.touch(TouchPhase::Ended, 1, cx - 200, cy);
+        rig.touch(TouchPhase::Ended, 2, cx + 200, cy);
+        rig.play(500);
+        break;
+      }
+    }
+  });
+  measure("pan", [&] {
+    for (int sweep = 0; sweep < 4; ++sweep) {
+      const double dx = sweep % 2 ? -6 : 6, dy = sweep < 2 ? 3 : -3;
+      double x = cx, y = cy;
+      rig.touch(TouchPhase::Began, 0, x, y);
+      for (int i = 0; i < 30; ++i) {
+        x += dx, y += dy;
+        rig.touch(TouchPhase::Moved, 0, x, y);
+        rig.play(engine::Engine::kFrameMs);
+      }
+      rig.touch(TouchPhase::Ended, 0, x, y);
+      rig.play(300);
+    }
+  });
+  // Back to the whole picture for the rest.
+  rig.touch(TouchPhase::Began, 1, cx - 200, cy);
+  rig.touch(TouchPhase::Began, 2, cx + 200, cy);
+  rig.touch(TouchPhase::Moved, 1, cx - 50, cy);
+  rig.touch(TouchPhase::Moved, 2, cx + 50, cy);
+  rig.touch(TouchPhase::Ended, 1, cx - 50, cy);
+  rig.touch(TouchPhase::Ended, 2, cx + 50, cy);
+  rig.play(1000);
+
+  measure("radar", [&] {
+    rig.send({{"cmd", "tapOn"}, {"name", "hintRadar"}});
+    rig.play(6000);
+  });
+  measure("pins", [&] {
+    // Wrong pins away from the answer, each confirmed and dropped.
+    for (int i = 0; i < 4; ++i) {
+      json t = rig.send({{"cmd", "tapPicture"},
+                         {"x", centre.value("x", 0.0) + (i % 2 ? 150 : -150)},
+                         {"y", centre.value("y", 0.0) + (i < 2 ? 120 : -120)}});
+      rig.play(400);
+      rig.send({{"cmd", "tapOn"}, {"image", "pin_confirm_sign.png"}});
+      rig.play(1600);
+    }
+  });
+  measure("solved dialog", [&] {
+    rig.send({{"cmd", "tapPicture"}, {"x", centre["x"]}, {"y", centre["y"]}});
+    rig.play(400);
+    rig.send({{"cmd", "tapOn"}, {"image", "pin_confirm_sign.png"}});
+    rig.play(6000);
+  });
+  rig.send({{"cmd", "tapOn"}, {"image", "dialog_button_next.png"}});
+  rig.play(2000);
+  measure("out-of-pins panel", [&] {
+    s = rig.send({{"cmd", "state"}});
+    const json c2 = s["record"]["center"];
+    for (int i = 0; i < 30; ++i) {
+      if (!rig.send({{"cmd", "find"}, {"name", "noPinsPanel"}})["matches"].empty()) break;
+      rig.send({{"cmd", "tapPicture"},
+                {"x", c2.value("x", 0.0) + (i % 2 ? 160 : -160)},
+                {"y", c2.value("y", 0.0) + (i % 3 - 1) * 110}});
+      rig.play(300);
+      rig.send({{"cmd", "tapOn"}, {"image", "pin_confirm_sign.png"}});
+      rig.play(900);
+    }
+    rig.play(2000);
+  });
+  return out;
+}
+
+// The time to copy one 800 x 1422 frame from memory.
+double frameCopyMs() {
+  const size_t bytes = 800u * 1422u * 4u;
+  std::vector<unsigned char> a(bytes, 1), b(bytes, 2);
+  std::vector<double> ms;
+  for (int i = 0; i < 200; ++i) {
+    auto t0 = std::chrono::steady_clock::now();
+    std::memcpy(b.data(), a.data(), bytes);
+    benchmark::DoNotOptimize(b.data());
+    ms.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    a[static_cast<size_t>(i)] ^= 1;
+  }
+  std::sort(ms.begin(), ms.end());
+  return ms[ms.size() / 2];
+}
+
+void BM_LevelScene(benchmark::State& state) {
+  std::map<std::string, Phase> after, before;
+  for (auto _ : state) {
+    after = playLevel(false);
+    before = playLevel(true);
+  }
+  if (after.empty()) {
+    state.SkipWithError("the level scene did not open");
+    return;
+  }
+  const double copy = frameCopyMs();
+  state.counters["frame_copy_ms"] = copy;
+  std::printf("\n%-18s %8s %8s %8s %8s %10s | %8s %8s   (ms; before = drawn the old way)\n",
+              "phase", "frames", "p50", "p95", "max", "px/frame", "p50", "p95");
+  for (const auto& [name, p] : after) {
+    const Phase& b = before[name];
+    std::printf("%-18s %8.0f %8.2f %8.2f %8.2f %10.0f | %8.2f %8.2f\n", name.c_str(), p.frames,
+                p.p50, p.p95, p.maxMs, p.pixels, b.p50, b.p95);
+    std::string key = name;
+    std::replace(key.begin(), key.end(), ' ', '_');
+    state.counters[key + "_p95_ms"] = p.p95;
+    state.counters[key + "_p95_x_copy"] = copy > 0 ? p.p95 / copy : 0;
+    state.counters["before_" + key + "_p95_ms"] = b.p95;
+  }
+  std::printf("one frame copied from memory: %.3f ms\n\n", copy);
+}
+BENCHMARK(BM_LevelScene)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,68 @@
+#!/usr/bin/env python3
+"""Peak resident memory of the headless game after playing levels through the driver.
+
+Plays N levels (each solved at its answer's centre, then Next), and reads the process's peak
+resident set (VmHWM) after 10 and after N levels. Usage:
+    bench/levels_rss.py build/tarvok [N=100]
+Prints one line per checkpoint and fails (status 1) when the peak after N levels is more than
+10 MB above the peak after 10, or above 64 MB.
+"""
+import json
+import subprocess
+import sys
+import tempfile
+
+
+def main():
+    binary = sys.argv[1] if len(sys.argv) > 1 else "build/tarvok"
+    levels = int(sys.argv[2]) if len(sys.argv) > 2 else 100
+    with tempfile.TemporaryDirectory() as data:
+        p = subprocess.Popen([binary, "--headless", "--driver", "--seed", "1", "--time-source",
+                              "off", "--data-dir", data], stdin=subprocess.PIPE,
+                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+
+        def send(cmd):
+            p.stdin.write(json.dumps(cmd) + "\n")
+            p.stdin.flush()
+            return json.loads(p.stdout.readline())
+
+        def peak_mb():
+            with open(f"/proc/{p.pid}/status") as f:
+                for line in f:
+                    if line.startswith("VmHWM:"):
+                        return int(line.split()[1]) / 1024
+            return 0
+
+        send({"cmd": "tapOn", "text": "طرفوك"})
+        send({"cmd": "advance", "ms": 2000})
+        peaks = {}
+        for level in range(1, levels + 1):
+            s = send({"cmd": "state"})
+            if s.get("scene") != "scene_level" or not s.get("record"):
+                print(f"level {level}: no level scene ({s.get('scene')})")
+                break
+            c = s["record"].get("center")
+            if not c:
+                print(f"level {level}: its record has no centre to tap; stopped")
+                break
+            send({"cmd": "tapPicture", "x": c["x"], "y": c["y"]})
+            send({"cmd": "tapOn", "image": "pin_confirm_sign.png"})
+            send({"cmd": "advance", "ms": 4000})
+            send({"cmd": "screenshot", "path": f"{data}/frame.png"})
+            send({"cmd": "tapOn", "image": "dialog_button_next.png"})
+            send({"cmd": "advance", "ms": 1500})
+            if level in (1, 10, levels) or level % 25 == 0:
+                peaks[level] = peak_mb()
+                print(f"after {level:4d} levels: peak {peaks[level]:.1f} MB", flush=True)
+        send({"cmd": "quit"})
+        p.wait()
+    if 10 in peaks and levels in peaks:
+        grew = peaks[levels] - peaks[10]
+        ok = grew <= 10 and peaks[levels] <= 64
+        print(f"growth from 10 to {levels} levels: {grew:.1f} MB ({'ok' if ok else 'too much'})")
+        return 0 if ok else 1
+    return 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

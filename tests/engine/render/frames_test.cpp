@@ -1,0 +1,281 @@
+// The fast paths of the renderer against the plain drawing of the same tree: damaged areas
+// repainted alone, masked and filtered layers drawn at screen resolution and cached, the iris
+// computed for the pixels shown. Every case compares whole frames pixel by pixel.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+
+#include "engine/display/Image.h"
+#include "engine/display/Shapes.h"
+#include "engine/display/Text.h"
+#include "support/RenderFixture.h"
+
+namespace tarvok::engine {
+namespace {
+
+using test::RenderRig;
+
+// The largest difference of any channel of any pixel.
+int maxChannelDiff(const PixelImage& a, const PixelImage& b) {
+  if (a.width != b.width || a.height != b.height) return 256;
+  int worst = 0;
+  for (size_t i = 0; i < a.argb.size(); ++i) {
+    for (int shift = 0; shift < 32; shift += 8) {
+      const int ca = (a.argb[i] >> shift) & 0xff, cb = (b.argb[i] >> shift) & 0xff;
+      worst = std::max(worst, std::abs(ca - cb));
+    }
+  }
+  return worst;
+}
+
+// A level-like scene: a background, a picture and pins in a group seen through a soft mask,
+// a radar shade with an iris inside it, a dialog whose glow turns behind a mask, a greyed
+// button and a label.
+struct Scene {
+  static constexpr int kW = 200, kH = 300;
+  RenderRig rig{kW, kH};
+  std::shared_ptr<Group> picture, pins, glowWindow, button;
+  std::shared_ptr<Image> photo, glow;
+  std::shared_ptr<Rectangle> shade;
+
+  Scene() {
+    rig.picture("photo.png", 160, 120, [](int x, int y) -> uint32_t {
+      return 0xff000000u | (((x * 7 + y * 3) & 0xff) << 16) | (((x ^ y) * 5 & 0xff) << 8) |
+             (x * y / 97 & 0xff);
+    });
+    rig.picture("soft.png", 50, 50, [](int x, int y) -> uint32_t {
+      const double d = std::hypot(x + 0.5 - 25, y + 0.5 - 25);
+      const uint32_t l = static_cast<uint32_t>(std::clamp((24 - d) / 8, 0.0, 1.0) * 255);
+      return 0xff000000u | (l << 16) | (l << 8) | l;
+    });
+    rig.picture("pin.png", 12, 14,
+                [](int x, int) -> uint32_t { return x < 6 ? 0xffff2020u : 0xc0c00000u; });
+    auto back = rig.stage.background().add<Rectangle>(kW, kH);
+    back->setAnchor(0, 0);
+    back->setFill({0.1, 0.3, 0.5, 1});
+
+    picture = rig.stage.scenes().add<Group>();
+    picture->setPosition(100, 120);
+    photo = picture->add<Image>(rig.assets, "photo.png");
+    photo->setScale(1.1);
+    pins = picture->add<Group>();
+    picture->setMask(MaskSpec{"soft.png", Folder::Resource, 0, -5, 3.6, 3.0});
+
+    glowWindow = rig.stage.scenes().add<Group>();
+    glowWindow->setPosition(100, 240);
+    glow = glowWindow->add<Image>(rig.assets, "photo.png");
+    glow->setScale(0.5);
+    glowWindow->setMask(MaskSpec{"soft.png", Folder::Resource, 0, 0, 2.0, 1.0});
+
+    button = rig.stage.scenes().add<Group>();
+    button->setPosition(40, 270);
+    auto face = button->add<Rectangle>(60, 24, 8);
+    face->setFill({0.95, 0.6, 0.1, 1});
+    face->setStroke({1, 1, 1, 1}, 2);
+    button->setEffect(EffectKind::Desaturate);
+
+    TextStyle st{"مرحلة", "JannaLT-Regular", 18};
+    auto label = rig.stage.top().add<Text>(rig.assets, st);
+    label->setPosition(150, 20);
+  }
+
+  void addShade(double radius) {
+    shade = picture->add<Rectangle>(kW, kH);
+    shade->setFill({0, 0, 0, 1});
+    shade->setAlpha(0.7);
+    shade->setEffect(EffectKind::Iris);
+    shade->iris() = IrisEffect{0.55, 0.45, radius, double(kW) / kH, 0.08};
+    shade->markDirty();
+  }
+
+  void addPin(double x, double y) {
+    auto pin = pins->add<Image>(rig.assets, "pin.png");
+    pin->setPosition(x, y);
+  }
+
+  // The same tree drawn the plain way: everything repainted, no layer kept, masks and the
+  // iris through Cairo's own patterns. It sees every frame the fast one sees, so its copies of
+  // plain pictures (which snap a moving picture to whole pixels) are the same.
+  std::unique_ptr<Renderer> plain = [this] {
+    auto r = std::make_unique<Renderer>(rig.assets);
+    r->setOutputSize(kW, kH);
+    r->setDamageTracking(false);
+    r->setReferenceDrawing(true);
+    return r;
+  }();
+  PixelImage reference() {
+    plain->invalidate();
+    plain->render(rig.stage);
+    return plain->frameImage();
+  }
+  PixelImage frame() {
+    rig.renderer.render(rig.stage);
+    return rig.renderer.frameImage();
+  }
+};
+
+// Resampling a mask once at screen resolution and sampling it through the layer's pattern
+// give the same coverage but for rounding: one step in 255 at most, two where a picture copy
+// and a pattern round the other way.
+constexpr int kTolerance = 3;
+
+TEST(FastPaths, EveryChangeDrawnThroughCachesAndDamageMatchesThePlainDrawing) {
+  Scene s;
+  struct Step {
+    const char* what;
+    std::function<void(Scene&)> change;
+  };
+  const Step steps[] = {
+      {"first frame", [](Scene&) {}},
+      {"still again: cached layers built", [](Scene&) {}},
+      {"pan by whole units", [](Scene& c) { c.picture->setPosition(90, 110); }},
+      {"pan again: copied from the cached layer", [](Scene& c) { c.picture->setX(85); }},
+      {"zoom", [](Scene& c) { c.picture->setScale(1.4); }},
+      {"zoom held", [](Scene&) {}},
+      {"a pin dropped", [](Scene& c) { c.addPin(10, 12); }},
+      {"the pin moves", [](Scene& c) { c.pins->child(0)->setY(20); }},
+      {"a second pin", [](Scene& c) { c.addPin(-30, 5); }},
+      {"mask moved", [](Scene& c) { c.picture->setProperty("maskX", 6); }},
+      {"mask scaled", [](Scene& c) { c.picture->setProperty("maskScaleY", 2.4); }},
+      {"radar shade", [](Scene& c) { c.addShade(0.6); }},
+      {"iris narrows", [](Scene& c) { c.shade->setProperty("iris.radius", 0.2); }},
+      {"iris held", [](Scene&) {}},
+      {"iris softens", [](Scene& c) { c.shade->setProperty("iris.softness", 0.02); }},
+      {"shade gone", [](Scene& c) { c.shade->removeSelf(); }},
+      {"glow turns", [](Scene& c) { c.glow->setRotation(-30); }},
+      {"glow turns on", [](Scene& c) { c.glow->setRotation(-61); }},
+      {"glow fades", [](Scene& c) { c.glow->setAlpha(0.5); }},
+      {"grey button pressed", [](Scene& c) { c.button->setScale(0.9); }},
+      {"grey button hidden", [](Scene& c) { c.button->setVisible(false); }},
+      {"picture translucent", [](Scene& c) { c.picture->setAlpha(0.6); }},
+      {"picture turned", [](Scene& c) { c.picture->setRotation(12); }},
+      {"mask removed", [](Scene& c) { c.picture->setMask(std::nullopt); }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change(s);
+    const PixelImage fast = s.frame();
+    EXPECT_LE(maxChannelDiff(fast, s.reference()), kTolerance);
+  }
+}
+
+TEST(FastPaths, AnIrisMatchesCairosRadialGradientAtEveryScaleAndTurn) {
+  struct Case {
+    double scale, rotation, radius, softness;
+  } cases[] = {{1, 0, 0.15, 0.05}, {2.5, 0, 0.3, 0.2}, {0.7, 30, 0.2, 0.01}, {1, 0, 0, 0.4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.scale << " " << c.rotation << " " << c.radius);
+    RenderRig rig(160, 120);
+    auto back = rig.stage.scenes().add<Rectangle>(160, 120);
+    back->setAnchor(0, 0);
+    back->setFill({0, 0, 1, 1});
+    auto cover = rig.stage.scenes().add<Rectangle>(100, 80, 10);
+    cover->setPosition(80, 60);
+    cover->setScale(c.scale);
+    cover->setRotation(c.rotation);
+    cover->setFill({1, 1, 1, 0.9});
+    cover->setEffect(EffectKind::Iris);
+    cover->iris() = IrisEffect{0.4, 0.6, c.radius, 100.0 / 80, c.softness};
+    rig.renderer.render(rig.stage);
+    const PixelImage fast = rig.renderer.frameImage();
+    rig.renderer.setReferenceDrawing(true);
+    rig.renderer.render(rig.stage);
+    EXPECT_LE(maxChannelDiff(fast, rig.renderer.frameImage()), 2);
+  }
+}
+
+TEST(Damage, ADamagedFrameEqualsAFullRepaintOfTheSameTree) {
+  Scene s;
+  Renderer full(s.rig.assets);
+  full.setOutputSize(Scene::kW, Scene::kH);
+  full.setDamageTracking(false);
+  auto compare = [&](const char* what) {
+    SCOPED_TRACE(what);
+    s.rig.renderer.render(s.rig.stage);
+    full.invalidate();
+    full.render(s.rig.stage);
+    EXPECT_EQ(maxChannelDiff(s.rig.renderer.frameImage(), full.frameImage()), 0);
+  };
+  compare("first");
+  s.addPin(0, 0);
+  compare("pin added");
+  s.pins->child(0)->setPosition(7.3, 4.6);
+  compare("pin moved by a fraction");
+  s.glow->setRotation(-17);
+  compare("glow turned");
+  s.button->toBack();
+  compare("reordered");
+  s.pins->child(0)->removeSelf();
+  compare("pin removed");
+  s.picture->setX(95.5);
+  compare("picture moved");
+}
+
+TEST(Damage, AStillSceneRepaintsNothingAndAPinDropRepaintsAboutThePin) {
+  Scene s;
+  s.frame();
+  s.frame();
+  s.rig.renderer.takeStats();
+  // The tree marked changed (a group told to redraw) while nothing on it looks different.
+  s.rig.stage.root().markDirty();
+  s.picture->setPosition(s.picture->x(), s.picture->y());
+  EXPECT_FALSE(s.rig.renderer.render(s.rig.stage));
+  EXPECT_TRUE(s.rig.renderer.lastDamage().empty());
+  EXPECT_FALSE(s.rig.renderer.render(s.rig.stage));
+
+  s.addPin(20, 10);
+  ASSERT_TRUE(s.rig.renderer.render(s.rig.stage));
+  const auto& damage = s.rig.renderer.lastDamage();
+  ASSERT_EQ(damage.size(), 1u);
+  // The pin is 12 x 14 units here (one unit a pixel), plus a margin for its soft edge.
+  EXPECT_LE(damage[0].w * damage[0].h, (12 + 6) * (14 + 6));
+  EXPECT_GE(damage[0].w * damage[0].h, 12 * 14);
+  FrameStats st = s.rig.renderer.takeStats();
+  EXPECT_EQ(st.frames, 1u);
+  EXPECT_EQ(st.lastRepaintedPixels, damage[0].w * damage[0].h);
+  EXPECT_EQ(st.width, Scene::kW);
+}
+
+TEST(Budget, APictureLargerThanTheBudgetIsDrawnUncachedAndTheCachesKeepToIt) {
+  Scene s;
+  s.frame();
+  s.rig.renderer.setCacheBudget(2000);  // far smaller than any copy here
+  s.picture->setScale(1.3);
+  s.frame();
+  s.picture->setX(80);
+  const PixelImage small = s.frame();
+  EXPECT_LE(s.rig.renderer.cachedBytes(), 2000u);
+  EXPECT_LE(maxChannelDiff(small, s.reference()), kTolerance);
+}
+
+TEST(Budget, PicturesNoObjectDrawsGoLeastRecentlyUsedFirstAndThoseInUseStay) {
+  RenderRig rig(50, 50);
+  for (const char* name : {"a.png", "b.png", "c.png"}) {
+    rig.picture(name, 100, 100, [](int, int) { return 0xff336699u; });
+  }
+  auto a = rig.stage.scenes().add<Image>(rig.assets, "a.png");
+  {
+    Image b(rig.assets, "b.png");
+    Image c(rig.assets, "c.png");
+  }
+  const size_t one = 100 * 100 * 4;
+  EXPECT_EQ(rig.assets.decodedBytes(), 3 * one);
+  rig.assets.setBudget(2 * one);
+  rig.assets.trim(rig.stage.root(), false);
+  EXPECT_EQ(rig.assets.decodedBytes(), 2 * one) << "b, the oldest unused, went first";
+  rig.assets.trim(rig.stage.root(), true);
+  EXPECT_EQ(rig.assets.decodedBytes(), one) << "a scene gone: every unused picture goes";
+  rig.assets.setBudget(10);
+  rig.assets.trim(rig.stage.root(), false);
+  EXPECT_EQ(rig.assets.decodedBytes(), one) << "a picture in use stays, even over the budget";
+  a->removeSelf();
+  rig.assets.trim(rig.stage.root(), false);
+  EXPECT_EQ(rig.assets.decodedBytes(), 0u);
+  EXPECT_TRUE(rig.assets.imageSize("a.png", Folder::Resource)) << "decoded again when asked";
+}
+
+}  // namespace
+}  // namespace tarvok::engine
