@@ -319,6 +319,19 @@ TEST_F(RecorderTest, StoredTextWhereANumberBelongsIsAbsent) {
   EXPECT_EQ(r.timesOccured("e"), 1);
 }
 
+// Times and counts beyond what the game writes would overflow the arithmetic on them.
+TEST_F(RecorderTest, StoredTimesAndCountsOutOfRangeAreAbsent) {
+  f.writeRaw("EventRecorder", R"({"e": -9223372036854775808, "e_n": 9223372036854775807,
+                                  "f": 1e300, "f_n": -4})");
+  CommEventRecorder r(f.io, clock);
+  EXPECT_FALSE(r.lastOccur("e"));
+  EXPECT_FALSE(r.lastOccur("f"));
+  EXPECT_EQ(r.timesOccured("e"), 0);
+  EXPECT_EQ(r.timesOccured("f"), 0);
+  r.record("e");
+  EXPECT_EQ(r.timesOccured("e"), 1);
+}
+
 TEST(AppConsts, TableAndPlatformPrefix) {
   AppConsts ios(true), android(false);
   EXPECT_EQ(ios.get(AppConsts::appShortKey), json("tarvokIos_"));

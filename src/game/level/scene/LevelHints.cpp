@@ -13,6 +13,7 @@
 #include "game/level/widgets/MarkerServices.h"
 #include "game/level/widgets/pinLocator.h"
 #include "game/level/widgets/placedPin.h"
+#include "game/persistence/JsonValue.h"
 #include "game/persistence/app_settings.h"
 #include "game/shell/App.h"
 #include "game/ui/Sounds.h"
@@ -277,7 +278,7 @@ void LevelHints::emptyHintsTip() {
   if (r.hintCompass != 0 && r.hintThree != 0 && r.hintRadar != 0) return;
   AppSettings& settings = app_.appSettings();
   nlohmann::json state = explainState(settings);
-  const int64_t shown = state[kTipCount].is_number_integer() ? state[kTipCount].get<int64_t>() : 0;
+  const int64_t shown = json_value::integerIn(state[kTipCount], 0, kEmptyTipTimes).value_or(0);
   if (shown >= kEmptyTipTimes) return;
   state[kTipCount] = shown + 1;
   settings.set(AppSettings::hintUseExplain, std::move(state));
