@@ -17,6 +17,37 @@ DAY_MS = 86400000
 LIMIT = 10  # pinGenLimit's default
 
 
+def inside(poly, x, y):
+    """Even-odd rule over a flat list of x, y pairs."""
+    n, hit = len(poly) // 2, False
+    for i in range(n):
+        x1, y1 = poly[2 * i], poly[2 * i + 1]
+        x2, y2 = poly[2 * ((i + 1) % n)], poly[2 * ((i + 1) % n) + 1]
+        if (y1 > y) != (y2 > y) and x < x1 + (y - y1) * (x2 - x1) / (y2 - y1):
+            hit = not hit
+    return hit
+
+
+def answer_point(rec):
+    """A point inside the answer: its centre, or for a shape whose centre lies outside it (a
+    long, thin country), the point of the shape nearest to that centre."""
+    c = rec.get("center") or (rec.get("centers") or [None])[0]
+    poly = rec.get("poly") or (rec.get("polys") or [None])[0]
+    if not c or not poly or inside(poly, c["x"], c["y"]):
+        return c
+    xs, ys = poly[0::2], poly[1::2]
+    best = None
+    for i in range(41):
+        for j in range(41):
+            x = min(xs) + (max(xs) - min(xs)) * i / 40
+            y = min(ys) + (max(ys) - min(ys)) * j / 40
+            if inside(poly, x, y):
+                d = (x - c["x"]) ** 2 + (y - c["y"]) ** 2
+                if best is None or d < best[0]:
+                    best = (d, {"x": x, "y": y})
+    return best[1] if best else c
+
+
 def main():
     binary = sys.argv[1] if len(sys.argv) > 1 else "build/tarvok"
     days = int(sys.argv[2]) if len(sys.argv) > 2 else 365
@@ -48,8 +79,8 @@ def main():
         for day in range(1, days + 1):
             s = send({"cmd": "state"})
             rec = s.get("record") if s.get("scene") == "scene_level" else None
-            if rec and rec.get("center"):
-                c = rec["center"]
+            c = rec and answer_point(rec)
+            if c:
                 for _ in range(day % 4):  # a few wrong guesses, far from the answer
                     if send({"cmd": "tapPicture", "x": c["x"] + 150, "y": c["y"] + 150}).get("ok"):
                         send({"cmd": "tapOn", "image": "pin_confirm_sign.png"})
@@ -58,6 +89,8 @@ def main():
                 send({"cmd": "tapOn", "image": "pin_confirm_sign.png"})
                 send({"cmd": "advance", "ms": 4000})
                 if day % 3:  # else the solved dialog stays open through the night
+                    send({"cmd": "tapOn", "name": "star4"})  # on the levels that ask for it
+                    send({"cmd": "advance", "ms": 500})
                     send({"cmd": "tapOn", "image": "dialog_button_next.png"})
                     send({"cmd": "advance", "ms": 1500})
             send({"cmd": "suspend"})
