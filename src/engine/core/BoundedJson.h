@@ -26,6 +26,11 @@ inline constexpr Limits kStore{kStoreBytes, kMaxDepth};
 inline constexpr Limits kCatalogue{kCatalogueBytes, kMaxDepth};
 inline constexpr Limits kConfig{kConfigBytes, kMaxDepth};
 
+// A web answer is read under its request's own size cap.
+inline constexpr Limits answerLimits(size_t requestMaxBytes) {
+  return {requestMaxBytes, kMaxDepth};
+}
+
 // The decoded value, or nothing (and the reason in `why`) when the text is larger or deeper
 // than the limits allow, or is not JSON.
 std::optional<nlohmann::json> parse(std::string_view text, Limits limits,
