@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto fields = dates::utcOf(*t);
   auto back = dates::toEpochUtc(fields);
   if (!back || *back != *t) __builtin_trap();
-  auto again = dates::parseHttpDate(dates::format(dates::WallTime{static_cast<double>(*t)},
-                                                  "%a, %d %b %Y %H:%M:%S GMT"));
+  auto again = dates::parseHttpDate(
+      dates::format(dates::WallTime{static_cast<double>(*t)}, "%a, %d %b %Y %H:%M:%S GMT"));
   if (fields.year >= 1000 && fields.year <= 9999 && (!again || *again != *t)) __builtin_trap();
   return 0;
 }
