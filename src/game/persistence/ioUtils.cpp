@@ -111,16 +111,19 @@ nlohmann::json IoUtils::readObjFromFile(std::string_view name) const {
 
 int IoUtils::removeLeftovers() {
   namespace fs = std::filesystem;
-  const fs::path& dir = storage_.dir(engine::Folder::Documents);
-  std::error_code ec;
   int removed = 0;
-  // The stores live at the top of the folder; their temporary files are "<name>.tmp-XXXXXX".
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string file = it->path().filename().string();
-    const auto at = file.rfind(".tmp-");
-    if (at == std::string::npos || file.size() != at + 5 + 6) continue;
-    std::error_code rmEc;
-    if (it->is_regular_file(rmEc) && fs::remove(it->path(), rmEc)) ++removed;
+  // Every write goes through "<name>.tmp-XXXXXX" beside its file, in the documents folder
+  // (the stores, the share outbox) and the temporary one.
+  for (engine::Folder folder : {engine::Folder::Documents, engine::Folder::Temporary}) {
+    std::error_code ec;
+    fs::recursive_directory_iterator it(storage_.dir(folder), ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+      const std::string file = it->path().filename().string();
+      const auto at = file.rfind(".tmp-");
+      if (at == std::string::npos || file.size() != at + 5 + 6) continue;
+      std::error_code rmEc;
+      if (it->is_regular_file(rmEc) && fs::remove(it->path(), rmEc)) ++removed;
+    }
   }
   if (removed > 0) {
     engine::logLine(

@@ -65,8 +65,8 @@ class IoUtils {
   // larger than a store may be (4 MB) or nested deeper than 64 levels: all of these count as
   // a damaged store, which starts from its defaults and is rewritten whole on the next change.
   nlohmann::json readObjFromFile(std::string_view name) const;
-  // Removes the temporary files that writes interrupted by a crash left in the documents
-  // folder (they are never read). Answers how many went.
+  // Removes the temporary files that writes interrupted by a crash left in the documents and
+  // temporary folders (they are never read). Answers how many went.
   int removeLeftovers();
   // Called after every write that failed (the folder is read-only, full, or a folder stands
   // where the file belongs); the game goes on with its values in memory.

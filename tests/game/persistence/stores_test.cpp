@@ -188,8 +188,10 @@ TEST(IoUtils, TemporaryFilesOfInterruptedWritesAreRemovedAtStart) {
   f.writeRaw("settings1.tmp-Ab12Cd", "{\"half");
   f.writeRaw("coins.tmp-000000", "");
   f.writeRaw("notes.tmp-short", "kept: not one of ours");
+  f.writeRaw("outbox/share.txt.tmp-q1w2e3", "half a share");
   engine::LogCapture quiet;
-  EXPECT_EQ(f.io.removeLeftovers(), 2);
+  EXPECT_EQ(f.io.removeLeftovers(), 3);
+  EXPECT_FALSE(f.exists("outbox/share.txt.tmp-q1w2e3"));
   EXPECT_TRUE(f.exists("settings1"));
   EXPECT_FALSE(f.exists("settings1.tmp-Ab12Cd"));
   EXPECT_FALSE(f.exists("coins.tmp-000000"));
