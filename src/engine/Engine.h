@@ -8,8 +8,8 @@
 #include <string>
 
 #include "engine/core/AppEvents.h"
-#include "engine/display/Geometry.h"
-#include "engine/input/InputEvents.h"
+#include "engine/core/Geometry.h"
+#include "engine/core/InputEvents.h"
 
 namespace tarvok::engine {
 
@@ -46,6 +46,8 @@ struct EngineConfig {
   // Pixels per content unit of the rendered frame (headless screenshots); the window renders
   // at its own pixel size.
   double renderScale = 0.5;
+  // Pixels per content unit of the driver's screenshots, unless a shot asks for its own.
+  double shotScale = 1;
   // Frames a second the window draws, and `advance` renders when asked to. Not a positive
   // number: the default, with a log line.
   double frameRate = 30;
@@ -54,6 +56,9 @@ struct EngineConfig {
   double cacheBudgetBytes = 48.0 * (1 << 20);
   // The longest real time advance waits for web answers already in flight (milliseconds).
   int64_t settleLimitMs = 10000;
+  // The font of texts whose font is unknown or not given (a file stem of resources/fonts);
+  // empty: the first font by name.
+  std::string defaultFont;
 };
 
 // How an advance went: the time reached, or why it stopped short.
@@ -142,6 +147,8 @@ class Engine {
   Point pixelToContent(Point px) const;
   // Writes the current frame (drawn first when needed) as PNG.
   bool screenshot(const std::filesystem::path& file);
+  // The whole content area at `scale` pixels per content unit, whatever the frame's own scale.
+  bool screenshot(const std::filesystem::path& file, double scale);
   bool exitRequested() const;
 
  private:

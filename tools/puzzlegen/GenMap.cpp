@@ -147,6 +147,9 @@ void requireContinuous(const std::vector<Pt>& ring, const std::string& country) 
 }  // namespace
 
 TARVOK_PUZZLE_GENERATOR(gen_map) {
+  if (s.ctx.geo->countries.empty())
+    throw std::runtime_error(s.ctx.geo->problem.empty() ? "the map data has no outlines"
+                                                        : s.ctx.geo->problem);
   const auto region = p.at("region").get<std::vector<double>>();  // lon0, lon1, lat0, lat1
   const double lon0 = region[0], lon1 = region[1], lat0 = region[2], lat1 = region[3];
   const double cosLat = std::cos((lat0 + lat1) / 2 * kPi / 180);

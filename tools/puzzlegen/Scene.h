@@ -43,6 +43,7 @@ std::uint64_t hashName(const std::string& s);
 // Country outlines in longitude/latitude, loaded once from content/geo.
 struct GeoData {
   std::map<std::string, std::vector<std::vector<Pt>>> countries;
+  std::string problem;  // why there are no outlines (the file is missing or does not decode)
 };
 
 struct Context {

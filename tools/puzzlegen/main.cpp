@@ -358,9 +358,15 @@ bool readText(const fs::path& p, std::string& out) {
 GeoData loadGeo(const fs::path& file) {
   GeoData g;
   std::string text;
-  if (!readText(file, text)) return g;
+  if (!readText(file, text)) {
+    g.problem = "the map data " + file.string() + " cannot be read";
+    return g;
+  }
   const json doc = json::parse(text, nullptr, false);
-  if (!doc.is_object()) return g;
+  if (!doc.is_object()) {
+    g.problem = "the map data " + file.string() + " does not decode";
+    return g;
+  }
   for (auto it = doc.begin(); it != doc.end(); ++it) {
     std::vector<std::vector<Pt>> rings;
     for (const auto& ring : it.value()) {

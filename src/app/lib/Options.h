@@ -22,7 +22,9 @@ struct Options {
   std::vector<std::string> installed;
   std::string launchNotificationFile;  // the notification the program is launched from
   std::string crashAt;  // headless test hook: dies at this step of an update over several stores
-  double scale = 0.5;   // screenshot pixels per content unit
+  // Pixels per content unit of the frame and the screenshots; none: the frame at half size,
+  // the screenshots at full size.
+  std::optional<double> scale;
   int windowWidth = 0, windowHeight = 0;  // 0: the device profile's size scaled to fit
   // Ends the run after this many milliseconds (a smoke test of the window); 0 runs until closed.
   int64_t runMs = 0;

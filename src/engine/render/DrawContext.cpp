@@ -1,4 +1,4 @@
-#include "engine/render/DrawContext.h"
+#include "engine/display/DrawContext.h"
 
 #include <cmath>
 #include <cstdio>
@@ -666,13 +666,17 @@ void DrawContext::rect(double w, double h, double radius, const Color& fill, con
     cairo_clip(cr);
     // Away from the disc the rectangle is a plain fill; only the disc's box goes through
     // the gradient.
+    // The box's edge is drawn without smoothing on both sides, so every pixel along it is
+    // covered by exactly one of the two fills: no lighter seam frames the disc.
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     cairo_rectangle(cr, 0, 0, w, h);
     cairo_rectangle(cr, d.x, d.y, d.w, d.h);
     setColor(cr, fill, alpha);
     cairo_fill(cr);
     cairo_rectangle(cr, d.x, d.y, d.w, d.h);
     cairo_clip(cr);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
     maskedByIris(cr, *s_.iris, b, fill, alpha, s_.reference);
     cairo_restore(cr);
     return;
@@ -743,20 +747,26 @@ void DrawContext::picture(std::string_view file, Folder folder, Rect src, Rect d
     if (tinted) {
       // Multiply the colours, then take the picture's own alpha back: a tinted picture keeps
       // its shape.
+      // The shape comes back as a mask rather than inside the group: along a turned picture's
+      // soft clip edge an in-group cut would only partly apply and leave a faint frame of the
+      // tint colour.
       cairo_clip(c);
       cairo_push_group(c);
       cairo_paint(c);
       cairo_set_operator(c, CAIRO_OPERATOR_MULTIPLY);
       cairo_set_source_rgb(c, tint.r, tint.g, tint.b);
       cairo_paint(c);
-      cairo_set_operator(c, CAIRO_OPERATOR_DEST_IN);
-      cairo_set_source_surface(c, whole ? surface : part.get(), 0, 0);
-      cairo_pattern_set_filter(cairo_get_source(c),
-                               fine ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR);
-      cairo_pattern_set_extend(cairo_get_source(c), CAIRO_EXTEND_PAD);
-      cairo_paint(c);
+      if (a * tint.a < 1) {
+        cairo_set_operator(c, CAIRO_OPERATOR_DEST_IN);
+        cairo_set_source_rgba(c, 0, 0, 0, a * tint.a);
+        cairo_paint(c);
+      }
       cairo_pop_group_to_source(c);
-      cairo_paint_with_alpha(c, a * tint.a);
+      cairo_pattern_t* shape = cairo_pattern_create_for_surface(whole ? surface : part.get());
+      cairo_pattern_set_filter(shape, fine ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR);
+      cairo_pattern_set_extend(shape, CAIRO_EXTEND_PAD);
+      cairo_mask(c, shape);
+      cairo_pattern_destroy(shape);
     } else if (a >= 1) {
       cairo_fill(c);
     } else {

@@ -43,6 +43,9 @@ class AppSettings {
   static constexpr const char* purchaseNoAds = "purchaseNoAds";
   static constexpr const char* noPinsPaused = "noPinsPaused";
   static constexpr const char* placedPins = "placedPins";
+  // The spent one-of-three of the unsolved current question: {"level", "id", "points"}, the
+  // suggestions not yet confirmed in picture points; nothing when none is spent.
+  static constexpr const char* spentOneOfThree = "spentOneOfThree";
   static constexpr const char* rateLvlShift = "rateLvlShift";
   static constexpr const char* prevRateFreq = "prevRateFreq";
   static constexpr const char* combos = "combos";

@@ -14,6 +14,7 @@
 #include "engine/display/Image.h"
 #include "engine/display/Shapes.h"
 #include "engine/display/Stage.h"
+#include "engine/input/KeyDispatcher.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/Storage.h"
@@ -478,6 +479,7 @@ void App::describeState(nlohmann::json& state) const {
   if (const auto* level =
           dynamic_cast<const SceneLevel*>(engine_.scenes().find(SceneLevel::kName))) {
     state["level"] = level->level();
+    level->describe(state);
     if (level->puzzle()) {
       state["puzzle"] = level->puzzle()->id;
       state["record"] = level->puzzle()->source;

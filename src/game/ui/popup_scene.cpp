@@ -8,6 +8,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/tween/Transitions.h"
 #include "game/shell/sceneNavigation.h"
+#include "game/ui/screenFit.h"
 #include "game/ui/utils.h"
 
 namespace tarvok::game {
@@ -57,6 +58,8 @@ void PopupScene::create(engine::Group& view, const nlohmann::json&) {
   DialogBg bg = utils.buildDialogBg(*dialog_, o.width, height, o.hasCancel,
                                     [this](engine::Group&) { shrinkAndHide(); });
   const double width = bg.width;
+  // Narrow screens take a wide frame scaled down; it grows in to that size.
+  dialog_->setScale(fitToScreen(width, stage.contentWidth()));
 
   for (const auto& element : o.elements) {
     if (element) dialog_->insert(element);

@@ -86,6 +86,20 @@ void PinGenerator::setMark(double offsetSec) {
   settings_.set(AppSettings::pinGenLastUpTime, upTime_.getTime() + offsetSec);
 }
 
+int64_t PinGenerator::nextPinIn() const {
+  if (countdown_) return countdown_->remain();
+  if (coins_.pins() >= getPinsLimit()) return 0;
+  const double build = static_cast<double>(getPinBuildTime());
+  if (build <= 0) return 0;
+  const double e = std::max(0.0, sinceMark());
+  // The catch-up will fill the wallet: no pin is left to build.
+  if (static_cast<double>(coins_.pins()) + std::floor(e / build) >=
+      static_cast<double>(getPinsLimit())) {
+    return 0;
+  }
+  return static_cast<int64_t>(std::ceil(build - std::fmod(e, build)));
+}
+
 double PinGenerator::sinceMark() const {
   auto now = clock_.localTime();
   auto utc = clock_.UTCTime();

@@ -45,6 +45,9 @@ class PinGenerator {
   bool building() const { return countdown_ != nullptr; }
   // Ticks left on the running countdown (0 when none runs).
   int64_t remain() const { return countdown_ ? countdown_->remain() : 0; }
+  // Seconds until the next pin is built: the running countdown's, or, before the catch-up
+  // has resumed it, what the mark says; 0 when the wallet is full.
+  int64_t nextPinIn() const;
 
  private:
   void setMark(double offsetSec = 0);

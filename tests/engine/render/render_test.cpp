@@ -140,6 +140,23 @@ TEST(Fonts, GameNamesAreRegisteredAndUnknownNamesFallBackOnce) {
   EXPECT_EQ(countOf(log.text(), "NoSuchFont"), 1);
 }
 
+TEST(Fonts, TheDefaultIsTheFontTheAppNamesElseTheFirstByName) {
+  const auto dir = std::filesystem::path(TARVOK_RES_DIR) / "fonts";
+  struct Case {
+    const char* given;
+    const char* used;
+  } cases[] = {
+      {"Hayah", "Hayah"},
+      {"JannaLT-Regular", "JannaLT-Regular"},
+      {"NoSuchFont", "DroidArabicKufi-Bold"},
+      {"", "DroidArabicKufi-Bold"},
+  };
+  for (const auto& c : cases) {
+    FontRegistry fonts(dir, c.given);
+    EXPECT_EQ(fonts.defaultName(), c.used) << c.given;
+  }
+}
+
 // ---- masks and effects
 
 TEST(Mask, LuminanceTimesAlphaCentredOnTheGroupAndNothingOutside) {
@@ -245,6 +262,59 @@ TEST(Pictures, ATintMultipliesTheColoursAndKeepsTheShape) {
     ASSERT_TRUE(img->setProperty("fill.g", 1.0));
     EXPECT_EQ(img->getProperty("fill.g"), 1.0);
   }
+}
+
+TEST(Pictures, ATurnedTintedPictureLeavesNoFrameOfItsTint) {
+  // A light disc on a transparent square, tinted light and turned, over black: nothing but the
+  // disc may show, not the square's edge (a placed pin turned by the compass).
+  RenderRig rig(100, 100);
+  rig.picture("disc.png", 40, 40, [](int x, int y) {
+    return std::hypot(x + 0.5 - 20, y + 0.5 - 20) < 12 ? 0xffffffffu : 0u;
+  });
+  auto back = rig.stage.scenes().add<Rectangle>(100, 100);
+  back->setAnchor(0, 0);
+  back->setFill({0, 0, 0, 1});
+  auto img = rig.stage.scenes().add<Image>(rig.assets, "disc.png");
+  img->setPosition(50, 50);
+  img->setScale(1.3);
+  img->setTint(*Color::fromHex("#f1f1f1"));
+  for (double angle : {30.0, 45.0, 170.0}) {
+    img->setRotation(angle);
+    auto frame = rig.frame();
+    int lit = 0;
+    for (int y = 0; y < 100; ++y) {
+      for (int x = 0; x < 100; ++x) {
+        if (std::hypot(x + 0.5 - 50, y + 0.5 - 50) < 12 * 1.3 + 2) continue;
+        const uint32_t p = frame.at(x, y);
+        if (PixelImage::red(p) > 1 || PixelImage::green(p) > 1 || PixelImage::blue(p) > 1) ++lit;
+      }
+    }
+    EXPECT_EQ(lit, 0) << angle;
+  }
+}
+
+TEST(Iris, NoSeamFramesTheDiscsBox) {
+  // The cover is filled around the disc's box and through the gradient inside it; where the
+  // box's edges fall between pixels the two parts must still meet without a lighter line.
+  RenderRig rig(203, 131);
+  auto back = rig.stage.scenes().add<Rectangle>(203, 131);
+  back->setAnchor(0, 0);
+  back->setFill({1, 1, 1, 1});
+  auto cover = rig.stage.scenes().add<Rectangle>(203, 131);
+  cover->setAnchor(0, 0);
+  cover->setFill({0, 0, 0, 1});
+  cover->setEffect(EffectKind::Iris);
+  cover->iris() = IrisEffect{0.4137, 0.5219, 0.1133, 203.0 / 131.0, 0.0371};
+  auto frame = rig.frame();
+  const double cx = 0.4137 * 203, cy = 0.5219 * 131, outer = (0.1133 + 0.0371) * 203;
+  int light = 0;
+  for (int y = 0; y < 131; ++y) {
+    for (int x = 0; x < 203; ++x) {
+      if (std::hypot(x + 0.5 - cx, y + 0.5 - cy) < outer + 1.5) continue;
+      if (PixelImage::red(frame.at(x, y)) > 1) ++light;
+    }
+  }
+  EXPECT_EQ(light, 0);
 }
 
 TEST(Pictures, MissingOrCorruptFilesDrawNothingAndAreLoggedOnce) {

@@ -70,7 +70,7 @@ TEST(HostileDriver, DeepStoresLeftoversAndAThousandStoredPinsAreSurvived) {
     EXPECT_EQ(d.finish(), 0);
   }
   json pins = json::array();
-  for (int i = 0; i < 1100; ++i) pins.push_back({100 + i % 50, 100 + i / 50});
+  for (int i = 0; i < 1100; ++i) pins.push_back({{"x", 100 + i % 50}, {"y", 100 + i / 50}});
   writeRaw(data.path(), "settings1", json{{"maxSolvedLevelKey", 4}, {"placedPins", pins}}.dump());
   DriverProcess d({"--data-dir", data.path(), "--seed", "1"});
   openLevel(d);
@@ -79,7 +79,8 @@ TEST(HostileDriver, DeepStoresLeftoversAndAThousandStoredPinsAreSurvived) {
   ASSERT_TRUE(d.send({{"cmd", "tapOn"}, {"image", "pin_confirm_sign.png"}}).value("ok", false));
   json stored = d.send({{"cmd", "state"}})["files"]["settings1"]["placedPins"];
   ASSERT_EQ(stored.size(), 50u);  // the oldest went first
-  EXPECT_EQ(stored[0], pins[1051]);
+  EXPECT_NEAR(stored[0]["x"].get<double>(), pins[1051]["x"].get<double>(), 1e-6);
+  EXPECT_NEAR(stored[0]["y"].get<double>(), pins[1051]["y"].get<double>(), 1e-6);
   EXPECT_EQ(d.finish(), 0);
 }
 

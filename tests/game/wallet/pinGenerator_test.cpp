@@ -230,6 +230,32 @@ TEST(PinGenerator, NoPinAddedStillAnnouncesAndRestartsTheCountdown) {
   EXPECT_EQ(r.gen->remain(), 90);
 }
 
+TEST(PinGenerator, TheNextPinIsKnownBeforeTheCatchUpResumesItsCountdown) {
+  // A new run: the countdown starts only with the catch-up, but the bar can show the pin
+  // being built at once, and agrees with the countdown the catch-up then starts.
+  struct Case {
+    int64_t pins, awayMs, next;
+  } cases[] = {{3, 74700, 46}, {3, 300000, 60}, {9, 10000, 110}, {9, 130000, 0}, {10, 5000, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.awayMs);
+    Regen r;
+    r.setPins(c.pins);
+    r.gen->pinUsed();
+    r.upTime->register_();
+    r.gen->gamePaused();
+    r.time.advance(c.awayMs);
+    r.build();  // a new run over the same files
+    r.upTime->sync();
+    ASSERT_FALSE(r.gen->building());
+    EXPECT_EQ(r.gen->nextPinIn(), c.next);
+    r.gen->gameResumed();
+    EXPECT_EQ(r.gen->nextPinIn(), r.gen->remain());
+    if (c.next > 0) {
+      EXPECT_EQ(r.gen->remain(), c.next);
+    }
+  }
+}
+
 TEST(PinGenerator, CatchUpOnTheUpTimeAccountWhenTheClockNeverSynced) {
   Regen r;
   r.setPins(5);

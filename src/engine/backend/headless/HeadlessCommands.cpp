@@ -192,11 +192,17 @@ void addEngineCommands(Driver& driver, Engine& engine, StateExtension extendStat
     auto msField = numberIn(c, "ms", 0, kMaxAdvanceMs, 300);
     auto stepsField = numberIn(c, "steps", 1, 1000, 10);
     if (!msField || !stepsField) return DriverReply::fail("pinch needs 1..1000 steps and ms >= 0");
+    auto angleField = numberIn(c, "angle", -36000, 36000, 0);
+    if (!angleField) return DriverReply::fail("pinch needs an angle in degrees");
     const double ms = *msField;
     const int steps = static_cast<int>(*stepsField);
+    // The fingers lie on a line through the centre, turned by the angle from the horizontal
+    // (clockwise on screen, y down).
+    const double rad = *angleField * 3.14159265358979323846 / 180;
+    const double ux = std::cos(rad), uy = std::sin(rad);
     auto both = [&](TouchPhase p, double d) {
-      engine.touch(p, 1, {centre->first - d / 2, centre->second});
-      engine.touch(p, 2, {centre->first + d / 2, centre->second});
+      engine.touch(p, 1, {centre->first - ux * d / 2, centre->second - uy * d / 2});
+      engine.touch(p, 2, {centre->first + ux * d / 2, centre->second + uy * d / 2});
     };
     both(TouchPhase::Began, *d0);
     for (int i = 1; i <= steps; ++i) {
@@ -238,9 +244,15 @@ void addEngineCommands(Driver& driver, Engine& engine, StateExtension extendStat
   driver.addCommand("screenshot", [&engine](const json& c) {
     auto path = DriverFields::text(c, "path");
     if (!path || path->empty()) return DriverReply::fail("screenshot needs a path");
-    if (!engine.screenshot(*path)) return DriverReply::fail("cannot write " + *path);
-    auto px = engine.pixels();
-    return DriverReply::with({{"width", px.width}, {"height", px.height}});
+    // One content unit to one pixel unless the shot says otherwise: at half size the dots of
+    // Arabic letters run together.
+    auto scale = numberIn(c, "scale", 0.05, 8, engine.config().shotScale);
+    if (!scale) return DriverReply::fail("screenshot scale must be from 0.05 to 8");
+    if (!engine.screenshot(*path, *scale)) return DriverReply::fail("cannot write " + *path);
+    const auto& stage = engine.stage();
+    return DriverReply::with(
+        {{"width", static_cast<int>(std::lround(stage.contentWidth() * *scale))},
+         {"height", static_cast<int>(std::lround(stage.contentHeight() * *scale))}});
   });
 
   driver.addCommand("tree", [&engine](const json& c) {

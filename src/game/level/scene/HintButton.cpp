@@ -6,6 +6,13 @@
 
 namespace tarvok::game {
 
+bool HintButton::looksEnabled(const engine::Group& group) {
+  for (const auto& c : group.children()) {
+    if (!c->isRemoved() && c->name() == kOverlayName) return false;
+  }
+  return true;
+}
+
 HintButton::HintButton(engine::Assets& assets, Utils& utils, const std::string& numFont,
                        Options options)
     : assets_(assets), utils_(utils), numFont_(numFont), apply_(std::move(options.apply)) {
@@ -57,7 +64,7 @@ void HintButton::setEnabled(bool on) {
     utils_.addTouchEffects(*group_, {.noSound = true, .touchSound = {}});
   } else {
     overlay_ = group_->add<engine::Image>(assets_, kOverlay);
-    overlay_->setName("hintOverlay");
+    overlay_->setName(kOverlayName);
     utils_.removeTouchEffects(*group_);
   }
   badgeToFront();

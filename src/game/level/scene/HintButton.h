@@ -25,6 +25,7 @@ class HintButton {
   static constexpr const char* kOverlay = "res/ui/button_hint_overlay.png";
   static constexpr const char* kTag = "res/ui/hint_number_tag.png";
   static constexpr const char* kTagPlus = "res/ui/hint_number_tag_plus.png";
+  static constexpr const char* kOverlayName = "hintOverlay";
   static constexpr double kSize = 110;  // the dimming layer's size; the icon is fitted to it
   static constexpr double kCountSize = 32;
   static constexpr double kCountShift = 2;
@@ -47,6 +48,8 @@ class HintButton {
   void hintClicked();
 
   bool enabled() const { return enabled_; }
+  // Whether a button's group shows it enabled (no dimming layer over it).
+  static bool looksEnabled(const engine::Group& group);
   int64_t count() const { return count_; }
   engine::Group& group() const { return *group_; }
   engine::Image& badge() const { return *badge_; }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/Engine.h"
+#include "engine/display/Image.h"
 #include "engine/display/Shapes.h"
 #include "engine/tween/Transitions.h"
 #include "game/level/scene/HintButton.h"
@@ -87,7 +88,45 @@ void LevelHints::questionShown(bool wrongPlaces, bool radar) {
   compass_->setEnabled(false);
   three_->setEnabled(wrongPlaces);
   radar_->setEnabled(radar);
+  if (wrongPlaces) restoreOneOfThree();
   emptyHintsTip();
+}
+
+void LevelHints::restoreOneOfThree() {
+  AppSettings& settings = app_.appSettings();
+  const nlohmann::json spent = settings.get(AppSettings::spentOneOfThree);
+  if (!spent.is_object()) return;
+  const auto* puzzle = scene_.puzzle() ? &*scene_.puzzle() : nullptr;
+  if (!puzzle || spent.value("level", nlohmann::json()) != scene_.level() ||
+      spent.value("id", nlohmann::json()) != puzzle->id) {
+    // Spent on a question that is not this one any more.
+    settings.set(AppSettings::spentOneOfThree, nlohmann::json());
+    return;
+  }
+  std::vector<PicturePoint> points;
+  for (const auto& p : spent.value("points", nlohmann::json::array())) {
+    if (p.is_object() && p.value("x", nlohmann::json()).is_number() &&
+        p.value("y", nlohmann::json()).is_number()) {
+      points.push_back({p["x"].get<double>(), p["y"].get<double>()});
+    }
+  }
+  // Paid for already on an earlier visit: the same suggestions come back, for nothing.
+  three_->setEnabled(false);
+  showSuggestions(points);
+}
+
+void LevelHints::storeSuggestions() const {
+  const QuestionPicture* picture = scene_.picture();
+  if (!picture || !scene_.puzzle()) return;
+  nlohmann::json points = nlohmann::json::array();
+  for (const auto& s : suggestions_) {
+    if (!s->isActive()) continue;
+    const engine::Point p = picture->toPictureFrame({s->x(), s->y()});
+    points.push_back({{"x", p.x}, {"y", p.y}});
+  }
+  app_.appSettings().set(
+      AppSettings::spentOneOfThree,
+      {{"level", scene_.level()}, {"id", scene_.puzzle()->id}, {"points", std::move(points)}});
 }
 
 void LevelHints::pinJudged() {
@@ -150,8 +189,14 @@ void LevelHints::activateRadar() {
     explain(kRadarLine);
   }
 
-  // The shade lives in the picture group, so the lit disc zooms and pans with the picture.
-  const double w = scene_.layout().width, h = scene_.layout().height, f = picture->fitScale();
+  // The shade lives in the picture group, so the lit disc zooms and pans with the picture, and
+  // covers the picture only. Its disc keeps the size it has on a screen-wide shade.
+  const double f = picture->fitScale();
+  const double screenW = scene_.layout().width;
+  const engine::Image* image = picture->image();
+  const double w = image ? image->width() * f : screenW;
+  const double h = image ? image->height() * f : scene_.layout().height;
+  if (w <= 0 || h <= 0) return;
   if (shade_) shade_->removeSelf();
   shade_ = picture->group()->add<engine::Rectangle>(w, h);
   shade_->setName("radarShade");
@@ -169,7 +214,7 @@ void LevelHints::activateRadar() {
   engine::Transitions& tw = engine_.transitions();
   engine::TransitionOptions narrow;
   narrow.time = kRadarNarrowMs;
-  tw.to(*shade_, {{"iris.radius", rad.opening * f}}, narrow);
+  tw.to(*shade_, {{"iris.radius", rad.opening * f * screenW / w}}, narrow);
   engine::TransitionOptions soften;
   soften.time = kRadarSoftenMs;
   soften.delay = kRadarNarrowMs;
@@ -195,7 +240,9 @@ void LevelHints::activateRadar() {
       },
       question_.owner());
 
+  // The question stays readable above the shade, and the bars above both.
   if (QuestionArea* area = scene_.questionArea()) area->group().toFront();
+  scene_.keepBarsInFront();
 }
 
 void LevelHints::useOneOfThree() {
@@ -219,11 +266,18 @@ void LevelHints::useOneOfThree() {
     std::swap(points[i], points[j]);
   }
 
+  if (hooks_.reportOnce) hooks_.reportOnce("H-3");
+  showSuggestions(points);
+  storeSuggestions();
+}
+
+void LevelHints::showSuggestions(const std::vector<PicturePoint>& points) {
+  QuestionPicture* picture = scene_.picture();
+  if (!picture) return;
   if (suggestionsGroup_) suggestionsGroup_->removeSelf();
   suggestions_.clear();
   suggestionsGroup_ = picture->group()->add<engine::Group>();
-  suggestionsGroup_->setName("suggestions");
-  if (hooks_.reportOnce) hooks_.reportOnce("H-3");
+  suggestionsGroup_->setName(SceneLevel::kSuggestionsGroup);
 
   const MarkerServices markers{engine_.assets(), engine_.transitions(), engine_.input(),
                                [this](const std::string& name) { app_.sounds().play(name); }};
@@ -249,7 +303,8 @@ void LevelHints::onSuggestionConfirmed(PinLocator& suggestion) {
   // A level is solved once: while a correct pin's delay runs, nothing more counts.
   if (scene_.solving()) return;
   suggestion.confirmedEffect();
-  scene_.placeSuggestion(suggestion.x(), suggestion.y());
+  const SceneLevel::PinResult r = scene_.placeSuggestion(suggestion.x(), suggestion.y());
+  if (!r.correct) storeSuggestions();
 }
 
 bool LevelHints::firstUse(size_t flag) {

@@ -88,6 +88,12 @@ class LevelHints {
   void explain(const char* line);
   void askForCredits(const char* kind);
   void onSuggestionConfirmed(PinLocator& suggestion);
+  // The suggestions at picture points, appearing one after the other.
+  void showSuggestions(const std::vector<PicturePoint>& points);
+  // Keeps the spent hint and the suggestions still standing for the next visit.
+  void storeSuggestions() const;
+  // The one-of-three spent on this question on an earlier visit, if any.
+  void restoreOneOfThree();
   void emptyHintsTip();
   PicturePoint target() const;
 

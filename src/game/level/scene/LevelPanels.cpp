@@ -17,6 +17,10 @@ double LevelLayout::scaleRatio() const {
   return r < 0.9 ? r : 1;
 }
 
+double fitToScreen(double width, const LevelLayout& layout) {
+  return fitToScreen(width, layout.width);
+}
+
 namespace {
 
 engine::TextStyle style(const std::string& text, const std::string& font, double size) {
@@ -86,8 +90,8 @@ LevelHeader::LevelHeader(engine::Group& parent, const LevelLayout& layout, engin
   title_->setPosition(layout.width / 2, y);
 }
 
-void LevelHeader::setLevel(int level) {
-  title_->setText(kTitlePrefix + std::to_string(level));
+void LevelHeader::setLevel(std::optional<int> level) {
+  title_->setText(level ? kTitlePrefix + std::to_string(*level) : std::string());
 }
 
 QuestionArea::QuestionArea(engine::Group& parent, const LevelLayout& layout, engine::Assets& assets,
@@ -106,6 +110,7 @@ QuestionArea::QuestionArea(engine::Group& parent, const LevelLayout& layout, eng
   text_ = group_->add<engine::Text>(assets, s);
   text_->setName("questionText");
   const double y = kY + 0.6 * layout.topInset;
+  homeY_ = y;
   group_->setPosition(layout.width / 2, y);
   imageTop_ = y + plateHeight_ / 2;
 }
@@ -148,8 +153,9 @@ void QuestionArea::show() {
   engine::TransitionOptions o;
   o.time = kSlideMs;
   o.easing = "inOutSine";
-  // Back to the plain height: the safe-area share of the first placing is not restored.
-  transitions_.to(*group_, {{"y", kY}}, o);
+  // Back where it was first placed: on a notched screen the plain height would tuck the
+  // question's first line under the header.
+  transitions_.to(*group_, {{"y", homeY_}}, o);
 }
 
 BottomBar::BottomBar(engine::Group& parent, const LevelLayout& layout,
@@ -165,7 +171,9 @@ BottomBar::BottomBar(engine::Group& parent, const LevelLayout& layout,
   // The bar's band stops taps from reaching the picture behind it.
   auto band = group_->add<engine::Rectangle>(layout.width, kHeight * sr);
   band->setPosition(layout.width / 2, 0);
-  band->setVisible(false);
+  band->setName("bottomBarBacking");
+  band->setFill({0, 0, 0, 1});
+  band->setAlpha(kBackingAlpha);
   band->setHitTestable(true);
   band->addTapListener([](const engine::TapEvent&) { return true; });
 

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/display/DisplayObject.h"
+#include "game/ui/screenFit.h"
 
 namespace tarvok::engine {
 class Assets;
@@ -33,6 +35,9 @@ struct LevelLayout {
   double scaleRatio() const;
 };
 
+// The scale that keeps a dialog or panel `width` wide the margin away from the screen's edges.
+double fitToScreen(double width, const LevelLayout& layout);
+
 // The bar at the top: the home button, the level's title and the share button.
 class LevelHeader {
  public:
@@ -45,7 +50,8 @@ class LevelHeader {
   LevelHeader(engine::Group& parent, const LevelLayout& layout, engine::Assets& assets,
               Utils& utils, std::function<void()> onHome, std::function<void()> onShare);
 
-  void setLevel(int level);
+  // The level's title; none for the blank title after the last level.
+  void setLevel(std::optional<int> level);
   engine::Group& group() const { return *group_; }
   engine::Text& title() const { return *title_; }
 
@@ -93,6 +99,7 @@ class QuestionArea {
   std::shared_ptr<engine::Text> text_;
   double plateHeight_ = 0;
   double imageTop_ = 0;
+  double homeY_ = kY;
   bool hidden_ = false;
 };
 
@@ -101,6 +108,8 @@ class QuestionArea {
 class BottomBar {
  public:
   static constexpr double kHeight = 136;
+  // The strip behind the bar, so that its counts read over a zoomed picture.
+  static constexpr double kBackingAlpha = 0.35;
   static constexpr const char* kAddPin = "res/ui/button_add_pin.png";
 
   // bannerSpace: the room kept free below the bar for a banner; margin: adbannerMarging.

@@ -116,16 +116,20 @@ void NoPinsPanel::build(int64_t pins) {
   bg->setPosition(w / 2, panelH / 2);
   // Taps on the panel stop there.
   bg->addTapListener([](const engine::TapEvent&) { return true; });
+  // Everything but the background, scaled down together below if a narrow screen would
+  // bring it closer to an edge than the margin.
+  content_ = panel_->add<engine::Group>();
+  content_->setName("noPinsContent");
 
   engine::TextStyle ts = textStyle(pinsLeftText(pins), font, pins == 0 ? 54 : 40);
   ts.wrapWidth = 0.9 * w;
-  title_ = panel_->add<engine::Text>(assets, ts);
+  title_ = content_->add<engine::Text>(assets, ts);
   title_->setName("noPinsTitle");
   title_->setPosition(w / 2, 65);
 
   const double groupX = w / 2 + 0.35 * w;
   const double waitY = 0.6 * kHeight;
-  wait_ = panel_->add<engine::Group>();
+  wait_ = content_->add<engine::Group>();
   wait_->setName("noPinsWait");
   wait_->setPosition(groupX, waitY);
   MarkerServices markers{assets, tw, engine_.input(),
@@ -144,8 +148,10 @@ void NoPinsPanel::build(int64_t pins) {
   countdown_ = wait_->add<engine::Text>(assets, textStyle("0", utils.numFont(), 60));
   countdown_->setName("noPinsCountdown");
   countdown_->setVisible(false);  // until the first tick
+  // Below the gauge's tip, where no drawing lies under any digit of it.
+  countdown_->setPosition(0, gaugeH / 2 + kCountdownBelow);
 
-  continue_ = panel_->add<engine::Group>();
+  continue_ = content_->add<engine::Group>();
   continue_->setName("noPinsContinue");
   continue_->setPosition(groupX, 0.75 * waitY);
   continueButton_ = continue_->add<engine::Image>(assets, kContinue);
@@ -171,10 +177,10 @@ void NoPinsPanel::build(int64_t pins) {
 
   buildOffer(0.42 * kHeight);
 
-  store_ = panel_->add<engine::Image>(assets, kMarket);
+  store_ = content_->add<engine::Image>(assets, kMarket);
   store_->setName("noPinsStore");
   store_->setPosition(0.325 * w, 0.42 * kHeight + 130);
-  auto storeText = panel_->add<engine::Text>(assets, textStyle(kMarketText, font, 46));
+  auto storeText = content_->add<engine::Text>(assets, textStyle(kMarketText, font, 46));
   storeText->setName("noPinsStoreText");
   storeText->setPosition(store_->x(), store_->y());
   utils.addTouchEffects(*store_);
@@ -182,6 +188,8 @@ void NoPinsPanel::build(int64_t pins) {
     if (hooks_.pinsStore) hooks_.pinsStore(scene_);
     return true;
   });
+
+  fitContent();
 
   // In from below the screen.
   panel_->setPosition(0, h);
@@ -192,6 +200,26 @@ void NoPinsPanel::build(int64_t pins) {
   tw.to(*panel_, {{"y", top}}, o);
 }
 
+void NoPinsPanel::fitContent() {
+  const LevelLayout& layout = scene_.layout();
+  const double half = layout.width / 2;
+  double left = half, right = half;
+  for (const auto& c : content_->children()) {
+    const engine::Rect b = c->contentBounds();
+    if (b.w <= 0) continue;
+    left = std::min(left, b.x);
+    right = std::max(right, b.x + b.w);
+  }
+  double s = 1;
+  const double room = half - kScreenMargin;
+  if (half - left > room) s = std::min(s, room / (half - left));
+  if (right - half > room) s = std::min(s, room / (right - half));
+  if (s >= 1 || s <= 0) return;
+  // About the panel's top centre: the middle stays in the middle, the title at the top.
+  content_->setScale(s);
+  content_->setPosition(half * (1 - s), 0);
+}
+
 void NoPinsPanel::buildOffer(double y) {
   const LevelLayout& layout = scene_.layout();
   const double x = 0.325 * layout.width;
@@ -199,10 +227,10 @@ void NoPinsPanel::buildOffer(double y) {
   LevelHooks::OfferAction action = [this](const std::string& offer, const Change* award) {
     onOffer(offer, award);
   };
-  if (hooks_.pinsOfferButton) offer_ = hooks_.pinsOfferButton(*panel_, y, action);
+  if (hooks_.pinsOfferButton) offer_ = hooks_.pinsOfferButton(*content_, y, action);
   if (!offer_) {
     // Buying is always possible, so the panel always has an offer.
-    auto button = panel_->add<engine::Group>();
+    auto button = content_->add<engine::Group>();
     auto bar = button->add<engine::Image>(engine_.assets(), kOfferBar);
     bar->setPosition(0, 3.5);
     auto disc = button->add<engine::Image>(engine_.assets(), kOfferDisc);
@@ -223,8 +251,8 @@ void NoPinsPanel::buildOffer(double y) {
   offer_->setName("noPinsOffer");
   offer_->setPosition(x, y);
   offer_->setScale(scale);
-  auto label = panel_->add<engine::Text>(engine_.assets(),
-                                         textStyle(kOfferText, app_.utils().mainFont(), 34));
+  auto label = content_->add<engine::Text>(engine_.assets(),
+                                           textStyle(kOfferText, app_.utils().mainFont(), 34));
   label->setName("noPinsOfferText");
   label->setPosition(x, y - 48 * scale - 28);
 }

@@ -64,6 +64,7 @@ class NoPinsPanel {
   static constexpr int64_t kAvatarUpTo = 3;  // pins at which the avatar still comes
   static constexpr int64_t kClosesAt = 4;    // pins that close the panel by themselves
   static constexpr double kHouseBannerHeight = 200;
+  static constexpr double kCountdownBelow = 68;  // the countdown's centre under the gauge's tip
 
   // Builds the panel over the scene and slides it in; `noPinsPaused` is set.
   NoPinsPanel(engine::Engine& engine, App& app, LevelHooks& hooks, SceneLevel& scene, int64_t pins);
@@ -97,6 +98,9 @@ class NoPinsPanel {
  private:
   void build(int64_t pins);
   void buildOffer(double y);
+  // Scales the panel's contents down about its top centre when they would come closer to
+  // an edge than the screen margin.
+  void fitContent();
   void onOffer(const std::string& offer, const Change* award);
 
   engine::Engine& engine_;
@@ -111,7 +115,7 @@ class NoPinsPanel {
   bool swapping_ = false;  // the waiting group is on its way out
 
   std::shared_ptr<engine::Rectangle> overlay_;
-  std::shared_ptr<engine::Group> panel_, wait_, continue_;
+  std::shared_ptr<engine::Group> panel_, content_, wait_, continue_;
   std::shared_ptr<engine::Text> title_, countdown_;
   std::shared_ptr<engine::Image> avatar_, continueButton_, store_;
   std::shared_ptr<ProgressView> gauge_;

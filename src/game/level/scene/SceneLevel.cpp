@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/display/Image.h"
 #include "engine/display/Stage.h"
+#include "engine/display/Text.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/tween/Transitions.h"
@@ -14,6 +15,7 @@
 #include "game/config/comm_device.h"
 #include "game/level/catalogue/levelMapper.h"
 #include "game/level/catalogue/puzzlesData.h"
+#include "game/level/scene/HintButton.h"
 #include "game/level/scene/QuestionPicture.h"
 #include "game/level/widgets/pinHeat.h"
 #include "game/level/widgets/pinLocator.h"
@@ -41,8 +43,6 @@ constexpr int64_t kMagnifierInDelayMs = 200;
 constexpr int64_t kMagnifierOutMs = 400;
 constexpr double kZoomMin = 0.9;
 constexpr double kZoomBand = 0.06;
-constexpr const char* kSuggestedTag =
-    "suggested";  // share of the height a zoomed picture may leave uncovered
 
 }  // namespace
 
@@ -80,6 +80,10 @@ void SceneLevel::create(engine::Group& view, const nlohmann::json&) {
   toShowAd_ = !app_.appSettings().getBool(AppSettings::purchaseNoAds) && !noBannerDevice;
 
   buildBars();
+  // The pin being built shows at once, not only from the countdown's next tick.
+  if (const int64_t next = app_.pinGenerator().nextPinIn(); next > 0) {
+    bottomBar_->setRemain(next, app_.pinGenerator().getPinBuildTime());
+  }
   tickSub_ = engine_.events().subscribe<pinGenTick>(
       [this](const pinGenTick& t) { onPinGenTick(t.remain); });
 
@@ -169,6 +173,10 @@ bool SceneLevel::showQuestion() {
   correctTimer_ = {};
 
   if (!puzzle_) {
+    // Nothing of the last question stays live: no picture to pin, no hint to spend.
+    cleanQuestion();
+    header_->setLevel(std::nullopt);
+    if (hooks_.questionShown) hooks_.questionShown(*this, false, false);
     if (!app_.levelMapper().hasNext()) {
       if (hooks_.showCompleted) {
         hooks_.showCompleted(*this);
@@ -221,9 +229,7 @@ bool SceneLevel::showQuestion() {
   picture_->slideIn();
 
   // The bars stay above the picture, whatever it zooms to.
-  header_->group().toFront();
-  bottomBar_->group().toFront();
-  magnifier_->toFront();
+  keepBarsInFront();
   if (hooks_.questionShown)
     hooks_.questionShown(*this, puzzle_->hasWrongPlaces(), puzzle_->hasRadar());
   if (level_ <= kLastIntroLevel && hooks_.levelIntro) hooks_.levelIntro(*this, level_);
@@ -248,9 +254,54 @@ void SceneLevel::cleanQuestion() {
   questionArea_.reset();
 }
 
+void SceneLevel::keepBarsInFront() {
+  if (header_) header_->group().toFront();
+  if (bottomBar_) bottomBar_->group().toFront();
+  if (magnifier_) magnifier_->toFront();
+}
+
 std::optional<PictureView> SceneLevel::pictureView() const {
   if (!picture_) return std::nullopt;
-  return PictureView{picture_->group(), picture_->fitScale()};
+  return PictureView{picture_->group(), picture_->fitScale(),
+                     [this, alive = owner()] { return alive.expired() ? PictureTap{} : lastTap_; }};
+}
+
+std::optional<std::string> SceneLevel::openDialog() const {
+  if (!view_) return std::nullopt;
+  for (const auto& c : view_->children()) {
+    if (c->isRemoved()) continue;
+    if (c->name() == kSolvedDialogFrame) return std::string("solved");
+    if (c->name() == kNoPinsPanel) return std::string("noPins");
+  }
+  return std::nullopt;
+}
+
+void SceneLevel::describe(nlohmann::json& state) const {
+  state["dialog"] = openDialog() ? nlohmann::json(*openDialog()) : nlohmann::json();
+  state["zoom"] = picture_ ? nlohmann::json(zoomScale()) : nlohmann::json();
+  nlohmann::json candidate;
+  if (candidate_ && candidate_->isActive() && picture_) {
+    const engine::Point p = picture_->toPictureFrame({candidate_->x(), candidate_->y()});
+    const engine::Point screen =
+        picture_->group()->localToContent({candidate_->x(), candidate_->y()});
+    candidate = {{"x", p.x}, {"y", p.y}, {"screen", {screen.x, screen.y}}};
+  }
+  state["candidate"] = std::move(candidate);
+  // As the player sees them: a dimmed button takes no tap.
+  nlohmann::json hints = nlohmann::json::object();
+  if (bottomBar_) {
+    for (const char* name : {"hintThree", "hintRadar", "hintCompass"}) {
+      for (const auto& c : bottomBar_->group().children()) {
+        if (c->name() != name || c->isRemoved()) continue;
+        if (const auto* g = dynamic_cast<const engine::Group*>(c.get()))
+          hints[name] = HintButton::looksEnabled(*g);
+      }
+    }
+  }
+  state["hints"] = std::move(hints);
+  state["pinTimer"] = bottomBar_ && bottomBar_->timer().isVisible()
+                          ? nlohmann::json(bottomBar_->timer().text())
+                          : nlohmann::json();
 }
 
 bool SceneLevel::feedbackRunning() const {
@@ -266,18 +317,25 @@ double SceneLevel::zoomScale() const {
 }
 
 bool SceneLevel::onPictureTapped(const engine::TapEvent& tap) {
-  if (!picture_ || feedbackRunning()) return false;
+  ++lastTap_.serial;
+  lastTap_.refused.clear();
+  auto refuse = [this](const char* why, bool swallowed) {
+    lastTap_.refused = why;
+    return swallowed;
+  };
+  if (!picture_) return refuse("no picture", false);
+  if (feedbackRunning()) return refuse("a confirmed pin's feedback is running", false);
   auto local = picture_->group()->contentToLocal(tap.pos);
-  if (!local) return false;
+  if (!local) return refuse("the picture is scaled to nothing", false);
   if (hooks_.tutorialTapFilter) {
     if (auto verdict = hooks_.tutorialTapFilter(picture_->toPictureFrame(*local))) {
-      if (*verdict) return true;
-      return false;
+      if (*verdict) return refuse("the tutorial takes only taps inside its answer area", true);
+      return refuse("the tutorial lets this tap pass", false);
     }
   }
-  if (zoom_ && zoom_->inZoom()) return true;
+  if (zoom_ && zoom_->inZoom()) return refuse("the tap ended a zoom or drag", true);
   // With no pin left the picture takes none; the out-of-pins step has said so.
-  if (outOfPins_ || app_.coinsManager().pins() <= 0) return true;
+  if (outOfPins_ || app_.coinsManager().pins() <= 0) return refuse("no pins left", true);
 
   const double s = zoomScale();
   if (!candidate_) {
@@ -322,9 +380,10 @@ SceneLevel::PinResult SceneLevel::addPinAt(double x, double y) {
   out.pin->scaleAnchor(1 / zoomScale());
   placed_.push_back(out.pin);
 
-  if (hooks_.pinJudged) hooks_.pinJudged(*this);
-  picture_->pinPlaced(p);
   out.correct = j.correct();
+  // A solved level has nothing left for the compass to point at.
+  if (hooks_.pinJudged && !out.correct && !solving()) hooks_.pinJudged(*this);
+  picture_->pinPlaced(p);
   return out;
 }
 
@@ -372,8 +431,8 @@ void SceneLevel::onPinConfirmed(PinLocator& candidate) {
 SceneLevel::PinResult SceneLevel::placeSuggestion(double x, double y) {
   if (solving()) return {};
   const PinResult r = addPinAt(x, y);
-  // A suggestion is the hint's, not the player's: it is not kept for the next visit.
-  if (r.pin) r.pin->setTag(kSuggestedTag);
+  // A wrong suggestion stays on the picture like any wrong pin, on later visits too.
+  if (!r.correct) savePlacedPins();
   schedulePinSound(currColor_);
   if (r.correct) {
     if (r.pin) r.pin->setVisible(false);
@@ -424,9 +483,12 @@ void SceneLevel::schedulePinSound(int band) {
 }
 
 void SceneLevel::savePlacedPins() {
+  if (!picture_) return;
+  // Picture points, which do not depend on how large this screen shows the picture.
   nlohmann::json points = nlohmann::json::array();
   for (const auto& pin : placed_) {
-    if (pin->tag() != kSuggestedTag) points.push_back({pin->point().x, pin->point().y});
+    const engine::Point p = picture_->toPictureFrame(pin->point());
+    points.push_back({{"x", p.x}, {"y", p.y}});
   }
   if (points.size() > kMaxStoredPins) {
     points.erase(points.begin(), points.end() - static_cast<std::ptrdiff_t>(kMaxStoredPins));
@@ -435,21 +497,41 @@ void SceneLevel::savePlacedPins() {
 }
 
 void SceneLevel::restorePlacedPins() {
+  if (!picture_) return;
   const nlohmann::json points = app_.appSettings().get(AppSettings::placedPins);
   if (!points.is_array()) return;
   // The latest ones only: a list written before the cap may hold hundreds.
   const size_t first = points.size() > kMaxStoredPins ? points.size() - kMaxStoredPins : 0;
+  bool earlierForm = false;
   for (size_t i = first; i < points.size(); ++i) {
     const auto& p = points[i];
-    auto x = p.is_array() && p.size() == 2 ? json_value::number(p[0]) : std::nullopt;
-    auto y = p.is_array() && p.size() == 2 ? json_value::number(p[1]) : std::nullopt;
-    if (!x || !y || std::fabs(*x) > kMaxStoredOffset || std::fabs(*y) > kMaxStoredOffset) {
+    // A coordinate farther out than any picture reaches was not placed by the game.
+    auto coordinate = [](const nlohmann::json& v) -> std::optional<double> {
+      auto n = json_value::number(v);
+      if (!n || std::fabs(*n) > kMaxStoredOffset) return std::nullopt;
+      return n;
+    };
+    std::optional<engine::Point> group;
+    if (p.is_object() && p.contains("x") && p.contains("y")) {
+      auto x = coordinate(p["x"]), y = coordinate(p["y"]);
+      if (x && y) group = picture_->toGroupFrame({*x, *y});
+    } else if (p.is_array() && p.size() == 2) {
+      // Earlier builds kept [x, y] in the picture group's frame, at the fit of their own run,
+      // which on the same screen is this run's fit: taken as it is, and rewritten below.
+      auto x = coordinate(p[0]), y = coordinate(p[1]);
+      if (x && y) {
+        group = engine::Point{*x, *y};
+        earlierForm = true;
+      }
+    }
+    if (!group) {
       engine::logLine(kTag, "a stored pin is not a point: " +
                                 p.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
       continue;
     }
-    addPinAt(*x, *y);
+    addPinAt(group->x, group->y);
   }
+  if (earlierForm) savePlacedPins();
 }
 
 void SceneLevel::onCorrectAnswer() {
@@ -459,6 +541,9 @@ void SceneLevel::onCorrectAnswer() {
   // together.
   IoUtils::Transaction tx(settings.io());
   settings.set(AppSettings::maxSolvedLevelKey, level_);
+  // Whatever solved it, nothing of this question is kept for the next.
+  settings.set(AppSettings::placedPins, nlohmann::json::array());
+  settings.set(AppSettings::spentOneOfThree, nlohmann::json());
 
   SolvedInfo info;
   info.level = level_;
@@ -563,6 +648,16 @@ void SceneLevel::onScaled(double s, bool animated) {
   // Markers keep their size on screen.
   for (const auto& pin : placed_) pin->scaleAnchor(1 / s);
   if (candidate_) candidate_->setScale(candidate_->bornScale() / s);
+  for (const auto& child : picture_->group()->children()) {
+    auto* group =
+        child->name() == kSuggestionsGroup ? dynamic_cast<engine::Group*>(child.get()) : nullptr;
+    if (!group) continue;
+    for (const auto& c : group->children()) {
+      if (auto* suggestion = dynamic_cast<PinLocator*>(c.get())) {
+        suggestion->setScale(suggestion->bornScale() / s);
+      }
+    }
+  }
 }
 
 void SceneLevel::adjustHeaders() {

@@ -49,12 +49,15 @@ class SceneLevel : public engine::Scene {
   // The wrong pins kept for a question: the latest ones, the oldest going first ("farm10"
   // counts ten of them, so never fewer than that).
   static constexpr size_t kMaxStoredPins = 50;
-  // A stored pin farther out than this from the picture group's origin was not placed by the
-  // game (the picture is at most a screen wide at its fit scale).
+  // A stored pin farther out than this from the picture's centre was not placed by the game
+  // (no picture is this large, in its own pixels or in the group's frame).
   static constexpr double kMaxStoredOffset = 10000;
   static constexpr int kFirstZoomLevel = 2;
   static constexpr int kFirstTopicLevel = 11;
   static constexpr const char* kMagnifier = "res/ui/button_zoom_out.png";
+  static constexpr const char* kSuggestionsGroup = "suggestions";  // one-of-three, in qGroup
+  static constexpr const char* kSolvedDialogFrame = "solvedDialogFrame";
+  static constexpr const char* kNoPinsPanel = "noPinsPanel";
   static constexpr const char* kNoPinsText = "لم يعد لديك محاولات !";
   static constexpr const char* kNoPinsOk = "حسناً";
   // The completed popup: the solved levels and this after them, then the message.
@@ -90,6 +93,10 @@ class SceneLevel : public engine::Scene {
   const std::optional<PuzzleRecord>& puzzle() const { return puzzle_; }
   // The picture as shown now, for the driver's tapPicture.
   std::optional<PictureView> pictureView() const;
+  // The dialog or panel open over the scene: "solved", "noPins", or none.
+  std::optional<std::string> openDialog() const;
+  // What the driver's state tells of the scene: dialog, zoom, candidate, hints, pinTimer.
+  void describe(nlohmann::json& state) const;
   PinLocator* candidate() const { return candidate_.get(); }
   const std::vector<std::shared_ptr<PlacedPin>>& placedPins() const { return placed_; }
   const std::vector<int>& pinsColors() const { return pinsColors_; }
@@ -106,6 +113,8 @@ class SceneLevel : public engine::Scene {
   // For the panels other modules lay over the scene.
   const LevelLayout& layout() const { return layout_; }
   LevelHeader& header() const { return *header_; }
+  // The header, the bottom bar and the magnifier in front of everything else in the view.
+  void keepBarsInFront();
   // Whether the scene keeps a banner of its own at the bottom.
   bool toShowAd() const { return toShowAd_; }
 
@@ -160,6 +169,7 @@ class SceneLevel : public engine::Scene {
   int currColor_ = 0;
   engine::TimerHandle answerFeedTimer_, pinPlacingTimer_, correctTimer_;
   bool outOfPins_ = false;
+  PictureTap lastTap_;
 
   engine::Subscription coinsSub_, tickSub_;
 };

@@ -83,7 +83,7 @@ SolvedDialog::SolvedDialog(engine::Engine& engine, App& app, LevelHooks& hooks, 
 }
 
 SolvedDialog::~SolvedDialog() {
-  for (const engine::DisplayPtr& o : {engine::DisplayPtr(overlay_), engine::DisplayPtr(dialog_)}) {
+  for (const engine::DisplayPtr& o : {engine::DisplayPtr(overlay_), engine::DisplayPtr(frame_)}) {
     if (o && !o->isRemoved()) o->removeSelf();
   }
 }
@@ -107,16 +107,24 @@ void SolvedDialog::build() {
   overlay_ = utils.createBgOverlay(view, kOverlayOpacity, kOverlayDelayMs);
   overlay_->setName("solvedOverlay");
 
-  dialog_ = view.add<engine::Group>();
+  // The frame holds the dialog at its place, scaled down to fit a narrow screen; the dialog
+  // inside grows in and shakes on its own.
+  frame_ = view.add<engine::Group>();
+  frame_->setName("solvedDialogFrame");
+  frame_->setPosition(layout.width / 2, 0.35 * layout.height);
+  dialog_ = frame_->add<engine::Group>();
   dialog_->setName("solvedDialog");
-  dialog_->setPosition(layout.width / 2, 0.35 * layout.height);
-  utils.buildDialogBg(*dialog_, "a", h);
+  const DialogBg bg = utils.buildDialogBg(*dialog_, "a", h);
+  const double dialogW = bg.width > 0 ? bg.width : kMaskWidth;
+  frame_->setScale(fitToScreen(dialogW, layout));
 
-  // The glow turns inside a fixed window cut by the narrow mask.
+  // The glow turns inside a fixed window cut by the narrow mask, which spans the dialog's
+  // body inside its rim: no ray shows past the dialog's edges, and none stops short of them.
   glowHolder_ = dialog_->add<engine::Group>();
   glowHolder_->setName("solvedGlowWindow");
-  glowHolder_->setMask(
-      engine::MaskSpec{.file = Utils::kNarrowMask, .y = 0.1 * h + 5, .yScale = h / 400});
+  glowHolder_->setMask(engine::MaskSpec{.file = Utils::kNarrowMask,
+                                        .xScale = (dialogW - 2 * kGlowInset) / kMaskWidth,
+                                        .yScale = (h - 2 * kGlowInset) / kMaskHeight});
   glow_ = glowHolder_->add<engine::Image>(assets, Utils::kGlow);
   glow_->setName("solvedGlow");
   glow_->setPosition(0, (rating_ ? -0.1 : -0.02) * h);
@@ -375,7 +383,7 @@ void SolvedDialog::onNext() {
   closed_ = true;
   app_.sceneNavigation().onBack = {};
   overlay_->removeSelf();
-  dialog_->removeSelf();
+  frame_->removeSelf();
   // The interstitial is paced by next(), on the tap that moves on.
   SceneLevel& scene = scene_;
   const SolvedInfo info = info_;

@@ -66,6 +66,8 @@ class SolvedDialog {
   static constexpr int64_t kShowupDelayMs = 200;
   static constexpr int64_t kShowupMs = 500;
   static constexpr int64_t kGlowTurnMs = 40000;
+  static constexpr double kMaskWidth = 560, kMaskHeight = 400;  // the narrow mask's artwork
+  static constexpr double kGlowInset = 6;  // the glow stays inside the dialog's rim
   static constexpr int64_t kGlowInMs = 500;
   static constexpr int64_t kNextDelayMs = 1500;
   static constexpr int64_t kNextInMs = 400;
@@ -112,6 +114,8 @@ class SolvedDialog {
   static int64_t rankCountStart(int64_t rank);
 
   engine::Group& dialog() const { return *dialog_; }
+  // Holds the dialog at its place and scales it to fit the screen.
+  engine::Group& frame() const { return *frame_; }
   engine::Rectangle& overlay() const { return *overlay_; }
   engine::Group& nextButton() const { return *next_; }
   // The greyed face of Next, while a rating is still missing; none without rating.
@@ -146,7 +150,7 @@ class SolvedDialog {
   std::optional<int> stars_rating_;
 
   std::shared_ptr<engine::Rectangle> overlay_;
-  std::shared_ptr<engine::Group> dialog_, glowHolder_, next_, grey_;
+  std::shared_ptr<engine::Group> frame_, dialog_, glowHolder_, next_, grey_;
   std::shared_ptr<engine::Image> glow_, gameName_;
   std::shared_ptr<engine::Text> title_, rankLabel_, rankNumber_, prompt_;
   std::shared_ptr<ProgressView> gauge_;

@@ -123,10 +123,9 @@ struct ZoomTouch2::State : std::enable_shared_from_this<ZoomTouch2::State> {
 
   void moved() {
     ++moveTimes;
-    if (dots.size() == 1 && moveTimes <= kTapMoves) {
-      previousCentroid = centroid();
-      return;
-    }
+    // The first moves of one finger keep a slightly moving tap a tap. The centroid stays where
+    // the finger went down, so that a drag then catches up with the finger.
+    if (dots.size() == 1 && moveTimes <= kTapMoves) return;
     hasZoom = true;
     const Point c = centroid();
     for (auto& d : dots) {
@@ -134,6 +133,7 @@ struct ZoomTouch2::State : std::enable_shared_from_this<ZoomTouch2::State> {
       d.distance = distance(at(d), previousCentroid);
     }
     bool zoomed = false;
+    double ratio = 1;
     if (dots.size() >= 2) {
       double sum = 0;
       int counted = 0;
@@ -141,7 +141,7 @@ struct ZoomTouch2::State : std::enable_shared_from_this<ZoomTouch2::State> {
         // Two fingers on one point have no spread to compare.
         if (d.previousDistance > 0) sum += d.distance / d.previousDistance, ++counted;
       }
-      const double ratio = counted > 0 ? sum / counted : 1;
+      ratio = counted > 0 ? sum / counted : 1;
       const double proposed = scaleChange * ratio;
       if (proposed > options.maxScale * kOvershoot || proposed < options.minScale / kOvershoot) {
         return;  // past the overshoot: this move neither zooms nor drags
@@ -154,11 +154,13 @@ struct ZoomTouch2::State : std::enable_shared_from_this<ZoomTouch2::State> {
     if (!g || g->isRemoved()) return;
     const engine::Rect bounds = g->localBounds();
     const double x = g->x(), y = g->y();
-    const double nx = x + (c.x - previousCentroid.x);
+    // The picture point under the fingers stays under them: it scales about the previous
+    // centroid and follows the centroid's move.
+    const double nx = c.x - (previousCentroid.x - x) * ratio;
     if (accept(nx, x, bounds.w * 0.5 * g->xScale(), options.leftLimit, options.rightLimit)) {
       g->setX(nx);
     }
-    const double ny = y + (c.y - previousCentroid.y);
+    const double ny = c.y - (previousCentroid.y - y) * ratio;
     if (accept(ny, y, bounds.h * 0.5 * g->yScale(), options.topLimit, options.bottomLimit)) {
       g->setY(ny);
     }

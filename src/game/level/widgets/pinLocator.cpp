@@ -41,19 +41,24 @@ PinLocator::PinLocator(const MarkerServices& services, PinLocatorOptions options
   pin_ = body_->add<engine::Image>(services.assets, kPin);
   pin_->setAnchor(0.5, 1);  // its tip on the point
   sign_ = body_->add<engine::Image>(services.assets, kSign);
+  // Named for the driver: a script taps the candidate's sign, or a suggestion's.
+  sign_->setName(confirmOnly_ ? "suggestionConfirm" : "pinConfirm");
   sign_->setPosition(0, 13 - pin_->height() + sign_->height());
   // The confirm sign is small for a finger: its touch area is wider and taller.
   confirmArea_ = body_->add<engine::Rectangle>(1.8 * sign_->width(), 2.4 * sign_->height());
   confirmArea_->setPosition(sign_->x(), sign_->y());
   confirmArea_->setVisible(false);
   confirmArea_->setHitTestable(true);
+  insert(body_);
   if (!confirmOnly_) {
+    // In front of the body: the confirm sign's wide touch area reaches over the dismiss
+    // control, and a tap anywhere on the control must dismiss, never confirm.
     dismiss_ = add<engine::Image>(services.assets, kDismiss);
+    dismiss_->setName("pinDismiss");
     dismiss_->setAnchor(0.5, 1);
     dismissX_ = sign_->x() - 0.55 * dismiss_->width();
     dismiss_->setPosition(dismissX_, sign_->y() + 1.5 * sign_->height());
   }
-  insert(body_);  // in front of the dismiss control
   const double zoom = options.scale > 0 && std::isfinite(options.scale) ? options.scale : 1;
   setScale(bornScale_ / zoom);
   setPosition(options.x, options.y);

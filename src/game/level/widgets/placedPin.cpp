@@ -32,12 +32,11 @@ PlacedPin::PlacedPin(const MarkerServices& services, PlacedPinOptions options)
     s = gh / gw < options.height / options.width ? options.width / gw : options.height / gh;
   }
   gauge_->setScale(s);
-  // The group's origin is its bottom centre, which is the mark's bottom: the mark's centre
-  // (the tip of the pin) sits half a mark above it, the gauge's lower tip on the mark.
-  const double markHalf = mark_->height() / 2;
-  mark_->setPosition(0, -markHalf);
-  gauge_->setPosition(0, -markHalf - gh * s / 2);
-  setPosition(point_.x, point_.y + markHalf);
+  // The group's origin is the tip of the pin, on the mark's centre, with the gauge's lower tip
+  // there: scaling and turning the pin keep the tip on its point.
+  mark_->setPosition(0, 0);
+  gauge_->setPosition(0, -gh * s / 2);
+  setPosition(point_.x, point_.y);
 }
 
 std::shared_ptr<PlacedPin> PlacedPin::create(const MarkerServices& services,
@@ -60,7 +59,7 @@ void PlacedPin::setHeat(double level, const std::string& color) {
 void PlacedPin::scaleAnchor(double s) {
   if (!std::isfinite(s) || s <= 0) return;
   setScale(s);
-  setY(point_.y + mark_->height() / 2 * s);
+  setPosition(point_.x, point_.y);
 }
 
 void PlacedPin::swing(double toAlpha, int64_t delay) {

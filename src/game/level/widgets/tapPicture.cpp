@@ -41,9 +41,19 @@ void addTapPictureCommand(engine::Driver& driver, engine::Engine& engine,
       return engine::DriverReply::fail("picture point is off screen at [" + std::to_string(p.x) +
                                        ", " + std::to_string(p.y) + "]");
     }
+    const uint64_t before = view->lastTap ? view->lastTap().serial : 0;
     engine.touch(engine::TouchPhase::Began, 0, p);
     engine.touch(engine::TouchPhase::Ended, 0, p);
     engine.turn();
+    if (view->lastTap) {
+      const PictureTap after = view->lastTap();
+      if (after.serial == before) {
+        return engine::DriverReply::fail("the tap at [" + std::to_string(p.x) + ", " +
+                                         std::to_string(p.y) +
+                                         "] did not reach the picture: something lies over it");
+      }
+      if (!after.refused.empty()) return engine::DriverReply::fail(after.refused);
+    }
     return engine::DriverReply::with({{"screen", {p.x, p.y}}});
   });
 }

@@ -6,9 +6,11 @@
 //
 // The driver's tapPicture command taps the screen where a picture point shows, so a script can
 // place pins by the puzzle's own coordinates whatever the zoom and pan.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "engine/display/DisplayObject.h"
 
@@ -19,10 +21,18 @@ class Engine;
 
 namespace tarvok::game {
 
+// What became of the last tap the picture heard: `serial` counts them, `refused` says why
+// the last one placed no candidate pin (empty when it placed or moved one).
+struct PictureTap {
+  uint64_t serial = 0;
+  std::string refused;
+};
+
 // The level's picture as the scene shows it now.
 struct PictureView {
   std::shared_ptr<engine::Group> group;
   double fitScale = 1;
+  std::function<PictureTap()> lastTap;  // may be empty: every tap then counts as taken
 };
 // Answers the picture on screen, or nothing when no level picture is shown.
 using PictureProvider = std::function<std::optional<PictureView>()>;
@@ -36,7 +46,7 @@ std::optional<engine::Point> contentToPicture(const engine::DisplayObject& group
 
 // Registers "tapPicture" {x, y}: one finger down and up on the content point that shows the
 // picture point, answering `screen` [x, y]. Refused when no picture is shown or the point is
-// outside the screen.
+// outside the screen, and, after the tap, when it placed no candidate pin (with the reason).
 void addTapPictureCommand(engine::Driver& driver, engine::Engine& engine, PictureProvider provider);
 
 }  // namespace tarvok::game

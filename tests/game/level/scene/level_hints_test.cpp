@@ -19,19 +19,6 @@ namespace {
 
 using nlohmann::json;
 
-std::vector<engine::DisplayPtr> allNamed(const engine::Group& root, const std::string& name) {
-  std::vector<engine::DisplayPtr> out;
-  for (const auto& c : root.children()) {
-    if (c->isRemoved()) continue;
-    if (c->name() == name) out.push_back(c);
-    if (auto* g = dynamic_cast<const engine::Group*>(c.get())) {
-      auto inner = allNamed(*g, name);
-      out.insert(out.end(), inner.begin(), inner.end());
-    }
-  }
-  return out;
-}
-
 json pt(double x, double y) {
   return {{"x", x}, {"y", y}};
 }
@@ -72,13 +59,13 @@ struct HintsGame : LevelGame {
 
   engine::Group& view() { return scene()->view(); }
   engine::Group& button(const char* name) {
-    auto b = std::dynamic_pointer_cast<engine::Group>(findNamed(view(), name));
+    auto b = std::dynamic_pointer_cast<engine::Group>(firstNamed(view(), name));
     EXPECT_TRUE(b) << name;
     return *b;
   }
-  bool dimmed(const char* name) { return findNamed(button(name), "hintOverlay") != nullptr; }
+  bool dimmed(const char* name) { return firstNamed(button(name), "hintOverlay") != nullptr; }
   std::string countOn(const char* name) {
-    auto t = findNamed(button(name), "hintCount");
+    auto t = firstNamed(button(name), "hintCount");
     return t ? t->describeText() : "+";
   }
   void press(const char* name) {
@@ -160,7 +147,8 @@ TEST(HintButtons, FollowTheWalletsCreditsAsTheyChange) {
   g.advance(0);
   EXPECT_EQ(g.countOn("hintRadar"), "5");
   EXPECT_EQ(g.countOn("hintCompass"), "+");
-  EXPECT_EQ(findNamed(g.button("hintCompass"), "hintBadge")->describeImage(), HintButton::kTagPlus);
+  EXPECT_EQ(firstNamed(g.button("hintCompass"), "hintBadge")->describeImage(),
+            HintButton::kTagPlus);
 }
 
 // ---- each hint costs one credit of its kind; with none a tap asks for the dialog
@@ -201,7 +189,7 @@ TEST_P(HintCost, OneCreditOfItsKindOrTheGetHintsDialogAtNone) {
     EXPECT_EQ(g.app().appSettings().getText(AppSettings::VidwatchedFor), c.button);
     EXPECT_FALSE(g.dimmed(c.button));
     EXPECT_TRUE(g.suggestions().empty());
-    EXPECT_EQ(findNamed(*g.scene()->picture()->group(), "radarShade"), nullptr);
+    EXPECT_EQ(firstNamed(*g.scene()->picture()->group(), "radarShade"), nullptr);
     EXPECT_TRUE(LevelGame::heard(g.sounds(), Sounds::tap));
   }
 }
@@ -285,12 +273,15 @@ TEST(CompassAim, AimsAtTheAreaClosestToTheLastPin) {
 TEST(Radar, LightsADiscAroundTheRadarPointInThePictureGroupThenLetsGo) {
   HintsGame g(withHints(0));
   const double f = g.fit();
-  const double w = g.scene()->layout().width, h = g.scene()->layout().height;
+  // The shade covers the picture, no more; its disc is as large as on a screen-wide shade.
+  const double screenW = g.scene()->layout().width;
+  const double w = g.scene()->picture()->image()->width() * f;
+  const double h = g.scene()->picture()->image()->height() * f;
   g.sounds();
   g.press("hintRadar");
   EXPECT_TRUE(LevelGame::heard(g.sounds(), Sounds::hintZoom));
   auto shade = std::dynamic_pointer_cast<engine::Rectangle>(
-      findNamed(*g.scene()->picture()->group(), "radarShade"));
+      firstNamed(*g.scene()->picture()->group(), "radarShade"));
   ASSERT_TRUE(shade);
   EXPECT_EQ(shade->parent(), g.scene()->picture()->group().get());  // zooms with the picture
   EXPECT_EQ(shade->effect(), engine::EffectKind::Iris);
@@ -305,7 +296,7 @@ TEST(Radar, LightsADiscAroundTheRadarPointInThePictureGroupThenLetsGo) {
   EXPECT_EQ(g.told, std::vector<std::string>{LevelHints::kRadarLine});
 
   g.advance(LevelHints::kRadarNarrowMs + LevelHints::kRadarSoftenMs + 50);
-  EXPECT_NEAR(shade->iris().radius, kRad.opening * f, 1e-9);
+  EXPECT_NEAR(shade->iris().radius * w, kRad.opening * f * screenW, 1e-9);
   EXPECT_NEAR(shade->iris().softness, LevelHints::kShadeSoftnessEnd, 1e-9);
   // Not twice while the shade is shown.
   const int64_t credits = g.wallet().hintRadar;
@@ -326,7 +317,7 @@ TEST(Radar, LightsADiscAroundTheRadarPointInThePictureGroupThenLetsGo) {
   g.press("hintRadar");
   EXPECT_EQ(g.wallet().hintRadar, credits - 1);
   g.advance(LevelHints::kRadarHoldMs + LevelHints::kRadarWidenMs + 50);
-  EXPECT_EQ(findNamed(*g.scene()->picture()->group(), "radarShade"), nullptr);
+  EXPECT_EQ(firstNamed(*g.scene()->picture()->group(), "radarShade"), nullptr);
   EXPECT_FALSE(g.dimmed("hintRadar"));
 }
 
@@ -392,11 +383,15 @@ TEST(OneOfThreeConfirm, TheRightSuggestionSolvesTheLevelWithoutAPin) {
   g.advance(100);
   EXPECT_EQ(g.scene()->placedPins().size(), 1u);
   EXPECT_EQ(g.pins(), pins);
-  // Nor is it kept with the player's own wrong pins.
+  // It is kept with the player's own wrong pins, in picture points, for the next visit.
   g.placePin({300, -300});
   g.advance(2000);
-  EXPECT_EQ(g.app().appSettings().get(AppSettings::placedPins),
-            json::array({json::array({300 * f, -300 * f})}));
+  const json stored = g.app().appSettings().get(AppSettings::placedPins);
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_NEAR(stored[0]["x"].get<double>(), wrong->x() / f, 1e-6);
+  EXPECT_NEAR(stored[0]["y"].get<double>(), wrong->y() / f, 1e-6);
+  EXPECT_NEAR(stored[1]["x"].get<double>(), 300, 0.5);
+  EXPECT_NEAR(stored[1]["y"].get<double>(), -300, 0.5);
   g.tap(right->confirmArea());
   g.advance(SceneLevel::kCorrectFeedbackMs + 100);
   EXPECT_EQ(g.solved(), 1);

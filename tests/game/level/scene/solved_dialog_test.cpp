@@ -37,7 +37,7 @@ struct SolvedGame : LevelGame {
   std::vector<Report> reports;
   int puzzleId = 0;  // of the last level solved
 
-  engine::DisplayPtr find(const std::string& name) { return findNamed(scene()->view(), name); }
+  engine::DisplayPtr find(const std::string& name) { return firstNamed(scene()->view(), name); }
   std::string text(const std::string& name) {
     auto o = find(name);
     return o ? o->describeText() : "<none>";

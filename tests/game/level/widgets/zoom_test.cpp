@@ -93,13 +93,15 @@ TEST(ZoomTouch2, AShakyTouchOfUpToSixMovesIsATap) {
 TEST(ZoomTouch2, TheSeventhMoveDragsAndTheGestureStaysAZoomUntilTheNextFinger) {
   ZoomFixture f;
   f.drag(0, 400, 700, 5, 3, 10);
-  // Moves 7 to 10 drag, each by the finger's step.
-  EXPECT_EQ(f.picture->x(), 420);
-  EXPECT_EQ(f.picture->y(), 712);
+  // Moves 7 to 10 drag: the seventh catches up with the finger's whole way since it went
+  // down, so the picture ends as far as the finger went.
+  EXPECT_EQ(f.picture->x(), 450);
+  EXPECT_EQ(f.picture->y(), 730);
   EXPECT_TRUE(f.zoom->inZoom());
   EXPECT_EQ(f.taps, 0);
   ASSERT_EQ(f.moves.size(), 4u);
-  EXPECT_EQ(f.moves.back(), std::make_pair(420.0, 712.0));
+  EXPECT_EQ(f.moves.front(), std::make_pair(435.0, 721.0));
+  EXPECT_EQ(f.moves.back(), std::make_pair(450.0, 730.0));
   EXPECT_TRUE(f.scales.empty());
   f.touch(TouchPhase::Began, 0, 500, 700);
   EXPECT_FALSE(f.zoom->inZoom());
