@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/lib/DesktopPlatform.h"
 #include "engine/Engine.h"
 #include "engine/display/Stage.h"
 #include "game/persistence/app_consts.h"
@@ -37,7 +38,8 @@ void BM_StartToFirstFrame(benchmark::State& state) {
     tarvok::game::AppOptions options;
     options.seed = 1;
     options.timeSource = "off";
-    tarvok::game::App app(engine, options);
+    tarvok::app::DesktopPlatform platform(engine);
+    tarvok::game::App app(engine, platform.services(), options);
     app.start();
     engine.advance(0);
     benchmark::DoNotOptimize(engine.render(true));

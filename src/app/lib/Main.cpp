@@ -8,6 +8,8 @@
 #include <iostream>
 #include <system_error>
 
+#include "app/lib/DesktopPlatform.h"
+#include "app/lib/GameCommands.h"
 #include "app/lib/Options.h"
 #include "app/lib/Resources.h"
 #include "engine/Engine.h"
@@ -116,21 +118,26 @@ int runMain(int argc, char** argv) {
   }
 
   engine::Engine engine(config);
+  // The desktop stands in for the phone's services.
+  DesktopPlatform platform(engine, o.installed);
   game::AppOptions appOptions;
   appOptions.seed = o.seed;
   appOptions.configFile = o.configFile;
-  appOptions.installed = o.installed;
   appOptions.timeSource = o.timeSource;
   appOptions.launchNotificationFile = o.launchNotificationFile;
   if (o.headless) appOptions.crashAt = o.crashAt;
-  game::App app(engine, appOptions);
+  game::App app(engine, platform.services(), appOptions);
   app.start();
 
   if (o.headless) {
     engine::Driver driver;
-    engine::addEngineCommands(driver, engine,
-                              [&app](nlohmann::json& state) { app.describeState(state); });
-    app.addDriverCommands(driver);
+    engine::addEngineCommands(driver, engine, [&engine, &app, &platform](nlohmann::json& state) {
+      describeGame(engine, app, state);
+      platform.describeState(state);
+    });
+    addGameCommands(driver, engine);
+    addCrashCommand(driver, app);
+    platform.addDriverCommands(driver);
     if (!o.driver) {
       // Headless without a driver: start, settle for a moment, and end.
       engine.advance(o.runMs > 0 ? o.runMs : 1000);

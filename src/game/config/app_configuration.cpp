@@ -1,10 +1,10 @@
 #include "game/config/app_configuration.h"
 
 #include "engine/core/Log.h"
+#include "game/common/GameRandom.h"
 #include "game/config/comm_device.h"
 #include "game/persistence/JsonValue.h"
 #include "game/persistence/app_settings.h"
-#include "game/shell/GameRandom.h"
 
 namespace tarvok::game {
 

@@ -1,6 +1,6 @@
 #include "game/config/base64.h"
 
-#include "game/shell/GameRandom.h"
+#include "game/common/GameRandom.h"
 
 namespace tarvok::game {
 

@@ -47,12 +47,16 @@ bool hasNotch(const std::string& architecture, int pixelHeight) {
 
 }  // namespace
 
+bool CommDevice::isiOSModel(const std::string& modelName) {
+  return startsWith(modelName, "iP");
+}
+
 CommDevice::CommDevice(DeviceFacts facts) : facts_(std::move(facts)) {
   const auto& f = facts_;
   isSimulator = f.isSimulator;
   isTall = f.pixelWidth > 0 && static_cast<double>(f.pixelHeight) / f.pixelWidth >= 2.0;
   isIphone4Size = f.pixelWidth == 640 && f.pixelHeight == 960;
-  isiOS = startsWith(f.modelName, "iP");
+  isiOS = isiOSModel(f.modelName);
   isAndroid = !isiOS;
   if (isiOS) {
     is_iPad = startsWith(f.modelName, "iPad");

@@ -30,6 +30,8 @@ struct ContentSize {
 class CommDevice {
  public:
   explicit CommDevice(DeviceFacts facts);
+  // Whether a platform model name is an iOS device's ("iPhone", "iPad", ...).
+  static bool isiOSModel(const std::string& modelName);
 
   bool isSimulator = false;
   bool isTall = false;

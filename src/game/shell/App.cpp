@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "engine/Engine.h"
-#include "engine/backend/headless/Driver.h"
 #include "engine/core/AppEvents.h"
 #include "engine/core/Clock.h"
 #include "engine/core/EventLog.h"
@@ -22,19 +21,16 @@
 #include "game/achievements/Aches.h"
 #include "game/achievements/comm_GGGameCenter.h"
 #include "game/achievements/gcSignIn.h"
+#include "game/achievements/levelScores.h"
 #include "game/achievements/levelsAchieve.h"
 #include "game/config/app_configuration.h"
 #include "game/config/comm_device.h"
 #include "game/level/catalogue/levelMapper.h"
-#include "game/level/scene/LevelHints.h"
-#include "game/level/scene/NoPinsPanel.h"
 #include "game/level/scene/SceneLevel.h"
-#include "game/level/scene/SolvedDialog.h"
-#include "game/level/widgets/tapPicture.h"
-#include "game/persistence/JsonValue.h"
 #include "game/persistence/app_settings.h"
 #include "game/persistence/comm_eventRecorder.h"
 #include "game/persistence/ioUtils.h"
+#include "game/rewards/coupons.h"
 #include "game/services/comm_analytics.h"
 #include "game/services/crash_report.h"
 #include "game/services/notifications_handler.h"
@@ -43,6 +39,8 @@
 #include "game/shell/dailyChecks.h"
 #include "game/shell/reminders.h"
 #include "game/shell/videoReward.h"
+#include "game/social/gameShare.h"
+#include "game/social/shareDialog.h"
 #include "game/time/NetworkClock.h"
 #include "game/time/upTime.h"
 #include "game/ui/Sounds.h"
@@ -50,16 +48,10 @@
 #include "game/ui/imageUtil.h"
 #include "game/ui/popup.h"
 #include "game/ui/shareTargets.h"
-#include "game/ui/storeReview.h"
 #include "game/ui/utils.h"
 #include "game/ui/utils_widget.h"
 #include "game/wallet/coinsManager.h"
 #include "game/wallet/pinGenerator.h"
-#include "platform/analytics.h"
-#include "platform/gameServices.h"
-#include "platform/localNotifications.h"
-#include "platform/pushNotifications.h"
-#include "platform/systemshare.h"
 
 namespace tarvok::game {
 
@@ -68,9 +60,6 @@ namespace {
 constexpr const char* kTag = "App";
 constexpr int64_t kResumeOnStartMs = 3000;
 constexpr int64_t kResumeOnResumeMs = 1500;
-// The system version the desktop stand-in of the rating request reports: one whose platform
-// has the in-app request.
-constexpr const char* kStandInSystemVersion = "14.4";
 
 DeviceFacts factsOf(const engine::DeviceProfile& p, double contentPerPixel) {
   DeviceFacts f;
@@ -89,8 +78,8 @@ DeviceFacts factsOf(const engine::DeviceProfile& p, double contentPerPixel) {
 
 }  // namespace
 
-App::App(engine::Engine& engine, AppOptions options)
-    : engine_(engine), options_(std::move(options)) {}
+App::App(engine::Engine& engine, PlatformServices platform, AppOptions options)
+    : engine_(engine), platform_(platform), options_(std::move(options)) {}
 
 App::~App() {
   // Scenes may use the App's modules until their last call: end them while those still exist.
@@ -109,12 +98,25 @@ std::optional<std::string> App::timeSource() const {
 }
 
 void App::buildModules() {
-  engine::Storage& storage = engine_.storage();
-  const engine::Clock& clock = engine_.clock();
-  engine::EventBus& bus = engine_.events();
-  engine::EventLog& log = engine_.eventLog();
+  buildDevice();         // 2. the device profile, the content size and the safe area
+  buildSettings();       // 2. settings, then the configuration over them
+  showStatusBar();       // 3, 4. the status bar and the safe area it leaves
+  seedRandom();          // 5. the random generator, seeded once
+  buildCrashLog();       // 6. the crash log
+  buildAnalytics();      // 8. analytics, with the event recorder it keeps its marks in
+  buildUiKit();          // the look-and-sound kit every screen and message from here on uses
+  buildWallet();         // 9. the wallet
+  buildClocks();         // 10. the network clock and the up-time account
+  connectUiKit();        // the kit's reach into the configuration, files, system and sharing
+  buildNotifications();  // 11. notifications; the push service starts with the first scene
+  buildLevels();         // pin regeneration, the catalogue and the level order
+  buildDailyModules();   // the daily checks, the reminders and the video reward
+  buildAchievements();   // the game service, the achievements and the sign-in rules
+  buildRewards();        // coupons, and what prizes and the share dialog are built on
+  buildBackKey();        // the back key and its exit interstitial
+}
 
-  // 2. Device profile, settings and configuration.
+void App::buildDevice() {
   const auto& profile = engine_.device();
   // The content size follows from the device's flags; the safe area is then measured in it.
   const ContentSize content = CommDevice(factsOf(profile, 1.0)).contentSize();
@@ -122,7 +124,10 @@ void App::buildModules() {
   const double contentPerPixel =
       profile.pixelWidth > 0 ? static_cast<double>(content.width) / profile.pixelWidth : 1.0;
   comm_device_ = std::make_unique<CommDevice>(factsOf(profile, contentPerPixel));
-  ioUtils_ = std::make_unique<IoUtils>(storage);
+}
+
+void App::buildSettings() {
+  ioUtils_ = std::make_unique<IoUtils>(engine_.storage());
   ioUtils_->onWriteFailed([this](std::string_view) {
     saveFailed_ = true;
     reportSaveFailure();
@@ -140,28 +145,31 @@ void App::buildModules() {
   // The --config file stands in for the remote configuration service.
   app_configuration_->addSource("firebase", configFileSource_);
   app_configuration_->updateConfSrc();
+}
 
-  // 3, 4. Status bar and safe area.
+void App::showStatusBar() {
   engine_.system().setStatusBarHidden(!comm_device_->isIphoneX);
   comm_device_->calcSafeArea();
+}
 
-  // 5. The random generator, seeded once.
-  random_.seed(options_.seed.value_or(static_cast<uint64_t>(clock.wallSeconds())));
+void App::seedRandom() {
+  random_.seed(options_.seed.value_or(static_cast<uint64_t>(engine_.clock().wallSeconds())));
+}
 
-  // 6. The crash log.
-  crashReporting_ = std::make_unique<platform::DesktopCrashReporting>(log);
-  crash_report_ =
-      std::make_unique<CrashReport>(*crashReporting_, *app_configuration_, comm_device_->isiOS);
+void App::buildCrashLog() {
+  crash_report_ = std::make_unique<CrashReport>(platform_.crashReporting, *app_configuration_,
+                                                comm_device_->isiOS);
   crash_report_->configure();
+}
 
-  // 8. Analytics. Its report-once marks live in the event recorder, which opens here for it.
-  comm_eventRecorder_ = std::make_unique<CommEventRecorder>(*ioUtils_, clock);
-  analyticsService_ = std::make_unique<platform::DesktopAnalytics>(log);
-  comm_analytics_ = std::make_unique<CommAnalytics>(*analyticsService_, *app_configuration_,
+void App::buildAnalytics() {
+  comm_eventRecorder_ = std::make_unique<CommEventRecorder>(*ioUtils_, engine_.clock());
+  comm_analytics_ = std::make_unique<CommAnalytics>(platform_.analytics, *app_configuration_,
                                                     *comm_eventRecorder_, comm_device_->isiOS);
   if (app_configuration_->getBool(AppConfiguration::fbAnalyInit)) comm_analytics_->init();
+}
 
-  // The look-and-sound kit: every screen and start-up message from here on uses it.
+void App::buildUiKit() {
   sounds_ = std::make_unique<Sounds>(engine_.audio(), *app_settings_);
   imageUtil_ = std::make_unique<ImageUtil>(engine_.assets(), engine_.transitions());
   utils_ =
@@ -172,40 +180,39 @@ void App::buildModules() {
   toast_ = std::make_unique<Toast>(engine_.stage(), engine_.assets(), engine_.transitions(),
                                    engine_.timers());
   reportSaveFailure();
+}
 
-  // 9. The wallet.
-  coinsManager_ = std::make_unique<CoinsManager>(*ioUtils_, bus);
+void App::buildWallet() {
+  coinsManager_ = std::make_unique<CoinsManager>(*ioUtils_, engine_.events());
+}
 
-  // 10. Network clock, then the up-time account; both read the native extension.
-  engine::System& system = engine_.system();
-  systemshare_ = std::make_unique<platform::DesktopSystemshare>(
-      storage, clock, log, comm_device_->isiOS, options_.installed,
-      [&system](const std::string& address) { system.openURL(address); });
+void App::buildClocks() {
+  const engine::Clock& clock = engine_.clock();
   std::optional<engine::dates::Zone> zone = engine::dates::Zone::load(clock.timeZone());
   if (!zone) engine::logLine(kTag, "unknown time zone \"" + clock.timeZone() + "\"; using UTC");
-  networkClock_ = std::make_unique<NetworkClock>(engine_.http(), *systemshare_, bus,
-                                                 zone.value_or(engine::dates::Zone()),
-                                                 comm_device_->isiOS, timeSource());
-  upTime_ = std::make_unique<UpTime>(*app_settings_, *systemshare_, comm_device_->isiOS);
-  // The toolkit's utilities that reach the configuration, files, the system and the share
-  // targets, now that all of them exist.
-  storeReview_ = std::make_unique<RecordedStoreReview>(log, kStandInSystemVersion);
-  shareTargets_ = std::make_unique<InstalledShareTargets>(*systemshare_);
+  networkClock_ = std::make_unique<NetworkClock>(
+      engine_.http(), platform_.systemshare, engine_.events(), zone.value_or(engine::dates::Zone()),
+      comm_device_->isiOS, timeSource());
+  upTime_ = std::make_unique<UpTime>(*app_settings_, platform_.systemshare, comm_device_->isiOS);
+}
+
+void App::connectUiKit() {
+  shareTargets_ = std::make_unique<InstalledShareTargets>(platform_.systemshare);
   utils_->connect({.configuration = app_configuration_.get(),
-                   .clock = &clock,
+                   .clock = &engine_.clock(),
                    .timers = &engine_.timers(),
-                   .storage = &storage,
-                   .system = &system,
-                   .storeReview = storeReview_.get(),
+                   .storage = &engine_.storage(),
+                   .system = &engine_.system(),
+                   .storeReview = &platform_.storeReview,
                    .shareTargets = shareTargets_.get()});
   networkClock_->sync();
   upTime_->sync();
+}
 
-  // 11. Notifications; the push service starts once the first scene is open.
-  localNotifications_ = std::make_unique<platform::DesktopLocalNotifications>(clock, log);
-  push_ = std::make_unique<platform::DesktopPushNotifications>(engine_.loop(), log);
+void App::buildNotifications() {
   notifications_handler_ = std::make_unique<NotificationsHandler>(
-      *localNotifications_, *push_, *app_settings_, *app_configuration_, *comm_device_,
+      platform_.localNotifications, platform_.push, *app_settings_, *app_configuration_,
+      *comm_device_,
       NotificationsHooks{
           .showAlert =
               [this](SystemAlert a) {
@@ -224,37 +231,75 @@ void App::buildModules() {
               },
           .openAddress = [this](const std::string& a) { return engine_.system().openURL(a); },
       });
+}
 
+void App::buildLevels() {
   pinGenerator_ =
       std::make_unique<PinGenerator>(*coinsManager_, *app_configuration_, *app_settings_,
-                                     *networkClock_, *upTime_, engine_.timers(), bus);
-  std::filesystem::path catalogue = options_.catalogueFile.empty()
-                                        ? storage.dir(engine::Folder::Resource) / "puzzles.json"
-                                        : std::filesystem::path(options_.catalogueFile);
+                                     *networkClock_, *upTime_, engine_.timers(), engine_.events());
+  std::filesystem::path catalogue =
+      options_.catalogueFile.empty()
+          ? engine_.storage().dir(engine::Folder::Resource) / "puzzles.json"
+          : std::filesystem::path(options_.catalogueFile);
   catalogue_ = Catalogue::load(catalogue);
   engine::logLine(kTag, "catalogue " + catalogue.string() + ": " +
                             std::to_string(catalogue_.size()) + " records");
   levelMapper_ = std::make_unique<LevelMapper>(catalogue_, *ioUtils_, *app_configuration_, random_,
                                                AppConfiguration::VELDRASH_DEBUG);
+}
 
+void App::buildDailyModules() {
   dailyChecks_ = std::make_unique<DailyChecks>(
       *coinsManager_, *app_settings_, *networkClock_, engine_.timers(),
       [this](int64_t days) { aches_->aggregateOpens(days); });
   reminders_ = std::make_unique<Reminders>(*app_settings_, *pinGenerator_, *notifications_handler_);
   videoReward_ = std::make_unique<VideoReward>(*app_settings_, *app_configuration_, *coinsManager_);
+}
 
-  // The game service, the achievements that report to it, and when the game signs in.
-  gameServices_ =
-      std::make_unique<platform::DesktopGameServices>(engine_.timers(), log, comm_device_->isiOS);
-  gameCenter_ = std::make_unique<CommGGGameCenter>(*gameServices_, *comm_eventRecorder_,
+void App::buildAchievements() {
+  gameCenter_ = std::make_unique<CommGGGameCenter>(platform_.gameServices, *comm_eventRecorder_,
                                                    comm_device_->isiOS, comm_device_->isSimulator);
   aches_ = std::make_unique<Aches>(*gameCenter_, *ioUtils_, *networkClock_, comm_device_->isiOS);
   levelsAchieve_ =
       std::make_unique<LevelsAchieve>(*gameCenter_, *app_settings_, comm_device_->isiOS);
+  levelScores_ =
+      std::make_unique<LevelScores>(*aches_, *gameCenter_, *app_configuration_, *app_settings_);
   gcSignIn_ = std::make_unique<GcSignIn>(
       GcSignIn::Parts{*gameCenter_, *aches_, *levelsAchieve_, *app_settings_, *app_configuration_,
-                      *comm_eventRecorder_, *networkClock_, bus},
+                      *comm_eventRecorder_, *networkClock_, engine_.events()},
       comm_device_->isiOS, [this] { return utils_->withReviewGuy(2); });
+}
+
+void App::buildRewards() {
+  coupons_ = std::make_unique<Coupons>(CouponsServices{
+      .http = engine_.http(),
+      .storage = engine_.storage(),
+      .appConfiguration = *app_configuration_,
+      .appSettings = *app_settings_,
+      .eventRecorder = *comm_eventRecorder_,
+      .networkClock = *networkClock_,
+      .popup = *popup_,
+  });
+  shareDialogServices_ = std::make_unique<ShareDialogServices>(ShareDialogServices{
+      .engine = engine_,
+      .utils = *utils_,
+      .shareTargets = *shareTargets_,
+      .sceneNavigation = sceneNavigation_,
+  });
+  gameShare_ = std::make_unique<GameShare>(GameShareServices{
+      .timers = engine_.timers(),
+      .storage = engine_.storage(),
+      .utils = *utils_,
+      .systemshare = platform_.systemshare,
+      .appConfiguration = *app_configuration_,
+  });
+}
+
+PrizeServices App::prizeServices() {
+  return PrizeServices{engine_.assets(), *coinsManager_};
+}
+
+void App::buildBackKey() {
   backExitAdRule_ = std::make_unique<BackExitAdRule>(
       *comm_eventRecorder_, *app_configuration_, comm_device_->isAndroid,
       [](const std::string& placement) {
@@ -311,20 +356,7 @@ void App::start() {
 
   // 16, 17. Background, then the first scene.
   drawBackground();
-  // Until the main menu exists the start scene stands in for it: its title opens the level.
-  engine_.scenes().registerScene(StartScene::kName, [this] {
-    return std::make_unique<StartScene>(engine_, sceneNavigation_, [this] {
-      engine::SceneOptions o;
-      o.effect = engine::SceneEffect::SlideLeft;
-      o.time = SceneLevel::kLeaveSlideMs;
-      engine_.scenes().gotoScene(SceneLevel::kName, o);
-    });
-  });
-  connectLevelHooks();
-  connectNoPinsPanel(engine_, *this, levelHooks_);
-  connectLevelHints(engine_, *this, levelHooks_);
-  connectSolvedDialog(engine_, *this, levelHooks_);
-  registerSceneLevel(engine_, *this, levelHooks_, StartScene::kName);
+  registerScenes();
   engine_.scenes().gotoScene(StartScene::kName);
 
   // 18, 19. Notifications, and the one the program may have been launched from.
@@ -340,49 +372,57 @@ void App::start() {
   engine_.turn();
 }
 
-void App::connectLevelHooks() {
-  LevelHooks& h = levelHooks_;
-  h.report = [this](const std::string& category, const std::string& action,
-                    const std::string& label, std::optional<double> value) {
-    comm_analytics_->report(category, action, label, value);
-  };
-  h.reportOnce = [this](const std::string& key) { comm_analytics_->reportOnce(key); };
-  h.breadcrumb = [this](const std::string& line) { crash_report_->log(line); };
-
-  h.levelSolved = [this](const std::string& topic, bool firstHit) {
-    return aches_->levelSolved(topic, firstHit);
-  };
-  // A topic's card is offered once: the solved dialog adds the topic to the shown ones.
-  h.topicCardDue = [this](const std::string& topic) {
-    if (!aches_->isFilledPuzzType(topic)) return false;
-    const nlohmann::json shown = app_settings_->get(AppSettings::achPuzzTypeCards);
-    return !shown.is_array() || std::find(shown.begin(), shown.end(), topic) == shown.end();
-  };
-  h.unlock = [this](const std::string& achievement) { aches_->unlock(achievement); };
-
-  // level is 0 past the catalogue's last level: the levels board gets nothing then.
-  h.submitScores = [this](int level, int combos, bool newBestCombo) {
-    if (!gameCenter_->isConnected()) return;
-    const std::string levelsBoard = app_configuration_->getText(AppConfiguration::LevelLBId);
-    if (app_configuration_->getBool(AppConfiguration::showRankInGame)) {
-      gameCenter_->loadLocalPlayerScore(levelsBoard, [this](const nlohmann::json& entry) {
-        const auto rank = entry.is_object() && entry.contains("rank")
-                              ? json_value::integer(entry["rank"])
-                              : std::nullopt;
-        if (!rank) return;
-        app_settings_->set(AppSettings::rankNum, *rank);
-        app_settings_->set(AppSettings::rankOnLevel,
-                           app_settings_->getInt(AppSettings::maxSolvedLevelKey));
-      });
-    }
-    if (level > 0) gameCenter_->setHighScore(levelsBoard, level);
-    if (newBestCombo) {
-      gameCenter_->setHighScore(app_configuration_->getText(AppConfiguration::ComboLBId), combos);
-    }
-  };
-  h.progressTag = [this](int level) {
-    notifications_handler_->setTag("userProgress", std::to_string(level));
-  };
+void App::registerScenes() {
+  // Until the main menu exists the start scene stands in for it: its title opens the level.
+  engine_.scenes().registerScene(StartScene::kName, [this] {
+    return std::make_unique<StartScene>(engine_, sceneNavigation_, [this] {
+      engine::SceneOptions o;
+      o.effect = engine::SceneEffect::SlideLeft;
+      o.time = SceneLevel::kLeaveSlideMs;
+      engine_.scenes().gotoScene(SceneLevel::kName, o);
+    });
+  });
+  levelServices_ = std::make_unique<LevelServices>(LevelServices{
+      .engine = engine_,
+      .commDevice = *comm_device_,
+      .appConfiguration = *app_configuration_,
+      .appSettings = *app_settings_,
+      .random = random_,
+      .sceneNavigation = sceneNavigation_,
+      .utils = *utils_,
+      .sounds = *sounds_,
+      .imageUtil = *imageUtil_,
+      .popup = *popup_,
+      .coinsManager = *coinsManager_,
+      .pinGenerator = *pinGenerator_,
+      .levelMapper = *levelMapper_,
+      .analytics = *comm_analytics_,
+      .crashReport = *crash_report_,
+      .levelScores = *levelScores_,
+      .notifications = *notifications_handler_,
+      .hooks = levelHooks_,
+      .parts = {},
+  });
+  registerSceneLevel(engine_.scenes(), *levelServices_, StartScene::kName);
+  wheelServices_ = std::make_unique<WheelServices>(WheelServices{
+      .engine = engine_,
+      .commDevice = *comm_device_,
+      .appConfiguration = *app_configuration_,
+      .appSettings = *app_settings_,
+      .eventRecorder = *comm_eventRecorder_,
+      .random = random_,
+      .sceneNavigation = sceneNavigation_,
+      .utils = *utils_,
+      .sounds = *sounds_,
+      .popup = *popup_,
+      .coinsManager = *coinsManager_,
+      .networkClock = *networkClock_,
+      .analytics = *comm_analytics_,
+      .crashReport = *crash_report_,
+      .aches = *aches_,
+      .hooks = wheelHooks_,
+  });
+  registerSceneWheel(engine_.scenes(), *wheelServices_);
 }
 
 void App::onAppEvent(int kind) {
@@ -459,145 +499,6 @@ bool App::onKey(const std::string& name, bool down) {
   if (name != "back" && name != "escape") return false;
   if (down) backKey_->backPressed();
   return true;
-}
-
-void App::describeState(nlohmann::json& state) const {
-  nlohmann::json files = nlohmann::json::object();
-  for (const char* name : kStoreFiles)
-    files[name] = ioUtils_ ? ioUtils_->readObjFromFile(name) : nullptr;
-  state["files"] = std::move(files);
-  state["wallet"] = coinsManager_ ? coinsManager_->resources().toJson() : nlohmann::json();
-  state["clockSynced"] = networkClock_ && networkClock_->isSynced();
-  state["catalogue"] = {{"records", catalogue_.size()}};
-  state["installed"] =
-      systemshare_ ? nlohmann::json(systemshare_->installed()) : nlohmann::json::array();
-  state["push"] = push_ ? nlohmann::json{{"started", push_->started()},
-                                         {"registered", push_->registered()},
-                                         {"inAppMessages", push_->inAppMessagesShown()},
-                                         {"tags", push_->tags()}}
-                        : nlohmann::json();
-  if (const auto* level =
-          dynamic_cast<const SceneLevel*>(engine_.scenes().find(SceneLevel::kName))) {
-    state["level"] = level->level();
-    level->describe(state);
-    if (level->puzzle()) {
-      state["puzzle"] = level->puzzle()->id;
-      state["record"] = level->puzzle()->source;
-    }
-  }
-}
-
-void App::addDriverCommands(engine::Driver& driver) {
-  addTapPictureCommand(driver, engine_, [this]() -> std::optional<PictureView> {
-    auto* level = dynamic_cast<SceneLevel*>(engine_.scenes().find(SceneLevel::kName));
-    if (!level || engine_.scenes().currentSceneName() != SceneLevel::kName) return std::nullopt;
-    return level->pictureView();
-  });
-  // Test hook: the process ends (SIGKILL, no clean-up) at one step of the next update written
-  // to more than one store: "journal" once its journal is written, or the name of a store
-  // once that store is written.
-  driver.addCommand("crashAt", [this](const nlohmann::json& c) {
-    auto step = engine::DriverFields::text(c, "step");
-    if (!step) return engine::DriverReply::fail("crashAt needs a step");
-    if (!ioUtils_) return engine::DriverReply::fail("crashAt: the game has not started");
-    crashAt(*step);
-    return engine::DriverReply::with({{"step", *step}});
-  });
-  driver.addCommand("platform", [this](const nlohmann::json& c) {
-    auto service = engine::DriverFields::text(c, "service");
-    if (!service) return engine::DriverReply::fail("platform needs a service");
-    if (*service == "installed") {
-      // The social apps the device has from now on, replacing the --installed list.
-      auto it = c.find("apps");
-      if (it == c.end()) it = c.find("list");
-      if (it == c.end() || !it->is_array()) {
-        return engine::DriverReply::fail("platform installed needs apps: a list of app names");
-      }
-      std::vector<std::string> apps;
-      for (const auto& app : *it) {
-        if (!app.is_string()) {
-          return engine::DriverReply::fail("platform installed: every app name must be a text");
-        }
-        apps.push_back(app.get<std::string>());
-      }
-      if (!systemshare_)
-        return engine::DriverReply::fail("platform installed: the game has not started");
-      systemshare_->setInstalled(apps);
-      return engine::DriverReply::with({{"installed", systemshare_->installed()}});
-    }
-    if (*service == "gameServices") return gameServicesCommand(c);
-    if (*service == "push") {
-      // A message from the push service, reaching the game on the next turn.
-      platform::PushMessage m;
-      if (auto it = c.find("message"); it != c.end() && !it->is_null()) {
-        if (!it->is_string())
-          return engine::DriverReply::fail("platform push: message must be a text");
-        m.text = it->get<std::string>();
-      }
-      if (auto it = c.find("custom"); it != c.end()) m.custom = *it;
-      if (auto it = c.find("active"); it != c.end()) {
-        if (!it->is_boolean())
-          return engine::DriverReply::fail("platform push: active must be true or false");
-        m.appInFront = it->get<bool>();
-      }
-      if (!push_) return engine::DriverReply::fail("platform push: the game has not started");
-      return engine::DriverReply::with({{"queued", push_->deliver(std::move(m))}});
-    }
-    if (*service == "pushToken") {
-      // The token the device registers with; a registration waiting for one gets it next turn.
-      auto it = c.find("token");
-      if (it == c.end() || !(it->is_string() || it->is_null())) {
-        return engine::DriverReply::fail("platform pushToken needs token: a text or null");
-      }
-      if (!push_) return engine::DriverReply::fail("platform pushToken: the game has not started");
-      std::optional<std::string> token;
-      if (it->is_string()) token = it->get<std::string>();
-      return engine::DriverReply::with({{"answered", push_->setToken(std::move(token))}});
-    }
-    return engine::DriverReply::fail("unknown platform service: " + *service);
-  });
-}
-
-engine::DriverReply App::gameServicesCommand(const nlohmann::json& c) {
-  using Services = platform::DesktopGameServices;
-  // Everything is checked before anything changes.
-  std::optional<Services::SignIn> mode;
-  if (auto it = c.find("signIn"); it != c.end()) {
-    if (it->is_string()) mode = Services::signInNamed(it->get<std::string>());
-    if (!mode) {
-      return engine::DriverReply::fail(
-          "platform gameServices: signIn must be accept, cancel, fail or unavailable");
-    }
-  }
-  std::optional<std::string> board;
-  if (auto it = c.find("score"); it != c.end()) {
-    if (!it->is_string()) {
-      return engine::DriverReply::fail("platform gameServices: score must name a leaderboard");
-    }
-    board = it->get<std::string>();
-  }
-  std::optional<int64_t> value;
-  if (auto it = c.find("value"); it != c.end()) {
-    if (!board || !it->is_number_integer()) {
-      return engine::DriverReply::fail(
-          "platform gameServices: value must be a whole number, with score naming its board");
-    }
-    value = it->get<int64_t>();
-  }
-  if (!gameServices_)
-    return engine::DriverReply::fail("platform gameServices: the game has not started");
-  if (mode) gameServices_->setSignIn(*mode);
-  if (board && value) gameServices_->setScore(*board, *value);
-  nlohmann::json out = {{"signIn", Services::nameOf(gameServices_->signIn())},
-                        {"signedIn", gameServices_->isConnected()},
-                        {"achievements", gameServices_->achievements()}};
-  if (board) {
-    auto score = gameServices_->score(*board);
-    out["leaderboard"] = *board;
-    out["score"] = score ? nlohmann::json(*score) : nlohmann::json();
-    out["rank"] = score ? nlohmann::json(1) : nlohmann::json();
-  }
-  return engine::DriverReply::with(std::move(out));
 }
 
 }  // namespace tarvok::game

@@ -1,6 +1,7 @@
 #pragma once
 // The game's composition root: owns one instance of every game module, builds them in the
-// start-up order, and answers the application's lifecycle.
+// start-up order, and answers the application's lifecycle. It holds no driver and builds no
+// platform service: the app hands it the platform's services and reads its state.
 #include <cstdint>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -10,26 +11,18 @@
 
 #include "engine/core/Events.h"
 #include "engine/core/Scope.h"
+#include "game/common/GameRandom.h"
+#include "game/common/sceneNavigation.h"
 #include "game/config/ConfigSource.h"
 #include "game/level/catalogue/Catalogue.h"
 #include "game/level/scene/LevelHooks.h"
-#include "game/shell/GameRandom.h"
-#include "game/shell/sceneNavigation.h"
+#include "game/level/scene/LevelServices.h"
+#include "game/rewards/scene_wheel.h"
+#include "game/shell/PlatformServices.h"
 
 namespace tarvok::engine {
 class Engine;
-class Driver;
-struct DriverReply;
 }  // namespace tarvok::engine
-
-namespace tarvok::platform {
-class DesktopSystemshare;
-class DesktopLocalNotifications;
-class DesktopGameServices;
-class DesktopPushNotifications;
-class DesktopAnalytics;
-class DesktopCrashReporting;
-}  // namespace tarvok::platform
 
 namespace tarvok::game {
 
@@ -57,17 +50,19 @@ class Utils;
 class UtilsWidget;
 class Popup;
 class Toast;
-class RecordedStoreReview;
 class InstalledShareTargets;
 class CommGGGameCenter;
 class Aches;
 class LevelsAchieve;
 class GcSignIn;
+class LevelScores;
+class Coupons;
+class GameShare;
+struct ShareDialogServices;
 
 struct AppOptions {
   std::optional<uint64_t> seed;           // empty: the start time in seconds
   std::string configFile;                 // configuration values standing in for the remote ones
-  std::vector<std::string> installed;     // social apps on the device
   std::optional<std::string> timeSource;  // "off", an address, or the build's constant
   // The catalogue; empty: "puzzles.json" in the resources.
   std::string catalogueFile;
@@ -79,7 +74,7 @@ struct AppOptions {
 
 class App {
  public:
-  App(engine::Engine& engine, AppOptions options);
+  App(engine::Engine& engine, PlatformServices platform, AppOptions options);
   ~App();
   App(const App&) = delete;
   App& operator=(const App&) = delete;
@@ -87,17 +82,10 @@ class App {
   // Runs the start-up sequence and opens the first scene.
   void start();
 
-  // Adds the game's fields to the driver's "state" answer.
-  void describeState(nlohmann::json& state) const;
-  // Adds the game's driver commands: "platform", which steers the platform stand-ins.
-  void addDriverCommands(engine::Driver& driver);
-
-  // The store files the driver reports, decoded (null when absent or unreadable).
-  static constexpr const char* kStoreFiles[] = {"settings1", "EventRecorder", "coins", "aches",
-                                                "level_mapper"};
-
   // The modules, for scenes and tests; valid after start().
   CommDevice& commDevice() { return *comm_device_; }
+  IoUtils& ioUtils() { return *ioUtils_; }
+  const Catalogue& catalogue() const { return catalogue_; }
   AppSettings& appSettings() { return *app_settings_; }
   AppConfiguration& appConfiguration() { return *app_configuration_; }
   CommEventRecorder& commEventRecorder() { return *comm_eventRecorder_; }
@@ -115,22 +103,54 @@ class App {
   UtilsWidget& utilsWidget() { return *utils_widget_; }
   Popup& popup() { return *popup_; }
   Toast& toast() { return *toast_; }
+  // Test hook: the process ends (SIGKILL, no clean-up) at `step` of the next update written
+  // to more than one store: "journal" once its journal is written, or a store's name once
+  // that store is written.
+  void crashAt(const std::string& step);
   // Told once per run when the data folder cannot be written; the game goes on.
   static constexpr const char* kSaveFailedText = "تعذّر حفظ تقدمك على هذا الجهاز";
-  RecordedStoreReview& storeReview() { return *storeReview_; }
   CommGGGameCenter& gameCenter() { return *gameCenter_; }
   Aches& aches() { return *aches_; }
   LevelsAchieve& levelsAchieve() { return *levelsAchieve_; }
   CrashReport& crashReport() { return *crash_report_; }
   CommAnalytics& analytics() { return *comm_analytics_; }
   NotificationsHandler& notifications() { return *notifications_handler_; }
-  // What the level scene hands to other modules; each sets its own hooks.
+  LevelScores& levelScores() { return *levelScores_; }
+  // The level scene's hooks into the modules still to come; each sets its own.
   LevelHooks& levelHooks() { return levelHooks_; }
+  // What every level scene is built on (a test may switch the scene's own parts off).
+  LevelServices& levelServices() { return *levelServices_; }
+  // The coupon check (the coupon form's), the share targets and what the share dialog and a
+  // prize are built on.
+  Coupons& coupons() { return *coupons_; }
+  const InstalledShareTargets& shareTargets() const { return *shareTargets_; }
+  ShareDialogServices& shareDialogServices() { return *shareDialogServices_; }
+  GameShare& gameShare() { return *gameShare_; }
+  PrizeServices prizeServices();
+  // The wheel scene's hooks into the modules still to come, and what it is built on.
+  WheelHooks& wheelHooks() { return wheelHooks_; }
+  WheelServices& wheelServices() { return *wheelServices_; }
 
  private:
+  // The start-up order, one step each.
   void buildModules();
-  // The level scene's hooks into analytics, the crash log, achievements, game services and push.
-  void connectLevelHooks();
+  void buildDevice();
+  void buildSettings();
+  void showStatusBar();
+  void seedRandom();
+  void buildCrashLog();
+  void buildAnalytics();
+  void buildUiKit();
+  void buildWallet();
+  void buildClocks();
+  void connectUiKit();
+  void buildNotifications();
+  void buildLevels();
+  void buildDailyModules();
+  void buildAchievements();
+  void buildRewards();
+  void buildBackKey();
+  void registerScenes();
   void drawBackground();
   void onAppEvent(int kind);
   void applicationStart();
@@ -139,9 +159,9 @@ class App {
   void attachReminders();
   bool onKey(const std::string& name, bool down);
   std::optional<std::string> timeSource() const;
-  engine::DriverReply gameServicesCommand(const nlohmann::json& command);
 
   engine::Engine& engine_;
+  PlatformServices platform_;
   AppOptions options_;
   GameRandom random_;
   engine::Scope scope_;
@@ -151,17 +171,12 @@ class App {
   std::unique_ptr<AppSettings> app_settings_;
   JsonConfigSource configFileSource_;
   std::unique_ptr<AppConfiguration> app_configuration_;
-  std::unique_ptr<platform::DesktopCrashReporting> crashReporting_;
   std::unique_ptr<CrashReport> crash_report_;
   std::unique_ptr<CommEventRecorder> comm_eventRecorder_;
-  std::unique_ptr<platform::DesktopAnalytics> analyticsService_;
   std::unique_ptr<CommAnalytics> comm_analytics_;
   std::unique_ptr<CoinsManager> coinsManager_;
-  std::unique_ptr<platform::DesktopSystemshare> systemshare_;
   std::unique_ptr<NetworkClock> networkClock_;
   std::unique_ptr<UpTime> upTime_;
-  std::unique_ptr<platform::DesktopLocalNotifications> localNotifications_;
-  std::unique_ptr<platform::DesktopPushNotifications> push_;
   std::unique_ptr<NotificationsHandler> notifications_handler_;
   std::unique_ptr<PinGenerator> pinGenerator_;
   Catalogue catalogue_;
@@ -178,14 +193,19 @@ class App {
   std::unique_ptr<UtilsWidget> utils_widget_;
   std::unique_ptr<Popup> popup_;
   std::unique_ptr<Toast> toast_;
-  std::unique_ptr<RecordedStoreReview> storeReview_;
   std::unique_ptr<InstalledShareTargets> shareTargets_;
-  std::unique_ptr<platform::DesktopGameServices> gameServices_;
   std::unique_ptr<CommGGGameCenter> gameCenter_;
   std::unique_ptr<Aches> aches_;
   std::unique_ptr<LevelsAchieve> levelsAchieve_;
   std::unique_ptr<GcSignIn> gcSignIn_;
+  std::unique_ptr<LevelScores> levelScores_;
   LevelHooks levelHooks_;
+  std::unique_ptr<LevelServices> levelServices_;
+  std::unique_ptr<Coupons> coupons_;
+  std::unique_ptr<ShareDialogServices> shareDialogServices_;
+  std::unique_ptr<GameShare> gameShare_;
+  WheelHooks wheelHooks_;
+  std::unique_ptr<WheelServices> wheelServices_;
 
   engine::Subscription appEvents_;
   engine::Subscription pinGenOnSync_;
@@ -196,7 +216,6 @@ class App {
   bool saveFailed_ = false;
   bool saveFailShown_ = false;
   void reportSaveFailure();
-  void crashAt(const std::string& step);
 };
 
 }  // namespace tarvok::game

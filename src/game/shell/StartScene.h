@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "engine/scene/Scene.h"
-#include "game/shell/sceneNavigation.h"
+#include "game/common/sceneNavigation.h"
 
 namespace tarvok::engine {
 class Engine;

@@ -15,10 +15,9 @@ void BackKey::backPressed() {
   if (hooks_.adsOnBackPressed && hooks_.adsOnBackPressed()) return;
   if (navigation_.overlayOnBack && navigation_.overlayOnBack()) return;
   if (navigation_.onBack) {
-    // Copied first: the handler may clear or replace itself.
-    auto handler = navigation_.onBack;
-    if (handler()) return;
-    navigation_.onBack = nullptr;
+    if (navigation_.onBack()) return;
+    // A scene handler that lets the key through is dropped.
+    navigation_.onBack.drop();
   }
   if (!navigation_.returnTo) {
     if (exitPresses_ >= 1) {

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "game/shell/sceneNavigation.h"
+#include "game/common/sceneNavigation.h"
 
 namespace tarvok::game {
 

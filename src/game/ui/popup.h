@@ -71,9 +71,6 @@ class Popup {
   // Queues the popup; it is built and faded in (150 ms) at the next scene step.
   void show(PopupOptions options);
 
-  // Ends with the module: a popup still on screen when the game shuts down outlives it in the
-  // engine's scene manager and must not reach back.
-  engine::Owner lifetime() const { return scope_.owner(); }
   Utils& utils() { return utils_; }
   SceneNavigation& navigation() { return navigation_; }
   // Calls onComplete 400 ms after a tap; the timer outlives the overlay, which is gone by then.

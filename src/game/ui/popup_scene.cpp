@@ -7,7 +7,7 @@
 #include "engine/display/Text.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/tween/Transitions.h"
-#include "game/shell/sceneNavigation.h"
+#include "game/common/sceneNavigation.h"
 #include "game/ui/screenFit.h"
 #include "game/ui/utils.h"
 
@@ -123,22 +123,15 @@ void PopupScene::show(engine::Phase phase, const nlohmann::json&) {
     if (options_.sound && !options_.sound->empty()) popup_.utils().sounds().play(*options_.sound);
     return;
   }
-  popup_.navigation().overlayOnBack = [this] { return onBackKey(); };
-  hooked_ = true;
+  back_ = popup_.navigation().overlayOnBack.set([this] { return onBackKey(); });
 }
 
 void PopupScene::hide(engine::Phase phase) {
-  if (phase == engine::Phase::Will) removeHook();
+  if (phase == engine::Phase::Will) back_.release();
 }
 
 void PopupScene::destroy() {
-  removeHook();
-}
-
-void PopupScene::removeHook() {
-  if (!hooked_ || popupAlive_.expired()) return;
-  popup_.navigation().overlayOnBack = nullptr;
-  hooked_ = false;
+  back_.release();
 }
 
 bool PopupScene::onBackKey() {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/scene/Scene.h"
+#include "game/common/sceneNavigation.h"
 #include "game/ui/popup.h"
 
 namespace tarvok::engine {
@@ -15,8 +16,7 @@ namespace tarvok::game {
 
 class PopupScene : public engine::Scene {
  public:
-  PopupScene(Popup& popup, PopupOptions options)
-      : popup_(popup), popupAlive_(popup.lifetime()), options_(std::move(options)) {}
+  PopupScene(Popup& popup, PopupOptions options) : popup_(popup), options_(std::move(options)) {}
 
   void create(engine::Group& view, const nlohmann::json& params) override;
   void show(engine::Phase phase, const nlohmann::json& params) override;
@@ -33,14 +33,13 @@ class PopupScene : public engine::Scene {
   void onButton(const std::string& id, engine::DisplayObject& button, const engine::TapEvent& tap);
   // The shrink of a tap, then the overlay's hide.
   void shrinkAndHide();
-  void removeHook();
 
   Popup& popup_;
-  engine::Owner popupAlive_;
   PopupOptions options_;
   std::shared_ptr<engine::Group> dialog_;
   bool closing_ = false;
-  bool hooked_ = false;
+  // The overlay's back handler while the popup is fully shown.
+  BackSlot::Lease back_;
 };
 
 }  // namespace tarvok::game

@@ -11,9 +11,9 @@
 #include "engine/input/TouchDispatcher.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/tween/Transitions.h"
+#include "game/common/GameRandom.h"
+#include "game/common/sceneNavigation.h"
 #include "game/config/comm_device.h"
-#include "game/shell/GameRandom.h"
-#include "game/shell/sceneNavigation.h"
 #include "game/ui/Sounds.h"
 #include "game/ui/colors.h"
 
@@ -381,6 +381,8 @@ void Utils::showPrizeDialog(engine::Group& parent, std::shared_ptr<PrizeView> pr
   const bool isLong = (*shown)->tag() == "isLong";
   DialogBg bg = buildDialogBg(*dialog, isLong ? "a" : "narrow", 300);
   bg.group->toBack();
+  // The wide frame of a long prize is shrunk to fit a narrow screen, rim and all.
+  if (bg.width > 0) dialog->setScale(std::min(1.0, (stage_.contentWidth() - 16) / bg.width));
 
   auto button = dialog->add<engine::Group>();
   button->setName("prizeDialog.button");
@@ -395,14 +397,17 @@ void Utils::showPrizeDialog(engine::Group& parent, std::shared_ptr<PrizeView> pr
   addShowupTransition(*button, {.time = 500, .delay = 1000, .onComplete = {}});
 
   engine::DisplayWeak backdropWeak = backdrop, dialogWeak = dialog;
-  SceneNavigation* nav = &navigation_;
-  auto removeBoth = [backdropWeak, dialogWeak, nav] {
+  // The back key closes the dialog while it is shown. The lease lives with the dialog's
+  // button, so a dialog taken away with its scene takes its handler with it.
+  auto back = std::make_shared<BackSlot::Lease>();
+  std::weak_ptr<BackSlot::Lease> backWeak = back;
+  auto removeBoth = [backdropWeak, dialogWeak, backWeak] {
     if (auto b = backdropWeak.lock()) b->removeSelf();
     if (auto d = dialogWeak.lock()) d->removeSelf();
-    nav->onBack = nullptr;
+    if (auto l = backWeak.lock()) l->release();
   };
   auto closing = std::make_shared<bool>(false);
-  button->addTapListener([this, dialogWeak, removeBoth, closing](const engine::TapEvent&) {
+  button->addTapListener([this, dialogWeak, removeBoth, closing, back](const engine::TapEvent&) {
     auto d = dialogWeak.lock();
     if (!d || *closing) return true;
     *closing = true;
@@ -435,10 +440,10 @@ void Utils::showPrizeDialog(engine::Group& parent, std::shared_ptr<PrizeView> pr
          });
        }});
   sounds_.play(Sounds::spinAward);
-  navigation_.onBack = [removeBoth] {
+  *back = navigation_.onBack.set([removeBoth] {
     removeBoth();
     return true;
-  };
+  });
 }
 
 }  // namespace tarvok::game

@@ -30,13 +30,16 @@ class TouchDispatcher;
 class Transitions;
 }  // namespace tarvok::engine
 
+namespace tarvok::platform {
+class StoreReview;
+}
+
 namespace tarvok::game {
 
 class AppConfiguration;
 class CommDevice;
 class GameRandom;
 class ShareTargets;
-class StoreReview;
 class Sounds;
 struct SceneNavigation;
 
@@ -89,7 +92,7 @@ struct UtilsServices {
   engine::Timers* timers = nullptr;
   engine::Storage* storage = nullptr;
   engine::System* system = nullptr;
-  StoreReview* storeReview = nullptr;
+  platform::StoreReview* storeReview = nullptr;
   const ShareTargets* shareTargets = nullptr;
 };
 

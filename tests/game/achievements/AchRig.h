@@ -13,11 +13,11 @@
 #include "game/achievements/comm_GGGameCenter.h"
 #include "game/achievements/gcSignIn.h"
 #include "game/achievements/levelsAchieve.h"
+#include "game/common/GameRandom.h"
 #include "game/config/app_configuration.h"
 #include "game/config/comm_device.h"
 #include "game/persistence/app_settings.h"
 #include "game/persistence/comm_eventRecorder.h"
-#include "game/shell/GameRandom.h"
 #include "game/time/NetworkClock.h"
 #include "platform/gameServices.h"
 

@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "game/shell/GameRandom.h"
+#include "game/common/GameRandom.h"
 
 namespace tarvok::game {
 namespace {

@@ -5,10 +5,10 @@
 #include <set>
 
 #include "game/TestKit.h"
+#include "game/common/GameRandom.h"
 #include "game/config/app_configuration.h"
 #include "game/config/comm_device.h"
 #include "game/persistence/app_settings.h"
-#include "game/shell/GameRandom.h"
 
 namespace tarvok::game {
 namespace {

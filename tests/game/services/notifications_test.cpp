@@ -8,11 +8,11 @@
 #include "engine/core/Log.h"
 #include "engine/core/Loop.h"
 #include "game/TestKit.h"
+#include "game/common/GameRandom.h"
 #include "game/config/app_configuration.h"
 #include "game/config/comm_device.h"
 #include "game/persistence/app_settings.h"
 #include "game/services/notifications_handler.h"
-#include "game/shell/GameRandom.h"
 #include "platform/localNotifications.h"
 #include "platform/pushNotifications.h"
 

@@ -6,10 +6,12 @@
 #include <fstream>
 #include <memory>
 
+#include "app/lib/DesktopPlatform.h"
 #include "engine/Engine.h"
 #include "engine/core/EventLog.h"
 #include "engine/core/Log.h"
 #include "game/TestKit.h"
+#include "game/common/GameRandom.h"
 #include "game/config/app_configuration.h"
 #include "game/config/comm_device.h"
 #include "game/persistence/app_settings.h"
@@ -17,7 +19,6 @@
 #include "game/services/comm_analytics.h"
 #include "game/services/crash_report.h"
 #include "game/shell/App.h"
-#include "game/shell/GameRandom.h"
 #include "platform/analytics.h"
 #include "support/DriverProcess.h"
 #include "support/HeadlessEngine.h"
@@ -278,13 +279,15 @@ struct Game {
     std::ofstream(std::filesystem::path(docs.path()) / "config.json") << config.dump();
     engine = std::make_unique<engine::Engine>(
         test::headlessConfig(docs, tmp, {.device = device, .wallMs = testkit::kWallStart}));
-    app = std::make_unique<App>(*engine,
+    platform = std::make_unique<app::DesktopPlatform>(*engine);
+    app = std::make_unique<App>(*engine, platform->services(),
                                 AppOptions{.seed = 1, .configFile = docs.path() + "/config.json"});
     app->start();
     engine->advance(0);
   }
   ~Game() {
     app.reset();
+    platform.reset();
     engine.reset();
   }
   std::vector<std::string> kinds(const json& events, const std::string& prefix) {
@@ -300,6 +303,7 @@ struct Game {
   engine::LogCapture quiet;
   test::TempFolder docs, tmp;
   std::unique_ptr<engine::Engine> engine;
+  std::unique_ptr<app::DesktopPlatform> platform;
   std::unique_ptr<App> app;
 };
 

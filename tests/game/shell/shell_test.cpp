@@ -3,11 +3,11 @@
 #include "engine/core/EventLog.h"
 #include "engine/core/Loop.h"
 #include "game/TestKit.h"
+#include "game/common/GameRandom.h"
 #include "game/config/app_configuration.h"
 #include "game/config/comm_device.h"
 #include "game/persistence/app_settings.h"
 #include "game/persistence/comm_eventRecorder.h"
-#include "game/shell/GameRandom.h"
 #include "game/shell/backKey.h"
 #include "game/shell/dailyChecks.h"
 #include "game/shell/reminders.h"
@@ -242,25 +242,25 @@ TEST_F(Keys, AtTheMainMenuOnePressExits) {
 TEST_F(Keys, OverlayThenDialogThenReturnTarget) {
   nav.returnTo = "scene_main_menu";
   int overlayCalls = 0, dialogCalls = 0;
-  nav.overlayOnBack = [&] {
+  BackSlot::Lease overlay = nav.overlayOnBack.set([&] {
     ++overlayCalls;
     return true;
-  };
-  nav.onBack = [&] {
+  });
+  BackSlot::Lease dialog = nav.onBack.set([&] {
     ++dialogCalls;
     return true;
-  };
+  });
   key.onKeyDown("back");
   EXPECT_EQ(overlayCalls, 1);
   EXPECT_EQ(dialogCalls, 0);
-  nav.overlayOnBack = nullptr;
+  overlay.release();
   key.onKeyDown("back");
   EXPECT_EQ(dialogCalls, 1);
   EXPECT_TRUE(did.empty());
-  nav.onBack = [&] {
+  dialog = nav.onBack.set([&] {
     ++dialogCalls;
     return false;
-  };  // declines: removed, key goes on
+  });  // declines: removed, key goes on
   key.onKeyDown("back");
   EXPECT_FALSE(nav.onBack);
   EXPECT_EQ(did, (std::vector<std::string>{"ad", "goto scene_main_menu"}));
@@ -268,10 +268,10 @@ TEST_F(Keys, OverlayThenDialogThenReturnTarget) {
 
 TEST_F(Keys, AnAdOnScreenTakesTheKeyFirst) {
   adTakesKey = true;
-  nav.overlayOnBack = [] {
+  BackSlot::Lease overlay = nav.overlayOnBack.set([] {
     ADD_FAILURE() << "overlay asked";
     return true;
-  };
+  });
   key.onKeyDown("back");
   EXPECT_TRUE(did.empty());
 }

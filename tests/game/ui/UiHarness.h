@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/lib/DesktopPlatform.h"
 #include "engine/Engine.h"
 #include "engine/core/EventLog.h"
 #include "engine/core/Log.h"
@@ -34,7 +35,9 @@ inline engine::EngineConfig headlessConfig(const test::TempFolder& docs,
 
 struct Game {
   explicit Game(const std::string& device = "desktop")
-      : engine(headlessConfig(docs, tmp, device)), app(engine, AppOptions{.seed = 1}) {
+      : engine(headlessConfig(docs, tmp, device)),
+        platform(engine),
+        app(engine, platform.services(), AppOptions{.seed = 1}) {
     app.start();
     engine.advance(0);
     engine.eventLog().take();  // start-up's own side effects are not what these tests watch
@@ -43,6 +46,7 @@ struct Game {
   test::TempFolder docs, tmp;
   engine::LogCapture quiet;  // the start-up logs its catalogue and clock; tests read none of it
   engine::Engine engine;
+  app::DesktopPlatform platform;
   App app;
 
   void advance(int64_t ms) { engine.advance(ms); }

@@ -7,7 +7,7 @@
 #include "engine/display/Shapes.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/tween/Transitions.h"
-#include "game/shell/sceneNavigation.h"
+#include "game/common/sceneNavigation.h"
 #include "game/ui/Sounds.h"
 #include "game/ui/UiHarness.h"
 #include "game/ui/utils.h"

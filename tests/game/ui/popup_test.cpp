@@ -9,7 +9,7 @@
 
 #include "engine/display/Image.h"
 #include "engine/system/System.h"
-#include "game/shell/sceneNavigation.h"
+#include "game/common/sceneNavigation.h"
 #include "game/ui/Sounds.h"
 #include "game/ui/UiHarness.h"
 #include "game/ui/popup_scene.h"

@@ -12,8 +12,8 @@
 #include "game/config/app_configuration.h"
 #include "game/ui/UiHarness.h"
 #include "game/ui/shareTargets.h"
-#include "game/ui/storeReview.h"
 #include "game/ui/utils.h"
+#include "platform/storeReview.h"
 
 namespace tarvok::game {
 namespace {
@@ -26,9 +26,8 @@ struct Rigged {
   Rigged(const std::string& device, std::vector<std::string> installed,
          const nlohmann::json& config = nlohmann::json::object())
       : engine(uitest::headlessConfig(docs, tmp, device)),
-        app(engine,
-            AppOptions{
-                .seed = 1, .configFile = writeConfig(config), .installed = std::move(installed)}) {
+        platform(engine, std::move(installed)),
+        app(engine, platform.services(), AppOptions{.seed = 1, .configFile = writeConfig(config)}) {
     app.start();
     engine.advance(0);
     engine.eventLog().take();
@@ -49,6 +48,7 @@ struct Rigged {
   test::TempFolder docs, tmp;
   engine::LogCapture quiet;
   engine::Engine engine;
+  app::DesktopPlatform platform;
   App app;
 };
 
@@ -110,7 +110,9 @@ class ListedTargets final : public ShareTargets {
       std::string n;
       bool on;
       const std::string& name() const override { return n; }
+      const std::string& getArabicName() const override { return n; }
       bool isInstalled() const override { return on; }
+      std::string getIcon() const override { return "res/ui/share_" + n + ".png"; }
       std::string getCircleIcon() const override { return "res/ui/button_circle_" + n + ".png"; }
     };
     auto t = std::make_unique<Target>();
@@ -369,13 +371,13 @@ TEST(ShowRater, AsksThePlatformWhereItCanElseOpensTheRatingPage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Rigged g(c.device, {}, c.config.is_null() ? nlohmann::json::object() : c.config);
-    g.app.storeReview().setSystemVersion(c.systemVersion);
+    g.platform.storeReview.setSystemVersion(c.systemVersion);
     g.app.utils().showRater();
     const auto all = g.engine.eventLog().take();
     size_t asked = 0;
     std::vector<std::string> opened;
     for (const auto& e : all) {
-      if (e.value("kind", "") == RecordedStoreReview::kEvent) ++asked;
+      if (e.value("kind", "") == platform::DesktopStoreReview::kEvent) ++asked;
       if (e.value("kind", "") == "openURL") opened.push_back(e.value("address", ""));
     }
     EXPECT_EQ(asked, c.inApp ? 1u : 0u);

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "game/TestKit.h"
+#include "game/common/GameRandom.h"
 #include "game/config/app_configuration.h"
 #include "game/config/comm_device.h"
 #include "game/persistence/app_settings.h"
-#include "game/shell/GameRandom.h"
 #include "game/time/NetworkClock.h"
 #include "game/time/upTime.h"
 #include "game/wallet/coinsManager.h"

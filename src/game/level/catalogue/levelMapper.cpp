@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "game/common/GameRandom.h"
 #include "game/config/app_configuration.h"
 #include "game/persistence/JsonValue.h"
 #include "game/persistence/app_settings.h"
-#include "game/shell/GameRandom.h"
 
 namespace tarvok::game {
 

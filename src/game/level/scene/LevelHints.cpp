@@ -6,9 +6,11 @@
 #include "engine/display/Image.h"
 #include "engine/display/Shapes.h"
 #include "engine/tween/Transitions.h"
+#include "game/common/GameRandom.h"
 #include "game/level/scene/HintButton.h"
 #include "game/level/scene/LevelHooks.h"
 #include "game/level/scene/LevelPanels.h"
+#include "game/level/scene/LevelServices.h"
 #include "game/level/scene/QuestionPicture.h"
 #include "game/level/scene/SceneLevel.h"
 #include "game/level/widgets/MarkerServices.h"
@@ -16,7 +18,7 @@
 #include "game/level/widgets/placedPin.h"
 #include "game/persistence/JsonValue.h"
 #include "game/persistence/app_settings.h"
-#include "game/shell/App.h"
+#include "game/services/comm_analytics.h"
 #include "game/ui/Sounds.h"
 #include "game/ui/utils.h"
 #include "game/wallet/coinsManager.h"
@@ -53,10 +55,14 @@ double compassAngle(PicturePoint target, PicturePoint pin) {
   return a > 180 ? a - 360 : a;
 }
 
-LevelHints::LevelHints(engine::Engine& engine, App& app, LevelHooks& hooks, SceneLevel& scene,
-                       engine::Group& bar, double scaleRatio)
-    : engine_(engine), app_(app), hooks_(hooks), scene_(scene), sceneOwner_(scene.owner()) {
-  const Resources r = app_.coinsManager().resources();
+LevelHints::LevelHints(LevelServices& services, SceneLevel& scene, engine::Group& bar,
+                       double scaleRatio)
+    : engine_(services.engine),
+      services_(services),
+      hooks_(services.hooks),
+      scene_(scene),
+      sceneOwner_(scene.owner()) {
+  const Resources r = services_.coinsManager.resources();
   auto make = [&](const char* icon, const char* name, int64_t count, void (LevelHints::*use)(),
                   int slot) {
     HintButton::Options o;
@@ -64,8 +70,8 @@ LevelHints::LevelHints(engine::Engine& engine, App& app, LevelHooks& hooks, Scen
     o.icon = icon;
     o.apply = [this, use] { (this->*use)(); };
     o.count = count;
-    auto b =
-        std::make_unique<HintButton>(engine_.assets(), app_.utils(), app_.utils().numFont(), o);
+    auto b = std::make_unique<HintButton>(engine_.assets(), services_.utils,
+                                          services_.utils.numFont(), o);
     b->group().setName(name);
     b->group().setScale(kButtonScale * scaleRatio);
     b->group().setPosition((kFirstX + slot * kStep) * scaleRatio, 0);
@@ -75,6 +81,9 @@ LevelHints::LevelHints(engine::Engine& engine, App& app, LevelHooks& hooks, Scen
   three_ = make(kThreeIcon, "hintThree", r.hintThree, &LevelHints::useOneOfThree, 0);
   radar_ = make(kRadarIcon, "hintRadar", r.hintRadar, &LevelHints::useRadar, 1);
   compass_ = make(kCompassIcon, "hintCompass", r.hintCompass, &LevelHints::useCompass, 2);
+  wallet_ = engine_.events().subscribe<OnCoinsChanged>([this](const OnCoinsChanged& e) {
+    setCounts(e.resources.hintThree, e.resources.hintRadar, e.resources.hintCompass);
+  });
 }
 
 LevelHints::~LevelHints() = default;
@@ -93,7 +102,7 @@ void LevelHints::questionShown(bool wrongPlaces, bool radar) {
 }
 
 void LevelHints::restoreOneOfThree() {
-  AppSettings& settings = app_.appSettings();
+  AppSettings& settings = services_.appSettings;
   const nlohmann::json spent = settings.get(AppSettings::spentOneOfThree);
   if (!spent.is_object()) return;
   const auto* puzzle = scene_.puzzle() ? &*scene_.puzzle() : nullptr;
@@ -124,7 +133,7 @@ void LevelHints::storeSuggestions() const {
     const engine::Point p = picture->toPictureFrame({s->x(), s->y()});
     points.push_back({{"x", p.x}, {"y", p.y}});
   }
-  app_.appSettings().set(
+  services_.appSettings.set(
       AppSettings::spentOneOfThree,
       {{"level", scene_.level()}, {"id", scene_.puzzle()->id}, {"points", std::move(points)}});
 }
@@ -145,8 +154,8 @@ PicturePoint LevelHints::target() const {
 
 void LevelHints::useCompass() {
   // The credit spent and what the hint marks are written together.
-  IoUtils::Transaction tx(app_.appSettings().io());
-  if (app_.coinsManager().resources().hintCompass <= 0) {
+  IoUtils::Transaction tx(services_.appSettings.io());
+  if (services_.coinsManager.resources().hintCompass <= 0) {
     askForCredits("hintCompass");
     return;
   }
@@ -159,23 +168,23 @@ void LevelHints::useCompass() {
     o.time = kCompassTurnMs;
     engine_.transitions().to(*pin, {{"rotation", compassAngle(t, {p.x / f, p.y / f})}}, o);
   }
-  app_.coinsManager().update(Change{.hintCompass = -1});
-  app_.sounds().play(Sounds::hintCompass);
-  if (hooks_.reportOnce) hooks_.reportOnce("H-Comp");
+  services_.coinsManager.update(Change{.hintCompass = -1});
+  services_.sounds.play(Sounds::hintCompass);
+  services_.analytics.reportOnce("H-Comp");
   if (firstUse(kCompassFlag)) explain(kCompassLine);
 }
 
 void LevelHints::useRadar() {
   // The credit spent and what the hint marks are written together.
-  IoUtils::Transaction tx(app_.appSettings().io());
-  if (app_.coinsManager().resources().hintRadar <= 0) {
+  IoUtils::Transaction tx(services_.appSettings.io());
+  if (services_.coinsManager.resources().hintRadar <= 0) {
     askForCredits("hintRadar");
     return;
   }
   activateRadar();
-  app_.coinsManager().update(Change{.hintRadar = -1});
-  app_.sounds().play(Sounds::hintZoom);
-  if (hooks_.reportOnce) hooks_.reportOnce("H-Rad");
+  services_.coinsManager.update(Change{.hintRadar = -1});
+  services_.sounds.play(Sounds::hintZoom);
+  services_.analytics.reportOnce("H-Rad");
 }
 
 void LevelHints::activateRadar() {
@@ -226,7 +235,7 @@ void LevelHints::activateRadar() {
       [this, weak] {
         auto shade = weak.lock();
         if (sceneOwner_.expired() || !shade || shade->isRemoved()) return;
-        app_.sounds().play(Sounds::hintZoomOut);
+        services_.sounds.play(Sounds::hintZoomOut);
         engine::TransitionOptions widen;
         widen.time = kRadarWidenMs;
         widen.owner = question_.owner();
@@ -247,8 +256,8 @@ void LevelHints::activateRadar() {
 
 void LevelHints::useOneOfThree() {
   // The credit spent and what the hint marks are written together.
-  IoUtils::Transaction tx(app_.appSettings().io());
-  if (app_.coinsManager().resources().hintThree <= 0) {
+  IoUtils::Transaction tx(services_.appSettings.io());
+  if (services_.coinsManager.resources().hintThree <= 0) {
     askForCredits("hintThree");
     return;
   }
@@ -256,17 +265,17 @@ void LevelHints::useOneOfThree() {
   if (!picture || !scene_.puzzle()) return;
   if (firstUse(kThreeFlag)) explain(kThreeLine);
   three_->setEnabled(false);
-  app_.coinsManager().update(Change{.hintThree = -1});
+  services_.coinsManager.update(Change{.hintThree = -1});
 
   std::vector<PicturePoint> points{target()};
   for (const PicturePoint& p : scene_.puzzle()->wrongPlaces) points.push_back(p);
   // Every order equally likely (Fisher-Yates from the last entry down).
   for (size_t i = points.size() - 1; i >= 1; --i) {
-    const auto j = static_cast<size_t>(app_.random().between(0, static_cast<int64_t>(i)));
+    const auto j = static_cast<size_t>(services_.random.between(0, static_cast<int64_t>(i)));
     std::swap(points[i], points[j]);
   }
 
-  if (hooks_.reportOnce) hooks_.reportOnce("H-3");
+  services_.analytics.reportOnce("H-3");
   showSuggestions(points);
   storeSuggestions();
 }
@@ -280,7 +289,7 @@ void LevelHints::showSuggestions(const std::vector<PicturePoint>& points) {
   suggestionsGroup_->setName(SceneLevel::kSuggestionsGroup);
 
   const MarkerServices markers{engine_.assets(), engine_.transitions(), engine_.input(),
-                               [this](const std::string& name) { app_.sounds().play(name); }};
+                               [this](const std::string& name) { services_.sounds.play(name); }};
   const double f = picture->fitScale();
   const double zoom = picture->group()->xScale() > 0 ? picture->group()->xScale() : 1;
   for (size_t k = 0; k < points.size(); ++k) {
@@ -308,7 +317,7 @@ void LevelHints::onSuggestionConfirmed(PinLocator& suggestion) {
 }
 
 bool LevelHints::firstUse(size_t flag) {
-  AppSettings& settings = app_.appSettings();
+  AppSettings& settings = services_.appSettings;
   nlohmann::json state = explainState(settings);
   if (state[flag].is_boolean() && state[flag].get<bool>()) return false;
   state[flag] = true;
@@ -322,60 +331,22 @@ void LevelHints::explain(const char* line) {
 
 void LevelHints::askForCredits(const char* kind) {
   // A rewarded video watched from the dialog pays this hint.
-  app_.appSettings().set(AppSettings::VidwatchedFor, kind);
+  services_.appSettings.set(AppSettings::VidwatchedFor, kind);
   // The button makes no sound of its own and no hint is used: the tap is still heard.
-  app_.sounds().play(Sounds::tap);
+  services_.sounds.play(Sounds::tap);
   if (hooks_.hintsStore) hooks_.hintsStore(scene_, kind);
 }
 
 void LevelHints::emptyHintsTip() {
-  const Resources r = app_.coinsManager().resources();
+  const Resources r = services_.coinsManager.resources();
   if (r.hintCompass != 0 && r.hintThree != 0 && r.hintRadar != 0) return;
-  AppSettings& settings = app_.appSettings();
+  AppSettings& settings = services_.appSettings;
   nlohmann::json state = explainState(settings);
   const int64_t shown = json_value::integerIn(state[kTipCount], 0, kEmptyTipTimes).value_or(0);
   if (shown >= kEmptyTipTimes) return;
   state[kTipCount] = shown + 1;
   settings.set(AppSettings::hintUseExplain, std::move(state));
   if (hooks_.hintTell) hooks_.hintTell(scene_, kEmptyTip, kEmptyTipQuote);
-}
-
-namespace {
-
-// The hints of the scene visit that built them. The scene is rebuilt on every visit; hints
-// whose scene has gone are dropped the next time they are asked about.
-struct HintsHost {
-  engine::Engine& engine;
-  App& app;
-  LevelHooks& hooks;
-  std::unique_ptr<LevelHints> hints;
-  engine::Owner scene;
-
-  LevelHints* current() {
-    if (hints && scene.expired()) hints.reset();
-    return hints.get();
-  }
-};
-
-}  // namespace
-
-void connectLevelHints(engine::Engine& engine, App& app, LevelHooks& hooks) {
-  auto host = std::make_shared<HintsHost>(HintsHost{engine, app, hooks, nullptr, {}});
-  hooks.buildHintButtons = [host](SceneLevel& scene, engine::Group& bar, double scaleRatio) {
-    host->hints.reset();
-    host->scene = scene.owner();
-    host->hints =
-        std::make_unique<LevelHints>(host->engine, host->app, host->hooks, scene, bar, scaleRatio);
-  };
-  hooks.questionShown = [host](SceneLevel&, bool wrongPlaces, bool radar) {
-    if (LevelHints* h = host->current()) h->questionShown(wrongPlaces, radar);
-  };
-  hooks.pinJudged = [host](SceneLevel&) {
-    if (LevelHints* h = host->current()) h->pinJudged();
-  };
-  hooks.hintCounts = [host](int64_t three, int64_t radar, int64_t compass) {
-    if (LevelHints* h = host->current()) h->setCounts(three, radar, compass);
-  };
 }
 
 }  // namespace tarvok::game

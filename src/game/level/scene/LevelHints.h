@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Events.h"
 #include "engine/core/Scope.h"
 #include "engine/display/DisplayObject.h"
 #include "game/level/catalogue/PuzzleRecord.h"
@@ -21,11 +22,11 @@ class Rectangle;
 
 namespace tarvok::game {
 
-class App;
 class HintButton;
 class PinLocator;
 class SceneLevel;
 struct LevelHooks;
+struct LevelServices;
 
 // Where the hints aim: hintCenter, else the closest area's centre of a several-area puzzle,
 // else the answer's centre.
@@ -60,14 +61,14 @@ class LevelHints {
   static constexpr int64_t kSuggestionStepMs = 200;
   static constexpr double kSuggestionSize = 0.7;
 
-  LevelHints(engine::Engine& engine, App& app, LevelHooks& hooks, SceneLevel& scene,
-             engine::Group& bar, double scaleRatio);
+  LevelHints(LevelServices& services, SceneLevel& scene, engine::Group& bar, double scaleRatio);
   ~LevelHints();
   LevelHints(const LevelHints&) = delete;
   LevelHints& operator=(const LevelHints&) = delete;
 
   void questionShown(bool wrongPlaces, bool radar);
   void pinJudged();
+  // The buttons' counts; every wallet change sets them.
   void setCounts(int64_t three, int64_t radar, int64_t compass);
 
   void useCompass();
@@ -98,7 +99,7 @@ class LevelHints {
   PicturePoint target() const;
 
   engine::Engine& engine_;
-  App& app_;
+  LevelServices& services_;
   LevelHooks& hooks_;
   SceneLevel& scene_;
   engine::Owner sceneOwner_;
@@ -107,9 +108,7 @@ class LevelHints {
   std::shared_ptr<engine::Group> suggestionsGroup_;
   std::vector<std::shared_ptr<PinLocator>> suggestions_;
   engine::Scope question_;  // the radar's hold ends with the question
+  engine::Subscription wallet_;
 };
-
-// Sets the level scene's hint hooks on the App's hooks.
-void connectLevelHints(engine::Engine& engine, App& app, LevelHooks& hooks);
 
 }  // namespace tarvok::game

@@ -1,10 +1,11 @@
 #pragma once
-// What the level scene hands to the modules around it: hints, the out-of-pins panel, the
-// solved dialog, the avatar, ads, analytics, achievements, game services and share cards.
-// Each hook is a plain callback that the module sets on the App's LevelHooks when it exists.
-// An empty hook means the scene does the least a player would expect on its own: the solved
-// step goes straight to the next question, running out of pins stops the picture taking
-// pins and a popup says so, and the rest does nothing.
+// The level scene's hooks into the modules that do not exist yet: ads, the get-hints dialog,
+// the pins offers, sharing, buying, the avatar, the first-level tutorial and the cards after a
+// solve. Each is a plain callback that its module sets on the App's LevelHooks once it is
+// built, and then replaces with a direct call from the scene through the module's own
+// interface; the modules that exist (analytics, the crash log, achievements, game services,
+// push, the hints, the out-of-pins panel, the solved dialog) are reached that way already.
+// An empty hook does the least a player would expect: nothing, or the buy offer for pins.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -40,37 +41,11 @@ struct LevelHooks {
   std::function<std::optional<double>()> bannerHeight;
   std::function<void(bool show)> showBanner;
 
-  // ---- analytics and the crash log
-  std::function<void(const std::string& category, const std::string& action,
-                     const std::string& label, std::optional<double> value)>
-      report;
-  // Reported once per installation.
-  std::function<void(const std::string& key)> reportOnce;
-  std::function<void(const std::string& line)> breadcrumb;
-
-  // ---- achievements and game services
-  // The topic and first-hit achievements of a solved level above 10: the combo milestone.
-  std::function<std::optional<int>(const std::string& topic, bool firstHit)> levelSolved;
-  // Whether the topic's share card is due (its topic is filled and not yet shown).
-  std::function<bool(const std::string& topic)> topicCardDue;
-  std::function<void(const std::string& achievement)> unlock;
-  // Leaderboards and the rank; nothing when not signed in.
-  std::function<void(int level, int combos, bool newBestCombo)> submitScores;
-  std::function<void(int level)> progressTag;
-
-  // ---- the solved dialog; call next() to show the following question
-  std::function<void(SceneLevel& scene, const SolvedInfo& info, std::function<void()> next)>
-      showSolved;
+  // ---- the cards
   // No puzzle is left: the game-completed card. No hook: a popup.
   std::function<void(SceneLevel& scene)> showCompleted;
 
-  // ---- the out-of-pins panel. No hook: the picture takes no pins and a popup says so.
-  std::function<void(SceneLevel& scene, int64_t pins)> showNoPins;
-  std::function<void(SceneLevel& scene, int64_t pins)> updateNoPinsWithPins;
-  // The panel's countdown follows the regeneration tick while it is open.
-  std::function<void(int64_t remain)> noPinsTick;
-  std::function<bool()> noPinsOpen;
-  // What the panel offers, each empty until its module exists.
+  // ---- what the out-of-pins panel offers, each empty until its module exists
   // The single best pins offer, built into parent at height y; its taps call action with the
   // offer's name ("watch", "share", "buy", ...) and, for "share", the award. No hook: the buy
   // offer, which is always possible.
@@ -85,15 +60,7 @@ struct LevelHooks {
   std::function<void(SceneLevel& scene, double height, double y)> showHouseBanner;
   std::function<void()> hideHouseBanner;
 
-  // ---- hints: the three buttons of the bottom bar and the question's own hints
-  // Builds the three hint buttons into the bar (disabled, with the wallet's counts).
-  std::function<void(SceneLevel& scene, engine::Group& bar, double scaleRatio)> buildHintButtons;
-  // A new question: whether it offers the one-of-three and radar hints.
-  std::function<void(SceneLevel& scene, bool wrongPlaces, bool radar)> questionShown;
-  // A pin was judged: the compass can point from it.
-  std::function<void(SceneLevel& scene)> pinJudged;
-  // The wallet changed: the buttons' counts.
-  std::function<void(int64_t three, int64_t radar, int64_t compass)> hintCounts;
+  // ---- the get-hints dialog and the avatar's lines about the hints
   // A hint tapped with no credit left: the get-hints dialog, every offer, looking for that
   // kind ("hintCompass", "hintRadar", "hintThree"). No hook: nothing.
   std::function<void(SceneLevel& scene, const std::string& lookfor)> hintsStore;

@@ -8,13 +8,13 @@
 #include "engine/display/Stage.h"
 #include "engine/display/Text.h"
 #include "engine/tween/Transitions.h"
+#include "game/common/GameRandom.h"
 #include "game/config/app_configuration.h"
 #include "game/level/scene/LevelHooks.h"
+#include "game/level/scene/LevelServices.h"
 #include "game/level/scene/SceneLevel.h"
 #include "game/level/widgets/progressView.h"
 #include "game/persistence/app_settings.h"
-#include "game/shell/App.h"
-#include "game/shell/GameRandom.h"
 #include "game/ui/Sounds.h"
 #include "game/ui/utils.h"
 #include "game/wallet/coinsManager.h"
@@ -44,9 +44,8 @@ std::string pinsLeftText(int64_t pins) {
   return "لديك " + std::to_string(pins) + noun + ", يمكنك متابعة اللعب";
 }
 
-NoPinsPanel::NoPinsPanel(engine::Engine& engine, App& app, LevelHooks& hooks, SceneLevel& scene,
-                         int64_t pins)
-    : engine_(engine), app_(app), hooks_(hooks), scene_(scene) {
+NoPinsPanel::NoPinsPanel(LevelServices& services, SceneLevel& scene, int64_t pins)
+    : engine_(services.engine), services_(services), hooks_(services.hooks), scene_(scene) {
   build(pins);
 }
 
@@ -64,7 +63,7 @@ void NoPinsPanel::build(int64_t pins) {
   const LevelLayout& layout = scene_.layout();
   const double w = layout.width, h = layout.height, sr = layout.scaleRatio();
   engine::Group& view = scene_.view();
-  Utils& utils = app_.utils();
+  Utils& utils = services_.utils;
   engine::Assets& assets = engine_.assets();
   engine::Transitions& tw = engine_.transitions();
   const std::string& font = utils.mainFont();
@@ -73,18 +72,18 @@ void NoPinsPanel::build(int64_t pins) {
   // who bought the ads away.
   sceneBanner_ = scene_.toShowAd();
   if (!sceneBanner_ && hooks_.showBanner &&
-      !app_.appSettings().getBool(AppSettings::purchaseNoAds)) {
+      !services_.appSettings.getBool(AppSettings::purchaseNoAds)) {
     hooks_.showBanner(true);
     bannerShown_ = true;
   }
-  app_.appSettings().set(AppSettings::noPinsPaused, true);
+  services_.appSettings.set(AppSettings::noPinsPaused, true);
 
   overlay_ = utils.createBgOverlay(view, kOverlayOpacity);
   overlay_->setName("noPinsOverlay");
 
-  const AppConfiguration& config = app_.appConfiguration();
+  const AppConfiguration& config = services_.appConfiguration;
   if (scene_.level() >= config.getInt(AppConfiguration::bannerAfterLevel) &&
-      app_.random().between(1, 100) < config.getInt(AppConfiguration::bannerProb)) {
+      services_.random.between(1, 100) < config.getInt(AppConfiguration::bannerProb)) {
     houseBanner_ = true;
     if (hooks_.showHouseBanner) {
       hooks_.showHouseBanner(scene_, kHouseBannerHeight * sr, 120 + 0.4 * layout.topInset);
@@ -133,7 +132,7 @@ void NoPinsPanel::build(int64_t pins) {
   wait_->setName("noPinsWait");
   wait_->setPosition(groupX, waitY);
   MarkerServices markers{assets, tw, engine_.input(),
-                         [this](const std::string& name) { app_.sounds().play(name); }};
+                         [this](const std::string& name) { services_.sounds.play(name); }};
   ProgressViewOptions go;
   go.noPins = true;
   go.progress = 0;
@@ -238,10 +237,10 @@ void NoPinsPanel::buildOffer(double y) {
     if (auto c = engine::Color::fromHex(kBuyColor)) disc->setTint(*c);
     auto icon = button->add<engine::Image>(engine_.assets(), kBuyIcon);
     icon->setPosition(175, 0);
-    engine::TextStyle ls = textStyle(kBuyText, app_.utils().mainFont(), 35);
+    engine::TextStyle ls = textStyle(kBuyText, services_.utils.mainFont(), 35);
     ls.color = {0.35, 0.35, 0.35, 1};  // the bar is pale
     button->add<engine::Text>(engine_.assets(), ls);
-    app_.utils().addTouchEffects(*button);
+    services_.utils.addTouchEffects(*button);
     button->addTapListener([action](const engine::TapEvent&) {
       action("buy", nullptr);
       return true;
@@ -252,7 +251,7 @@ void NoPinsPanel::buildOffer(double y) {
   offer_->setPosition(x, y);
   offer_->setScale(scale);
   auto label = content_->add<engine::Text>(engine_.assets(),
-                                           textStyle(kOfferText, app_.utils().mainFont(), 34));
+                                           textStyle(kOfferText, services_.utils.mainFont(), 34));
   label->setName("noPinsOfferText");
   label->setPosition(x, y - 48 * scale - 28);
 }
@@ -260,7 +259,7 @@ void NoPinsPanel::buildOffer(double y) {
 void NoPinsPanel::onOffer(const std::string& offer, const Change* award) {
   if (offer == "watch") {
     // The video's reward goes to pins.
-    app_.appSettings().set(AppSettings::VidwatchedFor, "pins");
+    services_.appSettings.set(AppSettings::VidwatchedFor, "pins");
   } else if (offer == "share") {
     if (hooks_.showShareDialog && award) hooks_.showShareDialog(scene_, *award);
   } else if (offer == "buy") {
@@ -288,7 +287,7 @@ void NoPinsPanel::updateWithPins(int64_t pins) {
   }
   tw.cancelObject(*continueButton_);
   continueButton_->setScale(1);
-  app_.utils().beatTransition(*continueButton_, kBeatPeriodMs, kBeatDelayMs, kBeats);
+  services_.utils.beatTransition(*continueButton_, kBeatPeriodMs, kBeatDelayMs, kBeats);
 
   if (pins < kClosesAt) {
     title_->setText(pinsLeftText(pins));
@@ -302,7 +301,7 @@ void NoPinsPanel::tick(int64_t remain) {
   if (closing_) return;
   countdown_->setText(std::to_string(remain));
   countdown_->setVisible(remain > 0);
-  const int64_t build = app_.pinGenerator().getPinBuildTime();
+  const int64_t build = services_.pinGenerator.getPinBuildTime();
   const double p = build > 0 ? 1.0 - static_cast<double>(remain) / static_cast<double>(build) : 0;
   gauge_->setProgress(std::clamp(p, 0.0, 1.0));
 }
@@ -310,7 +309,7 @@ void NoPinsPanel::tick(int64_t remain) {
 void NoPinsPanel::remove() {
   if (closing_) return;
   closing_ = true;
-  app_.appSettings().set(AppSettings::noPinsPaused, false);
+  services_.appSettings.set(AppSettings::noPinsPaused, false);
   if (houseBanner_ && hooks_.hideHouseBanner) hooks_.hideHouseBanner();
   if (bannerShown_ && hooks_.showBanner) hooks_.showBanner(false);
   engine::Transitions& tw = engine_.transitions();
@@ -335,49 +334,6 @@ void NoPinsPanel::remove() {
   };
   tw.cancelObject(*panel_);
   tw.to(*panel_, {{"y", scene_.layout().height}}, o);
-}
-
-namespace {
-
-// The open panel and the scene it belongs to. The scene is rebuilt on every visit; a panel
-// whose scene has gone is dropped the next time it is asked about.
-struct NoPinsHost {
-  engine::Engine& engine;
-  App& app;
-  LevelHooks& hooks;
-  std::unique_ptr<NoPinsPanel> panel;
-  engine::Owner scene;
-
-  NoPinsPanel* current() {
-    if (panel && scene.expired()) panel.reset();
-    return panel.get();
-  }
-  bool open() {
-    NoPinsPanel* p = current();
-    return p && !p->closing();
-  }
-  void show(SceneLevel& s, int64_t pins) {
-    if (open()) return;
-    // Ads are paced on the panel opening, not on every wallet change that finds it open.
-    if (hooks.possiblyShowAd) hooks.possiblyShowAd();
-    panel.reset();
-    scene = s.owner();
-    panel = std::make_unique<NoPinsPanel>(engine, app, hooks, s, pins);
-  }
-};
-
-}  // namespace
-
-void connectNoPinsPanel(engine::Engine& engine, App& app, LevelHooks& hooks) {
-  auto host = std::make_shared<NoPinsHost>(NoPinsHost{engine, app, hooks, nullptr, {}});
-  hooks.showNoPins = [host](SceneLevel& scene, int64_t pins) { host->show(scene, pins); };
-  hooks.updateNoPinsWithPins = [host](SceneLevel&, int64_t pins) {
-    if (host->open()) host->current()->updateWithPins(pins);
-  };
-  hooks.noPinsTick = [host](int64_t remain) {
-    if (host->open()) host->current()->tick(remain);
-  };
-  hooks.noPinsOpen = [host] { return host->open(); };
 }
 
 }  // namespace tarvok::game

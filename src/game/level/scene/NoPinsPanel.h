@@ -20,11 +20,11 @@ class Text;
 
 namespace tarvok::game {
 
-class App;
 class ProgressView;
 class SceneLevel;
 struct Change;
 struct LevelHooks;
+struct LevelServices;
 
 // The panel's title for a number of pins, counted the Arabic way: one, two, three to ten
 // (plural) and eleven on (singular again).
@@ -66,8 +66,9 @@ class NoPinsPanel {
   static constexpr double kHouseBannerHeight = 200;
   static constexpr double kCountdownBelow = 68;  // the countdown's centre under the gauge's tip
 
-  // Builds the panel over the scene and slides it in; `noPinsPaused` is set.
-  NoPinsPanel(engine::Engine& engine, App& app, LevelHooks& hooks, SceneLevel& scene, int64_t pins);
+  // Builds the panel over the scene and slides it in; `noPinsPaused` is set. The scene owns
+  // the panel: it goes with the scene's view.
+  NoPinsPanel(LevelServices& services, SceneLevel& scene, int64_t pins);
   ~NoPinsPanel();
   NoPinsPanel(const NoPinsPanel&) = delete;
   NoPinsPanel& operator=(const NoPinsPanel&) = delete;
@@ -104,7 +105,7 @@ class NoPinsPanel {
   void onOffer(const std::string& offer, const Change* award);
 
   engine::Engine& engine_;
-  App& app_;
+  LevelServices& services_;
   LevelHooks& hooks_;
   SceneLevel& scene_;
   engine::Scope scope_;
@@ -121,9 +122,5 @@ class NoPinsPanel {
   std::shared_ptr<ProgressView> gauge_;
   engine::DisplayPtr offer_;
 };
-
-// Sets the level scene's no-pins hooks so that the scene opens, updates and closes this panel.
-// The panel belongs to the scene that opened it; a scene shown later opens its own.
-void connectNoPinsPanel(engine::Engine& engine, App& app, LevelHooks& hooks);
 
 }  // namespace tarvok::game

@@ -11,18 +11,25 @@
 #include "engine/input/TouchDispatcher.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/tween/Transitions.h"
+#include "game/achievements/levelScores.h"
+#include "game/common/sceneNavigation.h"
 #include "game/config/app_configuration.h"
 #include "game/config/comm_device.h"
 #include "game/level/catalogue/levelMapper.h"
 #include "game/level/catalogue/puzzlesData.h"
 #include "game/level/scene/HintButton.h"
+#include "game/level/scene/LevelHints.h"
+#include "game/level/scene/NoPinsPanel.h"
 #include "game/level/scene/QuestionPicture.h"
+#include "game/level/scene/SolvedDialog.h"
 #include "game/level/widgets/pinHeat.h"
 #include "game/level/widgets/pinLocator.h"
 #include "game/level/widgets/placedPin.h"
 #include "game/persistence/JsonValue.h"
 #include "game/persistence/app_settings.h"
-#include "game/shell/App.h"
+#include "game/services/comm_analytics.h"
+#include "game/services/crash_report.h"
+#include "game/services/notifications_handler.h"
 #include "game/ui/Sounds.h"
 #include "game/ui/imageUtil.h"
 #include "game/ui/popup.h"
@@ -46,23 +53,27 @@ constexpr double kZoomBand = 0.06;
 
 }  // namespace
 
-SceneLevel::SceneLevel(engine::Engine& engine, App& app, LevelHooks& hooks, std::string homeScene)
-    : engine_(engine),
-      app_(app),
-      hooks_(hooks),
+SceneLevel::SceneLevel(LevelServices& services, std::string homeScene)
+    : engine_(services.engine),
+      services_(services),
+      hooks_(services.hooks),
       home_(std::move(homeScene)),
-      markers_{engine.assets(), engine.transitions(), engine.input(),
-               [&app](const std::string& name) { app.sounds().play(name); }} {}
+      markers_{engine_.assets(), engine_.transitions(), engine_.input(),
+               [&sounds = services.sounds](const std::string& name) { sounds.play(name); }} {}
 
 SceneLevel::~SceneLevel() {
-  // The zoom handler lets go of the picture group before the panels take it off the view.
+  // The dialog, the panel and the hints leave the view first; then the zoom handler lets go
+  // of the picture group before the panels take it off the view.
+  solved_.reset();
+  noPins_.reset();
+  hints_.reset();
   zoom_.reset();
 }
 
 void SceneLevel::create(engine::Group& view, const nlohmann::json&) {
   view_ = &view;
   const engine::Stage& stage = engine_.stage();
-  const CommDevice& device = app_.commDevice();
+  const CommDevice& device = services_.commDevice;
   layout_.width = stage.contentWidth();
   layout_.height = stage.contentHeight();
   layout_.topInset = device.safeAreaTop;
@@ -70,19 +81,19 @@ void SceneLevel::create(engine::Group& view, const nlohmann::json&) {
   layout_.tall = layout_.height >= 2 * layout_.width;
 
   // Banners are for players who did not buy them away, on screens with room for one.
-  const AppConfiguration& config = app_.appConfiguration();
+  const AppConfiguration& config = services_.appConfiguration;
   bool noBannerDevice = false;
   if (device.isiOS) {
     noBannerDevice = device.isIphone4Size && config.getBool(AppConfiguration::noBannerInShort);
   } else if (device.isAndroid && !device.isSimulator && device.androidHeightInches) {
     noBannerDevice = *device.androidHeightInches < config.getNumber(AppConfiguration::bannerLimitH);
   }
-  toShowAd_ = !app_.appSettings().getBool(AppSettings::purchaseNoAds) && !noBannerDevice;
+  toShowAd_ = !services_.appSettings.getBool(AppSettings::purchaseNoAds) && !noBannerDevice;
 
   buildBars();
   // The pin being built shows at once, not only from the countdown's next tick.
-  if (const int64_t next = app_.pinGenerator().nextPinIn(); next > 0) {
-    bottomBar_->setRemain(next, app_.pinGenerator().getPinBuildTime());
+  if (const int64_t next = services_.pinGenerator.nextPinIn(); next > 0) {
+    bottomBar_->setRemain(next, services_.pinGenerator.getPinBuildTime());
   }
   tickSub_ = engine_.events().subscribe<pinGenTick>(
       [this](const pinGenTick& t) { onPinGenTick(t.remain); });
@@ -90,7 +101,7 @@ void SceneLevel::create(engine::Group& view, const nlohmann::json&) {
   magnifier_ = view.add<engine::Image>(engine_.assets(), kMagnifier);
   magnifier_->setName("magnifier");
   magnifier_->setPosition(layout_.width + kMagnifierOff, kMagnifierY);
-  app_.utils().addTouchEffects(*magnifier_, {.noSound = true, .touchSound = {}});
+  services_.utils.addTouchEffects(*magnifier_, {.noSound = true, .touchSound = {}});
   magnifier_->addTapListener([this](const engine::TapEvent&) {
     resetImage();
     return true;
@@ -105,35 +116,34 @@ void SceneLevel::create(engine::Group& view, const nlohmann::json&) {
 
 void SceneLevel::buildBars() {
   header_ = std::make_unique<LevelHeader>(
-      *view_, layout_, engine_.assets(), app_.utils(), [this] { leaveTo(home_); },
+      *view_, layout_, engine_.assets(), services_.utils, [this] { leaveTo(home_); },
       [this] {
-        app_.sounds().play(Sounds::dialogAppear);
+        services_.sounds.play(Sounds::dialogAppear);
         if (hooks_.shareQuestion) hooks_.shareQuestion(*this);
       });
   std::optional<double> banner =
       toShowAd_ && hooks_.bannerHeight ? hooks_.bannerHeight() : std::nullopt;
   bottomBar_ = std::make_unique<BottomBar>(
-      *view_, layout_, markers_, app_.utils(), app_.utils().numFont(), banner.value_or(0),
-      app_.appConfiguration().getNumber(AppConfiguration::adbannerMarging), [this] {
+      *view_, layout_, markers_, services_.utils, services_.utils.numFont(), banner.value_or(0),
+      services_.appConfiguration.getNumber(AppConfiguration::adbannerMarging), [this] {
         if (hooks_.addPins) hooks_.addPins(*this);
       });
-  bottomBar_->setPins(app_.coinsManager().pins());
-  if (hooks_.buildHintButtons) {
-    hooks_.buildHintButtons(*this, bottomBar_->group(), layout_.scaleRatio());
-  }
+  bottomBar_->setPins(services_.coinsManager.pins());
+  hints_ =
+      std::make_unique<LevelHints>(services_, *this, bottomBar_->group(), layout_.scaleRatio());
 }
 
 void SceneLevel::show(engine::Phase phase, const nlohmann::json&) {
   if (phase == engine::Phase::Will) {
-    app_.sceneNavigation().returnTo = home_;
+    services_.sceneNavigation.returnTo = home_;
     if (hooks_.onWillShow) hooks_.onWillShow();
     return;
   }
-  if (hooks_.breadcrumb) hooks_.breadcrumb("scene_level did show");
+  services_.crashReport.log("scene_level did show");
   coinsSub_ = engine_.events().subscribe<OnCoinsChanged>(
       [this](const OnCoinsChanged& e) { onCoinsChanged(e); });
-  const int64_t pins = app_.coinsManager().pins();
-  if (pins <= 0 || app_.appSettings().getBool(AppSettings::noPinsPaused)) showNoPins(pins);
+  const int64_t pins = services_.coinsManager.pins();
+  if (pins <= 0 || services_.appSettings.getBool(AppSettings::noPinsPaused)) showNoPins(pins);
 }
 
 void SceneLevel::hide(engine::Phase phase) {
@@ -156,12 +166,12 @@ void SceneLevel::hide(engine::Phase phase) {
 
 bool SceneLevel::showQuestion() {
   if (hooks_.preloadAds) hooks_.preloadAds();
-  AppSettings& settings = app_.appSettings();
+  AppSettings& settings = services_.appSettings;
   level_ = static_cast<int>(settings.getInt(AppSettings::maxSolvedLevelKey)) + 1;
-  puzzle_ = app_.levelMapper().getLevel(level_);
+  puzzle_ = services_.levelMapper.getLevel(level_);
   if (level_ == 1) reportOnce("Q1-open");
   if (hooks_.showBanner && toShowAd_ &&
-      level_ >= app_.appConfiguration().getInt(AppConfiguration::adsBannerLevel)) {
+      level_ >= services_.appConfiguration.getInt(AppConfiguration::adsBannerLevel)) {
     hooks_.showBanner(true);
   }
 
@@ -176,8 +186,8 @@ bool SceneLevel::showQuestion() {
     // Nothing of the last question stays live: no picture to pin, no hint to spend.
     cleanQuestion();
     header_->setLevel(std::nullopt);
-    if (hooks_.questionShown) hooks_.questionShown(*this, false, false);
-    if (!app_.levelMapper().hasNext()) {
+    if (hints_) hints_->questionShown(false, false);
+    if (!services_.levelMapper.hasNext()) {
       if (hooks_.showCompleted) {
         hooks_.showCompleted(*this);
       } else {
@@ -185,7 +195,7 @@ bool SceneLevel::showQuestion() {
         o.title = std::to_string(level_ - 1) + kCompletedTitle;
         o.text = kCompletedText;
         o.positiveText = kNoPinsOk;
-        app_.popup().show(std::move(o));
+        services_.popup.show(std::move(o));
       }
     } else {
       engine::logLine(kTag, "no puzzle for level " + std::to_string(level_));
@@ -197,14 +207,16 @@ bool SceneLevel::showQuestion() {
 
   header_->setLevel(level_);
   cleanQuestion();
+  // The previous question's pictures go with it: a long session holds only the current one.
+  engine_.releaseUnusedPictures();
   questionArea_ =
       std::make_unique<QuestionArea>(*view_, layout_, engine_.assets(), engine_.transitions(),
-                                     app_.utils().questionFont(), puzzle_->q);
+                                     services_.utils.questionFont(), puzzle_->q);
   correctAreas_ = Area::fromRecord(*puzzle_);
   closestArea_ = 0;
   picture_ = std::make_unique<QuestionPicture>(
-      *view_, layout_, app_.imageUtil(), engine_.transitions(), *puzzle_, questionArea_->imageTop(),
-      bottomBar_->imageBottom());
+      *view_, layout_, services_.imageUtil, engine_.transitions(), *puzzle_,
+      questionArea_->imageTop(), bottomBar_->imageBottom());
   zoomReady_.setReady(false);
 
   if (level_ >= kFirstZoomLevel) {
@@ -230,8 +242,7 @@ bool SceneLevel::showQuestion() {
 
   // The bars stay above the picture, whatever it zooms to.
   keepBarsInFront();
-  if (hooks_.questionShown)
-    hooks_.questionShown(*this, puzzle_->hasWrongPlaces(), puzzle_->hasRadar());
+  if (hints_) hints_->questionShown(puzzle_->hasWrongPlaces(), puzzle_->hasRadar());
   if (level_ <= kLastIntroLevel && hooks_.levelIntro) hooks_.levelIntro(*this, level_);
   return true;
 }
@@ -335,7 +346,7 @@ bool SceneLevel::onPictureTapped(const engine::TapEvent& tap) {
   }
   if (zoom_ && zoom_->inZoom()) return refuse("the tap ended a zoom or drag", true);
   // With no pin left the picture takes none; the out-of-pins step has said so.
-  if (outOfPins_ || app_.coinsManager().pins() <= 0) return refuse("no pins left", true);
+  if (outOfPins_ || services_.coinsManager.pins() <= 0) return refuse("no pins left", true);
 
   const double s = zoomScale();
   if (!candidate_) {
@@ -353,7 +364,7 @@ bool SceneLevel::onPictureTapped(const engine::TapEvent& tap) {
   }
   candidate_->setPosition(local->x, local->y);
   candidate_->setScale(1 / s);
-  app_.sounds().play(Sounds::placePin);
+  services_.sounds.play(Sounds::placePin);
   return true;
 }
 
@@ -361,8 +372,8 @@ SceneLevel::PinResult SceneLevel::addPinAt(double x, double y) {
   PinResult out;
   if (!picture_) return out;
   const engine::Point p = picture_->toPictureFrame({x, y});
-  const PinJudgement j = judgePin(p.x, p.y, correctAreas_,
-                                  app_.appConfiguration().getNumber(AppConfiguration::fixMargin));
+  const PinJudgement j = judgePin(
+      p.x, p.y, correctAreas_, services_.appConfiguration.getNumber(AppConfiguration::fixMargin));
   if (j.closest) closestArea_ = *j.closest;
   const PinHeat heat = pinHeat(j.distance);
 
@@ -382,17 +393,17 @@ SceneLevel::PinResult SceneLevel::addPinAt(double x, double y) {
 
   out.correct = j.correct();
   // A solved level has nothing left for the compass to point at.
-  if (hooks_.pinJudged && !out.correct && !solving()) hooks_.pinJudged(*this);
+  if (hints_ && !out.correct && !solving()) hints_->pinJudged();
   picture_->pinPlaced(p);
   return out;
 }
 
 void SceneLevel::onPinConfirmed(PinLocator& candidate) {
   // The pin spent, its count and the stored wrong pins are written together.
-  IoUtils::Transaction tx(app_.appSettings().io());
+  IoUtils::Transaction tx(services_.appSettings.io());
   candidate.confirmedEffect();
   const PinResult r = addPinAt(candidate.x(), candidate.y());
-  AppSettings& settings = app_.appSettings();
+  AppSettings& settings = services_.appSettings;
   settings.set(AppSettings::usedPins, settings.getInt(AppSettings::usedPins) + 1);
   schedulePinSound(currColor_);
 
@@ -407,8 +418,8 @@ void SceneLevel::onPinConfirmed(PinLocator& candidate) {
         },
         owner());
   } else {
-    app_.coinsManager().update(Change{.pins = -1});
-    app_.pinGenerator().pinUsed();
+    services_.coinsManager.update(Change{.pins = -1});
+    services_.pinGenerator.pinUsed();
     savePlacedPins();
     const int band = currColor_;
     answerFeedTimer_ = engine_.timers().after(
@@ -418,10 +429,8 @@ void SceneLevel::onPinConfirmed(PinLocator& candidate) {
           if (hooks_.wrongPinReaction) hooks_.wrongPinReaction(*this, band);
         },
         owner());
-    if (hooks_.unlock) {
-      if (placed_.size() == 5) hooks_.unlock("farm5");
-      if (placed_.size() == 10) hooks_.unlock("farm10");
-    }
+    if (placed_.size() == 5) services_.levelScores.unlock("farm5");
+    if (placed_.size() == 10) services_.levelScores.unlock("farm10");
   }
   flashPins(false);
   candidate_.reset();
@@ -474,9 +483,9 @@ void SceneLevel::schedulePinSound(int band) {
       [this, sound] {
         pinPlacingTimer_ = {};
         if (sound.far) {
-          app_.sounds().play(Sounds::pinPlacedFar);
+          services_.sounds.play(Sounds::pinPlacedFar);
         } else {
-          app_.sounds().playPinFill(sound.fillFraction);
+          services_.sounds.playPinFill(sound.fillFraction);
         }
       },
       owner());
@@ -493,12 +502,12 @@ void SceneLevel::savePlacedPins() {
   if (points.size() > kMaxStoredPins) {
     points.erase(points.begin(), points.end() - static_cast<std::ptrdiff_t>(kMaxStoredPins));
   }
-  app_.appSettings().set(AppSettings::placedPins, std::move(points));
+  services_.appSettings.set(AppSettings::placedPins, std::move(points));
 }
 
 void SceneLevel::restorePlacedPins() {
   if (!picture_) return;
-  const nlohmann::json points = app_.appSettings().get(AppSettings::placedPins);
+  const nlohmann::json points = services_.appSettings.get(AppSettings::placedPins);
   if (!points.is_array()) return;
   // The latest ones only: a list written before the cap may hold hundreds.
   const size_t first = points.size() > kMaxStoredPins ? points.size() - kMaxStoredPins : 0;
@@ -536,7 +545,7 @@ void SceneLevel::restorePlacedPins() {
 
 void SceneLevel::onCorrectAnswer() {
   if (!puzzle_) return;
-  AppSettings& settings = app_.appSettings();
+  AppSettings& settings = services_.appSettings;
   // The solved level, its first-hit run and what the achievements count of it are written
   // together.
   IoUtils::Transaction tx(settings.io());
@@ -562,27 +571,28 @@ void SceneLevel::onCorrectAnswer() {
     }
   }
   settings.set(AppSettings::combos, combos);
-  if (hooks_.submitScores) {
-    const int boarded = level_ <= app_.levelMapper().maxLevel() ? level_ : 0;
-    hooks_.submitScores(boarded, static_cast<int>(combos), newBest);
-  }
+  // Past the catalogue's last level the levels board gets nothing.
+  const int boarded = level_ <= services_.levelMapper.maxLevel() ? level_ : 0;
+  services_.levelScores.submitScores(boarded, static_cast<int>(combos), newBest);
 
   if (level_ >= kFirstTopicLevel) {
     if (auto topic = PuzzlesData::getAchType(*puzzle_)) {
-      if (hooks_.levelSolved) info.comboMilestone = hooks_.levelSolved(*topic, info.firstHit);
-      if (hooks_.topicCardDue && hooks_.topicCardDue(*topic)) info.topicCard = *topic;
+      info.comboMilestone = services_.levelScores.levelSolved(*topic, info.firstHit);
+      if (services_.levelScores.topicCardDue(*topic)) info.topicCard = *topic;
     }
   }
 
   report("prog", "solved", "levIndx_" + std::to_string(level_));
   report("Diff", "d", "levId_" + std::to_string(puzzle_->id), info.pins);
-  if (hooks_.progressTag && !app_.commDevice().isSimulator &&
-      (level_ == 1 || level_ == 10 || level_ % 100 == 0)) {
-    hooks_.progressTag(level_);
+  if (!services_.commDevice.isSimulator && (level_ == 1 || level_ == 10 || level_ % 100 == 0)) {
+    services_.notifications.setTag("userProgress", std::to_string(level_));
   }
 
-  if (hooks_.showSolved) {
-    hooks_.showSolved(*this, info, [this] { nextQuestion(); });
+  lastSolved_ = info;
+  if (services_.parts.solvedDialog) {
+    solved_.reset();
+    solved_ = std::make_unique<SolvedDialog>(
+        services_, *this, info, [this] { nextQuestion(); }, &showSolvedFollowUp);
   } else {
     nextQuestion();
   }
@@ -604,20 +614,25 @@ void SceneLevel::leaveTo(const std::string& scene) {
 void SceneLevel::onCoinsChanged(const OnCoinsChanged& e) {
   if (e.resources.pins <= 0) showNoPins(e.resources.pins);
   bottomBar_->setPins(e.resources.pins);
-  if (hooks_.hintCounts) {
-    hooks_.hintCounts(e.resources.hintThree, e.resources.hintRadar, e.resources.hintCompass);
-  }
   updateNoPinsWithPins(e.resources.pins);
 }
 
 void SceneLevel::onPinGenTick(int64_t remain) {
-  bottomBar_->setRemain(remain, app_.pinGenerator().getPinBuildTime());
-  if (hooks_.noPinsTick && hooks_.noPinsOpen && hooks_.noPinsOpen()) hooks_.noPinsTick(remain);
+  bottomBar_->setRemain(remain, services_.pinGenerator.getPinBuildTime());
+  if (noPinsOpen()) noPins_->tick(remain);
+}
+
+bool SceneLevel::noPinsOpen() const {
+  return noPins_ && !noPins_->closing();
 }
 
 void SceneLevel::showNoPins(int64_t pins) {
-  if (hooks_.showNoPins) {
-    hooks_.showNoPins(*this, pins);
+  if (services_.parts.noPinsPanel) {
+    if (noPinsOpen()) return;
+    // Ads are paced on the panel opening, not on every wallet change that finds it open.
+    if (hooks_.possiblyShowAd) hooks_.possiblyShowAd();
+    noPins_.reset();
+    noPins_ = std::make_unique<NoPinsPanel>(services_, *this, pins);
     return;
   }
   if (outOfPins_) return;
@@ -626,12 +641,12 @@ void SceneLevel::showNoPins(int64_t pins) {
   PopupOptions o;
   o.text = kNoPinsText;
   o.positiveText = kNoPinsOk;
-  app_.popup().show(std::move(o));
+  services_.popup.show(std::move(o));
 }
 
 void SceneLevel::updateNoPinsWithPins(int64_t pins) {
-  if (hooks_.updateNoPinsWithPins) {
-    if (!hooks_.noPinsOpen || hooks_.noPinsOpen()) hooks_.updateNoPinsWithPins(*this, pins);
+  if (services_.parts.noPinsPanel) {
+    if (noPinsOpen()) noPins_->updateWithPins(pins);
     return;
   }
   if (pins > 0) outOfPins_ = false;
@@ -692,23 +707,23 @@ void SceneLevel::resetImage() {
   o.time = kMagnifierOutMs;
   o.easing = "inOutSine";
   engine_.transitions().to(*magnifier_, {{"x", layout_.width + kMagnifierOff}}, o);
-  app_.sounds().play(Sounds::zoomOut);
+  services_.sounds.play(Sounds::zoomOut);
   reportOnce("Zoom-Magni");
 }
 
 void SceneLevel::report(const std::string& category, const std::string& action,
                         const std::string& label, std::optional<double> value) {
-  if (hooks_.report) hooks_.report(category, action, label, value);
+  services_.analytics.report(category, action, label, value);
 }
 
 void SceneLevel::reportOnce(const std::string& key) {
-  if (hooks_.reportOnce) hooks_.reportOnce(key);
+  services_.analytics.reportOnce(key);
 }
 
-void registerSceneLevel(engine::Engine& engine, App& app, LevelHooks& hooks,
+void registerSceneLevel(engine::SceneManager& scenes, LevelServices& services,
                         std::string homeScene) {
-  engine.scenes().registerScene(SceneLevel::kName, [&engine, &app, &hooks, homeScene] {
-    return std::make_unique<SceneLevel>(engine, app, hooks, homeScene);
+  scenes.registerScene(SceneLevel::kName, [&services, homeScene] {
+    return std::make_unique<SceneLevel>(services, homeScene);
   });
 }
 

@@ -3,8 +3,9 @@
 // from a tap on the picture, judges each confirmed pin against the answer areas, charges one
 // pin for each wrong one (kept across restarts) and, two seconds after a correct one, records
 // the level as solved and moves on. The bars, the question area and the picture are their
-// own panels; the markers and the zoom handler are the level widgets; everything the scene
-// hands to other modules goes through LevelHooks.
+// own panels; the markers and the zoom handler are the level widgets. The scene owns its hint
+// buttons, its out-of-pins panel and its solved dialog, and reaches every other module
+// through its LevelServices (the ones still to come through LevelHooks).
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -18,6 +19,7 @@
 #include "game/level/geometry/Area.h"
 #include "game/level/scene/LevelHooks.h"
 #include "game/level/scene/LevelPanels.h"
+#include "game/level/scene/LevelServices.h"
 #include "game/level/widgets/MarkerServices.h"
 #include "game/level/widgets/ZoomTouch2.h"
 #include "game/level/widgets/tapPicture.h"
@@ -25,14 +27,17 @@
 namespace tarvok::engine {
 class Engine;
 class Image;
+class SceneManager;
 }  // namespace tarvok::engine
 
 namespace tarvok::game {
 
-class App;
+class LevelHints;
+class NoPinsPanel;
 class PinLocator;
 class PlacedPin;
 class QuestionPicture;
+class SolvedDialog;
 struct OnCoinsChanged;
 
 class SceneLevel : public engine::Scene {
@@ -65,7 +70,7 @@ class SceneLevel : public engine::Scene {
   static constexpr const char* kCompletedText = "ختمت لعبة أخرى من العاب قورفيل";
 
   // homeScene: where the home button and the back key lead.
-  SceneLevel(engine::Engine& engine, App& app, LevelHooks& hooks, std::string homeScene);
+  SceneLevel(LevelServices& services, std::string homeScene);
   ~SceneLevel() override;
 
   void create(engine::Group& view, const nlohmann::json& params) override;
@@ -117,6 +122,14 @@ class SceneLevel : public engine::Scene {
   void keepBarsInFront();
   // Whether the scene keeps a banner of its own at the bottom.
   bool toShowAd() const { return toShowAd_; }
+  // The parts the scene owns, while they exist.
+  LevelHints* hints() const { return hints_.get(); }
+  NoPinsPanel* noPinsPanel() const { return noPins_.get(); }
+  SolvedDialog* solvedDialog() const { return solved_.get(); }
+  // The out-of-pins panel is open and the player has not continued.
+  bool noPinsOpen() const;
+  // What the last solve of this visit handed to the solved step.
+  const std::optional<SolvedInfo>& lastSolved() const { return lastSolved_; }
 
  private:
   void buildBars();
@@ -143,7 +156,7 @@ class SceneLevel : public engine::Scene {
   void reportOnce(const std::string& key);
 
   engine::Engine& engine_;
-  App& app_;
+  LevelServices& services_;
   LevelHooks& hooks_;
   std::string home_;
   MarkerServices markers_;
@@ -172,9 +185,16 @@ class SceneLevel : public engine::Scene {
   PictureTap lastTap_;
 
   engine::Subscription coinsSub_, tickSub_;
+  std::optional<SolvedInfo> lastSolved_;
+
+  // Last, so that they go first: each holds on to the scene and its view.
+  std::unique_ptr<LevelHints> hints_;
+  std::unique_ptr<NoPinsPanel> noPins_;
+  std::unique_ptr<SolvedDialog> solved_;
 };
 
-// Registers the level scene with the App's scene manager.
-void registerSceneLevel(engine::Engine& engine, App& app, LevelHooks& hooks, std::string homeScene);
+// Registers the level scene; every visit builds it anew on the same services.
+void registerSceneLevel(engine::SceneManager& scenes, LevelServices& services,
+                        std::string homeScene);
 
 }  // namespace tarvok::game

@@ -8,13 +8,14 @@
 #include "engine/display/Stage.h"
 #include "engine/display/Text.h"
 #include "engine/tween/Transitions.h"
+#include "game/common/GameRandom.h"
+#include "game/common/sceneNavigation.h"
 #include "game/config/app_configuration.h"
+#include "game/level/scene/LevelServices.h"
 #include "game/level/scene/SceneLevel.h"
 #include "game/level/widgets/progressView.h"
 #include "game/persistence/app_settings.h"
-#include "game/shell/App.h"
-#include "game/shell/GameRandom.h"
-#include "game/shell/sceneNavigation.h"
+#include "game/services/comm_analytics.h"
 #include "game/ui/Sounds.h"
 #include "game/ui/utils.h"
 
@@ -69,12 +70,11 @@ int64_t SolvedDialog::rankCountStart(int64_t rank) {
   return rank * 2;
 }
 
-SolvedDialog::SolvedDialog(engine::Engine& engine, App& app, LevelHooks& hooks, SceneLevel& scene,
-                           const SolvedInfo& info, std::function<void()> next,
+SolvedDialog::SolvedDialog(LevelServices& services, SceneLevel& scene, const SolvedInfo& info,
+                           std::function<void()> next,
                            std::function<void(SceneLevel&, const SolvedInfo&)> followUp)
-    : engine_(engine),
-      app_(app),
-      hooks_(hooks),
+    : engine_(services.engine),
+      services_(services),
       scene_(scene),
       info_(info),
       next_fn_(std::move(next)),
@@ -89,21 +89,21 @@ SolvedDialog::~SolvedDialog() {
 }
 
 void SolvedDialog::build() {
-  AppSettings& settings = app_.appSettings();
-  rating_ = isRateLevel(info_.level, app_.appConfiguration().getInt(AppConfiguration::rateFreq),
-                        settings, app_.random());
+  AppSettings& settings = services_.appSettings;
+  rating_ = isRateLevel(info_.level, services_.appConfiguration.getInt(AppConfiguration::rateFreq),
+                        settings, services_.random);
   rankShown_ = isRankFresh(info_.level, settings);
   h_ = kHeight + (rating_ ? kRatingExtra : 0) + (rankShown_ ? kRankExtra : 0);
   const double h = h_;
 
   const LevelLayout& layout = scene_.layout();
   engine::Group& view = scene_.view();
-  Utils& utils = app_.utils();
+  Utils& utils = services_.utils;
   engine::Assets& assets = engine_.assets();
   engine::Transitions& tw = engine_.transitions();
   const std::string& font = utils.mainFont();
 
-  app_.sounds().play(Sounds::solvedDialog);
+  services_.sounds.play(Sounds::solvedDialog);
   overlay_ = utils.createBgOverlay(view, kOverlayOpacity, kOverlayDelayMs);
   overlay_->setName("solvedOverlay");
 
@@ -156,16 +156,12 @@ void SolvedDialog::build() {
     tw.to(*next_, {{"alpha", 1}, {"xScale", 1}, {"yScale", 1}}, o);
   }
 
-  // The back key stays with the dialog while it is on screen; once its scene has gone it
-  // lets the key through again.
-  std::weak_ptr<engine::DisplayObject> alive = dialog_;
-  app_.sceneNavigation().onBack = [alive] {
-    auto d = alive.lock();
-    return d && !d->isRemoved();
-  };
+  // The back key stays with the dialog while it is on screen; the dialog goes with its
+  // scene, and its hold on the key with it.
+  back_ = services_.sceneNavigation.onBack.set([] { return true; });
 
   MarkerServices markers{assets, tw, engine_.input(),
-                         [this](const std::string& name) { app_.sounds().play(name); }};
+                         [this](const std::string& name) { services_.sounds.play(name); }};
   ProgressViewOptions go;
   go.progress = 0;
   gauge_ = ProgressView::create(markers, go);
@@ -212,7 +208,7 @@ std::shared_ptr<engine::Group> SolvedDialog::buildNextFace(engine::Group& parent
   nextHeight_ = button->height();
   auto arrow = face->add<engine::Image>(assets, kArrow);
   arrow->setPosition(-button->width() / 2 + arrow->width() / 2 + 30, 0);
-  auto text = face->add<engine::Text>(assets, textStyle(kNextText, app_.utils().mainFont(), 40));
+  auto text = face->add<engine::Text>(assets, textStyle(kNextText, services_.utils.mainFont(), 40));
   text->setName("solvedNextText");
   text->setPosition(arrow->width() / 2 + 10, 0);
   return face;
@@ -221,10 +217,10 @@ std::shared_ptr<engine::Group> SolvedDialog::buildNextFace(engine::Group& parent
 void SolvedDialog::buildRank(double h) {
   engine::Assets& assets = engine_.assets();
   engine::Transitions& tw = engine_.transitions();
-  const int64_t stored = app_.appSettings().getInt(AppSettings::rankNum);
+  const int64_t stored = services_.appSettings.getInt(AppSettings::rankNum);
   const int64_t rank = stored == -1 ? kMillion : stored;
   rankLabel_ =
-      dialog_->add<engine::Text>(assets, textStyle(kRankLabel, app_.utils().mainFont(), 32));
+      dialog_->add<engine::Text>(assets, textStyle(kRankLabel, services_.utils.mainFont(), 32));
   rankLabel_->setName("solvedRankLabel");
   // Sitting on the top edge of Next, which straddles the dialog's bottom edge: the stars of a
   // rating leave just the room of one line above it.
@@ -242,7 +238,7 @@ void SolvedDialog::buildRank(double h) {
 
   const int64_t start = rankCountStart(rank);
   rankNumber_ = dialog_->add<engine::Text>(
-      assets, textStyle(std::to_string(start), app_.utils().numFont(), 36));
+      assets, textStyle(std::to_string(start), services_.utils.numFont(), 36));
   rankNumber_->setName("solvedRankNumber");
   // Right-aligned just left of the label, so the count grows away from it.
   rankNumber_->setAnchor(1, 0.5);
@@ -289,7 +285,7 @@ void SolvedDialog::gameNameArrived() {
   engine::Transitions& tw = engine_.transitions();
   engine::TransitionOptions shake;
   shake.time = kShakeMs;
-  shake.easingFn = app_.utils().shakeEasing();
+  shake.easingFn = services_.utils.shakeEasing();
   shake.owner = scope_.owner();
   tw.to(*dialog_, {{"x", dialog_->x()}}, shake);
   engine::TransitionOptions glowIn;
@@ -303,7 +299,7 @@ void SolvedDialog::addRatingPrompt() {
   engine::Transitions& tw = engine_.transitions();
   const double h = h_;
   prompt_ = dialog_->add<engine::Text>(engine_.assets(),
-                                       textStyle(kRatePrompt, app_.utils().mainFont(), 35));
+                                       textStyle(kRatePrompt, services_.utils.mainFont(), 35));
   prompt_->setName("solvedRatePrompt");
   prompt_->setPosition(0, 0.2 * h);
   prompt_->setAlpha(0);
@@ -375,13 +371,11 @@ void SolvedDialog::onNext() {
       }
       return;
     }
-    if (hooks_.report) {
-      hooks_.report("Quality", "R", "p_" + std::to_string(info_.puzzleId),
-                    static_cast<double>(*stars_rating_));
-    }
+    services_.analytics.report("Quality", "R", "p_" + std::to_string(info_.puzzleId),
+                               static_cast<double>(*stars_rating_));
   }
   closed_ = true;
-  app_.sceneNavigation().onBack = {};
+  back_.release();
   overlay_->removeSelf();
   frame_->removeSelf();
   // The interstitial is paced by next(), on the tap that moves on.
@@ -459,30 +453,6 @@ void RatingStars::rotate() {
     o.easing = "inOutBack";
     engine_.transitions().to(*s.group, {{"rotation", s.group->rotation() + kTurn}}, o);
   }
-}
-
-// ---- the scene's hook
-
-namespace {
-
-// The open dialog and the scene it belongs to; a dialog whose scene has gone is dropped the
-// next time a level is solved.
-struct SolvedHost {
-  engine::Engine& engine;
-  App& app;
-  LevelHooks& hooks;
-  std::unique_ptr<SolvedDialog> dialog;
-};
-
-}  // namespace
-
-void connectSolvedDialog(engine::Engine& engine, App& app, LevelHooks& hooks) {
-  auto host = std::make_shared<SolvedHost>(SolvedHost{engine, app, hooks, nullptr});
-  hooks.showSolved = [host](SceneLevel& scene, const SolvedInfo& info, std::function<void()> next) {
-    host->dialog.reset();
-    host->dialog = std::make_unique<SolvedDialog>(host->engine, host->app, host->hooks, scene, info,
-                                                  std::move(next), &showSolvedFollowUp);
-  };
 }
 
 }  // namespace tarvok::game

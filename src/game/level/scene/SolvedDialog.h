@@ -13,6 +13,7 @@
 
 #include "engine/core/Scope.h"
 #include "engine/display/DisplayObject.h"
+#include "game/common/sceneNavigation.h"
 #include "game/level/scene/LevelHooks.h"
 
 namespace tarvok::engine {
@@ -24,12 +25,12 @@ class Text;
 
 namespace tarvok::game {
 
-class App;
 class AppSettings;
 class GameRandom;
 class ProgressView;
 class RatingStars;
 class SceneLevel;
+struct LevelServices;
 
 // Arabic counting: the plural noun for 3 to 10 (taken modulo 100), the singular otherwise.
 const char* countNoun(int64_t n, const char* plural, const char* singular);
@@ -91,9 +92,10 @@ class SolvedDialog {
   static constexpr int kStars = 5;
 
   // Builds the dialog over the scene and plays its entrance; next() shows the following
-  // question once Next is accepted, followUp() then runs over it.
-  SolvedDialog(engine::Engine& engine, App& app, LevelHooks& hooks, SceneLevel& scene,
-               const SolvedInfo& info, std::function<void()> next,
+  // question once Next is accepted, followUp() then runs over it. The scene owns the dialog:
+  // it goes with the scene's view, and takes its hold on the back key with it.
+  SolvedDialog(LevelServices& services, SceneLevel& scene, const SolvedInfo& info,
+               std::function<void()> next,
                std::function<void(SceneLevel&, const SolvedInfo&)> followUp);
   ~SolvedDialog();
   SolvedDialog(const SolvedDialog&) = delete;
@@ -135,13 +137,14 @@ class SolvedDialog {
   void turnGlow();
 
   engine::Engine& engine_;
-  App& app_;
-  LevelHooks& hooks_;
+  LevelServices& services_;
   SceneLevel& scene_;
   SolvedInfo info_;
   std::function<void()> next_fn_;
   std::function<void(SceneLevel&, const SolvedInfo&)> followUp_;
   engine::Scope scope_;
+  // The back key stays with the dialog while it is on screen.
+  BackSlot::Lease back_;
   bool rating_ = false;
   bool rankShown_ = false;
   bool closed_ = false;
@@ -200,9 +203,5 @@ class RatingStars : public engine::Group {
   std::vector<Star> stars_;
   std::optional<int> rating_;
 };
-
-// Sets the level scene's solved hook so that every solved level opens this dialog. The dialog
-// belongs to the scene that opened it and goes with it.
-void connectSolvedDialog(engine::Engine& engine, App& app, LevelHooks& hooks);
 
 }  // namespace tarvok::game

@@ -4,8 +4,8 @@
 // its origin scaled by the fit scale, and the group itself zooms and pans. So a picture point
 // times the fit scale is a group point, and the group's transform takes it to the screen.
 //
-// The driver's tapPicture command taps the screen where a picture point shows, so a script can
-// place pins by the puzzle's own coordinates whatever the zoom and pan.
+// The driver's tapPicture command (in the app) taps the screen where a picture point shows, so
+// a script can place pins by the puzzle's own coordinates whatever the zoom and pan.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,11 +13,6 @@
 #include <string>
 
 #include "engine/display/DisplayObject.h"
-
-namespace tarvok::engine {
-class Driver;
-class Engine;
-}  // namespace tarvok::engine
 
 namespace tarvok::game {
 
@@ -43,10 +38,5 @@ engine::Point pictureToContent(const engine::DisplayObject& group, double fitSca
 // Content point -> picture point; nothing when the group (or the fit) is scaled to nothing.
 std::optional<engine::Point> contentToPicture(const engine::DisplayObject& group, double fitScale,
                                               engine::Point content);
-
-// Registers "tapPicture" {x, y}: one finger down and up on the content point that shows the
-// picture point, answering `screen` [x, y]. Refused when no picture is shown or the point is
-// outside the screen, and, after the tap, when it placed no candidate pin (with the reason).
-void addTapPictureCommand(engine::Driver& driver, engine::Engine& engine, PictureProvider provider);
 
 }  // namespace tarvok::game

@@ -63,12 +63,15 @@ struct Run {
   Run(const test::TempFolder& docs, const test::TempFolder& tmp, const std::string& catalogue,
       const std::string& device, const std::string& configFile)
       : engine(uitest::headlessConfig(docs, tmp, device)),
-        app(engine, AppOptions{.seed = 1, .configFile = configFile, .catalogueFile = catalogue}) {
+        platform(engine),
+        app(engine, platform.services(),
+            AppOptions{.seed = 1, .configFile = configFile, .catalogueFile = catalogue}) {
     app.start();
     engine.advance(0);
   }
   engine::LogCapture quiet;
   engine::Engine engine;
+  app::DesktopPlatform platform;
   App app;
 };
 
@@ -96,6 +99,7 @@ struct LevelGame {
     run.reset();
     run = std::make_unique<Run>(docs, tmp, catalogue, device, configFile);
     run->engine.eventLog().take();
+    seen.clear();
   }
   engine::Engine& engine() { return run->engine; }
   App& app() { return run->app; }
@@ -138,14 +142,21 @@ struct LevelGame {
     tapPicture(p);
     confirm();
   }
-  // The sound files heard since the last call.
+  // The sound files heard since the last call; every event taken is kept in seen.
   std::vector<std::string> sounds() {
     std::vector<std::string> out;
-    for (const auto& e : engine().eventLog().take()) {
+    for (auto& e : engine().eventLog().take()) {
       if (e.value("kind", "") == "sound") out.push_back(e.value("file", ""));
+      seen.push_back(std::move(e));
     }
     return out;
   }
+  // Every event of this run so far (past the start-up's own).
+  const std::vector<nlohmann::json>& events() {
+    sounds();
+    return seen;
+  }
+  std::vector<nlohmann::json> seen;
   // Whether the named sound was among them.
   static bool heard(const std::vector<std::string>& files, const char* sound) {
     const auto file = Sounds::fileOf(sound);

@@ -45,7 +45,7 @@ struct HintsGame : LevelGame {
   explicit HintsGame(RecordEdit edit)
       : LevelGame("desktop", kLevels, {}, json::object(), std::move(edit)) {
     // A solve goes straight on to the next question: the solved dialog is not looked at here.
-    app().levelHooks().showSolved = {};
+    app().levelServices().parts.solvedDialog = false;
     app().levelHooks().hintsStore = [this](SceneLevel&, const std::string& kind) {
       stores.push_back(kind);
     };

@@ -18,16 +18,13 @@ using nlohmann::json;
 
 constexpr int kMazeType = 14;  // the type code of the "maze" topic (a target of 10 solves)
 
-// The game with the solved dialogs it opened, each one passed straight on to the next question.
+// The game with what each solve handed to the solved step, which goes straight on to the next
+// question.
 struct HookedGame : LevelGame {
   HookedGame(const std::string& deviceName, int levels, std::function<int(int)> typeOf = {},
              const json& config = json::object())
       : LevelGame(deviceName, levels, std::move(typeOf), config) {
-    app().levelHooks().showSolved = [this](SceneLevel&, const SolvedInfo& info,
-                                           std::function<void()> next) {
-      solvedDialogs.push_back(info);
-      next();
-    };
+    app().levelServices().parts.solvedDialog = false;
   }
   std::vector<SolvedInfo> solvedDialogs;
   std::vector<json> events;  // what the platform saw, gathered by take()
@@ -69,6 +66,8 @@ struct HookedGame : LevelGame {
     }
     placePin(answer);
     advance(SceneLevel::kCorrectFeedbackMs + 1200);
+    ASSERT_TRUE(scene() && scene()->lastSolved());
+    solvedDialogs.push_back(*scene()->lastSolved());
   }
   std::string lb(const char* key) { return app().appConfiguration().getText(key); }
 };

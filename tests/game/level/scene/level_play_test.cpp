@@ -281,7 +281,7 @@ TEST(OneOfThreeSpent, ItsSuggestionsAndSpentStateSurviveLeavingAndRestartsUntilS
       right = s;
   }
   ASSERT_TRUE(right);
-  g.app().levelHooks().showSolved = {};
+  g.app().levelServices().parts.solvedDialog = false;
   g.tap(right->sign());
   g.advance(SceneLevel::kCorrectFeedbackMs + 2000);
   EXPECT_EQ(g.solved(), 4);
@@ -522,7 +522,7 @@ TEST(StoredPins, TodaysStoreLoadsInPlaceAndPinsKeepTheirPointOnEveryScreen) {
 
 TEST(GameCompleted, LeavesNothingToTapThatCostsAnything) {
   PlayGame g;
-  g.app().levelHooks().showSolved = {};
+  g.app().levelServices().parts.solvedDialog = false;
   for (int level = 1; level <= kLevels; ++level) g.app().levelMapper().getLevel(level);
   g.openAt(kLevels);
   const PicturePoint last = answerOf(kLevels);

@@ -48,7 +48,7 @@ struct PanelGame : LevelGame {
     return t ? t->style().size : 0;
   }
   bool paused() { return app().appSettings().getBool(AppSettings::noPinsPaused); }
-  bool open() { return app().levelHooks().noPinsOpen && app().levelHooks().noPinsOpen(); }
+  bool open() { return scene() && scene()->noPinsOpen(); }
   // Spends every pin but the last on the wallet, then the last one on a wrong pin.
   void spendLastPin() {
     app().coinsManager().update(Change{.pins = 1 - pins()});

@@ -196,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, WrongPinsRestart,
 
 TEST(CorrectPin, SolvesAfterTwoSecondsAndWithoutTheSolvedDialogTheNextLevelShows) {
   LevelGame g;
-  g.app().levelHooks().showSolved = {};
+  g.app().levelServices().parts.solvedDialog = false;
   g.openLevel();
   g.placePin(answerOf(1));
   EXPECT_EQ(g.pins(), 12);  // a correct pin costs nothing
@@ -246,11 +246,7 @@ TEST(CorrectPin, LeavingBeforeTheDelayEndsRecordsNothing) {
 // ---- no pins, without the out-of-pins panel
 
 void withoutPanel(LevelGame& g) {
-  LevelHooks& hooks = g.app().levelHooks();
-  hooks.showNoPins = {};
-  hooks.updateNoPinsWithPins = {};
-  hooks.noPinsTick = {};
-  hooks.noPinsOpen = {};
+  g.app().levelServices().parts.noPinsPanel = false;
 }
 
 TEST(NoPins, EnteringWithNoPinsSaysSoAndThePictureTakesNoPin) {

@@ -8,10 +8,10 @@
 
 #include "LevelGame.h"
 #include "engine/display/Text.h"
+#include "game/common/GameRandom.h"
+#include "game/common/sceneNavigation.h"
 #include "game/level/scene/SolvedDialog.h"
 #include "game/persistence/app_settings.h"
-#include "game/shell/GameRandom.h"
-#include "game/shell/sceneNavigation.h"
 
 namespace tarvok::game::leveltest {
 namespace {
@@ -23,18 +23,24 @@ struct Report {
   std::optional<double> value;
 };
 
-// The level scene opened at a level, with the reports it hands on.
+// The level scene opened at a level, with the reports it hands to analytics.
 struct SolvedGame : LevelGame {
   explicit SolvedGame(int level = 1, const json& config = json::object(), int levels = kLevels)
       : LevelGame("desktop", levels, {}, config) {
-    app().levelHooks().report = [this](const std::string& c, const std::string& a,
-                                       const std::string& l, std::optional<double> v) {
-      reports.push_back({c, a, l, v});
-    };
     setSolved(level - 1);
     openLevel();
   }
-  std::vector<Report> reports;
+  // The analytics records so far.
+  std::vector<Report> reports() {
+    std::vector<Report> out;
+    for (const json& e : events()) {
+      if (e.value("kind", "") != "analytics" || e.value("event", "") != "custom_event") continue;
+      Report r{e.value("category", ""), e.value("action", ""), e.value("label", ""), {}};
+      if (e.contains("num") && e["num"].is_number()) r.value = e["num"].get<double>();
+      out.push_back(r);
+    }
+    return out;
+  }
   int puzzleId = 0;  // of the last level solved
 
   engine::DisplayPtr find(const std::string& name) { return firstNamed(scene()->view(), name); }
@@ -58,7 +64,7 @@ struct SolvedGame : LevelGame {
   }
   std::vector<Report> qualityReports() {
     std::vector<Report> out;
-    for (const auto& r : reports) {
+    for (const auto& r : reports()) {
       if (r.category == "Quality") out.push_back(r);
     }
     return out;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "app/lib/GameCommands.h"
 #include "engine/backend/headless/Driver.h"
 #include "engine/display/Shapes.h"
 #include "game/level/widgets/WidgetFixture.h"
@@ -309,7 +310,7 @@ TEST(TapPicture, TapsWhereThePicturePointShowsAfterAPinchAndAPan) {
   });
   engine::Driver driver;
   std::optional<PictureView> shown;
-  addTapPictureCommand(driver, f.engine, [&] { return shown; });
+  app::addTapPictureCommand(driver, f.engine, [&] { return shown; });
 
   auto none = driver.handleLine(R"({"cmd":"tapPicture","x":0,"y":0})");
   EXPECT_EQ(none["ok"], false);
@@ -333,7 +334,7 @@ TEST(TapPicture, TapsWhereThePicturePointShowsAfterAPinchAndAPan) {
 TEST(TapPicture, RefusesBadFieldsAndPointsOffTheScreen) {
   ZoomFixture f;
   engine::Driver driver;
-  addTapPictureCommand(driver, f.engine, [&] {
+  app::addTapPictureCommand(driver, f.engine, [&] {
     return std::optional<PictureView>(PictureView{f.picture, 1});
   });
   for (const char* line :

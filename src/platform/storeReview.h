@@ -1,14 +1,15 @@
 #pragma once
 // The platform's in-app rating request, and the system version that decides whether the
 // platform has one. The desktop stand-in records the request in the event log, where the
-// headless driver reports it, and answers with the system version it is given.
+// headless driver reports it, and answers with the system version it is given (by default
+// one whose platform has the in-app request).
 #include <string>
 
 namespace tarvok::engine {
 class EventLog;
 }
 
-namespace tarvok::game {
+namespace tarvok::platform {
 
 class StoreReview {
  public:
@@ -18,11 +19,12 @@ class StoreReview {
   virtual void requestReview() = 0;
 };
 
-class RecordedStoreReview final : public StoreReview {
+class DesktopStoreReview final : public StoreReview {
  public:
   static constexpr const char* kEvent = "storeReview";
+  static constexpr const char* kSystemVersion = "14.4";
 
-  RecordedStoreReview(engine::EventLog& log, std::string systemVersion)
+  explicit DesktopStoreReview(engine::EventLog& log, std::string systemVersion = kSystemVersion)
       : log_(log), version_(std::move(systemVersion)) {}
   std::string systemVersion() const override { return version_; }
   void setSystemVersion(std::string v) { version_ = std::move(v); }
@@ -33,4 +35,4 @@ class RecordedStoreReview final : public StoreReview {
   std::string version_;
 };
 
-}  // namespace tarvok::game
+}  // namespace tarvok::platform

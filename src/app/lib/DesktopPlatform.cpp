@@ -1,0 +1,150 @@
+#include "app/lib/DesktopPlatform.h"
+
+#include <optional>
+
+#include "engine/Engine.h"
+#include "engine/backend/headless/Driver.h"
+#include "engine/system/System.h"
+#include "game/config/comm_device.h"
+
+namespace tarvok::app {
+
+namespace {
+
+bool iosProfile(const engine::Engine& engine) {
+  return game::CommDevice::isiOSModel(engine.device().model);
+}
+
+}  // namespace
+
+DesktopPlatform::DesktopPlatform(engine::Engine& engine, std::vector<std::string> installed)
+    : crashReporting(engine.eventLog()),
+      analytics(engine.eventLog()),
+      systemshare(
+          engine.storage(), engine.clock(), engine.eventLog(), iosProfile(engine),
+          std::move(installed),
+          [&system = engine.system()](const std::string& address) { system.openURL(address); }),
+      localNotifications(engine.clock(), engine.eventLog()),
+      push(engine.loop(), engine.eventLog()),
+      gameServices(engine.timers(), engine.eventLog(), iosProfile(engine)),
+      storeReview(engine.eventLog()) {}
+
+game::PlatformServices DesktopPlatform::services() {
+  return {.crashReporting = crashReporting,
+          .analytics = analytics,
+          .systemshare = systemshare,
+          .localNotifications = localNotifications,
+          .push = push,
+          .gameServices = gameServices,
+          .storeReview = storeReview};
+}
+
+void DesktopPlatform::describeState(nlohmann::json& state) const {
+  state["installed"] = systemshare.installed();
+  state["push"] = {{"started", push.started()},
+                   {"registered", push.registered()},
+                   {"inAppMessages", push.inAppMessagesShown()},
+                   {"tags", push.tags()}};
+}
+
+void DesktopPlatform::addDriverCommands(engine::Driver& driver) {
+  driver.addCommand("platform", [this](const nlohmann::json& c) { return command(c); });
+}
+
+engine::DriverReply DesktopPlatform::command(const nlohmann::json& c) {
+  auto service = engine::DriverFields::text(c, "service");
+  if (!service) return engine::DriverReply::fail("platform needs a service");
+  if (*service == "installed") return installedCommand(c);
+  if (*service == "gameServices") return gameServicesCommand(c);
+  if (*service == "push") return pushCommand(c);
+  if (*service == "pushToken") return pushTokenCommand(c);
+  return engine::DriverReply::fail("unknown platform service: " + *service);
+}
+
+engine::DriverReply DesktopPlatform::installedCommand(const nlohmann::json& c) {
+  // The social apps the device has from now on, replacing the --installed list.
+  auto it = c.find("apps");
+  if (it == c.end()) it = c.find("list");
+  if (it == c.end() || !it->is_array()) {
+    return engine::DriverReply::fail("platform installed needs apps: a list of app names");
+  }
+  std::vector<std::string> apps;
+  for (const auto& app : *it) {
+    if (!app.is_string()) {
+      return engine::DriverReply::fail("platform installed: every app name must be a text");
+    }
+    apps.push_back(app.get<std::string>());
+  }
+  systemshare.setInstalled(apps);
+  return engine::DriverReply::with({{"installed", systemshare.installed()}});
+}
+
+engine::DriverReply DesktopPlatform::gameServicesCommand(const nlohmann::json& c) {
+  using Services = platform::DesktopGameServices;
+  // Everything is checked before anything changes.
+  std::optional<Services::SignIn> mode;
+  if (auto it = c.find("signIn"); it != c.end()) {
+    if (it->is_string()) mode = Services::signInNamed(it->get<std::string>());
+    if (!mode) {
+      return engine::DriverReply::fail(
+          "platform gameServices: signIn must be accept, cancel, fail or unavailable");
+    }
+  }
+  std::optional<std::string> board;
+  if (auto it = c.find("score"); it != c.end()) {
+    if (!it->is_string()) {
+      return engine::DriverReply::fail("platform gameServices: score must name a leaderboard");
+    }
+    board = it->get<std::string>();
+  }
+  std::optional<int64_t> value;
+  if (auto it = c.find("value"); it != c.end()) {
+    if (!board || !it->is_number_integer()) {
+      return engine::DriverReply::fail(
+          "platform gameServices: value must be a whole number, with score naming its board");
+    }
+    value = it->get<int64_t>();
+  }
+  if (mode) gameServices.setSignIn(*mode);
+  if (board && value) gameServices.setScore(*board, *value);
+  nlohmann::json out = {{"signIn", Services::nameOf(gameServices.signIn())},
+                        {"signedIn", gameServices.isConnected()},
+                        {"achievements", gameServices.achievements()}};
+  if (board) {
+    auto score = gameServices.score(*board);
+    out["leaderboard"] = *board;
+    out["score"] = score ? nlohmann::json(*score) : nlohmann::json();
+    out["rank"] = score ? nlohmann::json(1) : nlohmann::json();
+  }
+  return engine::DriverReply::with(std::move(out));
+}
+
+engine::DriverReply DesktopPlatform::pushCommand(const nlohmann::json& c) {
+  // A message from the push service, reaching the game on the next turn.
+  platform::PushMessage m;
+  if (auto it = c.find("message"); it != c.end() && !it->is_null()) {
+    if (!it->is_string()) return engine::DriverReply::fail("platform push: message must be a text");
+    m.text = it->get<std::string>();
+  }
+  if (auto it = c.find("custom"); it != c.end()) m.custom = *it;
+  if (auto it = c.find("active"); it != c.end()) {
+    if (!it->is_boolean()) {
+      return engine::DriverReply::fail("platform push: active must be true or false");
+    }
+    m.appInFront = it->get<bool>();
+  }
+  return engine::DriverReply::with({{"queued", push.deliver(std::move(m))}});
+}
+
+engine::DriverReply DesktopPlatform::pushTokenCommand(const nlohmann::json& c) {
+  // The token the device registers with; a registration waiting for one gets it next turn.
+  auto it = c.find("token");
+  if (it == c.end() || !(it->is_string() || it->is_null())) {
+    return engine::DriverReply::fail("platform pushToken needs token: a text or null");
+  }
+  std::optional<std::string> token;
+  if (it->is_string()) token = it->get<std::string>();
+  return engine::DriverReply::with({{"answered", push.setToken(std::move(token))}});
+}
+
+}  // namespace tarvok::app

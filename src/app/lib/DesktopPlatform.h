@@ -1,0 +1,56 @@
+#pragma once
+// The platform's services on the desktop: the stand-ins that record what the game asked of
+// the phone in the event log, chosen and built here and handed to the game as the platform's
+// interfaces. The driver's "platform" command steers them, and the driver's "state" reports
+// what they hold. A phone build replaces this file, not the game.
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "game/shell/PlatformServices.h"
+#include "platform/analytics.h"
+#include "platform/gameServices.h"
+#include "platform/localNotifications.h"
+#include "platform/pushNotifications.h"
+#include "platform/storeReview.h"
+#include "platform/systemshare.h"
+
+namespace tarvok::engine {
+class Engine;
+class Driver;
+struct DriverReply;
+}  // namespace tarvok::engine
+
+namespace tarvok::app {
+
+class DesktopPlatform {
+ public:
+  // installed: the social apps on the device (--installed).
+  DesktopPlatform(engine::Engine& engine, std::vector<std::string> installed = {});
+  DesktopPlatform(const DesktopPlatform&) = delete;
+  DesktopPlatform& operator=(const DesktopPlatform&) = delete;
+
+  game::PlatformServices services();
+
+  // Adds the stand-ins' fields to the driver's "state" answer: "installed" and "push".
+  void describeState(nlohmann::json& state) const;
+  // Adds "platform" {service, ...}: installed, gameServices, push, pushToken.
+  void addDriverCommands(engine::Driver& driver);
+
+  platform::DesktopCrashReporting crashReporting;
+  platform::DesktopAnalytics analytics;
+  platform::DesktopSystemshare systemshare;
+  platform::DesktopLocalNotifications localNotifications;
+  platform::DesktopPushNotifications push;
+  platform::DesktopGameServices gameServices;
+  platform::DesktopStoreReview storeReview;
+
+ private:
+  engine::DriverReply command(const nlohmann::json& c);
+  engine::DriverReply installedCommand(const nlohmann::json& c);
+  engine::DriverReply gameServicesCommand(const nlohmann::json& c);
+  engine::DriverReply pushCommand(const nlohmann::json& c);
+  engine::DriverReply pushTokenCommand(const nlohmann::json& c);
+};
+
+}  // namespace tarvok::app

@@ -1,0 +1,61 @@
+#pragma once
+// What the level scene and the parts it owns (the hint buttons, the out-of-pins panel, the
+// solved dialog) use: the engine and the game modules, by reference, and nothing more. The
+// App builds one for the whole run; a test builds the scene with the modules it needs.
+#include "game/level/scene/LevelHooks.h"
+
+namespace tarvok::engine {
+class Engine;
+}
+
+namespace tarvok::game {
+
+class AppConfiguration;
+class AppSettings;
+class CommAnalytics;
+class CommDevice;
+class CoinsManager;
+class CrashReport;
+class GameRandom;
+class ImageUtil;
+class LevelMapper;
+class LevelScores;
+class NotificationsHandler;
+class PinGenerator;
+class Popup;
+class Sounds;
+class Utils;
+struct SceneNavigation;
+
+// The scene's own parts, each on unless a test looks at the scene without it. Off, the scene
+// does the least a player would expect on its own: a solve goes straight to the next
+// question, and running out of pins stops the picture taking pins while a popup says so.
+struct LevelParts {
+  bool solvedDialog = true;
+  bool noPinsPanel = true;
+};
+
+struct LevelServices {
+  engine::Engine& engine;
+  const CommDevice& commDevice;
+  AppConfiguration& appConfiguration;
+  AppSettings& appSettings;
+  GameRandom& random;
+  SceneNavigation& sceneNavigation;
+  Utils& utils;
+  Sounds& sounds;
+  ImageUtil& imageUtil;
+  Popup& popup;
+  CoinsManager& coinsManager;
+  PinGenerator& pinGenerator;
+  LevelMapper& levelMapper;
+  CommAnalytics& analytics;
+  CrashReport& crashReport;
+  LevelScores& levelScores;
+  NotificationsHandler& notifications;
+  // The modules still to come.
+  LevelHooks& hooks;
+  LevelParts parts;
+};
+
+}  // namespace tarvok::game

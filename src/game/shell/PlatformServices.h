@@ -1,0 +1,28 @@
+#pragma once
+// The phone's services the game calls, as the interfaces the platform layer defines. The app
+// chooses and builds them for the device it runs on (the desktop stand-ins today) and hands
+// them to the App, which keeps only these references: a phone build changes the app, not the
+// game.
+namespace tarvok::platform {
+class AnalyticsService;
+class CrashReporting;
+class GameServices;
+class LocalNotifications;
+class PushNotifications;
+class StoreReview;
+class Systemshare;
+}  // namespace tarvok::platform
+
+namespace tarvok::game {
+
+struct PlatformServices {
+  platform::CrashReporting& crashReporting;
+  platform::AnalyticsService& analytics;
+  platform::Systemshare& systemshare;
+  platform::LocalNotifications& localNotifications;
+  platform::PushNotifications& push;
+  platform::GameServices& gameServices;
+  platform::StoreReview& storeReview;
+};
+
+}  // namespace tarvok::game

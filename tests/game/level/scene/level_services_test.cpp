@@ -1,0 +1,144 @@
+// The level scene is built on the modules it uses, without the App: the services struct is
+// filled here by hand, as a new screen's test would fill its own, and the scene plays a
+// question through it.
+#include <gtest/gtest.h>
+
+#include "LevelGame.h"
+#include "app/lib/DesktopPlatform.h"
+#include "engine/core/EventLog.h"
+#include "game/achievements/Aches.h"
+#include "game/achievements/comm_GGGameCenter.h"
+#include "game/achievements/levelScores.h"
+#include "game/common/GameRandom.h"
+#include "game/common/sceneNavigation.h"
+#include "game/config/app_configuration.h"
+#include "game/config/comm_device.h"
+#include "game/level/catalogue/levelMapper.h"
+#include "game/persistence/app_settings.h"
+#include "game/persistence/comm_eventRecorder.h"
+#include "game/persistence/ioUtils.h"
+#include "game/services/comm_analytics.h"
+#include "game/services/crash_report.h"
+#include "game/services/notifications_handler.h"
+#include "game/time/NetworkClock.h"
+#include "game/time/upTime.h"
+#include "game/ui/imageUtil.h"
+#include "game/ui/popup.h"
+#include "game/ui/utils.h"
+#include "game/wallet/pinGenerator.h"
+
+namespace tarvok::game::leveltest {
+namespace {
+
+// Every module the level scene reaches, each built on the ones below it.
+struct Modules {
+  explicit Modules(const std::string& catalogueFile)
+      : engine(uitest::headlessConfig(docs, tmp, "desktop")),
+        platform(engine),
+        device(DeviceFacts{.modelName = "Desktop", .pixelWidth = 800, .pixelHeight = 1422}),
+        io(engine.storage()),
+        settings(io),
+        config(device, settings, random),
+        sounds(engine.audio(), settings),
+        imageUtil(engine.assets(), engine.transitions()),
+        utils(engine.transitions(), engine.input(), engine.stage(), engine.assets(), sounds, device,
+              navigation, random),
+        popup(engine.scenes(), engine.timers(), utils, navigation),
+        coins(io, engine.events()),
+        clock(engine.http(), platform.systemshare, engine.events(), engine::dates::Zone(), false,
+              std::nullopt),
+        upTime(settings, platform.systemshare, false),
+        pins(coins, config, settings, clock, upTime, engine.timers(), engine.events()),
+        catalogue(Catalogue::load(catalogueFile)),
+        levels(catalogue, io, config, random),
+        recorder(io, engine.clock()),
+        analytics(platform.analytics, config, recorder, false),
+        crash(platform.crashReporting, config, false),
+        gameCenter(platform.gameServices, recorder, false, true),
+        aches(gameCenter, io, clock, false),
+        scores(aches, gameCenter, config, settings),
+        notifications(platform.localNotifications, platform.push, settings, config, device, {}),
+        services{.engine = engine,
+                 .commDevice = device,
+                 .appConfiguration = config,
+                 .appSettings = settings,
+                 .random = random,
+                 .sceneNavigation = navigation,
+                 .utils = utils,
+                 .sounds = sounds,
+                 .imageUtil = imageUtil,
+                 .popup = popup,
+                 .coinsManager = coins,
+                 .pinGenerator = pins,
+                 .levelMapper = levels,
+                 .analytics = analytics,
+                 .crashReport = crash,
+                 .levelScores = scores,
+                 .notifications = notifications,
+                 .hooks = hooks,
+                 .parts = {}} {}
+  ~Modules() { engine.scenes().destroyAll(); }
+
+  test::TempFolder docs, tmp;
+  engine::LogCapture quiet;
+  engine::Engine engine;
+  app::DesktopPlatform platform;
+  GameRandom random{1};
+  SceneNavigation navigation;
+  CommDevice device;
+  IoUtils io;
+  AppSettings settings;
+  AppConfiguration config;
+  Sounds sounds;
+  ImageUtil imageUtil;
+  Utils utils;
+  Popup popup;
+  CoinsManager coins;
+  NetworkClock clock;
+  UpTime upTime;
+  PinGenerator pins;
+  Catalogue catalogue;
+  LevelMapper levels;
+  CommEventRecorder recorder;
+  CommAnalytics analytics;
+  CrashReport crash;
+  CommGGGameCenter gameCenter;
+  Aches aches;
+  LevelScores scores;
+  NotificationsHandler notifications;
+  LevelHooks hooks;
+  LevelServices services;
+};
+
+TEST(LevelServices, TheSceneBuiltOnItsModulesAloneShowsAQuestionAndChargesAWrongPin) {
+  test::TempFolder files;
+  Modules m(writeCatalogue(files));
+  registerSceneLevel(m.engine.scenes(), m.services, "scene_home");
+  m.engine.scenes().gotoScene(SceneLevel::kName);
+  m.engine.advance(2000);
+  auto* scene = dynamic_cast<SceneLevel*>(m.engine.scenes().find(SceneLevel::kName));
+  ASSERT_NE(scene, nullptr);
+  EXPECT_EQ(scene->level(), 1);
+  EXPECT_EQ(firstNamed(scene->view(), "questionText")->describeText(), questionOf(1));
+  EXPECT_EQ(m.navigation.returnTo, std::optional<std::string>("scene_home"));
+
+  const int64_t before = m.coins.pins();
+  auto view = scene->pictureView();
+  ASSERT_TRUE(view);
+  auto tapAt = [&m](engine::Point at) {
+    m.engine.touch(engine::TouchPhase::Began, 0, at);
+    m.engine.touch(engine::TouchPhase::Ended, 0, at);
+    m.engine.turn();
+  };
+  tapAt(pictureToContent(*view->group, view->fitScale, {250, 250}));
+  ASSERT_NE(scene->candidate(), nullptr);
+  const engine::Rect confirm = scene->candidate()->confirmArea().contentBounds();
+  tapAt({confirm.x + confirm.w / 2, confirm.y + confirm.h / 2});
+  EXPECT_EQ(m.coins.pins(), before - 1);
+  EXPECT_EQ(scene->placedPins().size(), 1u);
+  // The first level's report-once mark went to the analytics module the struct named.
+  EXPECT_TRUE(m.recorder.hasOccured(CommAnalytics::reportOnceKey("Q1-open", std::nullopt)));
+}
+
+}  // namespace
+}  // namespace tarvok::game::leveltest
