@@ -9,11 +9,11 @@
 #include "engine/core/BoundedJson.h"
 #include "engine/core/Log.h"
 #include "engine/storage/Storage.h"
+#include "game/common/GameRandom.h"
 #include "game/config/ConfigSource.h"
 #include "game/config/app_configuration.h"
 #include "game/config/comm_device.h"
 #include "game/persistence/app_settings.h"
-#include "game/shell/GameRandom.h"
 
 using namespace tarvok;
 using game::AppConfiguration;

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "game/common/GameRandom.h"
 #include "game/config/base64.h"
-#include "game/shell/GameRandom.h"
 
 using namespace tarvok;
 
