@@ -391,6 +391,21 @@ TEST(FullscreenAds, FreshnessDecidesBetweenTheLoadedAdAndANewOne) {
   EXPECT_EQ(a.take("adLoad").size(), 0u);
 }
 
+TEST(FullscreenAds, WithFreshnessOffALoadedAdNeverGoesStale) {
+  Ads a(android(), {{"adsFreshSec", -1}});
+  CommFullscreenAds& fs = a.fullscreen();
+  a.started();
+  fs.load("enterance");
+  a.settle();
+  a.log.take();
+  a.time.advance(400 * 24 * 3600 * 1000LL);
+  fs.load("enterance");
+  fs.show("enterance", false, true);
+  auto ev = a.all();
+  EXPECT_EQ(Ads::count(ev, "adLoad"), 0u);
+  EXPECT_EQ(Ads::count(ev, "adShow"), 1u);
+}
+
 TEST(FullscreenAds, PacingByTheRecorderShowsOneAdForTwoRequestsInsideTheSpan) {
   Ads a;
   CommFullscreenAds& fs = a.fullscreen();
