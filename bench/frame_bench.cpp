@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/display/Assets.h"
 #include "engine/display/Image.h"
 #include "engine/display/Shapes.h"
 #include "engine/display/Stage.h"
 #include "engine/display/Text.h"
-#include "engine/render/Assets.h"
 #include "engine/render/PixelImage.h"
 #include "engine/render/Renderer.h"
 

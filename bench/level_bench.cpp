@@ -24,6 +24,7 @@
 #include "engine/backend/headless/HeadlessCommands.h"
 #include "engine/display/Stage.h"
 #include "engine/render/Renderer.h"
+#include "game/persistence/app_consts.h"
 #include "game/shell/App.h"
 
 namespace {
@@ -50,6 +51,7 @@ struct Rig {
     config.resourceDir = TARVOK_RES_DIR;
     config.renderScale = 1.0;  // desktop: 800 x 1422 content units
     config.wallMs = 1'797'933'600'000;
+    config.defaultFont = game::kDefaultFont;
     engine = std::make_unique<engine::Engine>(config);
     game::AppOptions options;
     options.seed = 1;

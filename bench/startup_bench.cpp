@@ -10,6 +10,7 @@
 #include "app/lib/DesktopPlatform.h"
 #include "engine/Engine.h"
 #include "engine/display/Stage.h"
+#include "game/persistence/app_consts.h"
 #include "game/shell/App.h"
 
 namespace {
@@ -32,6 +33,7 @@ void BM_StartToFirstFrame(benchmark::State& state) {
     config.resourceDir = TARVOK_RES_DIR;
     config.renderScale = 1.0;
     config.wallMs = 1'797'933'600'000;
+    config.defaultFont = tarvok::game::kDefaultFont;
     tarvok::engine::Engine engine(config);
     tarvok::game::AppOptions options;
     options.seed = 1;

@@ -11,12 +11,13 @@
 #include "engine/core/Events.h"
 #include "engine/core/Log.h"
 #include "engine/core/Loop.h"
+#include "engine/display/Assets.h"
 #include "engine/display/Sprite.h"
 #include "engine/display/Stage.h"
+#include "engine/input/KeyDispatcher.h"
 #include "engine/input/TextInput.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/net/CurlHttp.h"
-#include "engine/render/Assets.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/Storage.h"
@@ -72,7 +73,7 @@ struct Engine::Impl {
         stage(defaultContentSize(device).w, defaultContentSize(device).h),
         storage(c.documentsDir, c.temporaryDir, c.resourceDir),
         assets([this](Folder f, std::string_view name) { return storage.path(f, name); },
-               c.resourceDir / "fonts"),
+               c.resourceDir / "fonts", c.defaultFont),
         renderer(assets),
         transitions(*clock),
         input(stage),

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "engine/core/AppEvents.h"
-#include "engine/display/Geometry.h"
-#include "engine/input/InputEvents.h"
+#include "engine/core/Geometry.h"
+#include "engine/core/InputEvents.h"
 
 namespace tarvok::engine {
 
@@ -56,6 +56,9 @@ struct EngineConfig {
   double cacheBudgetBytes = 48.0 * (1 << 20);
   // The longest real time advance waits for web answers already in flight (milliseconds).
   int64_t settleLimitMs = 10000;
+  // The font of texts whose font is unknown or not given (a file stem of resources/fonts);
+  // empty: the first font by name.
+  std::string defaultFont;
 };
 
 // How an advance went: the time reached, or why it stopped short.

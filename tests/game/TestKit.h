@@ -20,40 +20,23 @@
 #include "engine/storage/Storage.h"
 #include "game/persistence/ioUtils.h"
 #include "platform/systemshare.h"
+#include "support/TempFolder.h"
 
 namespace tarvok::game::testkit {
 
 namespace fs = std::filesystem;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "tarvok-test-XXXXXX").string();
-    path_ = mkdtemp(tmpl.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
 // A documents folder with the file layer over it.
 struct Files {
-  TempDir dir;
-  engine::Storage storage{dir.path() / "docs", dir.path() / "tmp", dir.path() / "res"};
+  test::TempFolder dir;
+  engine::Storage storage{dir / "docs", dir / "tmp", dir / "res"};
   IoUtils io{storage};
 
   Files() {
-    fs::create_directories(dir.path() / "docs");
-    fs::create_directories(dir.path() / "tmp");
+    fs::create_directories(dir / "docs");
+    fs::create_directories(dir / "tmp");
   }
-  fs::path docPath(const std::string& name) const { return dir.path() / "docs" / name; }
+  fs::path docPath(const std::string& name) const { return dir / "docs" / name; }
   void writeRaw(const std::string& name, const std::string& bytes) const {
     fs::create_directories(docPath(name).parent_path());
     std::ofstream(docPath(name), std::ios::binary) << bytes;

@@ -10,23 +10,12 @@
 namespace tarvok::test {
 namespace fs = std::filesystem;
 
-TempFolder::TempFolder() {
-  std::string tmpl = (fs::temp_directory_path() / "tarvok-test-XXXXXX").string();
-  if (char* made = mkdtemp(tmpl.data())) path_ = made;
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ec;
-  if (!path_.empty()) fs::remove_all(path_, ec);
-}
-
 DriverProcess::DriverProcess(std::vector<std::string> flags) {
   bool hasData = false;
   for (auto& f : flags) hasData = hasData || f == "--data-dir";
   if (!hasData) {
-    std::string tmpl = (fs::temp_directory_path() / "tarvok-e2e-XXXXXX").string();
-    if (char* made = mkdtemp(tmpl.data())) dataDir_ = made;
-    ownDataDir_ = true;
+    ownData_ = std::make_unique<TempFolder>();
+    dataDir_ = ownData_->path();
     flags.push_back("--data-dir");
     flags.push_back(dataDir_);
   }
@@ -66,10 +55,6 @@ DriverProcess::~DriverProcess() {
     }
   }
   if (out_) fclose(out_);
-  if (ownDataDir_ && !dataDir_.empty()) {
-    std::error_code ec;
-    fs::remove_all(dataDir_, ec);
-  }
 }
 
 nlohmann::json DriverProcess::sendRaw(const std::string& line) {

@@ -4,9 +4,12 @@
 #include <sys/types.h>
 
 #include <cstdio>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+
+#include "support/TempFolder.h"
 
 namespace tarvok::test {
 
@@ -31,20 +34,7 @@ class DriverProcess {
   FILE* in_ = nullptr;   // the child's stdin
   FILE* out_ = nullptr;  // the child's stdout
   std::string dataDir_;
-  bool ownDataDir_ = false;
-};
-
-// A fresh, empty folder under the system's temporary directory, removed on destruction.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
+  std::unique_ptr<TempFolder> ownData_;  // the fresh data folder, when none was given
 };
 
 }  // namespace tarvok::test

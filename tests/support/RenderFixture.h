@@ -3,17 +3,17 @@
 #include <filesystem>
 #include <memory>
 
+#include "engine/display/Assets.h"
 #include "engine/display/Stage.h"
-#include "engine/render/Assets.h"
 #include "engine/render/PixelImage.h"
 #include "engine/render/Renderer.h"
+#include "support/TempFolder.h"
 
 namespace tarvok::test {
 
 class RenderRig {
  public:
   RenderRig(int width, int height);
-  ~RenderRig();
 
   const std::filesystem::path& dir() const { return dir_; }
   // Writes a w x h picture whose pixel (x, y) is fn(x, y) (premultiplied 0xAARRGGBB).
@@ -29,6 +29,7 @@ class RenderRig {
   }
   engine::PixelImage frame();  // renders (forced) and returns the frame
 
+  TempFolder folder_;  // the rig's resource folder
   std::filesystem::path dir_;
   engine::Assets assets;
   engine::Stage stage;

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <memory>
 
+#include "engine/display/Assets.h"
 #include "engine/display/DisplayObject.h"
-#include "engine/render/Assets.h"
 #include "game/level/scene/LevelPanels.h"
 
 namespace tarvok::tools {

@@ -11,12 +11,14 @@
 #include "app/lib/DesktopPlatform.h"
 #include "app/lib/GameCommands.h"
 #include "app/lib/Options.h"
+#include "app/lib/Resources.h"
 #include "engine/Engine.h"
 #include "engine/backend/headless/Driver.h"
 #include "engine/backend/headless/HeadlessCommands.h"
 #include "engine/backend/sdl/SdlWindow.h"
 #include "engine/core/Log.h"
 #include "engine/system/DeviceProfile.h"
+#include "game/persistence/app_consts.h"
 #include "game/shell/App.h"
 
 namespace tarvok::app {
@@ -109,9 +111,10 @@ int runMain(int argc, char** argv) {
   config.shotScale = o.scale.value_or(1);
   config.frameRate = o.frameRate;
   config.cacheBudgetBytes = o.cacheMB * 1024 * 1024;
-  if (!fs::is_directory(config.resourceDir)) {
-    engine::logLine(kTag, "no resources at " + config.resourceDir.string() +
-                              ": pictures and sounds will be missing");
+  config.defaultFont = game::kDefaultFont;
+  if (auto problem =
+          resourceProblem(config.resourceDir, o.resDir.empty() ? executableDir() : fs::path())) {
+    engine::logLine(kTag, *problem);
   }
 
   engine::Engine engine(config);
@@ -151,6 +154,7 @@ int runMain(int argc, char** argv) {
     window.width = static_cast<int>(profile->pixelWidth * s);
     window.height = static_cast<int>(profile->pixelHeight * s);
   }
+  window.title = game::kGameTitle;
   window.runMs = o.runMs;
   window.screenshotAtExit = o.screenshotAtExit;
   window.statsAtExit = o.stats;

@@ -11,16 +11,14 @@
 #include <utility>
 #include <vector>
 
-#include "engine/display/Geometry.h"
-#include "engine/input/InputEvents.h"
+#include "engine/core/Geometry.h"
+#include "engine/core/InputEvents.h"
+#include "engine/storage/Folder.h"
 
 namespace tarvok::engine {
 
 class Group;
 class DrawContext;
-
-// Where a file named by the game lives.
-enum class Folder { Resource, Documents, Temporary };
 
 // A soft mask: the mask picture's luminance (times its alpha) is how much of the object shows.
 // Centred on the object's local origin, moved by (x, y) and scaled; outside the mask picture

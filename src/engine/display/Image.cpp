@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/render/Assets.h"
-#include "engine/render/DrawContext.h"
+#include "engine/display/Assets.h"
+#include "engine/display/DrawContext.h"
 
 namespace tarvok::engine {
 

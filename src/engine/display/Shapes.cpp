@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/render/DrawContext.h"
+#include "engine/display/DrawContext.h"
 
 namespace tarvok::engine {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/display/DrawContext.h"
 #include "engine/display/Shapes.h"
-#include "engine/render/DrawContext.h"
 
 namespace tarvok::engine {
 

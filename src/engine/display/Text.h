@@ -4,8 +4,9 @@
 // "fill.r/g/b/a" animate its colour and "size" its font size.
 #include <string>
 
+#include "engine/display/Assets.h"
 #include "engine/display/DisplayObject.h"
-#include "engine/render/Assets.h"
+#include "engine/display/TextStyle.h"
 
 namespace tarvok::engine {
 

@@ -1,4 +1,4 @@
-#include "engine/render/Assets.h"
+#include "engine/display/Assets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,8 +39,9 @@ std::string folderKey(std::string_view file, Folder folder) {
   return std::string(folderName(folder)) + ":" + std::string(file);
 }
 
-Assets::Impl::Impl(PathResolver r, const std::filesystem::path& fontsDir)
-    : resolve(std::move(r)), fonts(fontsDir) {
+Assets::Impl::Impl(PathResolver r, const std::filesystem::path& fontsDir,
+                   std::string_view defaultFont)
+    : resolve(std::move(r)), fonts(fontsDir, defaultFont) {
   pango = pango_font_map_create_context(fonts.impl().fontMap);
   // Metrics without hinting: a text has the same size at every scale it is drawn at.
   cairo_font_options_t* opts = cairo_font_options_create();
@@ -162,8 +163,9 @@ const Assets::Impl::Laid& Assets::Impl::layout(const TextStyle& st) {
   return layouts.emplace(std::move(key), std::move(laid)).first->second;
 }
 
-Assets::Assets(PathResolver resolve, const std::filesystem::path& fontsDir)
-    : impl_(std::make_unique<Impl>(std::move(resolve), fontsDir)) {}
+Assets::Assets(PathResolver resolve, const std::filesystem::path& fontsDir,
+               std::string_view defaultFont)
+    : impl_(std::make_unique<Impl>(std::move(resolve), fontsDir, defaultFont)) {}
 
 Assets::~Assets() = default;
 

@@ -1,4 +1,4 @@
-#include "engine/render/DrawContext.h"
+#include "engine/display/DrawContext.h"
 
 #include <cmath>
 #include <cstdio>

@@ -43,7 +43,7 @@ PangoFontDescription* FontRegistry::Impl::describe(std::string_view name, double
   return d;
 }
 
-FontRegistry::FontRegistry(const std::filesystem::path& fontsDir)
+FontRegistry::FontRegistry(const std::filesystem::path& fontsDir, std::string_view defaultFont)
     : impl_(std::make_unique<Impl>()) {
   Impl& m = *impl_;
   m.config = FcConfigCreate();
@@ -79,8 +79,8 @@ FontRegistry::FontRegistry(const std::filesystem::path& fontsDir)
       break;
     }
   }
-  if (m.faces.contains("JannaLT-Regular")) {
-    m.defaultName = "JannaLT-Regular";
+  if (auto it = m.faces.find(defaultFont); it != m.faces.end()) {
+    m.defaultName = it->first;
   } else if (!m.faces.empty()) {
     m.defaultName = m.faces.begin()->first;
   }

@@ -1,5 +1,5 @@
 #include "engine/display/DisplayObject.h"
-#include "engine/render/DrawContext.h"
+#include "engine/display/DrawContext.h"
 
 namespace tarvok::engine {
 

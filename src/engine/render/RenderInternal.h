@@ -13,8 +13,9 @@
 #include <string>
 #include <unordered_map>
 
-#include "engine/render/Assets.h"
-#include "engine/render/DrawContext.h"
+#include "engine/display/Assets.h"
+#include "engine/display/DisplayObject.h"
+#include "engine/display/DrawContext.h"
 #include "engine/render/FontRegistry.h"
 
 namespace tarvok::engine {
@@ -76,7 +77,7 @@ struct Assets::Impl {
   uint64_t useCounter = 0;
   uint64_t generation = 0;  // bumped when a file is forgotten: rasterised copies are stale
 
-  Impl(PathResolver r, const std::filesystem::path& fontsDir);
+  Impl(PathResolver r, const std::filesystem::path& fontsDir, std::string_view defaultFont);
   ~Impl();
 
   const Picture& picture(std::string_view file, Folder folder);

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/display/Geometry.h"
+#include "engine/core/Geometry.h"
 #include "engine/render/PixelImage.h"
 
 namespace tarvok::engine {

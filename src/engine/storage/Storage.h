@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/display/DisplayObject.h"  // Folder
+#include "engine/storage/Folder.h"
 
 namespace tarvok::engine {
 

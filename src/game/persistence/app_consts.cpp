@@ -3,7 +3,7 @@
 namespace tarvok::game {
 
 AppConsts::AppConsts(bool isiOS)
-    : values_{{font, "JannaLT-Regular"},
+    : values_{{font, kDefaultFont},
               {numFont, "Hind-Bold"},
               {levelTitleFont, "Hayah"},
               {questionText, "DroidArabicKufi-Bold"},

@@ -5,6 +5,10 @@
 
 namespace tarvok::game {
 
+// The font of every text that names none, and the game's name as its window shows it.
+inline constexpr const char* kDefaultFont = "JannaLT-Regular";
+inline constexpr const char* kGameTitle = "طرفوك";
+
 class AppConsts {
  public:
   static constexpr const char* font = "font";

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/display/Geometry.h"
+#include "engine/core/Geometry.h"
 
 namespace tarvok::game {
 

@@ -12,10 +12,12 @@
 #include "engine/display/Shapes.h"
 #include "engine/display/Stage.h"
 #include "engine/display/Text.h"
+#include "engine/input/KeyDispatcher.h"
 #include "engine/input/TextInput.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/system/System.h"
 #include "support/DriverProcess.h"
+#include "support/HeadlessEngine.h"
 
 namespace tarvok::engine {
 namespace {
@@ -25,12 +27,7 @@ using nlohmann::json;
 class DriverCommands : public ::testing::Test {
  protected:
   DriverCommands() {
-    EngineConfig c;
-    c.headless = true;
-    c.documentsDir = docs.path();
-    c.temporaryDir = tmp.path();
-    c.resourceDir = TARVOK_RES_DIR;
-    engine = std::make_unique<Engine>(c);
+    engine = std::make_unique<Engine>(test::headlessConfig(docs, tmp, {.wallMs = 0}));
     addEngineCommands(driver, *engine, [](json& s) { s["game"] = "here"; });
 
     pad = engine->stage().scenes().add<Rectangle>(400, 400);

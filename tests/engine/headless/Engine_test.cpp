@@ -14,33 +14,24 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Events.h"
 #include "engine/core/Loop.h"
+#include "engine/display/Assets.h"
 #include "engine/display/Shapes.h"
 #include "engine/display/Stage.h"
+#include "engine/input/KeyDispatcher.h"
 #include "engine/input/TextInput.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/net/Http.h"
-#include "engine/render/Assets.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/tween/Transitions.h"
 #include "support/DriverProcess.h"
+#include "support/HeadlessEngine.h"
 #include "support/LoopbackServer.h"
 
 namespace tarvok::engine {
 namespace {
 
-struct HeadlessEngine {
-  test::TempFolder docs, tmp;
-  Engine engine{[this] {
-    EngineConfig c;
-    c.headless = true;
-    c.documentsDir = docs.path();
-    c.temporaryDir = tmp.path();
-    c.resourceDir = TARVOK_RES_DIR;
-    c.wallMs = 1'700'000'000'000;
-    return c;
-  }()};
-};
+using test::HeadlessEngine;
 
 TEST(HeadlessEngine, TimersFireAtTheirDueTimeAndNotBefore) {
   HeadlessEngine h;
@@ -269,11 +260,7 @@ TEST(HeadlessAdvance, AnswersInFlightAreWaitedForAtMostTheLimitInAll) {
     res.set_content("late", "text/plain");
   });
   test::TempFolder docs, tmp;
-  EngineConfig c;
-  c.headless = true;
-  c.documentsDir = docs.path();
-  c.temporaryDir = tmp.path();
-  c.resourceDir = TARVOK_RES_DIR;
+  EngineConfig c = test::headlessConfig(docs, tmp, {.wallMs = 0});
   c.settleLimitMs = 300;
   Engine engine(c);
   std::optional<std::string> body;
@@ -304,11 +291,7 @@ TEST(HeadlessAdvance, AnswersInFlightAreWaitedForAtMostTheLimitInAll) {
 TEST(HeadlessAdvance, AFrameRateOrBudgetThatIsNotPositiveFallsBackToTheDefault) {
   for (double bad : {0.0, -5.0, std::nan("")}) {
     test::TempFolder docs, tmp;
-    EngineConfig c;
-    c.headless = true;
-    c.documentsDir = docs.path();
-    c.temporaryDir = tmp.path();
-    c.resourceDir = TARVOK_RES_DIR;
+    EngineConfig c = test::headlessConfig(docs, tmp, {.wallMs = 0});
     c.frameRate = bad;
     c.cacheBudgetBytes = bad;
     Engine engine(c);

@@ -5,6 +5,7 @@
 
 #include "engine/display/Shapes.h"
 #include "engine/display/Stage.h"
+#include "engine/input/KeyDispatcher.h"
 #include "engine/input/TouchDispatcher.h"
 
 namespace tarvok::engine {

@@ -140,6 +140,23 @@ TEST(Fonts, GameNamesAreRegisteredAndUnknownNamesFallBackOnce) {
   EXPECT_EQ(countOf(log.text(), "NoSuchFont"), 1);
 }
 
+TEST(Fonts, TheDefaultIsTheFontTheAppNamesElseTheFirstByName) {
+  const auto dir = std::filesystem::path(TARVOK_RES_DIR) / "fonts";
+  struct Case {
+    const char* given;
+    const char* used;
+  } cases[] = {
+      {"Hayah", "Hayah"},
+      {"JannaLT-Regular", "JannaLT-Regular"},
+      {"NoSuchFont", "DroidArabicKufi-Bold"},
+      {"", "DroidArabicKufi-Bold"},
+  };
+  for (const auto& c : cases) {
+    FontRegistry fonts(dir, c.given);
+    EXPECT_EQ(fonts.defaultName(), c.used) << c.given;
+  }
+}
+
 // ---- masks and effects
 
 TEST(Mask, LuminanceTimesAlphaCentredOnTheGroupAndNothingOutside) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/time/Dates.h"
+#include "support/TempFolder.h"
 
 namespace tarvok::engine::dates {
 namespace {
@@ -188,7 +189,8 @@ TEST(Zone, BadFilesAreRefused) {
 
 TEST(Zone, NamesStayInsideTheZoneFolder) {
   namespace fs = std::filesystem;
-  const fs::path root = fs::temp_directory_path() / ("tarvok-zones-" + std::to_string(::getpid()));
+  test::TempFolder scratch;
+  const fs::path root = scratch.path();
   fs::create_directories(root / "zones" / "Test");
   std::ofstream(root / "zones" / "Test" / "Central", std::ios::binary) << tzif(centralEurope());
   std::ofstream(root / "outside", std::ios::binary) << tzif(centralEurope());
@@ -207,7 +209,6 @@ TEST(Zone, NamesStayInsideTheZoneFolder) {
     ASSERT_TRUE(z) << name;
     EXPECT_EQ(z->offsetAt(utc(2026, 7, 1)), 0);
   }
-  fs::remove_all(root, ec);
 }
 
 TEST(Zone, SystemZoneFiles) {

@@ -21,6 +21,7 @@
 #include "game/shell/App.h"
 #include "platform/analytics.h"
 #include "support/DriverProcess.h"
+#include "support/HeadlessEngine.h"
 
 namespace tarvok::game {
 namespace {
@@ -276,14 +277,8 @@ TEST_F(Telemetry, ABreadcrumbIsOneBoundedLine) {
 struct Game {
   explicit Game(const json& config = json::object(), const std::string& device = "desktop") {
     std::ofstream(std::filesystem::path(docs.path()) / "config.json") << config.dump();
-    engine::EngineConfig c;
-    c.headless = true;
-    c.documentsDir = docs.path();
-    c.temporaryDir = tmp.path();
-    c.resourceDir = TARVOK_RES_DIR;
-    c.deviceName = device;
-    c.wallMs = testkit::kWallStart;
-    engine = std::make_unique<engine::Engine>(c);
+    engine = std::make_unique<engine::Engine>(
+        test::headlessConfig(docs, tmp, {.device = device, .wallMs = testkit::kWallStart}));
     platform = std::make_unique<app::DesktopPlatform>(*engine);
     app = std::make_unique<App>(*engine, platform->services(),
                                 AppOptions{.seed = 1, .configFile = docs.path() + "/config.json"});

@@ -22,19 +22,15 @@
 #include "game/persistence/app_settings.h"
 #include "game/shell/App.h"
 #include "support/DriverProcess.h"
+#include "support/FindNamed.h"
+#include "support/HeadlessEngine.h"
 
 namespace tarvok::game::uitest {
 
+// The engine of the UI tests: a headless engine whose clock starts at 2026-12-22T10:00:00Z.
 inline engine::EngineConfig headlessConfig(const test::TempFolder& docs,
                                            const test::TempFolder& tmp, const std::string& device) {
-  engine::EngineConfig c;
-  c.headless = true;
-  c.documentsDir = docs.path();
-  c.temporaryDir = tmp.path();
-  c.resourceDir = TARVOK_RES_DIR;
-  c.deviceName = device;
-  c.wallMs = 1'797'933'600'000;  // 2026-12-22T10:00:00Z
-  return c;
+  return test::headlessConfig(docs, tmp, {.device = device, .wallMs = 1'797'933'600'000});
 }
 
 struct Game {
@@ -60,20 +56,11 @@ struct Game {
   // Every object in the tree that satisfies pred, in drawing order, live ones only.
   std::vector<engine::DisplayPtr> all(
       const std::function<bool(const engine::DisplayObject&)>& pred) {
-    std::vector<engine::DisplayPtr> out;
-    std::function<void(const engine::DisplayPtr&)> walk = [&](const engine::DisplayPtr& o) {
-      if (o->isRemoved()) return;
-      if (pred(*o)) out.push_back(o);
-      if (auto* g = dynamic_cast<engine::Group*>(o.get())) {
-        for (const auto& c : g->children()) walk(c);
-      }
-    };
-    for (const auto& c : stage().root().children()) walk(c);
-    return out;
+    return test::allMatching(stage().root(), pred);
   }
+  // The topmost object of that name: of a dialog shown twice, the newer one.
   engine::DisplayPtr named(const std::string& name) {
-    auto found = all([&](const engine::DisplayObject& o) { return o.name() == name; });
-    return found.empty() ? nullptr : found.back();
+    return test::lastNamed(stage().root(), name);
   }
   std::vector<std::string> texts() {
     std::vector<std::string> out;

@@ -15,7 +15,7 @@ namespace {
 
 struct SoundRig {
   testkit::Files files;
-  engine::Storage resources{files.dir.path() / "docs", files.dir.path() / "tmp", TARVOK_RES_DIR};
+  engine::Storage resources{files.dir / "docs", files.dir / "tmp", TARVOK_RES_DIR};
   engine::EventLog log;
   engine::RecordingAudio audio{log, resources};
   AppSettings settings{files.io};

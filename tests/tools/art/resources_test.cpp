@@ -17,6 +17,7 @@
 #include "check/ArtCheck.h"
 #include "check/Manifest.h"
 #include "common/QuestionFade.h"
+#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 using namespace tarvok::tools;
@@ -36,20 +37,6 @@ std::string bytes(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
-
-// A scratch folder removed at the end of the test.
-struct TempDir {
-  fs::path path;
-  explicit TempDir(const std::string& tag) {
-    path = fs::temp_directory_path() / ("tarvok_art_" + tag + "_" + std::to_string(::getpid()));
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
 
 int run(const std::string& cmd) {
   return std::system((cmd + " 2>/dev/null").c_str());
@@ -320,39 +307,39 @@ TEST(Golden, RepresentativePicturesMatchWithinTolerance) {
 TEST(Generators, SameInputsGiveTheSameBytes) {
   const std::string pics[] = {"res/ui/dialog_a_top.png", "res/ui/background.jpg",
                               "res/avatar/telling.png", "res/ui/aches_combo3.png"};
-  TempDir a("det_a"), b("det_b");
+  tarvok::test::TempFolder a, b;
   std::string only;
   for (const auto& p : pics) only += " --only " + quoted(p);
   for (const auto* dir : {&a, &b}) {
     ASSERT_EQ(run(std::string(TARVOK_ARTGEN) + " --manifest " + TARVOK_ART_MANIFEST + " --out " +
-                  quoted(dir->path.string()) + only),
+                  quoted(dir->path()) + only),
               0);
   }
   for (const auto& p : pics) {
     SCOPED_TRACE(p);
-    const std::string first = bytes(a.path / p);
+    const std::string first = bytes(a / p);
     ASSERT_FALSE(first.empty());
-    EXPECT_EQ(first, bytes(b.path / p));
+    EXPECT_EQ(first, bytes(b / p));
     EXPECT_EQ(first, bytes(fs::path(kRes) / p)) << "differs from the build's copy";
   }
   const std::string sound = "res/sounds/tap5.mp3";
   for (const auto* dir : {&a, &b}) {
     ASSERT_EQ(run(std::string(TARVOK_SOUNDGEN) + " --manifest " + TARVOK_ART_MANIFEST + " --out " +
-                  quoted(dir->path.string()) + " --only " + sound),
+                  quoted(dir->path()) + " --only " + sound),
               0);
   }
-  EXPECT_EQ(bytes(a.path / sound), bytes(b.path / sound));
-  EXPECT_EQ(bytes(a.path / sound), bytes(fs::path(kRes) / sound));
+  EXPECT_EQ(bytes(a / sound), bytes(b / sound));
+  EXPECT_EQ(bytes(a / sound), bytes(fs::path(kRes) / sound));
 }
 
 TEST(Generators, FailNamingThePictureAndLeaveNoPartialFiles) {
-  TempDir dir("bad");
+  tarvok::test::TempFolder dir;
   // a picture the drawings do not know
-  const fs::path manifestFile = dir.path / "manifest.txt";
+  const fs::path manifestFile = dir / "manifest.txt";
   std::ofstream(manifestFile)
       << "png res/ui/plus.png 136 136\npng res/ui/not_a_picture.png 10 10\n";
-  const fs::path out = dir.path / "out";
-  const fs::path log = dir.path / "log.txt";
+  const fs::path out = dir / "out";
+  const fs::path log = dir / "log.txt";
   const std::string cmd = std::string(TARVOK_ARTGEN) + " --manifest " +
                           quoted(manifestFile.string()) + " --out " + quoted(out.string()) + " >" +
                           quoted(log.string()) + " 2>&1";
@@ -361,7 +348,7 @@ TEST(Generators, FailNamingThePictureAndLeaveNoPartialFiles) {
   EXPECT_FALSE(fs::exists(out / "res/ui/plus.png")) << "drew pictures before checking the names";
 
   // an output folder that cannot be written: the failing picture is named
-  const fs::path blocked = dir.path / "blocked";
+  const fs::path blocked = dir / "blocked";
   std::ofstream(blocked) << "a file, not a folder";
   const std::string cmd2 = std::string(TARVOK_ARTGEN) + " --manifest " + TARVOK_ART_MANIFEST +
                            " --out " + quoted(blocked.string()) + " --only res/ui/plus.png >" +
@@ -399,7 +386,7 @@ TEST(ManifestParsing, RejectsMalformedLinesWithTheirNumber) {
 }
 
 TEST(Mp3Reading, RejectsFilesThatAreNotCleanFrameRuns) {
-  TempDir dir("mp3");
+  tarvok::test::TempFolder dir;
   const std::string good = bytes(fs::path(kRes) / "res/sounds/tap5.mp3");
   ASSERT_GT(good.size(), 400u);
   struct Case {
@@ -412,7 +399,7 @@ TEST(Mp3Reading, RejectsFilesThatAreNotCleanFrameRuns) {
                         {"empty", "", false},
                         {"wav", "RIFF\x24\0\0\0WAVEfmt ", false}};
   for (const auto& c : cases) {
-    const fs::path f = dir.path / c.name;
+    const fs::path f = dir / c.name;
     std::ofstream(f, std::ios::binary) << c.data;
     EXPECT_EQ(readMp3(f.string()).has_value(), c.ok) << c.name;
   }

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/display/Geometry.h"
+#include "engine/core/Geometry.h"
 #include "engine/tween/Transitions.h"
 
 namespace tarvok::game {

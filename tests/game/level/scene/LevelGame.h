@@ -22,17 +22,8 @@
 
 namespace tarvok::game::leveltest {
 
-// The first object of that name under root that is still in the tree.
-inline engine::DisplayPtr findNamed(const engine::Group& root, const std::string& name) {
-  for (const auto& c : root.children()) {
-    if (c->isRemoved()) continue;
-    if (c->name() == name) return c;
-    if (auto* g = dynamic_cast<const engine::Group*>(c.get())) {
-      if (auto found = findNamed(*g, name)) return found;
-    }
-  }
-  return nullptr;
-}
+using test::allNamed;
+using test::firstNamed;
 
 // Every level's answer: a circle of radius 80 on the 720 x 720 picture, its centre moving
 // from level to level so that a pin from one level is wrong on the next, and staying on the
@@ -127,10 +118,7 @@ struct LevelGame {
   }
   // The start scene's title, then the slide and the question's intro.
   void openLevel() {
-    std::shared_ptr<engine::DisplayObject> title;
-    for (const auto& c : engine().scenes().find(StartScene::kName)->view().children()) {
-      if (c->name() == "title") title = c;
-    }
+    auto title = test::lastNamed(engine().scenes().find(StartScene::kName)->view(), "title");
     ASSERT_TRUE(title);
     tap(*title);
     advance(2000);

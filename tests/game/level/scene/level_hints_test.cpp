@@ -19,19 +19,6 @@ namespace {
 
 using nlohmann::json;
 
-std::vector<engine::DisplayPtr> allNamed(const engine::Group& root, const std::string& name) {
-  std::vector<engine::DisplayPtr> out;
-  for (const auto& c : root.children()) {
-    if (c->isRemoved()) continue;
-    if (c->name() == name) out.push_back(c);
-    if (auto* g = dynamic_cast<const engine::Group*>(c.get())) {
-      auto inner = allNamed(*g, name);
-      out.insert(out.end(), inner.begin(), inner.end());
-    }
-  }
-  return out;
-}
-
 json pt(double x, double y) {
   return {{"x", x}, {"y", y}};
 }
@@ -72,13 +59,13 @@ struct HintsGame : LevelGame {
 
   engine::Group& view() { return scene()->view(); }
   engine::Group& button(const char* name) {
-    auto b = std::dynamic_pointer_cast<engine::Group>(findNamed(view(), name));
+    auto b = std::dynamic_pointer_cast<engine::Group>(firstNamed(view(), name));
     EXPECT_TRUE(b) << name;
     return *b;
   }
-  bool dimmed(const char* name) { return findNamed(button(name), "hintOverlay") != nullptr; }
+  bool dimmed(const char* name) { return firstNamed(button(name), "hintOverlay") != nullptr; }
   std::string countOn(const char* name) {
-    auto t = findNamed(button(name), "hintCount");
+    auto t = firstNamed(button(name), "hintCount");
     return t ? t->describeText() : "+";
   }
   void press(const char* name) {
@@ -160,7 +147,8 @@ TEST(HintButtons, FollowTheWalletsCreditsAsTheyChange) {
   g.advance(0);
   EXPECT_EQ(g.countOn("hintRadar"), "5");
   EXPECT_EQ(g.countOn("hintCompass"), "+");
-  EXPECT_EQ(findNamed(g.button("hintCompass"), "hintBadge")->describeImage(), HintButton::kTagPlus);
+  EXPECT_EQ(firstNamed(g.button("hintCompass"), "hintBadge")->describeImage(),
+            HintButton::kTagPlus);
 }
 
 // ---- each hint costs one credit of its kind; with none a tap asks for the dialog
@@ -201,7 +189,7 @@ TEST_P(HintCost, OneCreditOfItsKindOrTheGetHintsDialogAtNone) {
     EXPECT_EQ(g.app().appSettings().getText(AppSettings::VidwatchedFor), c.button);
     EXPECT_FALSE(g.dimmed(c.button));
     EXPECT_TRUE(g.suggestions().empty());
-    EXPECT_EQ(findNamed(*g.scene()->picture()->group(), "radarShade"), nullptr);
+    EXPECT_EQ(firstNamed(*g.scene()->picture()->group(), "radarShade"), nullptr);
     EXPECT_TRUE(LevelGame::heard(g.sounds(), Sounds::tap));
   }
 }
@@ -293,7 +281,7 @@ TEST(Radar, LightsADiscAroundTheRadarPointInThePictureGroupThenLetsGo) {
   g.press("hintRadar");
   EXPECT_TRUE(LevelGame::heard(g.sounds(), Sounds::hintZoom));
   auto shade = std::dynamic_pointer_cast<engine::Rectangle>(
-      findNamed(*g.scene()->picture()->group(), "radarShade"));
+      firstNamed(*g.scene()->picture()->group(), "radarShade"));
   ASSERT_TRUE(shade);
   EXPECT_EQ(shade->parent(), g.scene()->picture()->group().get());  // zooms with the picture
   EXPECT_EQ(shade->effect(), engine::EffectKind::Iris);
@@ -329,7 +317,7 @@ TEST(Radar, LightsADiscAroundTheRadarPointInThePictureGroupThenLetsGo) {
   g.press("hintRadar");
   EXPECT_EQ(g.wallet().hintRadar, credits - 1);
   g.advance(LevelHints::kRadarHoldMs + LevelHints::kRadarWidenMs + 50);
-  EXPECT_EQ(findNamed(*g.scene()->picture()->group(), "radarShade"), nullptr);
+  EXPECT_EQ(firstNamed(*g.scene()->picture()->group(), "radarShade"), nullptr);
   EXPECT_FALSE(g.dimmed("hintRadar"));
 }
 

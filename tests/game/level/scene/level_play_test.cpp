@@ -28,19 +28,6 @@ using nlohmann::json;
 const char* const kProfiles[] = {"desktop", "iphone4", "iphonex",      "ipad",
                                  "android", "kindle",  "android-small"};
 
-std::vector<engine::DisplayPtr> allNamed(const engine::Group& root, const std::string& name) {
-  std::vector<engine::DisplayPtr> out;
-  for (const auto& c : root.children()) {
-    if (c->isRemoved()) continue;
-    if (c->name() == name) out.push_back(c);
-    if (auto* g = dynamic_cast<const engine::Group*>(c.get())) {
-      auto inner = allNamed(*g, name);
-      out.insert(out.end(), inner.begin(), inner.end());
-    }
-  }
-  return out;
-}
-
 size_t indexIn(const engine::Group& parent, const std::string& name) {
   const auto& kids = parent.children();
   for (size_t i = 0; i < kids.size(); ++i) {
@@ -69,7 +56,7 @@ struct PlayGame : LevelGame {
   explicit PlayGame(std::string profile = "desktop", RecordEdit edit = withHints())
       : LevelGame(std::move(profile), kLevels, {}, json::object(), std::move(edit)) {}
   engine::Group& view() { return scene()->view(); }
-  engine::DisplayPtr find(const std::string& name) { return findNamed(view(), name); }
+  engine::DisplayPtr find(const std::string& name) { return firstNamed(view(), name); }
   bool enabled(const char* button) {
     auto g = std::dynamic_pointer_cast<engine::Group>(find(button));
     return g && HintButton::looksEnabled(*g);
@@ -423,7 +410,7 @@ TEST(DialogsFit, NoDialogOrPanelComesCloserThanTheMarginToAnEdgeOnAnyScreen) {
       o.negativeText = "لا";
       g.app().popup().show(std::move(o));
       g.advance(1000);
-      auto popup = findNamed(g.engine().stage().root(), "popup.dialog");
+      auto popup = firstNamed(g.engine().stage().root(), "popup.dialog");
       ASSERT_TRUE(popup) << frame;
       inside(frame, *popup);
       g.back();
@@ -455,7 +442,7 @@ TEST(SolvedGlow, StaysInsideTheDialogAndReachesItsSides) {
   const auto [dark, width2] = shot(false);
   ASSERT_EQ(width, width2);
   const double toPx = width / g.scene()->layout().width;
-  const engine::Rect bg = findNamed(*dialog, "dialogBg")->contentBounds();
+  const engine::Rect bg = firstNamed(*dialog, "dialogBg")->contentBounds();
   auto differs = [&](double x0, double x1, double y0, double y1) {
     int n = 0;
     for (int y = static_cast<int>(y0 * toPx); y < static_cast<int>(y1 * toPx); ++y) {
@@ -484,7 +471,7 @@ TEST(PinTimer, ShowsWithinASecondOfTheLevelAppearingAfterARelaunch) {
   g.advance(2000);
   ASSERT_TRUE(g.app().pinGenerator().building());
   g.restart();
-  g.tap(*findNamed(g.engine().scenes().find(StartScene::kName)->view(), "title"));
+  g.tap(*firstNamed(g.engine().scenes().find(StartScene::kName)->view(), "title"));
   g.advance(SceneLevel::kLeaveSlideMs);
   ASSERT_EQ(g.sceneName(), SceneLevel::kName);
   g.advance(1000);

@@ -119,7 +119,7 @@ TEST(LevelServices, TheSceneBuiltOnItsModulesAloneShowsAQuestionAndChargesAWrong
   auto* scene = dynamic_cast<SceneLevel*>(m.engine.scenes().find(SceneLevel::kName));
   ASSERT_NE(scene, nullptr);
   EXPECT_EQ(scene->level(), 1);
-  EXPECT_EQ(findNamed(scene->view(), "questionText")->describeText(), questionOf(1));
+  EXPECT_EQ(firstNamed(scene->view(), "questionText")->describeText(), questionOf(1));
   EXPECT_EQ(m.navigation.returnTo, std::optional<std::string>("scene_home"));
 
   const int64_t before = m.coins.pins();

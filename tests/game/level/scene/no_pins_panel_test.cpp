@@ -27,13 +27,7 @@ constexpr const char* kTwo = "لديك محاولتين, يمكنك متابعة
 constexpr const char* kThree = "لديك 3 محاولات, يمكنك متابعة اللعب";
 
 int countNamed(const engine::Group& root, const std::string& name) {
-  int n = 0;
-  for (const auto& c : root.children()) {
-    if (c->isRemoved()) continue;
-    if (c->name() == name) ++n;
-    if (auto* g = dynamic_cast<const engine::Group*>(c.get())) n += countNamed(*g, name);
-  }
-  return n;
+  return static_cast<int>(allNamed(root, name).size());
 }
 
 size_t indexIn(const engine::Group& parent, const std::string& name) {
@@ -46,7 +40,7 @@ size_t indexIn(const engine::Group& parent, const std::string& name) {
 
 // The level scene with the panel in reach.
 struct PanelGame : LevelGame {
-  engine::DisplayPtr find(const std::string& name) { return findNamed(scene()->view(), name); }
+  engine::DisplayPtr find(const std::string& name) { return firstNamed(scene()->view(), name); }
   bool panelShown() { return find("noPinsPanel") != nullptr; }
   std::string title() { return find("noPinsTitle") ? find("noPinsTitle")->describeText() : ""; }
   double titleSize() {

@@ -43,16 +43,16 @@ TEST_P(LevelShows, TheNextUnsolvedLevelsQuestionAndPictureFittedInTheArea) {
   ASSERT_TRUE(s.puzzle());
   EXPECT_EQ(s.puzzle()->id, level);
   const engine::Group& view = s.view();
-  EXPECT_EQ(textOf(findNamed(view, "levelTitle")), "مرحلة " + std::to_string(level));
-  EXPECT_EQ(textOf(findNamed(view, "questionText")), questionOf(level));
+  EXPECT_EQ(textOf(firstNamed(view, "levelTitle")), "مرحلة " + std::to_string(level));
+  EXPECT_EQ(textOf(firstNamed(view, "questionText")), questionOf(level));
 
-  auto image = std::dynamic_pointer_cast<engine::Image>(findNamed(view, "qImage"));
+  auto image = std::dynamic_pointer_cast<engine::Image>(firstNamed(view, "qImage"));
   ASSERT_TRUE(image);
   EXPECT_EQ(image->file(), "x/first_c.png");
   // Fitted whole between the question area and the bottom bar, centred across.
   const engine::Rect b = image->contentBounds();
-  const engine::Rect question = findNamed(view, "questionArea")->contentBounds();
-  const engine::Rect bar = findNamed(view, "bottomBar")->contentBounds();
+  const engine::Rect question = firstNamed(view, "questionArea")->contentBounds();
+  const engine::Rect bar = firstNamed(view, "bottomBar")->contentBounds();
   EXPECT_GE(b.y, question.y + question.h / 2);
   EXPECT_LE(b.y + b.h, bar.y + bar.h / 2 + 1);
   EXPECT_LE(b.w, 800.0 + 1e-6);
@@ -61,7 +61,7 @@ TEST_P(LevelShows, TheNextUnsolvedLevelsQuestionAndPictureFittedInTheArea) {
   EXPECT_EQ(s.pictureView()->group->mask()->file, QuestionPicture::kMask);
   // Level 1 is played without zoom.
   EXPECT_EQ(s.zoom() != nullptr, GetParam().zooms);
-  EXPECT_EQ(textOf(findNamed(view, "pinsCount")), "12");
+  EXPECT_EQ(textOf(firstNamed(view, "pinsCount")), "12");
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LevelShows,
@@ -207,8 +207,8 @@ TEST(CorrectPin, SolvesAfterTwoSecondsAndWithoutTheSolvedDialogTheNextLevelShows
   g.advance(1);
   EXPECT_EQ(g.solved(), 1);
   EXPECT_EQ(g.scene()->level(), 2);
-  EXPECT_EQ(textOf(findNamed(g.scene()->view(), "levelTitle")), "مرحلة 2");
-  EXPECT_EQ(textOf(findNamed(g.scene()->view(), "questionText")), questionOf(2));
+  EXPECT_EQ(textOf(firstNamed(g.scene()->view(), "levelTitle")), "مرحلة 2");
+  EXPECT_EQ(textOf(firstNamed(g.scene()->view(), "questionText")), questionOf(2));
   EXPECT_TRUE(g.scene()->placedPins().empty());
   EXPECT_EQ(g.app().appSettings().getInt(AppSettings::combos), 1);
 }
@@ -307,7 +307,7 @@ TEST(LevelBack, TheBackKeyReturnsToTheStartSceneWhereTheNextPressExits) {
 TEST(LevelBack, TheHomeButtonLeavesWithASlideToTheRight) {
   LevelGame g;
   g.openLevel();
-  g.tap(*findNamed(g.scene()->view(), "homeButton"));
+  g.tap(*firstNamed(g.scene()->view(), "homeButton"));
   g.advance(SceneLevel::kLeaveSlideMs + 100);
   EXPECT_EQ(g.sceneName(), StartScene::kName);
 }
@@ -344,7 +344,7 @@ TEST(LevelEnd, ALevelWithoutAPuzzleWhileOthersAreLeftGoesBackHome) {
   LevelGame g;
   // Levels past the catalogue while no puzzle was ever mapped: some are still unplayed.
   g.setSolved(kLevels);
-  g.tap(*findNamed(g.engine().scenes().find(StartScene::kName)->view(), "title"));
+  g.tap(*firstNamed(g.engine().scenes().find(StartScene::kName)->view(), "title"));
   g.advance(SceneLevel::kLeaveSlideMs + 100);
   EXPECT_EQ(g.sceneName(), SceneLevel::kName);
   g.advance(SceneLevel::kNoPuzzleLeaveMs + SceneLevel::kLeaveSlideMs + 100);
@@ -377,7 +377,7 @@ TEST(LevelZoom, APinchKeepsThePinsOnTheirPointsAtTheirSizeOnScreen) {
   EXPECT_NEAR(pin.xScale(), 1 / s, 1e-9);
   // The zoomed picture pushes the question area away and calls the magnifier in.
   g.advance(1000);
-  auto magnifier = findNamed(g.scene()->view(), "magnifier");
+  auto magnifier = firstNamed(g.scene()->view(), "magnifier");
   EXPECT_LT(magnifier->x(), 800);
   // The magnifier restores the starting view.
   g.tap(*magnifier);

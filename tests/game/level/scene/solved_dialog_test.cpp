@@ -43,7 +43,7 @@ struct SolvedGame : LevelGame {
   }
   int puzzleId = 0;  // of the last level solved
 
-  engine::DisplayPtr find(const std::string& name) { return findNamed(scene()->view(), name); }
+  engine::DisplayPtr find(const std::string& name) { return firstNamed(scene()->view(), name); }
   std::string text(const std::string& name) {
     auto o = find(name);
     return o ? o->describeText() : "<none>";

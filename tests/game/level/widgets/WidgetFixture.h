@@ -4,26 +4,19 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/display/Assets.h"
 #include "engine/display/Stage.h"
 #include "engine/input/TouchDispatcher.h"
-#include "engine/render/Assets.h"
 #include "engine/tween/Transitions.h"
 #include "game/level/widgets/MarkerServices.h"
 #include "support/DriverProcess.h"
+#include "support/HeadlessEngine.h"
 
 namespace tarvok::game::testing {
 
 struct WidgetFixture {
   test::TempFolder docs, tmp;
-  engine::Engine engine{[this] {
-    engine::EngineConfig c;
-    c.headless = true;
-    c.documentsDir = docs.path();
-    c.temporaryDir = tmp.path();
-    c.resourceDir = TARVOK_RES_DIR;
-    c.wallMs = 1'700'000'000'000;
-    return c;
-  }()};
+  engine::Engine engine{test::headlessConfig(docs, tmp)};
   std::vector<std::string> sounds;
   MarkerServices services{engine.assets(), engine.transitions(), engine.input(),
                           [this](const std::string& s) { sounds.push_back(s); }};

@@ -1,10 +1,11 @@
 #pragma once
 // What a display object draws with. The renderer fills it in; objects see only this small
 // vocabulary (in their own local frame, geometry in [0, w] x [0, h]), never a Cairo type.
+// Declared here, with the objects that draw; render/ implements it (DrawContext.cpp).
 #include <string>
 #include <string_view>
 
-#include "engine/display/Geometry.h"
+#include "engine/core/Geometry.h"
 
 namespace tarvok::engine {
 

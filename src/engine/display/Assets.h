@@ -3,6 +3,7 @@
 // size of a laid-out text. The decoded pictures and text layouts stay cached here, so the
 // renderer draws from the same copies (one decode per file, one layout per text and style).
 // A picture that is missing or cannot be decoded is remembered as such and logged once.
+// Declared here, with the objects that ask; render/ implements it on Cairo and Pango.
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -10,37 +11,24 @@
 #include <string>
 #include <string_view>
 
-#include "engine/display/DisplayObject.h"
-#include "engine/display/Geometry.h"
+#include "engine/core/Geometry.h"
+#include "engine/display/TextStyle.h"
+#include "engine/storage/Folder.h"
 
 namespace tarvok::engine {
 
+class DisplayObject;
 class FontRegistry;
-
-struct Size {
-  double w = 0, h = 0;
-  bool operator==(const Size&) const = default;
-};
-
-enum class TextAlign { Left, Center, Right };
-
-struct TextStyle {
-  std::string text;
-  std::string font;      // a game font name ("JannaLT-Regular"); unknown names use the default
-  double size = 24;      // content units
-  double wrapWidth = 0;  // 0: one line as long as the text
-  TextAlign align = TextAlign::Center;  // as seen on screen, whatever the writing direction
-  Color color{1, 1, 1, 1};
-  bool operator==(const TextStyle&) const = default;
-};
 
 // Finds the file of a name in one of the game's folders (Storage::path in the engine).
 using PathResolver = std::function<std::optional<std::filesystem::path>(Folder, std::string_view)>;
 
 class Assets {
  public:
-  // fontsDir: every .ttf/.otf there becomes a font named by its file stem.
-  Assets(PathResolver resolve, const std::filesystem::path& fontsDir);
+  // fontsDir: every .ttf/.otf there becomes a font named by its file stem; defaultFont names
+  // the font of texts whose font is unknown (FontRegistry).
+  Assets(PathResolver resolve, const std::filesystem::path& fontsDir,
+         std::string_view defaultFont = {});
   ~Assets();
   Assets(const Assets&) = delete;
   Assets& operator=(const Assets&) = delete;
@@ -65,9 +53,10 @@ class Assets {
   FontRegistry& fonts();
 
   struct Impl;
-  Impl& impl() { return *impl_; }
 
  private:
+  friend class Renderer;  // draws from the same decoded pictures and laid-out texts
+  Impl& impl() { return *impl_; }
   std::unique_ptr<Impl> impl_;
 };
 

@@ -1,5 +1,5 @@
 #pragma once
-// Small value types of the display: points, rectangles, affine transforms, colours.
+// Small value types: points, sizes, rectangles, affine transforms, colours.
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -61,6 +61,12 @@ struct Affine {
     }
     return {x0, y0, x1 - x0, y1 - y0};
   }
+};
+
+// A width and a height.
+struct Size {
+  double w = 0, h = 0;
+  bool operator==(const Size&) const = default;
 };
 
 // Colour channels 0..1.

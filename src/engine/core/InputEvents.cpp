@@ -1,4 +1,4 @@
-#include "engine/input/InputEvents.h"
+#include "engine/core/InputEvents.h"
 
 namespace tarvok::engine {
 

@@ -1,4 +1,4 @@
-#include "engine/display/Geometry.h"
+#include "engine/core/Geometry.h"
 
 namespace tarvok::engine {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/display/Geometry.h"
+#include "engine/core/Geometry.h"
 
 namespace tarvok::engine {
 
