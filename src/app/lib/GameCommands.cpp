@@ -9,6 +9,7 @@
 #include "engine/scene/SceneManager.h"
 #include "game/level/scene/SceneLevel.h"
 #include "game/persistence/ioUtils.h"
+#include "game/rewards/scene_wheel.h"
 #include "game/shell/App.h"
 #include "game/time/NetworkClock.h"
 #include "game/wallet/coinsManager.h"
@@ -60,6 +61,11 @@ void describeGame(engine::Engine& engine, game::App& app, nlohmann::json& state)
   state["wallet"] = app.coinsManager().resources().toJson();
   state["clockSynced"] = app.networkClock().isSynced();
   state["catalogue"] = {{"records", app.catalogue().size()}};
+  if (const auto* wheel =
+          dynamic_cast<const game::SceneWheel*>(engine.scenes().find(game::SceneWheel::kName))) {
+    state["wheel"] = {{"lastSlot", wheel->lastSlot()},
+                      {"spinning", wheel->wheel() && wheel->wheel()->spinning()}};
+  }
   if (const auto* level =
           dynamic_cast<const game::SceneLevel*>(engine.scenes().find(game::SceneLevel::kName))) {
     state["level"] = level->level();
@@ -80,6 +86,23 @@ std::optional<game::PictureView> levelPicture(engine::Engine& engine) {
 
 void addGameCommands(engine::Driver& driver, engine::Engine& engine) {
   addTapPictureCommand(driver, engine, [&engine] { return levelPicture(engine); });
+  // Opens a registered scene by name, as the screen that leads there would, with a slide
+  // to the left of `ms` (0: at once).
+  driver.addCommand("scene", [&engine](const nlohmann::json& c) {
+    auto name = c.find("name");
+    if (name == c.end() || !name->is_string() ||
+        !engine.scenes().isRegistered(name->get<std::string>()))
+      return engine::DriverReply::fail("scene needs the name of a registered scene");
+    engine::SceneOptions o;
+    if (auto ms = engine::DriverFields::number(c, "ms"); ms && *ms > 0 && *ms < 60000) {
+      o.effect = engine::SceneEffect::SlideLeft;
+      o.time = static_cast<int64_t>(*ms);
+    }
+    if (auto p = c.find("params"); p != c.end() && p->is_object()) o.params = *p;
+    engine.scenes().gotoScene(name->get<std::string>(), o);
+    engine.turn();
+    return engine::DriverReply::with({{"scene", *name}});
+  });
 }
 
 }  // namespace tarvok::app

@@ -29,6 +29,7 @@
 #include "game/persistence/app_settings.h"
 #include "game/persistence/comm_eventRecorder.h"
 #include "game/persistence/ioUtils.h"
+#include "game/rewards/coupons.h"
 #include "game/services/comm_analytics.h"
 #include "game/services/crash_report.h"
 #include "game/services/notifications_handler.h"
@@ -37,6 +38,8 @@
 #include "game/shell/dailyChecks.h"
 #include "game/shell/reminders.h"
 #include "game/shell/videoReward.h"
+#include "game/social/gameShare.h"
+#include "game/social/shareDialog.h"
 #include "game/time/NetworkClock.h"
 #include "game/time/upTime.h"
 #include "game/ui/Sounds.h"
@@ -108,6 +111,7 @@ void App::buildModules() {
   buildLevels();         // pin regeneration, the catalogue and the level order
   buildDailyModules();   // the daily checks, the reminders and the video reward
   buildAchievements();   // the game service, the achievements and the sign-in rules
+  buildRewards();        // coupons, and what prizes and the share dialog are built on
   buildBackKey();        // the back key and its exit interstitial
 }
 
@@ -255,6 +259,35 @@ void App::buildAchievements() {
       comm_device_->isiOS, [this] { return utils_->withReviewGuy(2); });
 }
 
+void App::buildRewards() {
+  coupons_ = std::make_unique<Coupons>(CouponsServices{
+      .http = engine_.http(),
+      .storage = engine_.storage(),
+      .appConfiguration = *app_configuration_,
+      .appSettings = *app_settings_,
+      .eventRecorder = *comm_eventRecorder_,
+      .networkClock = *networkClock_,
+      .popup = *popup_,
+  });
+  shareDialogServices_ = std::make_unique<ShareDialogServices>(ShareDialogServices{
+      .engine = engine_,
+      .utils = *utils_,
+      .shareTargets = *shareTargets_,
+      .sceneNavigation = sceneNavigation_,
+  });
+  gameShare_ = std::make_unique<GameShare>(GameShareServices{
+      .timers = engine_.timers(),
+      .storage = engine_.storage(),
+      .utils = *utils_,
+      .systemshare = platform_.systemshare,
+      .appConfiguration = *app_configuration_,
+  });
+}
+
+PrizeServices App::prizeServices() {
+  return PrizeServices{engine_.assets(), *coinsManager_};
+}
+
 void App::buildBackKey() {
   backExitAdRule_ = std::make_unique<BackExitAdRule>(
       *comm_eventRecorder_, *app_configuration_, comm_device_->isAndroid,
@@ -360,6 +393,25 @@ void App::registerScenes() {
       .parts = {},
   });
   registerSceneLevel(engine_.scenes(), *levelServices_, StartScene::kName);
+  wheelServices_ = std::make_unique<WheelServices>(WheelServices{
+      .engine = engine_,
+      .commDevice = *comm_device_,
+      .appConfiguration = *app_configuration_,
+      .appSettings = *app_settings_,
+      .eventRecorder = *comm_eventRecorder_,
+      .random = random_,
+      .sceneNavigation = sceneNavigation_,
+      .utils = *utils_,
+      .sounds = *sounds_,
+      .popup = *popup_,
+      .coinsManager = *coinsManager_,
+      .networkClock = *networkClock_,
+      .analytics = *comm_analytics_,
+      .crashReport = *crash_report_,
+      .aches = *aches_,
+      .hooks = wheelHooks_,
+  });
+  registerSceneWheel(engine_.scenes(), *wheelServices_);
 }
 
 void App::onAppEvent(int kind) {

@@ -17,6 +17,7 @@
 #include "game/level/catalogue/Catalogue.h"
 #include "game/level/scene/LevelHooks.h"
 #include "game/level/scene/LevelServices.h"
+#include "game/rewards/scene_wheel.h"
 #include "game/shell/PlatformServices.h"
 
 namespace tarvok::engine {
@@ -55,6 +56,9 @@ class Aches;
 class LevelsAchieve;
 class GcSignIn;
 class LevelScores;
+class Coupons;
+class GameShare;
+struct ShareDialogServices;
 
 struct AppOptions {
   std::optional<uint64_t> seed;           // empty: the start time in seconds
@@ -108,6 +112,16 @@ class App {
   LevelHooks& levelHooks() { return levelHooks_; }
   // What every level scene is built on (a test may switch the scene's own parts off).
   LevelServices& levelServices() { return *levelServices_; }
+  // The coupon check (the coupon form's), the share targets and what the share dialog and a
+  // prize are built on.
+  Coupons& coupons() { return *coupons_; }
+  const InstalledShareTargets& shareTargets() const { return *shareTargets_; }
+  ShareDialogServices& shareDialogServices() { return *shareDialogServices_; }
+  GameShare& gameShare() { return *gameShare_; }
+  PrizeServices prizeServices();
+  // The wheel scene's hooks into the modules still to come, and what it is built on.
+  WheelHooks& wheelHooks() { return wheelHooks_; }
+  WheelServices& wheelServices() { return *wheelServices_; }
 
  private:
   // The start-up order, one step each.
@@ -126,6 +140,7 @@ class App {
   void buildLevels();
   void buildDailyModules();
   void buildAchievements();
+  void buildRewards();
   void buildBackKey();
   void registerScenes();
   void drawBackground();
@@ -178,6 +193,11 @@ class App {
   std::unique_ptr<LevelScores> levelScores_;
   LevelHooks levelHooks_;
   std::unique_ptr<LevelServices> levelServices_;
+  std::unique_ptr<Coupons> coupons_;
+  std::unique_ptr<ShareDialogServices> shareDialogServices_;
+  std::unique_ptr<GameShare> gameShare_;
+  WheelHooks wheelHooks_;
+  std::unique_ptr<WheelServices> wheelServices_;
 
   engine::Subscription appEvents_;
   engine::Subscription pinGenOnSync_;

@@ -11,7 +11,11 @@ class InstalledTarget final : public ShareTarget {
   InstalledTarget(std::string name, std::string arabicName, bool installed)
       : name_(std::move(name)), arabicName_(std::move(arabicName)), installed_(installed) {}
   const std::string& name() const override { return name_; }
+  const std::string& getArabicName() const override { return arabicName_; }
   bool isInstalled() const override { return installed_; }
+  std::string getIcon() const override {
+    return installed_ ? "res/ui/share_" + name_ + ".png" : std::string();
+  }
   std::string getCircleIcon() const override {
     return installed_ ? "res/ui/button_circle_" + name_ + ".png" : std::string();
   }

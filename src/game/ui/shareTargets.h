@@ -1,6 +1,7 @@
 #pragma once
-// What the share-icon row needs of a share target: its name, whether its app is on the
-// device and its round icon. The row asks for the targets by name, always in the same order.
+// A share target (a social network the player can post to): its name and Arabic name,
+// whether its app is on the device, and its list and round icons. The share dialog and the
+// share-icon row ask for the targets by name, always in the same order.
 #include <memory>
 #include <string>
 
@@ -10,11 +11,26 @@ class Systemshare;
 
 namespace tarvok::game {
 
+// Every share target, in the order the game offers them.
+struct ShareTargetName {
+  const char* name;
+  const char* arabicName;
+};
+inline constexpr ShareTargetName kShareTargetList[] = {
+    {"facebook", "فيسبوك"},
+    {"twitter", "تويتر"},
+    {"instagram", "إنستغرام"},
+    {"whatsapp", "واتساب"},
+};
+
 class ShareTarget {
  public:
   virtual ~ShareTarget() = default;
   virtual const std::string& name() const = 0;
+  virtual const std::string& getArabicName() const = 0;
   virtual bool isInstalled() const = 0;
+  // The list icon's picture; empty when the target is not installed.
+  virtual std::string getIcon() const = 0;
   // The round icon's picture; empty when the target is not installed.
   virtual std::string getCircleIcon() const = 0;
 };

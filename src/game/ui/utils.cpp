@@ -381,6 +381,8 @@ void Utils::showPrizeDialog(engine::Group& parent, std::shared_ptr<PrizeView> pr
   const bool isLong = (*shown)->tag() == "isLong";
   DialogBg bg = buildDialogBg(*dialog, isLong ? "a" : "narrow", 300);
   bg.group->toBack();
+  // The wide frame of a long prize is shrunk to fit a narrow screen, rim and all.
+  if (bg.width > 0) dialog->setScale(std::min(1.0, (stage_.contentWidth() - 16) / bg.width));
 
   auto button = dialog->add<engine::Group>();
   button->setName("prizeDialog.button");

@@ -24,17 +24,6 @@ namespace {
 
 constexpr const char* kTag = "utils";
 
-struct TargetName {
-  const char* name;
-  const char* arabicName;
-};
-constexpr TargetName kShareTargets[] = {
-    {"facebook", "فيسبوك"},
-    {"twitter", "تويتر"},
-    {"instagram", "إنستغرام"},
-    {"whatsapp", "واتساب"},
-};
-
 // The platform's own rating request came with this system version.
 constexpr double kInAppRatingFrom = 10.3;
 
@@ -57,7 +46,7 @@ std::shared_ptr<engine::Group> Utils::getShareIcons(
   };
   std::vector<Slot> installed;
   int order = 0;
-  for (const TargetName& t : kShareTargets) {
+  for (const ShareTargetName& t : kShareTargetList) {
     auto target = services_.shareTargets->make(t.name, t.arabicName);
     if (target->isInstalled()) installed.push_back({std::move(target), order});
     ++order;

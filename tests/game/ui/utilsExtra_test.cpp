@@ -110,7 +110,9 @@ class ListedTargets final : public ShareTargets {
       std::string n;
       bool on;
       const std::string& name() const override { return n; }
+      const std::string& getArabicName() const override { return n; }
       bool isInstalled() const override { return on; }
+      std::string getIcon() const override { return "res/ui/share_" + n + ".png"; }
       std::string getCircleIcon() const override { return "res/ui/button_circle_" + n + ".png"; }
     };
     auto t = std::make_unique<Target>();

@@ -1,0 +1,15 @@
+#include "game/social/shareText.h"
+
+#include "game/config/app_configuration.h"
+
+namespace tarvok::game {
+
+std::string ShareText::forGame(const std::string& network, const AppConfiguration& configuration) {
+  std::string text = network == "twitter" ? kTwitterLead : kLead;
+  text += configuration.getText(AppConfiguration::shareHashTags);
+  text += configuration.getText(network == "instagram" ? AppConfiguration::socialTextNoLink
+                                                       : AppConfiguration::socialPostText);
+  return text;
+}
+
+}  // namespace tarvok::game
