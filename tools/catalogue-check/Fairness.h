@@ -30,10 +30,10 @@ struct FairnessOptions {
   // are near-duplicates. Today's closest such pair of distinct pictures (two answer boards
   // whose texts differ) is 4 bits apart.
   int nearDuplicateBits = 4;
-  // Pairs of positions (earlier first) that shipped as near-duplicates before the rule: the
-  // same clock for the hour and the minute hand on 3, and the same century for 1912 and 1914.
-  // Stored level maps refer to positions, so they stay.
-  std::vector<std::pair<int, int>> knownRepeats = {{15, 268}, {190, 214}};
+  // Pairs of positions (earlier first) allowed to repeat each other. None today: the two pairs
+  // that shipped before the rule (one clock with both hands asked on 3, one century for 1912
+  // and 1914) were replaced in place at their later positions.
+  std::vector<std::pair<int, int>> knownRepeats;
   int maxQuestionLines = 2;
 };
 
