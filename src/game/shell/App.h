@@ -57,6 +57,8 @@ class LevelsAchieve;
 class GcSignIn;
 class LevelScores;
 class Coupons;
+class AvatarSays;
+class AvatarShow;
 class GameShare;
 struct ShareDialogServices;
 
@@ -101,6 +103,9 @@ class App {
   UtilsWidget& utilsWidget() { return *utils_widget_; }
   Popup& popup() { return *popup_; }
   Toast& toast() { return *toast_; }
+  // The avatar, one for the run, and the downloaded lines it may use.
+  AvatarShow& avatarShow() { return *avatarShow_; }
+  AvatarSays& avatarSays() { return *avatarSays_; }
   CommGGGameCenter& gameCenter() { return *gameCenter_; }
   Aches& aches() { return *aches_; }
   LevelsAchieve& levelsAchieve() { return *levelsAchieve_; }
@@ -136,6 +141,7 @@ class App {
   void buildWallet();
   void buildClocks();
   void connectUiKit();
+  void buildAvatar();
   void buildNotifications();
   void buildLevels();
   void buildDailyModules();
@@ -185,6 +191,8 @@ class App {
   std::unique_ptr<UtilsWidget> utils_widget_;
   std::unique_ptr<Popup> popup_;
   std::unique_ptr<Toast> toast_;
+  std::unique_ptr<AvatarSays> avatarSays_;
+  std::unique_ptr<AvatarShow> avatarShow_;
   std::unique_ptr<InstalledShareTargets> shareTargets_;
   std::unique_ptr<CommGGGameCenter> gameCenter_;
   std::unique_ptr<Aches> aches_;

@@ -2,6 +2,7 @@
 // buttons that show the credits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "LevelGame.h"
@@ -12,6 +13,7 @@
 #include "game/level/scene/QuestionPicture.h"
 #include "game/persistence/app_settings.h"
 #include "game/shell/App.h"
+#include "game/ui/AvatarShow.h"
 #include "game/ui/utils.h"
 
 namespace tarvok::game::leveltest {
@@ -49,13 +51,27 @@ struct HintsGame : LevelGame {
     app().levelHooks().hintsStore = [this](SceneLevel&, const std::string& kind) {
       stores.push_back(kind);
     };
-    app().levelHooks().hintTell = [this](SceneLevel&, const std::string& line, std::optional<int>) {
-      told.push_back(line);
-    };
     openLevel();
     advance(2000);
   }
-  std::vector<std::string> stores, told;
+  std::vector<std::string> stores;
+  // What the avatar said, one entry per avatar shown with a line, in order.
+  std::vector<std::string> told;
+  uint64_t toldSerial = 0;
+
+  // Steps the clock in short strides, noting each line the avatar comes to say.
+  void advance(int64_t ms) {
+    constexpr int64_t kStride = 50;
+    for (int64_t done = 0; done < ms || done == 0; done += kStride) {
+      LevelGame::advance(std::min(kStride, ms - done));
+      AvatarShow& a = app().avatarShow();
+      if (a.shown() && !a.line().empty() && a.serial() != toldSerial) {
+        toldSerial = a.serial();
+        told.push_back(a.line());
+      }
+      if (ms == 0) break;
+    }
+  }
 
   engine::Group& view() { return scene()->view(); }
   engine::Group& button(const char* name) {
@@ -234,6 +250,7 @@ TEST_P(Compass, TurnsEveryPlacedPinTowardsTheTargetOncePerPin) {
                 0.5);
   }
   EXPECT_EQ(g.wallet().hintCompass, before - 1);
+  g.advance(LevelHints::kTellSayMs);
   EXPECT_EQ(g.told, std::vector<std::string>{LevelHints::kCompassLine});
 
   // Once used, it needs a new pin before it may point again.
@@ -293,11 +310,12 @@ TEST(Radar, LightsADiscAroundTheRadarPointInThePictureGroupThenLetsGo) {
   EXPECT_DOUBLE_EQ(shade->iris().aspect, w / h);
   EXPECT_DOUBLE_EQ(shade->iris().radius, 1);
   EXPECT_TRUE(g.dimmed("hintRadar"));
-  EXPECT_EQ(g.told, std::vector<std::string>{LevelHints::kRadarLine});
 
   g.advance(LevelHints::kRadarNarrowMs + LevelHints::kRadarSoftenMs + 50);
   EXPECT_NEAR(shade->iris().radius * w, kRad.opening * f * screenW, 1e-9);
   EXPECT_NEAR(shade->iris().softness, LevelHints::kShadeSoftnessEnd, 1e-9);
+  g.advance(LevelHints::kTellSayMs);  // the first radar holds long enough to be explained
+  EXPECT_EQ(g.told, std::vector<std::string>{LevelHints::kRadarLine});
   // Not twice while the shade is shown.
   const int64_t credits = g.wallet().hintRadar;
   g.press("hintRadar");
