@@ -207,6 +207,7 @@ void App::buildAvatar() {
       .storage = engine_.storage(),
       .appConfiguration = *app_configuration_,
       .analytics = *comm_analytics_,
+      .useBuiltInAddress = !engine_.config().headless,
   });
   avatarShow_ = std::make_unique<AvatarShow>(AvatarServices{
       .stage = engine_.stage(),

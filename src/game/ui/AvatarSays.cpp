@@ -95,9 +95,19 @@ void AvatarSays::readStored() {
   if (!record_) engine::logLine(kTag, "the stored lines are unusable: " + why);
 }
 
+std::optional<std::string> AvatarSays::link() const {
+  const AppConfiguration& config = services_.appConfiguration;
+  std::string link = config.getText(AppConfiguration::avatarSaysLink);
+  if (link == kNoLink || link.empty()) return std::nullopt;
+  if (!services_.useBuiltInAddress) {
+    const nlohmann::json builtIn = config.defaultOf(AppConfiguration::avatarSaysLink);
+    if (builtIn.is_string() && builtIn.get<std::string>() == link) return std::nullopt;
+  }
+  return link;
+}
+
 std::optional<AvatarLines> AvatarSays::getAvatarSays() {
-  if (services_.appConfiguration.getText(AppConfiguration::avatarSaysLink) == kNoLink)
-    return std::nullopt;
+  if (!link()) return std::nullopt;
   if (!read_) readStored();
   if (record_ && current(*record_)) return record_->lines;
   download();
@@ -115,7 +125,7 @@ void AvatarSays::download() {
   downloading_ = true;
   services_.analytics.report(kCategory, kAction, "start");
   engine::HttpRequest req;
-  req.url = services_.appConfiguration.getText(AppConfiguration::avatarSaysLink);
+  req.url = *link();
   req.toFile = *target;
   req.maxBytes = kCap;
   services_.http.request(

@@ -39,6 +39,9 @@ struct AvatarSaysServices {
   engine::Storage& storage;
   const AppConfiguration& appConfiguration;
   CommAnalytics& analytics;
+  // Headless runs are tests and scripts: they download only from an address they were given,
+  // never from the build's own.
+  bool useBuiltInAddress = true;
 };
 
 class AvatarSays {
@@ -65,6 +68,8 @@ class AvatarSays {
   // The downloaded lines at hand (current or stale), or nothing. Starts a download when the
   // stored set is missing or older than the configuration asks, unless one is under way.
   std::optional<AvatarLines> getAvatarSays();
+  // Whether remote lines are in use at all (the address is not "xxx").
+  bool enabled() const { return link().has_value(); }
 
   // The record a scrambled text holds; nothing, with the reason in `why`, when it does not
   // unscramble to a JSON object within the cap or does not have the record's shape.
@@ -75,6 +80,8 @@ class AvatarSays {
   const std::optional<AvatarSaysRecord>& record() const { return record_; }
 
  private:
+  // Where the lines come from; nothing when no remote lines are used.
+  std::optional<std::string> link() const;
   bool current(const AvatarSaysRecord& r) const;
   void readStored();
   void download();

@@ -145,7 +145,8 @@ void AvatarShow::remove() {
   scope_.reset();
   services_.transitions.cancelObject(*group_);
   if (bubble_) services_.transitions.cancelObject(*bubble_);
-  group_->removeSelf();
+  // An avatar whose parent went with its scene is removed already, and its parent is gone.
+  if (!group_->isRemoved()) group_->removeSelf();
   group_.reset();
   avatar_.reset();
   sprite_.reset();
@@ -307,7 +308,12 @@ void AvatarShow::putText(const std::string& text, int64_t delay, bool continued)
       {.angle = 10, .count = 2, .time = 50, .delay = delay, .angleStep = -2, .timeStep = -10});
 }
 
+void AvatarShow::dropIfGone() {
+  if (group_ && group_->isRemoved()) remove();
+}
+
 void AvatarShow::saySomething(const std::string& text, int64_t delay, bool continued) {
+  dropIfGone();
   if (!group_) return;
   if (bubble_->alpha() >= 1) {
     services_.transitions.cancelObject(*bubble_);
@@ -347,7 +353,8 @@ void AvatarShow::sayTemp(engine::Group* parent, int temp, AvatarSayOptions o) {
 }
 
 void AvatarShow::hide(bool immediate, int64_t delay) {
-  if (!group_) return;
+  dropIfGone();
+  if (!group_ || leaving_) return;  // one way out
   services_.timers.cancel(hideTimer_);
   hideTimer_ = {};
   if (!immediate && bubble_->alpha() > 0.2) {
@@ -380,6 +387,7 @@ void AvatarShow::hide(bool immediate, int64_t delay) {
 }
 
 void AvatarShow::toFront() {
+  dropIfGone();
   if (group_) group_->toFront();
 }
 

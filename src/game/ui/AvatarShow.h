@@ -123,7 +123,7 @@ class AvatarShow {
   void clear();
 
   // What is on screen, for the driver and tests.
-  bool shown() const { return group_ != nullptr; }
+  bool shown() const { return group_ != nullptr && !group_->isRemoved(); }
   bool leaving() const { return leaving_; }
   int expression() const { return exp_; }
   const std::string& line() const { return line_; }
@@ -136,6 +136,8 @@ class AvatarShow {
 
  private:
   void remove();
+  // Forgets an avatar that went with its parent.
+  void dropIfGone();
   void placeBubble(int quoteSize);
   void putText(const std::string& text, int64_t delay, bool continued);
   int fittingQuote(const std::string& text, int from) const;

@@ -314,8 +314,6 @@ TEST(Radar, LightsADiscAroundTheRadarPointInThePictureGroupThenLetsGo) {
   g.advance(LevelHints::kRadarNarrowMs + LevelHints::kRadarSoftenMs + 50);
   EXPECT_NEAR(shade->iris().radius * w, kRad.opening * f * screenW, 1e-9);
   EXPECT_NEAR(shade->iris().softness, LevelHints::kShadeSoftnessEnd, 1e-9);
-  g.advance(LevelHints::kTellSayMs);  // the first radar holds long enough to be explained
-  EXPECT_EQ(g.told, std::vector<std::string>{LevelHints::kRadarLine});
   // Not twice while the shade is shown.
   const int64_t credits = g.wallet().hintRadar;
   g.press("hintRadar");
@@ -327,6 +325,7 @@ TEST(Radar, LightsADiscAroundTheRadarPointInThePictureGroupThenLetsGo) {
             LevelHints::kRadarSoftenMs);
   EXPECT_TRUE(LevelGame::heard(g.sounds(), Sounds::hintZoomOut));
   EXPECT_FALSE(shade->isRemoved());
+  EXPECT_EQ(g.told, std::vector<std::string>{LevelHints::kRadarLine});
   g.advance(LevelHints::kRadarWidenMs + 50);
   EXPECT_TRUE(shade->isRemoved());
   EXPECT_FALSE(g.dimmed("hintRadar"));
@@ -381,6 +380,7 @@ INSTANTIATE_TEST_SUITE_P(Decoys, OneOfThree, ::testing::Values(2, 3));
 
 TEST(OneOfThreeConfirm, TheRightSuggestionSolvesTheLevelWithoutAPin) {
   HintsGame g(withHints(3));
+  g.hintsExplainedAlready();
   const double f = g.fit();
   const int64_t pins = g.pins();
   const int64_t used = g.app().appSettings().getInt(AppSettings::usedPins);
