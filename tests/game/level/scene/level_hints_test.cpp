@@ -435,5 +435,90 @@ TEST(EmptyHintsTip, IsToldAtTheFirstTwoQuestionsWithAKindAtNone) {
   EXPECT_EQ(g.app().appSettings().get(AppSettings::hintUseExplain)[3], 2);
 }
 
+// ---- the avatar's explanations, marked once they were really said
+
+namespace explain {
+
+// Uses each hint once on the open question, waiting each time for what the avatar says.
+void useEveryHint(HintsGame& g) {
+  g.press("hintThree");
+  g.advance(LevelHints::kTellSayMs + 100);
+  g.press("hintRadar");
+  g.advance(LevelHints::kTellSayMs + 100);
+  g.placePin({-300, -300});  // clear of the avatar at the lower right
+  g.advance(2000);
+  g.press("hintCompass");
+  g.advance(LevelHints::kTellSayMs + 100);
+}
+
+void restartAndOpen(HintsGame& g) {
+  g.restart();
+  g.toldSerial = 0;
+  g.openLevel();
+  g.advance(2000);
+}
+
+const std::vector<std::string> kEveryLine = {LevelHints::kThreeLine, LevelHints::kRadarLine,
+                                             LevelHints::kCompassLine};
+
+}  // namespace explain
+
+TEST(HintExplanation, EachHintIsExplainedOnItsFirstUseAndNeverAgainAfterARestart) {
+  HintsGame g(withHints(3));
+  explain::useEveryHint(g);
+  EXPECT_EQ(g.told, explain::kEveryLine);
+  EXPECT_EQ(g.app().appSettings().get(AppSettings::hintUseExplain), json({true, true, true, 0}));
+
+  explain::restartAndOpen(g);
+  g.told.clear();
+  explain::useEveryHint(g);
+  EXPECT_TRUE(g.told.empty());
+}
+
+TEST(HintExplanation, AnExplanationTappedAwayBeforeItsLineIsGivenAgainNextTime) {
+  HintsGame g(withHints(0));
+  g.press("hintRadar");
+  g.advance(LevelHints::kTellSayMs - 100);  // coming in, its line still to come
+  ASSERT_TRUE(g.app().avatarShow().shown());
+  // On the part of it already on the screen.
+  const engine::Rect b = g.app().avatarShow().group()->contentBounds();
+  g.tapAt({(b.x + g.engine().stage().contentWidth()) / 2, b.y + b.h / 2});
+  g.advance(3000);
+  EXPECT_TRUE(g.told.empty());
+  EXPECT_FALSE(g.app().avatarShow().shown());
+  EXPECT_EQ(g.app().appSettings().get(AppSettings::hintUseExplain)[1], false);
+
+  explain::restartAndOpen(g);
+  g.press("hintRadar");
+  g.advance(LevelHints::kTellSayMs + 100);
+  EXPECT_EQ(g.told, std::vector<std::string>{LevelHints::kRadarLine});
+  EXPECT_EQ(g.app().appSettings().get(AppSettings::hintUseExplain)[1], true);
+}
+
+TEST(HintExplanation, MarksStoredBeforeTheyMeantAShownLineAreForgivenOnceThenKept) {
+  HintsGame g(withHints(3));
+  // A store of an earlier version: every mark set, though nothing was ever shown.
+  AppSettings& settings = g.app().appSettings();
+  settings.set(AppSettings::hintUseExplain, json({true, true, true, 2}));
+  settings.set(AppSettings::hintUseExplainShown, false);
+  g.app().coinsManager().update(Change{.hintCompass = -g.wallet().hintCompass});
+
+  explain::restartAndOpen(g);
+  // The empty-hints tip at the question, then each hint's line at its first use.
+  EXPECT_EQ(g.told, std::vector<std::string>{LevelHints::kEmptyTip});
+  g.told.clear();
+  g.app().coinsManager().update(Change{.hintCompass = 3});
+  explain::useEveryHint(g);
+  EXPECT_EQ(g.told, explain::kEveryLine);
+  EXPECT_EQ(g.app().appSettings().get(AppSettings::hintUseExplain), json({true, true, true, 1}));
+  EXPECT_EQ(g.app().appSettings().get(AppSettings::hintUseExplainShown), true);
+
+  // From now on the marks are real: nothing is told again, the tip but once more.
+  explain::restartAndOpen(g);
+  g.told.clear();
+  explain::useEveryHint(g);
+  EXPECT_TRUE(g.told.empty());
+}
+
 }  // namespace
 }  // namespace tarvok::game::leveltest
