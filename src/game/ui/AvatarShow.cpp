@@ -241,7 +241,7 @@ void AvatarShow::placeBubble(int quoteSize) {
   if (hasCont_) {
     cont_ = bubble_->add<engine::Image>(services_.assets, "res/avatar/qoute_cont.png");
     cont_->setName("avatarCont");
-    cont_->setPosition(-0.55 * bw, 0.3 * bh);
+    cont_->setPosition(-0.55 * bw, kContY * bh);
     cont_->setVisible(false);
   }
   engine::TextStyle style;
@@ -265,7 +265,7 @@ void AvatarShow::placeBubble(int quoteSize) {
   bubble_->setPosition(x, oy * h + bh * scale_);
 }
 
-int AvatarShow::fittingQuote(const std::string& text, int from) const {
+int AvatarShow::fittingQuote(const std::string& text, int from, bool continued) const {
   // The smallest bubble from the asked size on that holds the whole line.
   int chosen = from;
   for (int size : kQuoteSizes) {
@@ -281,18 +281,20 @@ int AvatarShow::fittingQuote(const std::string& text, int from) const {
     style.size = kTextSize;
     style.wrapWidth = kTextShare * image.w;
     const engine::Size measured = services_.assets.measureText(style);
-    if (measured.h <= kBodyShare * image.h && measured.w <= kTextShare * image.w) break;
+    const double room = kBodyShare * image.h - (continued && cont_ ? cont_->height() : 0);
+    if (measured.h <= room && measured.w <= kTextShare * image.w) break;
   }
   return chosen;
 }
 
 void AvatarShow::putText(const std::string& text, int64_t delay, bool continued) {
-  const int size = fittingQuote(text, quoteSize_);
+  const int size = fittingQuote(text, quoteSize_, continued);
   if (size != quoteSize_) placeBubble(size);
   line_ = text;
   text_->setText(text);
   const double contH = cont_ ? cont_->height() : 0;
-  text_->setY(continued ? -0.5 * contH : 0);
+  const double middle = kBodyMiddle * bubbleImage_->height();
+  text_->setY(continued ? middle - 0.5 * contH : middle);
   if (cont_) cont_->setVisible(continued);
   if (continued && !cont_) engine::logLine(kTag, "a continued line on an avatar without its mark");
   const double dscale = deviceScale(services_.stage.contentWidth());

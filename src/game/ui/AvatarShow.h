@@ -96,10 +96,14 @@ class AvatarShow {
   static constexpr double kHiddenBubbleScale = 0.01;
   static constexpr double kTextSize = 26;
   static constexpr const char* kTextFont = "DroidArabicKufi-Bold";
-  static constexpr double kTextShare = 0.8;   // of the bubble's width
-  static constexpr double kTextX = -0.55;     // of the bubble's width, from its right edge
-  static constexpr double kBodyShare = 0.62;  // of the bubble's height the text may fill
-  static constexpr double kEdgeMargin = 8;    // the bubble keeps this clear of the left edge
+  static constexpr double kTextShare = 0.8;  // of the bubble's width
+  static constexpr double kTextX = -0.55;    // of the bubble's width, from its right edge
+  // The bubble's body, above its tail: its middle (from the picture's middle) and the share
+  // of the picture's height a line may fill; the continuation mark sits low in the body.
+  static constexpr double kBodyMiddle = -0.11;
+  static constexpr double kBodyShare = 0.6;
+  static constexpr double kContY = 0.16;
+  static constexpr double kEdgeMargin = 8;  // the bubble keeps this clear of the left edge
   static constexpr std::array<int, 5> kQuoteSizes = {2, 3, 4, 6, 7};
 
   explicit AvatarShow(const AvatarServices& services);
@@ -140,7 +144,7 @@ class AvatarShow {
   void dropIfGone();
   void placeBubble(int quoteSize);
   void putText(const std::string& text, int64_t delay, bool continued);
-  int fittingQuote(const std::string& text, int from) const;
+  int fittingQuote(const std::string& text, int from, bool continued) const;
 
   AvatarServices services_;
   std::optional<AvatarLines> lines_;
