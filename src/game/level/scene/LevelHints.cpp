@@ -18,6 +18,7 @@
 #include "game/level/widgets/MarkerServices.h"
 #include "game/level/widgets/pinLocator.h"
 #include "game/level/widgets/placedPin.h"
+#include "game/persistence/JsonValue.h"
 #include "game/persistence/app_settings.h"
 #include "game/services/comm_analytics.h"
 #include "game/ui/AvatarShow.h"
@@ -156,6 +157,8 @@ PicturePoint LevelHints::target() const {
 }
 
 void LevelHints::useCompass() {
+  // The credit spent and what the hint marks are written together.
+  IoUtils::Transaction tx(services_.appSettings.io());
   if (services_.coinsManager.resources().hintCompass <= 0) {
     askForCredits("hintCompass");
     return;
@@ -176,6 +179,8 @@ void LevelHints::useCompass() {
 }
 
 void LevelHints::useRadar() {
+  // The credit spent and what the hint marks are written together.
+  IoUtils::Transaction tx(services_.appSettings.io());
   if (services_.coinsManager.resources().hintRadar <= 0) {
     askForCredits("hintRadar");
     return;
@@ -254,6 +259,8 @@ void LevelHints::activateRadar() {
 }
 
 void LevelHints::useOneOfThree() {
+  // The credit spent and what the hint marks are written together.
+  IoUtils::Transaction tx(services_.appSettings.io());
   if (services_.coinsManager.resources().hintThree <= 0) {
     askForCredits("hintThree");
     return;
@@ -376,7 +383,7 @@ void LevelHints::emptyHintsTip() {
   if (r.hintCompass != 0 && r.hintThree != 0 && r.hintRadar != 0) return;
   const nlohmann::json state = explainState(services_.appSettings);
   const auto count = [](const nlohmann::json& s) {
-    return s[kTipCount].is_number_integer() ? s[kTipCount].get<int64_t>() : int64_t{0};
+    return json_value::integerIn(s[kTipCount], 0, kEmptyTipTimes).value_or(0);
   };
   if (count(state) >= kEmptyTipTimes) return;
   tell(kEmptyTip, kEmptyTipQuote, [this, count] {
