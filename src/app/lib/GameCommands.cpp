@@ -12,6 +12,7 @@
 #include "game/rewards/scene_wheel.h"
 #include "game/shell/App.h"
 #include "game/time/NetworkClock.h"
+#include "game/ui/AvatarShow.h"
 #include "game/wallet/coinsManager.h"
 
 namespace tarvok::app {
@@ -61,6 +62,12 @@ void describeGame(engine::Engine& engine, game::App& app, nlohmann::json& state)
   state["wallet"] = app.coinsManager().resources().toJson();
   state["clockSynced"] = app.networkClock().isSynced();
   state["catalogue"] = {{"records", app.catalogue().size()}};
+  const game::AvatarShow& avatar = app.avatarShow();
+  state["avatar"] = {{"shown", avatar.shown()},
+                     {"leaving", avatar.leaving()},
+                     {"expression", avatar.shown() ? nlohmann::json(avatar.expression()) : nullptr},
+                     {"line", avatar.shown() ? nlohmann::json(avatar.line()) : nullptr},
+                     {"quoteSize", avatar.shown() ? nlohmann::json(avatar.quoteSize()) : nullptr}};
   if (const auto* wheel =
           dynamic_cast<const game::SceneWheel*>(engine.scenes().find(game::SceneWheel::kName))) {
     state["wheel"] = {{"lastSlot", wheel->lastSlot()},

@@ -55,6 +55,7 @@ AppSettings::AppSettings(IoUtils& io) : store_(io, kFileName) {
       {achPuzzTypeCards, json::array()},
       {hintExpShow, 0},
       {hintUseExplain, json::array({false, false, false, 0})},
+      {hintUseExplainShown, false},
       {parseUploadCount, 0},
       {rankNum, 0},
       {rankOnLevel, -10},

@@ -61,6 +61,9 @@ class AppSettings {
   static constexpr const char* achPuzzTypeCards = "achPuzzTypeCards";
   static constexpr const char* hintExpShow = "hintExpShow";
   static constexpr const char* hintUseExplain = "hintUseExplain";
+  // Set once the marks of hintUseExplain are written only when the avatar has said its line.
+  // Marks stored before then were written while nothing showed them: they are forgiven once.
+  static constexpr const char* hintUseExplainShown = "hintUseExplainShown";
   static constexpr const char* parseUploadEntry = "parseUploadEntry";
   static constexpr const char* parseUploadCount = "parseUploadCount";
   static constexpr const char* rankNum = "rankNum";

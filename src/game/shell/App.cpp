@@ -44,6 +44,8 @@
 #include "game/social/shareDialog.h"
 #include "game/time/NetworkClock.h"
 #include "game/time/upTime.h"
+#include "game/ui/AvatarSays.h"
+#include "game/ui/AvatarShow.h"
 #include "game/ui/Sounds.h"
 #include "game/ui/Toast.h"
 #include "game/ui/imageUtil.h"
@@ -109,6 +111,7 @@ void App::buildModules() {
   buildWallet();         // 9. the wallet
   buildClocks();         // 10. the network clock and the up-time account
   connectUiKit();        // the kit's reach into the configuration, files, system and sharing
+  buildAvatar();         // the avatar; its lines are settled the first time it shows
   buildNotifications();  // 11. notifications; the push service starts with the first scene
   buildLevels();         // pin regeneration, the catalogue and the level order
   buildDailyModules();   // the daily checks, the reminders and the video reward
@@ -209,6 +212,28 @@ void App::connectUiKit() {
                    .shareTargets = shareTargets_.get()});
   networkClock_->sync();
   upTime_->sync();
+}
+
+void App::buildAvatar() {
+  avatarSays_ = std::make_unique<AvatarSays>(AvatarSaysServices{
+      .http = engine_.http(),
+      .storage = engine_.storage(),
+      .appConfiguration = *app_configuration_,
+      .analytics = *comm_analytics_,
+      .useBuiltInAddress = !engine_.config().headless,
+  });
+  avatarShow_ = std::make_unique<AvatarShow>(AvatarServices{
+      .stage = engine_.stage(),
+      .assets = engine_.assets(),
+      .transitions = engine_.transitions(),
+      .timers = engine_.timers(),
+      .sounds = *sounds_,
+      .utils = *utils_,
+      .random = random_,
+      .appConfiguration = *app_configuration_,
+      .avatarSays = *avatarSays_,
+      .commDevice = *comm_device_,
+  });
 }
 
 void App::buildNotifications() {
@@ -487,6 +512,7 @@ void App::registerScenes() {
       .crashReport = *crash_report_,
       .levelScores = *levelScores_,
       .notifications = *notifications_handler_,
+      .avatar = *avatarShow_,
       .hooks = levelHooks_,
       .parts = {},
   });

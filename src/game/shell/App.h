@@ -57,6 +57,8 @@ class LevelsAchieve;
 class GcSignIn;
 class LevelScores;
 class Coupons;
+class AvatarSays;
+class AvatarShow;
 class GameShare;
 class Ads;
 struct ShareDialogServices;
@@ -104,6 +106,9 @@ class App {
   UtilsWidget& utilsWidget() { return *utils_widget_; }
   Popup& popup() { return *popup_; }
   Toast& toast() { return *toast_; }
+  // The avatar, one for the run, and the downloaded lines it may use.
+  AvatarShow& avatarShow() { return *avatarShow_; }
+  AvatarSays& avatarSays() { return *avatarSays_; }
   // Test hook: the process ends (SIGKILL, no clean-up) at `step` of the next update written
   // to more than one store: "journal" once its journal is written, or a store's name once
   // that store is written.
@@ -147,6 +152,7 @@ class App {
   void buildWallet();
   void buildClocks();
   void connectUiKit();
+  void buildAvatar();
   void buildNotifications();
   void buildLevels();
   void buildDailyModules();
@@ -200,6 +206,8 @@ class App {
   std::unique_ptr<UtilsWidget> utils_widget_;
   std::unique_ptr<Popup> popup_;
   std::unique_ptr<Toast> toast_;
+  std::unique_ptr<AvatarSays> avatarSays_;
+  std::unique_ptr<AvatarShow> avatarShow_;
   std::unique_ptr<InstalledShareTargets> shareTargets_;
   std::unique_ptr<CommGGGameCenter> gameCenter_;
   std::unique_ptr<Aches> aches_;

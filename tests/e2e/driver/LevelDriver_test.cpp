@@ -32,6 +32,33 @@ struct LevelDriver {
   }
 };
 
+TEST(LevelDriver, StateTellsWhatTheAvatarShowsAndSays) {
+  LevelDriver g;
+  g.openLevel();
+  json s = g.state();
+  EXPECT_FALSE(s["avatar"]["shown"].get<bool>());
+  EXPECT_TRUE(s["avatar"]["line"].is_null());
+  // A wrong pin lets the compass point; its first use is explained.
+  const json a = g.answer();
+  ASSERT_TRUE(g.tapPicture(a["x"].get<double>() - 250, a["y"].get<double>()).value("ok", false));
+  g.advance(600);
+  ASSERT_TRUE(g.tapOn("pinConfirm").value("ok", false));
+  g.advance(2000);
+  ASSERT_TRUE(g.tapOn("hintCompass").value("ok", false));
+  g.advance(1000);
+  s = g.state()["avatar"];
+  EXPECT_TRUE(s["shown"].get<bool>());
+  EXPECT_EQ(s["expression"], 9);  // telling
+  EXPECT_EQ(s["line"], "");       // its line comes once it is in
+  g.advance(1000);
+  s = g.state()["avatar"];
+  EXPECT_EQ(s["line"], "الدبابيس تشير الى منطقة الجواب الصحيح");
+  EXPECT_EQ(s["quoteSize"], 2);
+  EXPECT_FALSE(s["leaving"].get<bool>());
+  g.advance(6000);
+  EXPECT_FALSE(g.state()["avatar"]["shown"].get<bool>());
+}
+
 TEST(LevelDriver, TheCandidatesPartsAndWhatStateTellsOfTheScene) {
   LevelDriver g;
   g.openLevel();

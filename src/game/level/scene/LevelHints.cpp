@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "engine/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Timers.h"
 #include "engine/display/Image.h"
 #include "engine/display/Shapes.h"
 #include "engine/tween/Transitions.h"
@@ -19,6 +21,7 @@
 #include "game/persistence/JsonValue.h"
 #include "game/persistence/app_settings.h"
 #include "game/services/comm_analytics.h"
+#include "game/ui/AvatarShow.h"
 #include "game/ui/Sounds.h"
 #include "game/ui/utils.h"
 #include "game/wallet/coinsManager.h"
@@ -62,6 +65,7 @@ LevelHints::LevelHints(LevelServices& services, SceneLevel& scene, engine::Group
       hooks_(services.hooks),
       scene_(scene),
       sceneOwner_(scene.owner()) {
+  forgiveUnshownMarks();
   const Resources r = services_.coinsManager.resources();
   auto make = [&](const char* icon, const char* name, int64_t count, void (LevelHints::*use)(),
                   int slot) {
@@ -171,7 +175,7 @@ void LevelHints::useCompass() {
   services_.coinsManager.update(Change{.hintCompass = -1});
   services_.sounds.play(Sounds::hintCompass);
   services_.analytics.reportOnce("H-Comp");
-  if (firstUse(kCompassFlag)) explain(kCompassLine);
+  if (!explained(kCompassFlag)) explain(kCompassFlag, kCompassLine);
 }
 
 void LevelHints::useRadar() {
@@ -193,9 +197,9 @@ void LevelHints::activateRadar() {
   const RadarHint rad = *scene_.puzzle()->rad;
   radar_->setEnabled(false);
   int64_t hold = kRadarHoldMs;
-  if (firstUse(kRadarFlag)) {
+  if (!explained(kRadarFlag)) {
     hold = kRadarFirstHoldMs;
-    explain(kRadarLine);
+    explain(kRadarFlag, kRadarLine);
   }
 
   // The shade lives in the picture group, so the lit disc zooms and pans with the picture, and
@@ -263,7 +267,7 @@ void LevelHints::useOneOfThree() {
   }
   QuestionPicture* picture = scene_.picture();
   if (!picture || !scene_.puzzle()) return;
-  if (firstUse(kThreeFlag)) explain(kThreeLine);
+  if (!explained(kThreeFlag)) explain(kThreeFlag, kThreeLine);
   three_->setEnabled(false);
   services_.coinsManager.update(Change{.hintThree = -1});
 
@@ -316,17 +320,54 @@ void LevelHints::onSuggestionConfirmed(PinLocator& suggestion) {
   if (!r.correct) storeSuggestions();
 }
 
-bool LevelHints::firstUse(size_t flag) {
-  AppSettings& settings = services_.appSettings;
-  nlohmann::json state = explainState(settings);
-  if (state[flag].is_boolean() && state[flag].get<bool>()) return false;
-  state[flag] = true;
-  settings.set(AppSettings::hintUseExplain, std::move(state));
-  return true;
+bool LevelHints::explained(size_t flag) const {
+  const nlohmann::json state = explainState(services_.appSettings);
+  return state[flag].is_boolean() && state[flag].get<bool>();
 }
 
-void LevelHints::explain(const char* line) {
-  if (hooks_.hintTell) hooks_.hintTell(scene_, line, std::nullopt);
+void LevelHints::explain(size_t flag, const char* line) {
+  tell(line, AvatarOptions{}.quoteSize, [this, flag] {
+    AppSettings& settings = services_.appSettings;
+    nlohmann::json state = explainState(settings);
+    state[flag] = true;
+    settings.set(AppSettings::hintUseExplain, std::move(state));
+  });
+}
+
+void LevelHints::tell(const char* line, int quoteSize, std::function<void()> said) {
+  AvatarShow& avatar = services_.avatar;
+  AvatarOptions o;
+  o.parent = &scene_.view();
+  o.exp = AvatarShow::TELLING;
+  o.delay = kTellInMs;
+  o.hideAfter = kTellHideMs;
+  o.quoteSize = quoteSize;
+  o.onTapped = [&avatar] { avatar.hide(); };
+  avatar.show(std::move(o));
+  if (!avatar.shown()) return;
+  const uint64_t serial = avatar.serial();
+  engine_.timers().after(
+      kTellSayMs,
+      [this, serial, line, said = std::move(said)] {
+        AvatarShow& a = services_.avatar;
+        if (a.serial() != serial || !a.shown() || a.leaving()) return;
+        a.saySomething(line);
+        said();
+      },
+      sceneOwner_);
+}
+
+void LevelHints::forgiveUnshownMarks() {
+  AppSettings& settings = services_.appSettings;
+  const nlohmann::json real = settings.get(AppSettings::hintUseExplainShown);
+  if (real.is_boolean() && real.get<bool>()) return;
+  const nlohmann::json state = explainState(settings);
+  const nlohmann::json fresh = nlohmann::json::array({false, false, false, 0});
+  if (state != fresh) {
+    engine::logLine("hints", "the hint explanations stored before they could show are forgiven");
+    settings.set(AppSettings::hintUseExplain, fresh);
+  }
+  settings.set(AppSettings::hintUseExplainShown, true);
 }
 
 void LevelHints::askForCredits(const char* kind) {
@@ -340,13 +381,17 @@ void LevelHints::askForCredits(const char* kind) {
 void LevelHints::emptyHintsTip() {
   const Resources r = services_.coinsManager.resources();
   if (r.hintCompass != 0 && r.hintThree != 0 && r.hintRadar != 0) return;
-  AppSettings& settings = services_.appSettings;
-  nlohmann::json state = explainState(settings);
-  const int64_t shown = json_value::integerIn(state[kTipCount], 0, kEmptyTipTimes).value_or(0);
-  if (shown >= kEmptyTipTimes) return;
-  state[kTipCount] = shown + 1;
-  settings.set(AppSettings::hintUseExplain, std::move(state));
-  if (hooks_.hintTell) hooks_.hintTell(scene_, kEmptyTip, kEmptyTipQuote);
+  const nlohmann::json state = explainState(services_.appSettings);
+  const auto count = [](const nlohmann::json& s) {
+    return json_value::integerIn(s[kTipCount], 0, kEmptyTipTimes).value_or(0);
+  };
+  if (count(state) >= kEmptyTipTimes) return;
+  tell(kEmptyTip, kEmptyTipQuote, [this, count] {
+    AppSettings& settings = services_.appSettings;
+    nlohmann::json now = explainState(settings);
+    now[kTipCount] = count(now) + 1;
+    settings.set(AppSettings::hintUseExplain, std::move(now));
+  });
 }
 
 }  // namespace tarvok::game

@@ -5,6 +5,7 @@
 // but for a lit disc holding the answer, one-of-three offers the answer among decoys as free
 // suggestions. One LevelHints belongs to one visit of the level scene.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,6 +49,10 @@ class LevelHints {
   static constexpr const char* kEmptyTip = "نفذت المساعدات؟!\nاضغط على المساعدة وسيتم تجديدها...";
   static constexpr int kEmptyTipQuote = 4;
   static constexpr int64_t kEmptyTipTimes = 2;
+  // The avatar that explains: in after 700 ms, the line at 1500 ms, away after 5000 ms.
+  static constexpr int64_t kTellInMs = 700;
+  static constexpr int64_t kTellSayMs = 1500;
+  static constexpr int64_t kTellHideMs = 5000;
 
   static constexpr int64_t kCompassTurnMs = 500;
   static constexpr int64_t kRadarHoldMs = 3000;
@@ -84,9 +89,15 @@ class LevelHints {
   const std::vector<std::shared_ptr<PinLocator>>& suggestions() const { return suggestions_; }
 
  private:
-  // Marks the hint explained (flag index in hintUseExplain); true the first time.
-  bool firstUse(size_t flag);
-  void explain(const char* line);
+  // Whether the hint (flag index in hintUseExplain) was explained already.
+  bool explained(size_t flag) const;
+  // The avatar explains the hint; its mark is written once the line is said.
+  void explain(size_t flag, const char* line);
+  // The telling avatar says the line; `said` runs when it has, and not when the avatar went
+  // first (tapped away, replaced, or the scene left).
+  void tell(const char* line, int quoteSize, std::function<void()> said);
+  // Marks stored before marks meant a shown line are forgiven, once in the game's life.
+  void forgiveUnshownMarks();
   void askForCredits(const char* kind);
   void onSuggestionConfirmed(PinLocator& suggestion);
   // The suggestions at picture points, appearing one after the other.

@@ -60,14 +60,10 @@ struct LevelHooks {
   std::function<void(SceneLevel& scene, double height, double y)> showHouseBanner;
   std::function<void()> hideHouseBanner;
 
-  // ---- the get-hints dialog and the avatar's lines about the hints
+  // ---- the get-hints dialog
   // A hint tapped with no credit left: the get-hints dialog, every offer, looking for that
   // kind ("hintCompass", "hintRadar", "hintThree"). No hook: nothing.
   std::function<void(SceneLevel& scene, const std::string& lookfor)> hintsStore;
-  // The avatar tells the player a line about the hints (a first use, or that they ran out).
-  // No hook: nothing.
-  std::function<void(SceneLevel& scene, const std::string& line, std::optional<int> quoteSize)>
-      hintTell;
   // The add-pins button: the get-hints dialog for pins.
   std::function<void(SceneLevel& scene)> addPins;
   // The share button of the header: the share-the-question dialog.
@@ -82,8 +78,6 @@ struct LevelHooks {
   // decide, true to swallow it, false to let it pass.
   std::function<std::optional<bool>(engine::Point picturePoint)> tutorialTapFilter;
   std::function<void()> tutorialPinConfirmed;
-  // The scene is leaving: the avatar goes, the tutorial's timers stop.
-  std::function<void()> clearAvatar;
 };
 
 }  // namespace tarvok::game

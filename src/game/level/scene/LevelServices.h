@@ -12,6 +12,7 @@ namespace tarvok::game {
 
 class AppConfiguration;
 class AppSettings;
+class AvatarShow;
 class CommAnalytics;
 class CommDevice;
 class CoinsManager;
@@ -53,6 +54,7 @@ struct LevelServices {
   CrashReport& crashReport;
   LevelScores& levelScores;
   NotificationsHandler& notifications;
+  AvatarShow& avatar;
   // The modules still to come.
   LevelHooks& hooks;
   LevelParts parts;

@@ -30,6 +30,7 @@
 #include "game/services/comm_analytics.h"
 #include "game/services/crash_report.h"
 #include "game/services/notifications_handler.h"
+#include "game/ui/AvatarShow.h"
 #include "game/ui/Sounds.h"
 #include "game/ui/imageUtil.h"
 #include "game/ui/popup.h"
@@ -148,7 +149,7 @@ void SceneLevel::show(engine::Phase phase, const nlohmann::json&) {
 
 void SceneLevel::hide(engine::Phase phase) {
   if (phase == engine::Phase::Will) {
-    if (hooks_.clearAvatar) hooks_.clearAvatar();
+    services_.avatar.clear();
     // A correct pin whose delay had not run out is not recorded: the level comes back.
     engine_.timers().cancel(answerFeedTimer_);
     engine_.timers().cancel(pinPlacingTimer_);
@@ -248,7 +249,7 @@ bool SceneLevel::showQuestion() {
 }
 
 void SceneLevel::cleanQuestion() {
-  if (hooks_.clearAvatar) hooks_.clearAvatar();
+  services_.avatar.hide();
   if (magnifier_) {
     engine::TransitionOptions o;
     o.time = kMagnifierOutMs;

@@ -170,6 +170,13 @@ struct LevelGame {
   int64_t pins() { return app().coinsManager().pins(); }
   int64_t solved() { return app().appSettings().getInt(AppSettings::maxSolvedLevelKey); }
   void setSolved(int level) { app().appSettings().set(AppSettings::maxSolvedLevelKey, level); }
+  // Every hint explained and the empty-hints tip given twice already, for tests whose taps
+  // the explaining avatar would stand in the way of.
+  void hintsExplainedAlready() {
+    app().appSettings().set(AppSettings::hintUseExplain,
+                            nlohmann::json::array({true, true, true, 2}));
+    app().appSettings().set(AppSettings::hintUseExplainShown, true);
+  }
 };
 
 }  // namespace tarvok::game::leveltest

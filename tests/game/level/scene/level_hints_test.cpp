@@ -2,6 +2,7 @@
 // buttons that show the credits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "LevelGame.h"
@@ -12,6 +13,7 @@
 #include "game/level/scene/QuestionPicture.h"
 #include "game/persistence/app_settings.h"
 #include "game/shell/App.h"
+#include "game/ui/AvatarShow.h"
 #include "game/ui/utils.h"
 
 namespace tarvok::game::leveltest {
@@ -49,13 +51,27 @@ struct HintsGame : LevelGame {
     app().levelHooks().hintsStore = [this](SceneLevel&, const std::string& kind) {
       stores.push_back(kind);
     };
-    app().levelHooks().hintTell = [this](SceneLevel&, const std::string& line, std::optional<int>) {
-      told.push_back(line);
-    };
     openLevel();
     advance(2000);
   }
-  std::vector<std::string> stores, told;
+  std::vector<std::string> stores;
+  // What the avatar said, one entry per avatar shown with a line, in order.
+  std::vector<std::string> told;
+  uint64_t toldSerial = 0;
+
+  // Steps the clock in short strides, noting each line the avatar comes to say.
+  void advance(int64_t ms) {
+    constexpr int64_t kStride = 50;
+    for (int64_t done = 0; done < ms || done == 0; done += kStride) {
+      LevelGame::advance(std::min(kStride, ms - done));
+      AvatarShow& a = app().avatarShow();
+      if (a.shown() && !a.line().empty() && a.serial() != toldSerial) {
+        toldSerial = a.serial();
+        told.push_back(a.line());
+      }
+      if (ms == 0) break;
+    }
+  }
 
   engine::Group& view() { return scene()->view(); }
   engine::Group& button(const char* name) {
@@ -234,6 +250,7 @@ TEST_P(Compass, TurnsEveryPlacedPinTowardsTheTargetOncePerPin) {
                 0.5);
   }
   EXPECT_EQ(g.wallet().hintCompass, before - 1);
+  g.advance(LevelHints::kTellSayMs);
   EXPECT_EQ(g.told, std::vector<std::string>{LevelHints::kCompassLine});
 
   // Once used, it needs a new pin before it may point again.
@@ -293,7 +310,6 @@ TEST(Radar, LightsADiscAroundTheRadarPointInThePictureGroupThenLetsGo) {
   EXPECT_DOUBLE_EQ(shade->iris().aspect, w / h);
   EXPECT_DOUBLE_EQ(shade->iris().radius, 1);
   EXPECT_TRUE(g.dimmed("hintRadar"));
-  EXPECT_EQ(g.told, std::vector<std::string>{LevelHints::kRadarLine});
 
   g.advance(LevelHints::kRadarNarrowMs + LevelHints::kRadarSoftenMs + 50);
   EXPECT_NEAR(shade->iris().radius * w, kRad.opening * f * screenW, 1e-9);
@@ -309,6 +325,7 @@ TEST(Radar, LightsADiscAroundTheRadarPointInThePictureGroupThenLetsGo) {
             LevelHints::kRadarSoftenMs);
   EXPECT_TRUE(LevelGame::heard(g.sounds(), Sounds::hintZoomOut));
   EXPECT_FALSE(shade->isRemoved());
+  EXPECT_EQ(g.told, std::vector<std::string>{LevelHints::kRadarLine});
   g.advance(LevelHints::kRadarWidenMs + 50);
   EXPECT_TRUE(shade->isRemoved());
   EXPECT_FALSE(g.dimmed("hintRadar"));
@@ -363,6 +380,7 @@ INSTANTIATE_TEST_SUITE_P(Decoys, OneOfThree, ::testing::Values(2, 3));
 
 TEST(OneOfThreeConfirm, TheRightSuggestionSolvesTheLevelWithoutAPin) {
   HintsGame g(withHints(3));
+  g.hintsExplainedAlready();
   const double f = g.fit();
   const int64_t pins = g.pins();
   const int64_t used = g.app().appSettings().getInt(AppSettings::usedPins);
@@ -415,6 +433,91 @@ TEST(EmptyHintsTip, IsToldAtTheFirstTwoQuestionsWithAKindAtNone) {
   EXPECT_EQ(g.solved(), 3);
   EXPECT_EQ(g.told, (std::vector<std::string>{LevelHints::kEmptyTip, LevelHints::kEmptyTip}));
   EXPECT_EQ(g.app().appSettings().get(AppSettings::hintUseExplain)[3], 2);
+}
+
+// ---- the avatar's explanations, marked once they were really said
+
+namespace explain {
+
+// Uses each hint once on the open question, waiting each time for what the avatar says.
+void useEveryHint(HintsGame& g) {
+  g.press("hintThree");
+  g.advance(LevelHints::kTellSayMs + 100);
+  g.press("hintRadar");
+  g.advance(LevelHints::kTellSayMs + 100);
+  g.placePin({-300, -300});  // clear of the avatar at the lower right
+  g.advance(2000);
+  g.press("hintCompass");
+  g.advance(LevelHints::kTellSayMs + 100);
+}
+
+void restartAndOpen(HintsGame& g) {
+  g.restart();
+  g.toldSerial = 0;
+  g.openLevel();
+  g.advance(2000);
+}
+
+const std::vector<std::string> kEveryLine = {LevelHints::kThreeLine, LevelHints::kRadarLine,
+                                             LevelHints::kCompassLine};
+
+}  // namespace explain
+
+TEST(HintExplanation, EachHintIsExplainedOnItsFirstUseAndNeverAgainAfterARestart) {
+  HintsGame g(withHints(3));
+  explain::useEveryHint(g);
+  EXPECT_EQ(g.told, explain::kEveryLine);
+  EXPECT_EQ(g.app().appSettings().get(AppSettings::hintUseExplain), json({true, true, true, 0}));
+
+  explain::restartAndOpen(g);
+  g.told.clear();
+  explain::useEveryHint(g);
+  EXPECT_TRUE(g.told.empty());
+}
+
+TEST(HintExplanation, AnExplanationTappedAwayBeforeItsLineIsGivenAgainNextTime) {
+  HintsGame g(withHints(0));
+  g.press("hintRadar");
+  g.advance(LevelHints::kTellSayMs - 100);  // coming in, its line still to come
+  ASSERT_TRUE(g.app().avatarShow().shown());
+  // On the part of it already on the screen.
+  const engine::Rect b = g.app().avatarShow().group()->contentBounds();
+  g.tapAt({(b.x + g.engine().stage().contentWidth()) / 2, b.y + b.h / 2});
+  g.advance(3000);
+  EXPECT_TRUE(g.told.empty());
+  EXPECT_FALSE(g.app().avatarShow().shown());
+  EXPECT_EQ(g.app().appSettings().get(AppSettings::hintUseExplain)[1], false);
+
+  explain::restartAndOpen(g);
+  g.press("hintRadar");
+  g.advance(LevelHints::kTellSayMs + 100);
+  EXPECT_EQ(g.told, std::vector<std::string>{LevelHints::kRadarLine});
+  EXPECT_EQ(g.app().appSettings().get(AppSettings::hintUseExplain)[1], true);
+}
+
+TEST(HintExplanation, MarksStoredBeforeTheyMeantAShownLineAreForgivenOnceThenKept) {
+  HintsGame g(withHints(3));
+  // A store of an earlier version: every mark set, though nothing was ever shown.
+  AppSettings& settings = g.app().appSettings();
+  settings.set(AppSettings::hintUseExplain, json({true, true, true, 2}));
+  settings.set(AppSettings::hintUseExplainShown, false);
+  g.app().coinsManager().update(Change{.hintCompass = -g.wallet().hintCompass});
+
+  explain::restartAndOpen(g);
+  // The empty-hints tip at the question, then each hint's line at its first use.
+  EXPECT_EQ(g.told, std::vector<std::string>{LevelHints::kEmptyTip});
+  g.told.clear();
+  g.app().coinsManager().update(Change{.hintCompass = 3});
+  explain::useEveryHint(g);
+  EXPECT_EQ(g.told, explain::kEveryLine);
+  EXPECT_EQ(g.app().appSettings().get(AppSettings::hintUseExplain), json({true, true, true, 1}));
+  EXPECT_EQ(g.app().appSettings().get(AppSettings::hintUseExplainShown), true);
+
+  // From now on the marks are real: nothing is told again, the tip but once more.
+  explain::restartAndOpen(g);
+  g.told.clear();
+  explain::useEveryHint(g);
+  EXPECT_TRUE(g.told.empty());
 }
 
 }  // namespace

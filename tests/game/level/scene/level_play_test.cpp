@@ -228,6 +228,7 @@ TEST(CompassTurn, EachPinTurnsAboutItsTipAndTheHintStaysOffOnceSolved) {
 
 TEST(OneOfThreeSpent, ItsSuggestionsAndSpentStateSurviveLeavingAndRestartsUntilSolved) {
   PlayGame g;
+  g.hintsExplainedAlready();
   g.openAt(4);
   const double f = g.fit();
   const int64_t credits = g.app().coinsManager().resources().hintThree;

@@ -22,6 +22,8 @@
 #include "game/services/notifications_handler.h"
 #include "game/time/NetworkClock.h"
 #include "game/time/upTime.h"
+#include "game/ui/AvatarSays.h"
+#include "game/ui/AvatarShow.h"
 #include "game/ui/imageUtil.h"
 #include "game/ui/popup.h"
 #include "game/ui/utils.h"
@@ -58,6 +60,21 @@ struct Modules {
         aches(gameCenter, io, clock, false),
         scores(aches, gameCenter, config, settings),
         notifications(platform.localNotifications, platform.push, settings, config, device, {}),
+        avatarSays({.http = engine.http(),
+                    .storage = engine.storage(),
+                    .appConfiguration = config,
+                    .analytics = analytics,
+                    .useBuiltInAddress = false}),
+        avatar({.stage = engine.stage(),
+                .assets = engine.assets(),
+                .transitions = engine.transitions(),
+                .timers = engine.timers(),
+                .sounds = sounds,
+                .utils = utils,
+                .random = random,
+                .appConfiguration = config,
+                .avatarSays = avatarSays,
+                .commDevice = device}),
         services{.engine = engine,
                  .commDevice = device,
                  .appConfiguration = config,
@@ -75,6 +92,7 @@ struct Modules {
                  .crashReport = crash,
                  .levelScores = scores,
                  .notifications = notifications,
+                 .avatar = avatar,
                  .hooks = hooks,
                  .parts = {}} {}
   ~Modules() { engine.scenes().destroyAll(); }
@@ -106,6 +124,8 @@ struct Modules {
   Aches aches;
   LevelScores scores;
   NotificationsHandler notifications;
+  AvatarSays avatarSays;
+  AvatarShow avatar;
   LevelHooks hooks;
   LevelServices services;
 };
