@@ -100,8 +100,9 @@ TEST(LevelReports, EachSolveReportsItsLevelAndPuzzleWithThePinsTheFirstLevelIsMa
   HookedGame g("desktop", kLevels);
   g.openLevel();
   std::vector<json> crumbs = g.take("crashLog");
-  ASSERT_EQ(crumbs.size(), 1u);
-  EXPECT_EQ(crumbs[0].value("line", ""), "scene_level did show");
+  ASSERT_EQ(crumbs.size(), 2u);
+  EXPECT_EQ(crumbs[0].value("line", ""), "scene_main_menu did hide");
+  EXPECT_EQ(crumbs[1].value("line", ""), "scene_level did show");
   g.solve();
   g.solve(2);
   const std::vector<json> expected = {
@@ -126,8 +127,9 @@ TEST(LevelReports, EachSolveReportsItsLevelAndPuzzleWithThePinsTheFirstLevelIsMa
   EXPECT_EQ(g.scene()->level(), 1);
   EXPECT_TRUE(levelReports(g.take("analytics")).empty());
   crumbs = g.take("crashLog");
-  ASSERT_EQ(crumbs.size(), 1u);
-  EXPECT_EQ(crumbs[0].value("line", ""), "scene_level did show");
+  ASSERT_EQ(crumbs.size(), 2u);
+  EXPECT_EQ(crumbs[0].value("line", ""), "scene_main_menu did hide");
+  EXPECT_EQ(crumbs[1].value("line", ""), "scene_level did show");
 }
 
 TEST(LevelReports, TheCrashLogSwitchedOffTakesNoBreadcrumb) {
