@@ -265,6 +265,8 @@ void SceneMainMenu::entranceAnim(engine::Group& view) {
     return p;
   };
   auto fire = piece("res/ui/logo_piece_fire.png", "logoFire", pw, ph);
+  // The fire waits unseen until it breaks out (its closed mask would still show a sliver).
+  fire->setVisible(false);
   auto board = piece("res/ui/logo_piece_board.png", "logoBoard", pw, ph);
   auto cracks = piece("res/ui/logo_piece_boardwithcracks.png", "logoCracks", pw, ph);
   cracks->setMask(engine::MaskSpec{kMask, engine::Folder::Resource, 0, 80, 0.01, 0.01});
@@ -332,7 +334,8 @@ void SceneMainMenu::entranceAnim(engine::Group& view) {
   tw.to(*fire, {{"maskScaleY", 4}}, opts(300, 2300, "inQuad"));
   timers.after(
       2300,
-      [this, shadow, light] {
+      [this, shadow, light, fire] {
+        fire->setVisible(true);
         services_.sounds.play(Sounds::entraFlame);
         engine::TransitionOptions out;
         out.time = 200;

@@ -67,11 +67,14 @@ SettingsPanel::SettingsPanel(SettingsPanelServices services, engine::Group& view
   panel_ = Panel::newPanel(engine.stage(), engine.transitions(), ps);
   engine::Group& pv = panel_->view();
   pv.setName("settingsPanel");
+  // Closed, it stays unseen: its background's rim reaches past the panel onto the screen.
+  pv.setVisible(false);
 
-  // 2. The background, a little wider than the push so no gap shows as it springs.
+  // 2. The background starts 23 units off the panel's left edge, so its 23-unit rim lies just
+  // past the rows, over the pushed screen.
   auto bg =
       pv.add<engine::Image>(assets, "res/ui/sett_bg.png", engine::Folder::Resource, kBgWidth, H);
-  bg->setPosition(-kWidth / 2 + kBgWidth / 2 - (kBgWidth - kWidth), 0);
+  bg->setPosition(-kWidth / 2 - kRim + kBgWidth / 2, 0);
   // 3. Content from the panel's top left corner plus 10.
   auto content = pv.add<engine::Group>();
   content->setPosition(-kWidth / 2 + 10, -H / 2);
@@ -196,6 +199,7 @@ void SettingsPanel::showSlidingPanel() {
     hideSlidingPanel(false);
     return true;
   });
+  panel_->view().setVisible(true);
   panel_->show();
 }
 
@@ -224,6 +228,7 @@ void SettingsPanel::settle() {
 void SettingsPanel::panelTransDone(const std::string& state) {
   if (state.empty()) return;
   shown_ = state == Panel::kShown;
+  if (!shown_ && panel_->completeState() == Panel::kHidden) panel_->view().setVisible(false);
   sceneDark_->setAlpha(shown_ ? kDark : 0);
   engine::logLine(kTag, std::string("panel ") + state);
 }

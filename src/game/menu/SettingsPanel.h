@@ -53,6 +53,7 @@ class SettingsPanel {
  public:
   static constexpr double kWidth = 453;  // how far the screen moves aside
   static constexpr double kBgWidth = 499;
+  static constexpr double kRim = 23;
   static constexpr double kInner = 444;
   static constexpr double kRowHeight = 81;
   static constexpr int64_t kSpeedMs = 250;
