@@ -6,11 +6,14 @@
 // blended through layers at the mask picture's resolution, no layer kept). It also measures
 // the time to copy one frame from memory, the floor any frame is compared with.
 //
-// Run on one core: taskset -c 2 build/bench/level_bench
+// Run on one core: taskset -c 2 build/bench/level_bench. LEVEL_BENCH_AFTER_ONLY=1 skips the old
+// way; LEVEL_BENCH_SHOTS=DIR writes the frame each phase ends on; LEVEL_BENCH_DEVICE=NAME plays
+// on another device profile.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -50,6 +53,8 @@ struct Rig {
     config.temporaryDir = base / "tmp";
     config.resourceDir = TARVOK_RES_DIR;
     config.renderScale = 1.0;  // desktop: 800 x 1422 content units
+    // LEVEL_BENCH_DEVICE=iphonex plays on another device profile.
+    if (const char* device = std::getenv("LEVEL_BENCH_DEVICE")) config.deviceName = device;
     config.wallMs = 1'797'933'600'000;
     config.defaultFont = game::kDefaultFont;
     engine = std::make_unique<engine::Engine>(config);
@@ -74,7 +79,7 @@ struct Rig {
     fs::remove_all(base, ec);
   }
   json send(const json& cmd) { return driver.handleLine(cmd.dump()); }
-  // Time passes with a frame drawn every 33 ms, as in the window.
+  // Time passes with a frame drawn at the frame rate, as in the window.
   void play(int64_t ms) { engine->advance(ms, {.render = true}); }
   void touch(engine::TouchPhase p, int64_t id, double x, double y) {
     engine->touch(p, id, {x, y});
@@ -85,6 +90,31 @@ struct Rig {
 struct Phase {
   double p50 = 0, p95 = 0, maxMs = 0, frames = 0, pixels = 0;
 };
+
+// The points of the current record that solve it: its centre, or each of its areas' centres.
+std::vector<json> answerPoints(const json& record) {
+  std::vector<json> out;
+  if (record.contains("center")) out.push_back(record["center"]);
+  if (record.contains("centers"))
+    for (const json& c : record["centers"]) out.push_back(c);
+  return out;
+}
+
+// Places and confirms a pin at each answer point until the solved dialog shows.
+bool solve(Rig& rig, bool render) {
+  const json s = rig.send({{"cmd", "state"}});
+  for (const json& c : answerPoints(s["record"])) {
+    rig.send({{"cmd", "tapPicture"}, {"x", c.value("x", 0.0)}, {"y", c.value("y", 0.0)}});
+    rig.engine->advance(400, {.render = render});
+    rig.send({{"cmd", "tapOn"}, {"image", "pin_confirm_sign.png"}});
+    for (int wait = 0; wait < 8; ++wait) {
+      rig.engine->advance(500, {.render = render});
+      if (!rig.send({{"cmd", "find"}, {"image", "dialog_button_next.png"}})["matches"].empty())
+        return true;
+    }
+  }
+  return false;
+}
 
 // One pass through the level scene; the figures of each phase.
 std::map<std::string, Phase> playLevel(bool before) {
@@ -97,68 +127,67 @@ std::map<std::string, Phase> playLevel(bool before) {
     r.takeStats();
     run();
     engine::FrameStats st = r.takeStats();
+    // LEVEL_BENCH_SHOTS=DIR writes the frame each phase ends on, as drawn frame by frame
+    // (damaged areas alone, from the kept layers), to look at.
+    if (const char* dir = std::getenv("LEVEL_BENCH_SHOTS")) {
+      std::string file = name;
+      std::replace(file.begin(), file.end(), ' ', '_');
+      r.writePng(fs::path(dir) / ((before ? "before_" : "after_") + file + ".png"));
+    }
     out[name] = {st.p50Ms, st.p95Ms, st.maxMs, double(st.frames),
                  st.frames ? st.repaintedPixels / double(st.frames) : 0};
   };
-  rig.play(500);
+  auto onLevel = [&] { return rig.send({{"cmd", "state"}}).value("scene", "") == "scene_level"; };
+  rig.engine->advance(500);
   rig.send({{"cmd", "tapOn"}, {"text", "طرفوك"}});
-  rig.play(2500);
+  rig.engine->advance(2500);
+  // The first levels neither zoom nor offer the radar: played through to the first that does.
   json s = rig.send({{"cmd", "state"}});
-  if (s.value("scene", "") != "scene_level") return out;
-  const json centre = s["record"]["center"];
-  using engine::TouchPhase;
-  const double cx = 400, cy = 700;
+  for (int i = 0; i < 10 && onLevel() && (s.value("level", 0) < 2 || !s["record"].contains("rad"));
+       ++i) {
+    if (!solve(rig, false)) return {};
+    rig.send({{"cmd", "tapOn"}, {"image", "dialog_button_next.png"}});
+    rig.engine->advance(2500);
+    s = rig.send({{"cmd", "state"}});
+  }
+  if (!onLevel() || !s["record"].contains("rad")) return {};
+  const json centre = answerPoints(s["record"]).front();
+  const json mid = json::array({400, 700});
+  auto pinch = [&](double from, double to, int steps) {
+    rig.send({{"cmd", "pinch"},
+              {"center", mid},
+              {"from", from},
+              {"to", to},
+              {"ms", steps * engine::Engine::kFrameMs},
+              {"steps", steps},
+              {"render", true}});
+  };
 
   measure("pinch", [&] {
-    // Out to twice the size and back, in steps of one frame.
-    for (int pass = 0; pass < 2; ++pass) {
-      const double d0 = pass == 0 ? 200 : 400, d1 = pass == 0 ? 400 : 200;
-      rig.touch(TouchPhase::Began, 1, cx - d0 / 2, cy);
-      rig.touch(TouchPhase::Began, 2, cx + d0 / 2, cy);
-      for (int i = 1; i <= 30; ++i) {
-        const double d = d0 + (d1 - d0) * i / 30;
-        rig.touch(TouchPhase::Moved, 1, cx - d / 2, cy);
-        rig.touch(TouchPhase::Moved, 2, cx + d / 2, cy);
-        rig.play(engine::Engine::kFrameMs);
-      }
-      rig.touch(TouchPhase::Ended, 1, cx - d1 / 2, cy);
-      rig.touch(TouchPhase::Ended, 2, cx + d1 / 2, cy);
-      rig.play(500);
-      if (pass == 0) {
-        // Zoomed in for the pan.
-        rig.touch(TouchPhase::Began, 1, cx - 150, cy);
-        rig.touch(TouchPhase::Began, 2, cx + 150, cy);
-        rig.touch(TouchPhase::Moved, 1, cx - 200, cy);
-        rig.touch(TouchPhase::Moved, 2, cx + 200, cy);
-        rig.touch(TouchPhase::Ended, 1, cx - 200, cy);
-        rig.touch(TouchPhase::Ended, 2, cx + 200, cy);
-        rig.play(500);
-        break;
-      }
-    }
+    // Out to twice the size and back, a step a frame, as a player's fingers move.
+    pinch(200, 400, 30);
+    rig.play(500);
+    pinch(400, 200, 30);
+    rig.play(500);
   });
+  // Zoomed in for the pan.
+  pinch(200, 400, 10);
+  rig.engine->advance(500);
   measure("pan", [&] {
     for (int sweep = 0; sweep < 4; ++sweep) {
-      const double dx = sweep % 2 ? -6 : 6, dy = sweep < 2 ? 3 : -3;
-      double x = cx, y = cy;
-      rig.touch(TouchPhase::Began, 0, x, y);
-      for (int i = 0; i < 30; ++i) {
-        x += dx, y += dy;
-        rig.touch(TouchPhase::Moved, 0, x, y);
-        rig.play(engine::Engine::kFrameMs);
-      }
-      rig.touch(TouchPhase::Ended, 0, x, y);
+      const double dx = sweep % 2 ? -180 : 180, dy = sweep < 2 ? 90 : -90;
+      rig.send({{"cmd", "drag"},
+                {"from", mid},
+                {"to", json::array({400 + dx, 700 + dy})},
+                {"ms", 30 * engine::Engine::kFrameMs},
+                {"steps", 30},
+                {"render", true}});
       rig.play(300);
     }
   });
   // Back to the whole picture for the rest.
-  rig.touch(TouchPhase::Began, 1, cx - 200, cy);
-  rig.touch(TouchPhase::Began, 2, cx + 200, cy);
-  rig.touch(TouchPhase::Moved, 1, cx - 50, cy);
-  rig.touch(TouchPhase::Moved, 2, cx + 50, cy);
-  rig.touch(TouchPhase::Ended, 1, cx - 50, cy);
-  rig.touch(TouchPhase::Ended, 2, cx + 50, cy);
-  rig.play(1000);
+  pinch(400, 100, 10);
+  rig.engine->advance(1000);
 
   measure("radar", [&] {
     rig.send({{"cmd", "tapOn"}, {"name", "hintRadar"}});
@@ -167,30 +196,30 @@ std::map<std::string, Phase> playLevel(bool before) {
   measure("pins", [&] {
     // Wrong pins away from the answer, each confirmed and dropped.
     for (int i = 0; i < 4; ++i) {
-      json t = rig.send({{"cmd", "tapPicture"},
-                         {"x", centre.value("x", 0.0) + (i % 2 ? 150 : -150)},
-                         {"y", centre.value("y", 0.0) + (i < 2 ? 120 : -120)}});
+      rig.send({{"cmd", "tapPicture"},
+                {"x", centre.value("x", 0.0) + (i % 2 ? 150 : -150)},
+                {"y", centre.value("y", 0.0) + (i < 2 ? 120 : -120)}});
       rig.play(400);
       rig.send({{"cmd", "tapOn"}, {"image", "pin_confirm_sign.png"}});
       rig.play(1600);
     }
   });
   measure("solved dialog", [&] {
-    rig.send({{"cmd", "tapPicture"}, {"x", centre["x"]}, {"y", centre["y"]}});
-    rig.play(400);
-    rig.send({{"cmd", "tapOn"}, {"image", "pin_confirm_sign.png"}});
+    solve(rig, true);
     rig.play(6000);
   });
   rig.send({{"cmd", "tapOn"}, {"image", "dialog_button_next.png"}});
-  rig.play(2000);
+  rig.engine->advance(2500);
   measure("out-of-pins panel", [&] {
     s = rig.send({{"cmd", "state"}});
-    const json c2 = s["record"]["center"];
+    const json c2 = answerPoints(s["record"]).front();
     for (int i = 0; i < 30; ++i) {
       if (!rig.send({{"cmd", "find"}, {"name", "noPinsPanel"}})["matches"].empty()) break;
+      // On the far side of the picture from the answer, so no pin solves it.
+      const double fx = c2.value("x", 0.0) > 0 ? -1 : 1, fy = c2.value("y", 0.0) > 0 ? -1 : 1;
       rig.send({{"cmd", "tapPicture"},
-                {"x", c2.value("x", 0.0) + (i % 2 ? 160 : -160)},
-                {"y", c2.value("y", 0.0) + (i % 3 - 1) * 110}});
+                {"x", fx * (180 + 40 * (i % 3))},
+                {"y", fy * (160 + 50 * (i % 4))}});
       rig.play(300);
       rig.send({{"cmd", "tapOn"}, {"image", "pin_confirm_sign.png"}});
       rig.play(900);
@@ -221,7 +250,8 @@ void BM_LevelScene(benchmark::State& state) {
   std::map<std::string, Phase> after, before;
   for (auto _ : state) {
     after = playLevel(false);
-    before = playLevel(true);
+    // LEVEL_BENCH_AFTER_ONLY=1 skips the old way, for quicker turns while working on a path.
+    if (std::getenv("LEVEL_BENCH_AFTER_ONLY") == nullptr) before = playLevel(true);
   }
   if (after.empty()) {
     state.SkipWithError("the level scene did not open");

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Peak resident memory of the headless game after playing levels through the driver.
 
-Plays N levels (each solved at its answer's centre, then Next), and reads the process's peak
+Plays N levels (each solved at its answer's centre, or its areas' centres, then Next), and reads the process's peak
 resident set (VmHWM) after 10 and after N levels. Usage:
     bench/levels_rss.py build/tarvok [N=100]
 Prints one line per checkpoint and fails (status 1) when the peak after N levels is more than
@@ -41,13 +41,20 @@ def main():
             if s.get("scene") != "scene_level" or not s.get("record"):
                 print(f"level {level}: no level scene ({s.get('scene')})")
                 break
-            c = s["record"].get("center")
-            if not c:
-                print(f"level {level}: its record has no centre to tap; stopped")
+            # The answer's centre, or each area's centre in turn until the level is solved.
+            record = s["record"]
+            points = ([record["center"]] if "center" in record else []) + record.get("centers", [])
+            solved = False
+            for c in points:
+                send({"cmd": "tapPicture", "x": c["x"], "y": c["y"]})
+                send({"cmd": "tapOn", "image": "pin_confirm_sign.png"})
+                send({"cmd": "advance", "ms": 4000})
+                if send({"cmd": "find", "image": "dialog_button_next.png"})["matches"]:
+                    solved = True
+                    break
+            if not solved:
+                print(f"level {level}: not solved at its answer's centre; stopped")
                 break
-            send({"cmd": "tapPicture", "x": c["x"], "y": c["y"]})
-            send({"cmd": "tapOn", "image": "pin_confirm_sign.png"})
-            send({"cmd": "advance", "ms": 4000})
             send({"cmd": "screenshot", "path": f"{data}/frame.png"})
             send({"cmd": "tapOn", "image": "dialog_button_next.png"})
             send({"cmd": "advance", "ms": 1500})

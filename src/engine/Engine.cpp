@@ -227,6 +227,10 @@ void Engine::trimPictures() {
   }
 }
 
+void Engine::releaseUnusedPictures() {
+  impl_->assets.trim(impl_->stage.root(), true);
+}
+
 void Engine::frame() {
   const int64_t now = impl_->clock->loopMs();
   impl_->transitions.step(now);

@@ -150,6 +150,9 @@ class Engine {
   // The whole content area at `scale` pixels per content unit, whatever the frame's own scale.
   bool screenshot(const std::filesystem::path& file, double scale);
   bool exitRequested() const;
+  // Lets go of every decoded picture the display tree no longer draws from, as when a scene
+  // goes: for a screen that replaces its content in place (the next question of a level).
+  void releaseUnusedPictures();
 
  private:
   void trimPictures();

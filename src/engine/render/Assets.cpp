@@ -92,19 +92,22 @@ cairo_surface_t* Assets::Impl::mask(std::string_view file, Folder folder) {
   if (pic.surface) {
     cairo_surface_t* src = pic.surface.get();
     cairo_surface_flush(src);
-    out.reset(cairo_image_surface_create(CAIRO_FORMAT_A8, pic.w, pic.h));
+    // Kept as ARGB32 with every channel the coverage (a grey of that alpha, premultiplied):
+    // Pixman resamples that format on its fast paths, an A8 one on its slow general path.
+    out.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pic.w, pic.h));
     const unsigned char* sp = cairo_image_surface_get_data(src);
     unsigned char* dp = cairo_image_surface_get_data(out.get());
     const int ss = cairo_image_surface_get_stride(src),
               ds = cairo_image_surface_get_stride(out.get());
     for (int y = 0; y < pic.h; ++y) {
       const auto* row = reinterpret_cast<const uint32_t*>(sp + static_cast<ptrdiff_t>(y) * ss);
-      unsigned char* drow = dp + static_cast<ptrdiff_t>(y) * ds;
+      auto* drow = reinterpret_cast<uint32_t*>(dp + static_cast<ptrdiff_t>(y) * ds);
       for (int x = 0; x < pic.w; ++x) {
         uint32_t p = row[x];
         // Premultiplied channels: their luminance already carries the alpha.
         uint32_t r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
-        drow[x] = static_cast<unsigned char>((r * 77 + g * 150 + b * 29 + 128) >> 8);
+        const uint32_t l = (r * 77 + g * 150 + b * 29 + 128) >> 8;
+        drow[x] = l * 0x01010101u;
       }
     }
     cairo_surface_mark_dirty(out.get());

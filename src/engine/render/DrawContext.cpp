@@ -1,8 +1,11 @@
 #include "engine/display/DrawContext.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/display/DisplayObject.h"
@@ -310,7 +313,90 @@ IBox clipPixels(cairo_t* cr) {
   return wholePixels({x0, y0, x1, y1}, 0);
 }
 
-// Multiplies the layer by an A8 coverage placed at (x, y) of the layer.
+// The rectangles the current clip is made of, each within `within`, in device pixels; the
+// clip's extents when it is not a list of rectangles.
+std::vector<IBox> clipParts(cairo_t* cr, const IBox& within) {
+  std::vector<IBox> out;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  cairo_identity_matrix(cr);
+  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+  cairo_set_matrix(cr, &m);
+  if (list->status == CAIRO_STATUS_SUCCESS && list->num_rectangles > 0) {
+    for (int i = 0; i < list->num_rectangles; ++i) {
+      const cairo_rectangle_t& r = list->rectangles[i];
+      const IBox part =
+          intersect(wholePixels({r.x, r.y, r.x + r.width, r.y + r.height}, 0), within);
+      if (!part.empty()) out.push_back(part);
+    }
+  } else {
+    out.push_back(within);
+  }
+  cairo_rectangle_list_destroy(list);
+  return out;
+}
+
+// Resamples a mask (coverage in the alpha of an ARGB32 surface) bilinearly into `out`, whose
+// pixel (x, y) shows the mask point (ax * (x + 0.5) + bx, ay * (y + 0.5) + by); beyond the mask
+// the coverage is 0. What Cairo's bilinear pattern gives for an unturned transform, a few times
+// faster, since each axis is interpolated apart and a mask row is reused for many screen rows.
+void scaleMaskAlongAxes(cairo_surface_t* mask, cairo_surface_t* out, double ax, double bx,
+                        double ay, double by) {
+  cairo_surface_flush(mask);
+  const int mw = cairo_image_surface_get_width(mask), mh = cairo_image_surface_get_height(mask);
+  const int ms = cairo_image_surface_get_stride(mask);
+  const unsigned char* md = cairo_image_surface_get_data(mask);
+  const int w = cairo_image_surface_get_width(out), h = cairo_image_surface_get_height(out);
+  const int os = cairo_image_surface_get_stride(out);
+  unsigned char* od = cairo_image_surface_get_data(out);
+  if (mw <= 0 || mh <= 0 || w <= 0 || h <= 0 || md == nullptr || od == nullptr) return;
+  auto at = [&](int x, int y) -> float {
+    if (x < 0 || y < 0 || x >= mw || y >= mh) return 0.f;
+    return float(reinterpret_cast<const uint32_t*>(md + static_cast<ptrdiff_t>(y) * ms)[x] >> 24);
+  };
+  // Per column: the two mask columns and the weight of the second.
+  std::vector<int> col0(static_cast<size_t>(w));
+  std::vector<float> colW(static_cast<size_t>(w));
+  for (int x = 0; x < w; ++x) {
+    const double u = std::clamp(ax * (x + 0.5) + bx - 0.5, -2.0, double(mw) + 1);
+    const double f = std::floor(u);
+    col0[static_cast<size_t>(x)] = static_cast<int>(f);
+    colW[static_cast<size_t>(x)] = static_cast<float>(u - f);
+  }
+  // One mask row interpolated across the screen's columns.
+  auto across = [&](int my, std::vector<float>& row) {
+    row.resize(static_cast<size_t>(w));
+    for (int x = 0; x < w; ++x) {
+      const int c = col0[static_cast<size_t>(x)];
+      const float f = colW[static_cast<size_t>(x)];
+      row[static_cast<size_t>(x)] = at(c, my) * (1 - f) + at(c + 1, my) * f;
+    }
+  };
+  std::vector<float> upper, lower;
+  int upperRow = INT32_MIN, lowerRow = INT32_MIN;
+  for (int y = 0; y < h; ++y) {
+    const double v = std::clamp(ay * (y + 0.5) + by - 0.5, -2.0, double(mh) + 1);
+    const int r = static_cast<int>(std::floor(v));
+    const float f = static_cast<float>(v - r);
+    if (r == lowerRow) {
+      std::swap(upper, lower);
+      upperRow = r;
+      lowerRow = INT32_MIN;
+    }
+    if (r != upperRow) across(r, upper), upperRow = r;
+    if (r + 1 != lowerRow) across(r + 1, lower), lowerRow = r + 1;
+    auto* line = reinterpret_cast<uint32_t*>(od + static_cast<ptrdiff_t>(y) * os);
+    for (int x = 0; x < w; ++x) {
+      const float c = upper[static_cast<size_t>(x)] * (1 - f) + lower[static_cast<size_t>(x)] * f;
+      const auto l = static_cast<uint32_t>(std::clamp(c + 0.5f, 0.f, 255.f));
+      line[x] = l * 0x01010101u;
+    }
+  }
+  cairo_surface_mark_dirty(out);
+}
+
+// Multiplies the layer by a coverage (the alpha of an A8 or ARGB32 surface) placed at (x, y)
+// of the layer.
 void keepWhere(cairo_surface_t* layer, cairo_surface_t* coverage, int x, int y) {
   CairoPtr c(cairo_create(layer));
   cairo_set_operator(c.get(), CAIRO_OPERATOR_DEST_IN);
@@ -321,6 +407,20 @@ void keepWhere(cairo_surface_t* layer, cairo_surface_t* coverage, int x, int y) 
 
 uint64_t subtreeKey(const DisplayObject& obj) {
   return subtreeKeyOf(obj, true);
+}
+
+std::optional<Rect> maskExtent(const DisplayObject& obj, Assets::Impl& assets) {
+  const auto& mask = obj.mask();
+  if (!mask) return std::nullopt;
+  cairo_surface_t* ms = assets.mask(mask->file, mask->folder);
+  if (ms == nullptr) return std::nullopt;
+  // The mask is centred on the object's position (its anchor point; a group's origin).
+  const bool isGroup = dynamic_cast<const Group*>(&obj) != nullptr;
+  const double ox = isGroup ? 0 : obj.anchorX() * obj.width();
+  const double oy = isGroup ? 0 : obj.anchorY() * obj.height();
+  const double hw = (cairo_image_surface_get_width(ms) / 2.0 + 1) * std::abs(mask->xScale);
+  const double hh = (cairo_image_surface_get_height(ms) / 2.0 + 1) * std::abs(mask->yScale);
+  return Rect{ox + mask->x - hw, oy + mask->y - hh, 2 * hw, 2 * hh};
 }
 
 SurfacePtr irisCoverage(const IrisEffect& iris, const Rect& b, const cairo_matrix_t& m, int x,
@@ -367,9 +467,25 @@ namespace {
 // Draws a masked or filtered object into a layer of its own covering `area` (device pixels),
 // then applies its effect and mask there: one layer, the mask resampled once at screen
 // resolution.
+// An ARGB32 surface of w x h over `pixels`, which it grows as needed (cleared when asked); the
+// memory outlives the surface, so drawing into it again touches no fresh pages.
+SurfacePtr surfaceOver(std::vector<uint32_t>& pixels, int w, int h, bool clear) {
+  const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
+  if (pixels.size() < n) pixels.resize(n);
+  if (clear) std::fill_n(pixels.begin(), n, 0u);
+  return SurfacePtr(cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(pixels.data()), CAIRO_FORMAT_ARGB32, w, h, w * 4));
+}
+
+// `scratch`: memory to draw the layer over, for a layer composited and let go at once;
+// null: the layer has its own (it is kept).
 SurfacePtr drawLayer(DrawContext& ctx, DrawContext::State& s, const DisplayObject& obj,
-                     bool isGroup, const cairo_matrix_t& m, const IBox& area, bool keepMask) {
-  SurfacePtr layer(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, area.w(), area.h()));
+                     bool isGroup, const cairo_matrix_t& m, const IBox& area, bool keepMask,
+                     std::vector<uint32_t>* scratch = nullptr) {
+  SurfacePtr layer =
+      scratch != nullptr
+          ? surfaceOver(*scratch, area.w(), area.h(), true)
+          : SurfacePtr(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, area.w(), area.h()));
   {
     CairoPtr c(cairo_create(layer.get()));
     cairo_matrix_t at = m;
@@ -419,25 +535,32 @@ SurfacePtr drawLayer(DrawContext& ctx, DrawContext::State& s, const DisplayObjec
         scaled = &fresh;
       }
       if (!scaled->surface || scaled->key != key) {
-        scaled->surface.reset(cairo_image_surface_create(CAIRO_FORMAT_A8, area.w(), area.h()));
+        // Every pixel is written below: no clearing. The pixels stay for the next change.
+        scaled->surface.reset();
+        scaled->surface = surfaceOver(scaled->pixels, area.w(), area.h(), false);
         scaled->key = key;
-        scaled->bytes =
-            static_cast<size_t>(cairo_image_surface_get_stride(scaled->surface.get())) * area.h();
-        CairoPtr c(cairo_create(scaled->surface.get()));
+        scaled->bytes = scaled->pixels.size() * sizeof(uint32_t);
         cairo_matrix_t at = m;
         at.x0 -= area.x0;
         at.y0 -= area.y0;
-        cairo_set_matrix(c.get(), &at);
-        cairo_pattern_t* mp = cairo_pattern_create_for_surface(ms);
-        cairo_matrix_t pm;
-        cairo_matrix_init(&pm, 1 / mask->xScale, 0, 0, 1 / mask->yScale,
-                          mw / 2 - (ox + mask->x) / mask->xScale,
-                          mh / 2 - (oy + mask->y) / mask->yScale);
-        cairo_pattern_set_matrix(mp, &pm);
-        cairo_pattern_set_filter(mp, CAIRO_FILTER_BILINEAR);
-        cairo_set_source(c.get(), mp);
-        cairo_paint(c.get());
-        cairo_pattern_destroy(mp);
+        const double cu = mw / 2 - (ox + mask->x) / mask->xScale;
+        const double cv = mh / 2 - (oy + mask->y) / mask->yScale;
+        if (at.yx == 0 && at.xy == 0 && at.xx != 0 && at.yy != 0) {
+          // Neither turned nor sheared (a pinch, a pan): resampled along each axis apart.
+          const double ax = 1 / (at.xx * mask->xScale), ay = 1 / (at.yy * mask->yScale);
+          scaleMaskAlongAxes(ms, scaled->surface.get(), ax, cu - at.x0 * ax, ay, cv - at.y0 * ay);
+        } else {
+          CairoPtr c(cairo_create(scaled->surface.get()));
+          cairo_set_matrix(c.get(), &at);
+          cairo_pattern_t* mp = cairo_pattern_create_for_surface(ms);
+          cairo_matrix_t pm;
+          cairo_matrix_init(&pm, 1 / mask->xScale, 0, 0, 1 / mask->yScale, cu, cv);
+          cairo_pattern_set_matrix(mp, &pm);
+          cairo_pattern_set_filter(mp, CAIRO_FILTER_BILINEAR);
+          cairo_set_source(c.get(), mp);
+          cairo_paint(c.get());
+          cairo_pattern_destroy(mp);
+        }
         cairo_surface_flush(scaled->surface.get());
       }
       scaled->lastFrame = s.frame;
@@ -497,6 +620,20 @@ void drawReferenceLayer(DrawContext& ctx, DrawContext::State& s, const DisplayOb
 
 }  // namespace
 
+namespace {
+// The part of a layered object's bounds that can show: nothing outside its mask does (a glow
+// turning inside a window only costs the window).
+Rect layerBounds(const DisplayObject& obj, const Rect& bounds, Assets::Impl& assets) {
+  const std::optional<Rect> cut = maskExtent(obj, assets);
+  if (!cut || bounds.empty()) return bounds;
+  const double x0 = std::max(bounds.x, cut->x), y0 = std::max(bounds.y, cut->y);
+  const double x1 = std::min(bounds.x + bounds.w, cut->x + cut->w);
+  const double y1 = std::min(bounds.y + bounds.h, cut->y + cut->h);
+  if (!(x1 > x0 && y1 > y0)) return {};
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+}  // namespace
+
 void DrawContext::drawObject(const DisplayObject& obj) {
   if (!obj.isVisible() || obj.alpha() <= 0 || obj.isRemoved()) return;
   const Affine t = obj.localTransform();
@@ -540,20 +677,20 @@ void DrawContext::drawObject(const DisplayObject& obj) {
   } else if (s_.reference) {
     // Never kept: the reference draws every layer anew.
     drawReferenceLayer(*this, s_, obj, isGroup, bounds);
-  } else if (!bounds.empty()) {
+  } else if (Rect shape = layerBounds(obj, bounds, *s_.assets); !shape.empty()) {
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
-    const IBox full = wholePixels(deviceBox(cr, bounds), 4);
+    const IBox full = wholePixels(deviceBox(cr, shape), 4);
     cairo_surface_t* target = cairo_get_target(cr);
     const IBox targetBox{0, 0, cairo_image_surface_get_width(target),
                          cairo_image_surface_get_height(target)};
     const IBox shown = intersect(intersect(full, clipPixels(cr)), targetBox);
     if (!shown.empty()) {
-      auto composite = [&](cairo_surface_t* layer, int x, int y) {
+      auto composite = [&](cairo_surface_t* layer, int x, int y, const IBox& part) {
         cairo_save(cr);
         cairo_identity_matrix(cr);
         cairo_set_source_surface(cr, layer, x, y);
-        cairo_rectangle(cr, shown.x0, shown.y0, shown.w(), shown.h());
+        cairo_rectangle(cr, part.x0, part.y0, part.w(), part.h());
         cairo_clip(cr);
         cairo_paint_with_alpha(cr, obj.alpha());
         cairo_restore(cr);
@@ -576,7 +713,7 @@ void DrawContext::drawObject(const DisplayObject& obj) {
           CachedLayer& e = found->second;
           e.lastFrame = s_.frame;
           composite(e.surface.get(), static_cast<int>(std::round(m.x0 - e.fx)) + e.ox,
-                    static_cast<int>(std::round(m.y0 - e.fy)) + e.oy);
+                    static_cast<int>(std::round(m.y0 - e.fy)) + e.oy, shown);
           drawn = true;
         } else if (steady && double(full.w()) * full.h() <= s_.layerLimitPixels) {
           // Unchanged since the last frame: kept whole, so the next frames (a pan) only copy.
@@ -593,14 +730,34 @@ void DrawContext::drawObject(const DisplayObject& obj) {
             e.bytes =
                 static_cast<size_t>(cairo_image_surface_get_stride(e.surface.get())) * full.h();
             auto& stored = (*s_.layers)[&obj] = std::move(e);
-            composite(stored.surface.get(), full.x0, full.y0);
+            composite(stored.surface.get(), full.x0, full.y0, shown);
           }
           drawn = true;
         }
       }
       if (!drawn) {
-        SurfacePtr layer = drawLayer(*this, s_, obj, isGroup, m, shown, s_.caching);
-        if (layer) composite(layer.get(), shown.x0, shown.y0);
+        // Changing: drawn anew for the pixels repainted only, each damaged rectangle apart
+        // (pins flashing at both ends of a picture cost their own areas, not all between).
+        std::vector<IBox> parts = clipParts(cr, shown);
+        // The layers of this object take the next scratch buffer; layers inside it the ones
+        // after.
+        std::vector<uint32_t>* scratch = nullptr;
+        if (s_.scratch != nullptr && s_.scratchDepth < DrawContext::State::kScratchDepth) {
+          if (s_.scratch->size() <= s_.scratchDepth) s_.scratch->resize(s_.scratchDepth + 1);
+          scratch = &(*s_.scratch)[s_.scratchDepth];
+          if (s_.scratchFrame != nullptr) *s_.scratchFrame = s_.frame;
+        }
+        ++s_.scratchDepth;
+        for (const IBox& part : parts) {
+          // Each row drawn from the layer's left edge on screen, as a full repaint draws it: a
+          // turned picture is then resampled the same, pixel for pixel, however little is
+          // repainted.
+          const IBox rows{std::max(full.x0, targetBox.x0), part.y0, part.x1, part.y1};
+          SurfacePtr layer =
+              drawLayer(*this, s_, obj, isGroup, m, rows, s_.caching && parts.size() == 1, scratch);
+          if (layer) composite(layer.get(), rows.x0, rows.y0, part);
+        }
+        --s_.scratchDepth;
       }
     }
   }
@@ -719,6 +876,129 @@ void DrawContext::circle(double r, const Color& fill, const Color& stroke, doubl
              });
 }
 
+namespace {
+// True when every pixel on the picture's outer edge is transparent.
+bool edgeIsClear(const Assets::Impl::Picture& pic) {
+  if (pic.clearEdge < 0) {
+    cairo_surface_t* s = pic.surface.get();
+    cairo_surface_flush(s);
+    const unsigned char* d = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s), w = pic.w, h = pic.h;
+    auto px = [&](int x, int y) {
+      return reinterpret_cast<const uint32_t*>(d + static_cast<ptrdiff_t>(y) * stride)[x];
+    };
+    bool clear = d != nullptr && w > 2 && h > 2;
+    for (int x = 0; clear && x < w; ++x) clear = (px(x, 0) >> 24) == 0 && (px(x, h - 1) >> 24) == 0;
+    for (int y = 0; clear && y < h; ++y) clear = (px(0, y) >> 24) == 0 && (px(w - 1, y) >> 24) == 0;
+    pic.clearEdge = clear ? 1 : 0;
+  }
+  return pic.clearEdge == 1;
+}
+
+// A turned picture whose edge is transparent, composited (OVER, with `alpha`) straight onto an
+// ARGB32 image target by bilinear sampling at each device pixel's centre. Pixman resamples a
+// turned picture on its general path, three or four times slower; this is the solved dialog's
+// turning glow. False when the target or the clip is not one this handles (Cairo draws then).
+bool blendTurnedPicture(cairo_t* cr, const Assets::Impl::Picture& pic, const Rect& dst,
+                        double alpha) {
+  cairo_surface_t* target = cairo_get_target(cr);
+  if (cairo_get_group_target(cr) != target ||
+      cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32 ||
+      cairo_get_operator(cr) != CAIRO_OPERATOR_OVER || !edgeIsClear(pic)) {
+    return false;
+  }
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  // Picture pixel -> device, then its inverse.
+  cairo_matrix_t toDevice;
+  cairo_matrix_init(&toDevice, dst.w / pic.w, 0, 0, dst.h / pic.h, dst.x, dst.y);
+  cairo_matrix_multiply(&toDevice, &toDevice, &m);
+  cairo_matrix_t inv = toDevice;
+  if (cairo_matrix_invert(&inv) != CAIRO_STATUS_SUCCESS) return false;
+  cairo_identity_matrix(cr);
+  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+  cairo_set_matrix(cr, &m);
+  if (list->status != CAIRO_STATUS_SUCCESS) {
+    cairo_rectangle_list_destroy(list);
+    return false;
+  }
+  const Box d = [&] {
+    cairo_save(cr);
+    cairo_set_matrix(cr, &toDevice);
+    Box b = deviceBox(cr, {0, 0, double(pic.w), double(pic.h)});
+    cairo_restore(cr);
+    return b;
+  }();
+  const IBox reach = intersect(wholePixels(d, 1), {0, 0, cairo_image_surface_get_width(target),
+                                                   cairo_image_surface_get_height(target)});
+  cairo_surface_flush(target);
+  cairo_surface_t* src = pic.surface.get();
+  cairo_surface_flush(src);
+  const unsigned char* sd = cairo_image_surface_get_data(src);
+  const int ss = cairo_image_surface_get_stride(src), sw = pic.w, sh = pic.h;
+  unsigned char* td = cairo_image_surface_get_data(target);
+  const int ts = cairo_image_surface_get_stride(target);
+  const uint32_t a8 = static_cast<uint32_t>(std::lround(std::clamp(alpha, 0.0, 1.0) * 256));
+  auto tap = [&](int x, int y) -> uint32_t {
+    if (x < 0 || y < 0 || x >= sw || y >= sh) return 0;
+    return reinterpret_cast<const uint32_t*>(sd + static_cast<ptrdiff_t>(y) * ss)[x];
+  };
+  // Two channels at a time (0x00ff00ff lanes), weights in 1/256.
+  auto lerp = [](uint32_t p, uint32_t q, uint32_t w) {
+    const uint32_t rb = ((p & 0xff00ffu) * (256 - w) + (q & 0xff00ffu) * w) >> 8 & 0xff00ffu;
+    const uint32_t ag =
+        (((p >> 8) & 0xff00ffu) * (256 - w) + ((q >> 8) & 0xff00ffu) * w) & 0xff00ff00u;
+    return rb | ag;
+  };
+  for (int i = 0; i < list->num_rectangles; ++i) {
+    const cairo_rectangle_t& r = list->rectangles[i];
+    const IBox box = intersect(wholePixels({r.x, r.y, r.x + r.width, r.y + r.height}, 0), reach);
+    for (int y = box.y0; y < box.y1; ++y) {
+      auto* line = reinterpret_cast<uint32_t*>(td + static_cast<ptrdiff_t>(y) * ts);
+      // The sample point in 16.16 fixed point, stepped along the row.
+      const double u = inv.xx * (box.x0 + 0.5) + inv.xy * (y + 0.5) + inv.x0 - 0.5;
+      const double v = inv.yx * (box.x0 + 0.5) + inv.yy * (y + 0.5) + inv.y0 - 0.5;
+      if (!(std::abs(u) < 1e6 && std::abs(v) < 1e6)) continue;
+      int64_t uf = std::llround(u * 65536), vf = std::llround(v * 65536);
+      const int64_t du = std::llround(inv.xx * 65536), dv = std::llround(inv.yx * 65536);
+      const int64_t uMax = int64_t{sw} << 16, vMax = int64_t{sh} << 16;
+      for (int x = box.x0; x < box.x1; ++x, uf += du, vf += dv) {
+        if (uf <= -65536 || vf <= -65536 || uf >= uMax || vf >= vMax) continue;
+        const int x0 = static_cast<int>(uf >> 16), y0 = static_cast<int>(vf >> 16);
+        const auto wx = static_cast<uint32_t>((uf & 0xffff) >> 8);
+        const auto wy = static_cast<uint32_t>((vf & 0xffff) >> 8);
+        uint32_t p00, p10, p01, p11;
+        if (x0 >= 0 && y0 >= 0 && x0 + 1 < sw && y0 + 1 < sh) {
+          const auto* r0 = reinterpret_cast<const uint32_t*>(sd + static_cast<ptrdiff_t>(y0) * ss);
+          const auto* r1 =
+              reinterpret_cast<const uint32_t*>(sd + static_cast<ptrdiff_t>(y0 + 1) * ss);
+          p00 = r0[x0], p10 = r0[x0 + 1], p01 = r1[x0], p11 = r1[x0 + 1];
+        } else {
+          p00 = tap(x0, y0), p10 = tap(x0 + 1, y0), p01 = tap(x0, y0 + 1),
+          p11 = tap(x0 + 1, y0 + 1);
+        }
+        if ((p00 | p10 | p01 | p11) == 0) continue;
+        uint32_t p = lerp(lerp(p00, p10, wx), lerp(p01, p11, wx), wy);
+        if (a8 < 256) {
+          p = (((p & 0xff00ffu) * a8 >> 8) & 0xff00ffu) |
+              ((((p >> 8) & 0xff00ffu) * a8) & 0xff00ff00u);
+        }
+        const uint32_t sa = p >> 24;
+        if (sa == 0) continue;
+        const uint32_t q = line[x], k = 255 - sa;
+        const uint32_t rb = (((q & 0xff00ffu) * k + 0x800080u) >> 8) & 0xff00ffu;
+        const uint32_t ag = ((((q >> 8) & 0xff00ffu) * k + 0x800080u)) & 0xff00ff00u;
+        line[x] = p + (rb | ag);
+      }
+    }
+  }
+  cairo_rectangle_list_destroy(list);
+  cairo_surface_mark_dirty(target);
+  return true;
+}
+}  // namespace
+
 void DrawContext::picture(std::string_view file, Folder folder, Rect src, Rect dst,
                           const Color& tint) {
   const auto& pic = s_.assets->picture(file, folder);
@@ -734,6 +1014,11 @@ void DrawContext::picture(std::string_view file, Folder folder, Rect src, Rect d
   if (tint.a <= 0) return;
   const bool whole = sr.x == 0 && sr.y == 0 && sr.w == pic.w && sr.h == pic.h;
   auto paint = [&](cairo_t* c, bool fine, double a) {
+    if (!fine && whole && !tinted) {
+      cairo_matrix_t now;
+      cairo_get_matrix(c, &now);
+      if ((now.xy != 0 || now.yx != 0) && blendTurnedPicture(c, pic, dst, a)) return;
+    }
     cairo_save(c);
     cairo_translate(c, dst.x, dst.y);
     cairo_scale(c, dst.w / sr.w, dst.h / sr.h);

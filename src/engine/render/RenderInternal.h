@@ -9,9 +9,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/display/Assets.h"
 #include "engine/display/DisplayObject.h"
@@ -60,11 +62,15 @@ struct Assets::Impl {
     int w = 0, h = 0;
     size_t bytes = 0;
     uint64_t lastUse = 0;
+    // Whether its outermost pixels are all transparent (-1: not looked at yet): turned, such a
+    // picture ends in its own soft edge, so it can be resampled without clipping to its shape.
+    mutable int clearEdge = -1;
   };
   size_t pictureBytes = 0;  // decoded pictures and their masks
   size_t budget = 48u << 20;
-  std::unordered_map<std::string, Picture> pictures;         // key: folder + name
-  std::unordered_map<std::string, SurfacePtr> maskSurfaces;  // A8, luminance × alpha
+  std::unordered_map<std::string, Picture> pictures;  // key: folder + name
+  std::unordered_map<std::string, SurfacePtr>
+      maskSurfaces;  // coverage (luminance × alpha) in every channel
   void drop(const std::string& key);
 
   struct Laid {
@@ -112,7 +118,8 @@ struct CachedLayer {
 
 // A mask picture resampled once to the device pixels of a layer.
 struct ScaledMask {
-  SurfacePtr surface;  // A8
+  std::vector<uint32_t> pixels;  // what the surface draws on, kept for the next change
+  SurfacePtr surface;            // ARGB32, the coverage in every channel
   uint64_t key = 0;
   uint64_t lastFrame = 0;
   size_t bytes = 0;
@@ -147,6 +154,12 @@ struct DrawContext::State {
   // Masks and irises drawn the straightforward, slow way (what the fast paths are checked
   // against).
   bool reference = false;
+  // Memory for layers drawn and let go within a frame, one buffer per depth of layers inside
+  // layers (kept by the renderer, so a changing layer touches no fresh pages each frame).
+  static constexpr size_t kScratchDepth = 3;
+  std::vector<std::vector<uint32_t>>* scratch = nullptr;
+  size_t scratchDepth = 0;
+  uint64_t* scratchFrame = nullptr;  // the last frame that drew over them
 };
 
 // One number that changes when anything changes in how the subtree draws: every object's
@@ -155,6 +168,11 @@ struct DrawContext::State {
 uint64_t subtreeKey(const DisplayObject& obj);
 uint64_t mixKey(uint64_t h, uint64_t v);
 uint64_t mixKey(uint64_t h, double v);
+
+// Where an object's mask lets anything through, in the object's local frame (the mask picture's
+// rectangle, widened by a pixel of the mask for its smoothing); nothing without a mask or when
+// the mask cannot be read (the object is then drawn unmasked).
+std::optional<Rect> maskExtent(const DisplayObject& obj, Assets::Impl& assets);
 
 // The iris as coverage (0 inside the disc, 255 beyond its soft edge) over the device pixels
 // [x, x + w) x [y, y + h) of an object whose local frame maps to the device by m and whose

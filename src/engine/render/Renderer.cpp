@@ -82,8 +82,17 @@ using DrawnMap = std::unordered_map<const void*, Drawn>;
 
 // Walks the tree as the drawing does and notes, for every leaf and every masked or filtered
 // object, its box on the output and what it looks like there.
+// Inside a masked object nothing shows beyond the mask: `clip` is the device box its masks
+// leave (an empty optional: no mask above).
+std::optional<Rect> meet(const std::optional<Rect>& a, const Rect& b) {
+  if (!a) return b;
+  const double x0 = std::max(a->x, b.x), y0 = std::max(a->y, b.y);
+  const double x1 = std::min(a->x + a->w, b.x + b.w), y1 = std::min(a->y + a->h, b.y + b.h);
+  return Rect{x0, y0, std::max(0.0, x1 - x0), std::max(0.0, y1 - y0)};
+}
+
 void survey(const DisplayObject& o, const Affine& parent, double alpha, uint64_t parentRev,
-            DrawnMap& out) {
+            DrawnMap& out, Assets::Impl& assets, std::optional<Rect> clip) {
   if (!o.isVisible() || o.alpha() <= 0 || o.isRemoved()) return;
   const Affine t = o.localTransform();
   const double det = t.determinant();
@@ -92,12 +101,19 @@ void survey(const DisplayObject& o, const Affine& parent, double alpha, uint64_t
   const double a = alpha * o.alpha();
   const auto* g = dynamic_cast<const Group*>(&o);
   const bool layered = o.mask() || o.effect() != EffectKind::None;
+  if (o.mask()) {
+    if (const std::optional<Rect> cut = maskExtent(o, assets)) {
+      const Rect d = m.map(*cut);
+      clip = meet(clip, {d.x - 5, d.y - 5, d.w + 10, d.h + 10});
+    }
+  }
   auto note = [&](const Rect& local, double margin) {
     if (local.empty()) return;
     Rect b = m.map(local);
     if (!std::isfinite(b.x) || !std::isfinite(b.y) || !std::isfinite(b.w) || !std::isfinite(b.h))
       return;
     b = {b.x - margin, b.y - margin, b.w + 2 * margin, b.h + 2 * margin};
+    if (clip) b = *meet(clip, b);
     uint64_t sig = mixKey(uint64_t{0xd1a}, o.revision());
     for (double v : {m.a, m.b, m.c, m.d, m.tx, m.ty, a}) sig = mixKey(sig, v);
     // The parent's revision changes when children are added, removed or reordered: what lies
@@ -110,7 +126,8 @@ void survey(const DisplayObject& o, const Affine& parent, double alpha, uint64_t
     return;
   }
   if (layered) note(o.localBounds(), 5);
-  for (size_t i = 0; i < g->numChildren(); ++i) survey(*g->child(i), m, a, o.revision(), out);
+  for (size_t i = 0; i < g->numChildren(); ++i)
+    survey(*g->child(i), m, a, o.revision(), out, assets, clip);
 }
 
 struct PixelBox {
@@ -147,6 +164,8 @@ struct Renderer::Impl {
   std::unordered_map<const void*, CachedLayer> layers;
   std::unordered_map<const void*, DrawContext::State::Seen> layerSeen;
   std::unordered_map<const void*, ScaledMask> masks;
+  std::vector<std::vector<uint32_t>> scratch;
+  uint64_t scratchFrame = 0;
   DrawnMap lastDrawn;
   std::vector<Rect> damage;
   std::vector<double> frameMs;
@@ -154,9 +173,15 @@ struct Renderer::Impl {
 
   explicit Impl(Assets::Impl& a) : assets(a) {}
 
-  void evict() {
-    // Unused for a while: dropped. Then the least recently used until the budget holds.
-    auto stale = [this](uint64_t last) { return last + kKeepFrames < frameNo; };
+  // After a frame that repainted everything, what it did not draw is nowhere on screen.
+  void evict(bool wholeFrameDrawn = false) {
+    // Unused for a while (or not on screen at all): dropped. Then the least recently used
+    // until the budget holds.
+    auto stale = [this, wholeFrameDrawn](uint64_t last) {
+      return wholeFrameDrawn ? last < frameNo : last + kKeepFrames < frameNo;
+    };
+    // The memory of passing layers goes once no frame draws over it.
+    if (!scratch.empty() && stale(scratchFrame)) scratch = {};
     std::erase_if(cache, [&](const auto& kv) { return stale(kv.second.lastFrame); });
     std::erase_if(layers, [&](const auto& kv) { return stale(kv.second.lastFrame); });
     std::erase_if(masks, [&](const auto& kv) { return stale(kv.second.lastFrame); });
@@ -192,8 +217,11 @@ struct Renderer::Impl {
         break;
       }
     }
-    std::erase_if(seen, [&](const auto& kv) { return stale(kv.second.frame); });
-    std::erase_if(layerSeen, [&](const auto& kv) { return stale(kv.second.frame); });
+    // What was seen of each object (to tell a steady one from a moving one) is kept a while
+    // either way, so a frame drawn in part decides as a full repaint would.
+    auto old = [this](uint64_t last) { return last + kKeepFrames < frameNo; };
+    std::erase_if(seen, [&](const auto& kv) { return old(kv.second.frame); });
+    std::erase_if(layerSeen, [&](const auto& kv) { return old(kv.second.frame); });
   }
 
   // Draws `obj` with the given base transform onto a fresh cairo context.
@@ -210,6 +238,8 @@ struct Renderer::Impl {
     st.layers = &layers;
     st.layerSeen = &layerSeen;
     st.masks = &masks;
+    st.scratch = &scratch;
+    st.scratchFrame = &scratchFrame;
     st.pictureLimitBytes = double(budget);
     // A layer takes at most a quarter of the budget and four frames' worth of pixels.
     st.layerLimitPixels =
@@ -329,7 +359,7 @@ bool Renderer::render(Stage& stage) {
   m.offset = {(m.width - cw * m.scale) / 2, (m.height - ch * m.scale) / 2};
   const Affine base{m.scale, 0, 0, m.scale, m.offset.x, m.offset.y};
   DrawnMap now;
-  survey(stage.root(), base, 1, 0, now);
+  survey(stage.root(), base, 1, 0, now, m.assets, std::nullopt);
   const std::vector<PixelBox> boxes = m.damaged(now, m.forced || resized || !m.damageTracking);
   m.lastDrawn = std::move(now);
   stage.root().clearDirty();
@@ -352,7 +382,7 @@ bool Renderer::render(Stage& stage) {
   cr.reset();
   cairo_surface_flush(m.frame.get());
   ++m.drawn;
-  m.evict();
+  m.evict(boxes.size() == 1 && area >= double(m.width) * m.height);
   m.frameMs.push_back(
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   // Kept bounded however long nobody asks.

@@ -15,7 +15,9 @@
 #include "engine/input/KeyDispatcher.h"
 #include "engine/input/TextInput.h"
 #include "engine/input/TouchDispatcher.h"
+#include "engine/render/Renderer.h"
 #include "engine/system/System.h"
+#include "engine/tween/Transitions.h"
 #include "support/DriverProcess.h"
 #include "support/HeadlessEngine.h"
 
@@ -83,6 +85,47 @@ TEST_F(DriverCommands, TouchTapDragAndPinchReachTheListeners) {
   EXPECT_EQ(last[2], (Point{500, 700}));
 }
 
+TEST_F(DriverCommands, DragAndPinchDrawFramesOnTheWayOnlyWhenAskedTo) {
+  engine->render(true);
+  engine->renderer().takeStats();
+  struct Case {
+    json cmd;
+    size_t frames;
+  } cases[] = {
+      {{{"cmd", "drag"}, {"from", {400, 700}}, {"to", {420, 720}}, {"ms", 330}, {"steps", 10}}, 0},
+      {{{"cmd", "drag"},
+        {"from", {400, 700}},
+        {"to", {420, 720}},
+        {"ms", 330},
+        {"steps", 10},
+        {"render", true}},
+       10},
+      {{{"cmd", "pinch"},
+        {"center", {400, 700}},
+        {"from", 100},
+        {"to", 200},
+        {"ms", 330},
+        {"steps", 10},
+        {"render", true}},
+       10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cmd.dump());
+    // Something moves all through the gesture, as a picture being panned does.
+    TransitionOptions o;
+    o.time = 400;
+    engine->transitions().to(*label, {{"x", label->x() + 100}}, o);
+    json a = run(c.cmd);
+    ASSERT_TRUE(a["ok"]) << a;
+    // The frame after the last step is drawn by the next advance, not by the gesture.
+    const size_t frames = engine->renderer().takeStats().frames;
+    EXPECT_GE(frames + 1, c.frames);
+    EXPECT_LE(frames, c.frames);
+    ASSERT_TRUE(engine->advance(500));
+    engine->renderer().takeStats();
+  }
+}
+
 TEST_F(DriverCommands, FindTapOnTreeAndState) {
   json f = run({{"cmd", "find"}, {"text", "اللعب"}});
   ASSERT_EQ(f["matches"].size(), 1u) << f;
@@ -140,6 +183,8 @@ TEST_F(DriverCommands, NumbersOutOfRangeAreRefusedAndNothingHappens) {
       {{"cmd", "drag"}, {"from", {350, 650}}, {"to", {450, 750}}, {"steps", 1e10}},
       {{"cmd", "drag"}, {"from", {350, 650}}, {"to", {450, 750}}, {"steps", -3}},
       {{"cmd", "pinch"}, {"center", {400, 700}}, {"from", 100}, {"to", 200}, {"ms", 1e19}},
+      {{"cmd", "pinch"}, {"center", {400, 700}}, {"from", 100}, {"to", 200}, {"render", 1}},
+      {{"cmd", "drag"}, {"from", {350, 650}}, {"to", {450, 750}}, {"render", "yes"}},
       {{"cmd", "touch"}, {"id", 1e30}, {"phase", "began"}, {"x", 400}, {"y", 700}},
       {{"cmd", "tapOn"}, {"name", "pad"}, {"index", -1}},
   };

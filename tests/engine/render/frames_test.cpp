@@ -187,6 +187,41 @@ TEST(FastPaths, AnIrisMatchesCairosRadialGradientAtEveryScaleAndTurn) {
   }
 }
 
+// A picture whose edge is transparent, turning (so resampled every frame, not kept), is
+// blended by the renderer's own sampler; it must look as Cairo's bilinear drawing does.
+TEST(FastPaths, ATurningPictureWithAClearEdgeMatchesCairosDrawing) {
+  struct Case {
+    double rotation, alpha, scale;
+  } cases[] = {{10, 1, 1}, {-33.3, 1, 1.3}, {71, 0.6, 0.8}, {90.5, 1, 1}, {179, 0.35, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rotation << " " << c.alpha << " " << c.scale);
+    RenderRig rig(160, 120);
+    rig.picture("rays.png", 60, 40, [](int x, int y) -> uint32_t {
+      if (x == 0 || y == 0 || x == 59 || y == 39) return 0;
+      const uint32_t a = 120 + ((x * 13 + y * 7) % 136);
+      const uint32_t r = a * ((x * 5) % 256) / 255, g = a * ((y * 9) % 256) / 255, b = a / 2;
+      return (a << 24) | (r << 16) | (g << 8) | b;
+    });
+    auto back = rig.stage.scenes().add<Rectangle>(160, 120);
+    back->setAnchor(0, 0);
+    back->setFill({0.2, 0.5, 0.3, 1});
+    auto rays = rig.stage.scenes().add<Image>(rig.assets, "rays.png");
+    rays->setPosition(80.3, 60.6);
+    rays->setScale(c.scale);
+    rays->setAlpha(c.alpha);
+    rays->setRotation(c.rotation - 2);
+    rig.renderer.render(rig.stage);
+    rays->setRotation(c.rotation);
+    rig.renderer.render(rig.stage);
+    Renderer plain(rig.assets);
+    plain.setOutputSize(160, 120);
+    plain.setCaching(false);
+    plain.setDamageTracking(false);
+    plain.render(rig.stage);
+    EXPECT_LE(maxChannelDiff(rig.renderer.frameImage(), plain.frameImage()), kTolerance);
+  }
+}
+
 TEST(Damage, ADamagedFrameEqualsAFullRepaintOfTheSameTree) {
   Scene s;
   Renderer full(s.rig.assets);
@@ -204,8 +239,12 @@ TEST(Damage, ADamagedFrameEqualsAFullRepaintOfTheSameTree) {
   compare("pin added");
   s.pins->child(0)->setPosition(7.3, 4.6);
   compare("pin moved by a fraction");
+  s.pins->child(0)->setRotation(23);
+  compare("pin turned inside the masked picture");
   s.glow->setRotation(-17);
   compare("glow turned");
+  s.glow->setRotation(-41.3);
+  compare("glow turned on");
   s.button->toBack();
   compare("reordered");
   s.pins->child(0)->removeSelf();

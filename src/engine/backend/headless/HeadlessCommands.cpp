@@ -106,16 +106,28 @@ json describeTree(const DisplayObject& o) {
   return node;
 }
 
+namespace {
+
+// The optional `render` field of the commands that move the clock: frames drawn at the frame
+// rate on the way, as the window would. Nothing when it is there but not true or false.
+std::optional<AdvanceOptions> renderOption(const json& c) {
+  AdvanceOptions options;
+  if (c.contains("render")) {
+    if (!c["render"].is_boolean()) return std::nullopt;
+    options.render = c["render"].get<bool>();
+  }
+  return options;
+}
+
+}  // namespace
+
 void addEngineCommands(Driver& driver, Engine& engine, StateExtension extendState) {
   driver.addCommand("advance", [&engine](const json& c) {
     auto ms = numberIn(c, "ms", 0, kMaxAdvanceMs);
     if (!ms) return DriverReply::fail("advance needs ms from 0 to a century");
-    AdvanceOptions options;
-    if (c.contains("render")) {
-      if (!c["render"].is_boolean())
-        return DriverReply::fail("advance render must be true or false");
-      options.render = c["render"].get<bool>();
-    }
+    auto renderOpt = renderOption(c);
+    if (!renderOpt) return DriverReply::fail("advance render must be true or false");
+    const AdvanceOptions options = *renderOpt;
     AdvanceResult r = engine.advance(static_cast<int64_t>(std::llround(*ms)), options);
     if (!r) {
       DriverReply reply = DriverReply::fail(r.error);
@@ -170,11 +182,13 @@ void addEngineCommands(Driver& driver, Engine& engine, StateExtension extendStat
     auto msField = numberIn(c, "ms", 0, kMaxAdvanceMs, 300);
     auto stepsField = numberIn(c, "steps", 1, 1000, 10);
     if (!msField || !stepsField) return DriverReply::fail("drag needs 1..1000 steps and ms >= 0");
+    auto options = renderOption(c);
+    if (!options) return DriverReply::fail("drag render must be true or false");
     const double ms = *msField;
     const int steps = static_cast<int>(*stepsField);
     engine.touch(TouchPhase::Began, 0, {from->first, from->second});
     for (int i = 1; i <= steps; ++i) {
-      engine.advance(static_cast<int64_t>(std::llround(ms / steps)));
+      engine.advance(static_cast<int64_t>(std::llround(ms / steps)), *options);
       double f = static_cast<double>(i) / steps;
       engine.touch(TouchPhase::Moved, 0,
                    {from->first + (to->first - from->first) * f,
@@ -192,6 +206,8 @@ void addEngineCommands(Driver& driver, Engine& engine, StateExtension extendStat
     auto msField = numberIn(c, "ms", 0, kMaxAdvanceMs, 300);
     auto stepsField = numberIn(c, "steps", 1, 1000, 10);
     if (!msField || !stepsField) return DriverReply::fail("pinch needs 1..1000 steps and ms >= 0");
+    auto options = renderOption(c);
+    if (!options) return DriverReply::fail("pinch render must be true or false");
     auto angleField = numberIn(c, "angle", -36000, 36000, 0);
     if (!angleField) return DriverReply::fail("pinch needs an angle in degrees");
     const double ms = *msField;
@@ -206,7 +222,7 @@ void addEngineCommands(Driver& driver, Engine& engine, StateExtension extendStat
     };
     both(TouchPhase::Began, *d0);
     for (int i = 1; i <= steps; ++i) {
-      engine.advance(static_cast<int64_t>(std::llround(ms / steps)));
+      engine.advance(static_cast<int64_t>(std::llround(ms / steps)), *options);
       both(TouchPhase::Moved, *d0 + (*d1 - *d0) * i / steps);
     }
     both(TouchPhase::Ended, *d1);

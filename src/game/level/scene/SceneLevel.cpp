@@ -206,6 +206,8 @@ bool SceneLevel::showQuestion() {
 
   header_->setLevel(level_);
   cleanQuestion();
+  // The previous question's pictures go with it: a long session holds only the current one.
+  engine_.releaseUnusedPictures();
   questionArea_ =
       std::make_unique<QuestionArea>(*view_, layout_, engine_.assets(), engine_.transitions(),
                                      services_.utils.questionFont(), puzzle_->q);
