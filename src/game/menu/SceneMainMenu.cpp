@@ -17,6 +17,7 @@
 #include "game/common/sceneNavigation.h"
 #include "game/config/app_configuration.h"
 #include "game/config/comm_device.h"
+#include "game/menu/CouponForm.h"
 #include "game/menu/ProgressRestore.h"
 #include "game/menu/SettingsPanel.h"
 #include "game/persistence/app_settings.h"
@@ -80,15 +81,8 @@ void SceneMainMenu::create(engine::Group& view, const nlohmann::json&) {
                   false});
   const bool couponsRow = !services_.utils.withReviewGuy(2);
   if (couponsRow) {
-    rows.push_back({"couponsRow", "كوبونات", "res/ui/sett_icon_coupon.png",
-                    [this] {
-                      if (services_.showCouponForm) {
-                        services_.showCouponForm(this->view());
-                      } else {
-                        engine::logLine(kTag, "coupons row: no coupon form");
-                      }
-                    },
-                    true});
+    rows.push_back(
+        {"couponsRow", "كوبونات", "res/ui/sett_icon_coupon.png", [this] { createForm(); }, true});
   }
   rows.push_back({"freeHintsRow", "مساعدات مجانية", "res/ui/sett_icon_getpins.png",
                   [this] {
@@ -524,7 +518,21 @@ void SceneMainMenu::showShareDialog(const nlohmann::json& reward) {
   }
 }
 
+void SceneMainMenu::createForm() {
+  if (couponForm_ || leaving_) return;
+  couponForm_ = std::make_unique<CouponForm>(
+      CouponFormServices{services_.engine, services_.appConfiguration, services_.sceneNavigation,
+                         services_.utils, services_.sounds, services_.analytics, services_.aches,
+                         services_.coinsManager, services_.coupons, services_.hooks.openFollow},
+      view(), [this] {
+        // Let go of the form once its own closing motion has finished running.
+        services_.engine.timers().after(
+            0, [this] { couponForm_.reset(); }, lasting_.owner());
+      });
+}
+
 std::string SceneMainMenu::openPanel() const {
+  if (couponForm_) return "couponForm";
   if (panel_ && panel_->shown()) return "settings";
   if (shareDialog_ && shareDialog_->isOpen()) return "shareDialog";
   return "";

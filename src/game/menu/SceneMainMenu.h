@@ -26,6 +26,8 @@ class Aches;
 class AppConfiguration;
 class AppSettings;
 class CoinsManager;
+class CouponForm;
+class Coupons;
 class CommAnalytics;
 class CommDevice;
 class CommGGGameCenter;
@@ -82,9 +84,8 @@ struct MenuServices {
   NotificationsHandler& notifications;
   GameShare& gameShare;
   const ShareDialogServices& shareDialogServices;
+  Coupons& coupons;
   MenuHooks& hooks;
-  // The coupon form (the settings panel's coupons row). Empty: nothing opens (logged).
-  std::function<void(engine::Group& view)> showCouponForm;
 };
 
 class SceneMainMenu : public engine::Scene {
@@ -109,15 +110,20 @@ class SceneMainMenu : public engine::Scene {
   void showDailyWheel();
   // Sharing the game: the share button and the settings panel's first row.
   void shareGame();
+  // The coupon form (createForm); nothing while one is open.
+  void createForm();
+  CouponForm* couponForm() const { return couponForm_.get(); }
   void showBuyDialog();
   void showShareDialog(const nlohmann::json& reward);
 
   bool wheelActive() const { return wheelActive_; }
   SettingsPanel* panel() const { return panel_.get(); }
   ProgressRestore& restore() { return *restore_; }
+  const ProgressRestore& restoreRef() const { return *restore_; }
   engine::Image* settingsButton() const { return settingsButton_.get(); }
   ShareDialog* shareDialog() const { return shareDialog_.get(); }
-  // What the driver reports as the open panel or form: "settings", "shareDialog" or "".
+  // What the driver reports as the open panel or form: "settings", "couponForm",
+  // "shareDialog" or "".
   std::string openPanel() const;
 
  private:
@@ -148,6 +154,7 @@ class SceneMainMenu : public engine::Scene {
   engine::Scope lasting_;  // what outlives a leave (the share achievement)
   std::shared_ptr<ShareDialog> shareDialog_;
   std::unique_ptr<ProgressRestore> restore_;
+  std::unique_ptr<CouponForm> couponForm_;
   std::unique_ptr<SettingsPanel> panel_;
 };
 

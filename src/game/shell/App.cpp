@@ -379,8 +379,8 @@ void App::registerScenes() {
       .notifications = *notifications_handler_,
       .gameShare = *gameShare_,
       .shareDialogServices = *shareDialogServices_,
+      .coupons = *coupons_,
       .hooks = menuHooks_,
-      .showCouponForm = {},
   });
   registerSceneMainMenu(engine_.scenes(), *menuServices_);
   levelServices_ = std::make_unique<LevelServices>(LevelServices{
