@@ -3,15 +3,18 @@
 // settings switches outlast a restart, and the progress restore takes the leaderboard's count.
 #include <gtest/gtest.h>
 
+#include "engine/input/TextInput.h"
 #include "game/achievements/Aches.h"
 #include "game/achievements/comm_GGGameCenter.h"
 #include "game/config/app_configuration.h"
 #include "game/config/comm_device.h"
+#include "game/menu/CouponForm.h"
 #include "game/menu/ProgressRestore.h"
 #include "game/menu/SceneMainMenu.h"
 #include "game/menu/SettingsPanel.h"
 #include "game/persistence/app_settings.h"
 #include "game/rewards/RewardsRig.h"
+#include "game/rewards/coupons.h"
 #include "game/ui/ToggleButton.h"
 #include "game/wallet/coinsManager.h"
 
@@ -224,6 +227,115 @@ TEST(HomeScreen, TheRestoreTakesTheLeaderboardsCountOnlyWhenItIsAhead) {
     EXPECT_EQ(rig.app->appSettings().getInt(AppSettings::maxSolvedLevelKey), c.after);
     EXPECT_EQ(rig.overlay(), "popup_scene") << "the result popup";
   }
+}
+
+}  // namespace
+}  // namespace tarvok::game
+
+namespace tarvok::game {
+namespace {
+
+using rewardstest::GameServer;
+
+TEST(CouponFormField, KeepsArabicAndLatinLettersAndDigitsAndErasesByCharacter) {
+  struct Case {
+    const char* before;
+    const char* insert;
+    int erase;
+    const char* after;
+  } cases[] = {
+      {"", "AB12", 0, "AB12"},
+      {"", "كوبون", 0, "كوبون"},
+      {"AB", "c-d e!?", 0, "ABcde"},  // a paste keeps only what a code can hold
+      {"كوبون", "", 1, "كوبو"},       // backspace takes a whole Arabic letter
+      {"A", "", 5, ""},               // and stops at the start
+      {"", "٣٤٥", 0, "٣٤٥"},          // Arabic-Indic digits
+      {"",
+       "\xff\xfe"
+       "AB",
+       0, "AB"},  // malformed bytes are dropped
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CouponForm::edit(c.before, c.insert, c.erase, CouponForm::kMaxCharacters), c.after)
+        << c.before << " + " << c.insert;
+  }
+  EXPECT_EQ(CouponForm::edit(std::string(63, 'a'), "bcd", 0, 64), std::string(63, 'a') + "b");
+}
+
+struct CouponFormRig {
+  GameServer server;
+  test::TempFolder docs;
+  std::unique_ptr<Rig> rig;
+
+  CouponFormRig() {
+    server.serveCoupons(
+        {{"coupons", nlohmann::json::array({
+                         {{"id", "GIFT2026"}, {"prize", {{"pins", 5}}}},
+                         {{"id", "LATE"}, {"e", "2026-12-22 09:00:00"}, {"prize", {{"pins", 50}}}},
+                     })}});
+    rig = std::make_unique<Rig>(docs, RigOptions{.timeSource = server.timeUrl(),
+                                                 .config = {{"couponsLink", server.couponsUrl()}}});
+    rig->advance(3500);
+    rig->tap("settingsButton");
+    rig->advance(1000);
+    rig->tap("couponsRow");
+    rig->advance(1000);
+  }
+  CouponForm* form() { return menuOf(*rig)->couponForm(); }
+  void send(const std::string& code) {
+    rig->engine->textInput().eraseBack(100);
+    rig->engine->textInput().type(code);
+    rig->tap("couponSendButton");
+    rig->advance(3000);
+  }
+};
+
+TEST(CouponFormScreen, RefusesBadCodesWithTheirTextAndPaysAGoodOneOnce) {
+  CouponFormRig f;
+  ASSERT_TRUE(f.form());
+  EXPECT_EQ(menuOf(*f.rig)->openPanel(), "couponForm");
+  EXPECT_TRUE(f.form()->focused()) << "the field takes the keyboard at once";
+  CoinsManager& coins = f.rig->app->coinsManager();
+  const int64_t pins = coins.resources().pins;
+
+  // Two letters: the send button does nothing, no check starts.
+  f.send("AB");
+  EXPECT_EQ(f.form()->statusText(), "");
+  struct Case {
+    std::string code;
+    const char* text;
+  } cases[] = {
+      {"NOSUCH", Coupons::kWrongCodeText},
+      {"LATE", Coupons::kExpiredText},
+      {std::string(65, 'x'), Coupons::kWrongCodeText},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    f.send(c.code);
+    EXPECT_EQ(f.form()->statusText(), c.text);
+    EXPECT_EQ(coins.resources().pins, pins);
+  }
+  f.send("GIFT2026");
+  EXPECT_EQ(coins.resources().pins, pins + 5);
+  f.rig->advance(1000);
+  EXPECT_EQ(f.form(), nullptr) << "the form closes as the prize shows";
+  EXPECT_FALSE(f.rig->engine->textInput().active());
+  EXPECT_TRUE(f.rig->back()) << "the prize dialog takes the back key";
+  f.rig->advance(1000);
+
+  // The same code again pays nothing.
+  f.rig->tap("settingsButton");
+  f.rig->advance(1000);
+  f.rig->tap("couponsRow");
+  f.rig->advance(1000);
+  ASSERT_TRUE(f.form());
+  f.send("GIFT2026");
+  EXPECT_EQ(f.form()->statusText(), Coupons::kUsedText);
+  EXPECT_EQ(coins.resources().pins, pins + 5);
+  EXPECT_TRUE(f.rig->back());
+  f.rig->advance(1000);
+  EXPECT_EQ(f.form(), nullptr) << "the back key closes the form";
+  EXPECT_EQ(f.rig->engine->scenes().currentSceneName(), SceneMainMenu::kName);
 }
 
 }  // namespace
