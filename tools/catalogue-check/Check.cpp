@@ -143,6 +143,8 @@ std::optional<std::string> checkRecord(const json& rec, const PictureProbe& prob
 
   if (!rec.contains("image") || !rec["image"].is_string()) return "image missing";
   const std::string image = rec["image"];
+  if (charCount(image) > opt.maxImageChars)
+    return "image name longer than " + std::to_string(opt.maxImageChars) + " characters";
   const auto dot = image.rfind('.');
   const std::string ext = dot == std::string::npos ? "" : image.substr(dot);
   if (ext != ".png" && ext != ".jpg" && ext != ".jpeg")
@@ -301,6 +303,8 @@ std::optional<std::string> checkRecord(const json& rec, const PictureProbe& prob
        rec["maxScale"].get<double>() > 8))
     return "maxScale is not a number in 1..8";
   if (rec.contains("ansText") && !rec["ansText"].is_string()) return "ansText is not text";
+  if (rec.contains("ansText") && charCount(rec["ansText"].get<std::string>()) > opt.maxAnswerChars)
+    return "ansText longer than " + std::to_string(opt.maxAnswerChars) + " characters";
   return std::nullopt;
 }
 

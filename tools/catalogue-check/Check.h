@@ -70,6 +70,9 @@ struct CheckOptions {
   double fixMargin = 8;        // the game's default hit tolerance
   double decoyClearance = 20;  // how far beyond the tolerance a decoy must stay
   std::size_t maxQuestionChars = 80;
+  // The game cuts longer texts at run time; a record that needs cutting is not ours.
+  std::size_t maxAnswerChars = 80;
+  std::size_t maxImageChars = 128;
 };
 
 std::vector<Problem> checkCatalogue(std::string_view jsonText, const PictureProbe& probe,

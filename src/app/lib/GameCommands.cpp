@@ -121,4 +121,13 @@ void addGameCommands(engine::Driver& driver, engine::Engine& engine) {
   });
 }
 
+void addCrashCommand(engine::Driver& driver, game::App& app) {
+  driver.addCommand("crashAt", [&app](const nlohmann::json& c) {
+    auto step = engine::DriverFields::text(c, "step");
+    if (!step || step->empty()) return engine::DriverReply::fail("crashAt needs a step");
+    app.crashAt(*step);
+    return engine::DriverReply::with({{"step", *step}});
+  });
+}
+
 }  // namespace tarvok::app

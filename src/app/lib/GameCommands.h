@@ -34,5 +34,7 @@ std::optional<game::PictureView> levelPicture(engine::Engine& engine);
 
 // The game's commands: tapPicture on the level scene's picture.
 void addGameCommands(engine::Driver& driver, engine::Engine& engine);
+// crashAt: the test hook that ends the process at one step of an update over several stores.
+void addCrashCommand(engine::Driver& driver, game::App& app);
 
 }  // namespace tarvok::app

@@ -125,6 +125,7 @@ int runMain(int argc, char** argv) {
   appOptions.configFile = o.configFile;
   appOptions.timeSource = o.timeSource;
   appOptions.launchNotificationFile = o.launchNotificationFile;
+  if (o.headless) appOptions.crashAt = o.crashAt;
   game::App app(engine, platform.services(), appOptions);
   app.start();
 
@@ -135,6 +136,7 @@ int runMain(int argc, char** argv) {
       platform.describeState(state);
     });
     addGameCommands(driver, engine);
+    addCrashCommand(driver, app);
     platform.addDriverCommands(driver);
     if (!o.driver) {
       // Headless without a driver: start, settle for a moment, and end.

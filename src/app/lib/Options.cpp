@@ -77,6 +77,8 @@ std::string usage() {
          "  --config FILE         configuration values (a JSON object)\n"
          "  --installed LIST      social apps on the device, comma-separated\n"
          "  --launch-notification FILE  launched from the notification in FILE (JSON)\n"
+         "  --crash-at STEP       test hook (headless): SIGKILL at that step of the first\n"
+         "                        update written to several stores (journal, a store's name)\n"
          "  --scale S             frame and screenshot pixels per content unit (default:\n"
          "                        frame 0.5, screenshots 1)\n"
          "  --window WxH          window size in pixels\n"
@@ -130,6 +132,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     } else if (a == "--installed") {
       if (!value(v)) return bad("needs a list");
       o.installed = splitList(v);
+    } else if (a == "--crash-at") {
+      if (!value(o.crashAt) || o.crashAt.empty()) return bad("needs a step");
     } else if (a == "--launch-notification") {
       if (!value(o.launchNotificationFile) || o.launchNotificationFile.empty()) {
         return bad("needs a file");

@@ -21,6 +21,7 @@ struct Options {
   std::string configFile;
   std::vector<std::string> installed;
   std::string launchNotificationFile;  // the notification the program is launched from
+  std::string crashAt;  // headless test hook: dies at this step of an update over several stores
   // Pixels per content unit of the frame and the screenshots; none: the frame at half size,
   // the screenshots at full size.
   std::optional<double> scale;

@@ -5,6 +5,8 @@
 
 #include "engine/core/Log.h"
 #include "game/achievements/comm_GGGameCenter.h"
+#include "game/persistence/JsonValue.h"
+#include "game/persistence/app_settings.h"
 #include "game/time/NetworkClock.h"
 
 namespace tarvok::game {
@@ -89,10 +91,9 @@ std::optional<std::string> Aches::platformId(std::string_view key, bool ios) {
 }
 
 int64_t Aches::readInt(const char* key) const {
-  json v = store_.get(key);
-  // A hand-edited or damaged store answers with the default.
-  if (!v.is_number()) return 0;
-  return v.get<int64_t>();
+  // A hand-edited or damaged store answers with the default: the counts kept here (runs,
+  // taps) never pass the level cap.
+  return json_value::integerIn(store_.get(key), 0, AppSettings::kLevelCap).value_or(0);
 }
 
 json Aches::readMap(const char* key) const {
@@ -113,7 +114,8 @@ json Aches::queue() const {
 int64_t Aches::topicCount(const std::string& topic) const {
   json agg = readMap(achIdToIncAgg);
   auto it = agg.find(topic);
-  return it != agg.end() && it->is_number() ? it->get<int64_t>() : 0;
+  if (it == agg.end()) return 0;
+  return json_value::integerIn(*it, 0, AppSettings::kLevelCap).value_or(0);
 }
 
 std::optional<int64_t> Aches::getComboLevels(int index) {

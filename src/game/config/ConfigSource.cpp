@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/BoundedJson.h"
 #include "engine/core/Log.h"
 
 namespace tarvok::game {
@@ -16,19 +17,17 @@ void JsonConfigSource::setValues(nlohmann::json values) {
 }
 
 JsonConfigSource JsonConfigSource::fromFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    engine::logLine("app_configuration", "cannot read " + path.string());
+  std::string why;
+  auto v = engine::bounded_json::readFile(path, engine::bounded_json::kConfig, &why);
+  if (!v) {
+    engine::logLine("app_configuration", path.string() + " " + why + "; ignored");
     return JsonConfigSource();
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  auto v = nlohmann::json::parse(ss.str(), nullptr, false);
-  if (v.is_discarded() || !v.is_object()) {
+  if (!v->is_object()) {
     engine::logLine("app_configuration", path.string() + " is not a JSON object; ignored");
     return JsonConfigSource();
   }
-  return JsonConfigSource(std::move(v));
+  return JsonConfigSource(std::move(*v));
 }
 
 std::optional<nlohmann::json> JsonConfigSource::value(const std::string& remoteKey) const {

@@ -41,6 +41,11 @@ void AppConfiguration::define(const char* key, json value, bool alsoText, bool a
   defaults_[key] = Entry{std::move(value), alsoText, alsoList};
 }
 
+void AppConfiguration::bound(const char* key, double lo, double hi) {
+  auto it = defaults_.find(key);
+  if (it != defaults_.end()) it->second.range = std::make_pair(lo, hi);
+}
+
 AppConfiguration::AppConfiguration(const CommDevice& device, const AppSettings& settings,
                                    GameRandom& random)
     : settings_(settings), random_(random) {
@@ -178,6 +183,39 @@ AppConfiguration::AppConfiguration(const CommDevice& device, const AppSettings& 
   define(blackScreenWAtime, 100);
   define(farseLink, std::string(kServerBase) + (ios ? "conf/ios" : "conf/android"));
   define(adsBannerCalc2, "sdk");
+
+  // Keys whose values take more than one type: the news text carries a version number for
+  // "newVersion" news; skipped levels come as a list by position or an object keyed by it.
+  defaults_[promoContent].alsoNumber = true;
+  defaults_[skippedLevels].alsoObject = true;
+
+  // Ranges of the numbers that become durations, counts, levels and sizes.
+  constexpr double kDay = 86400, kYear = 365 * kDay;
+  constexpr double kLevels = 100000;
+  bound(pinGenTime, 1, 30 * kDay);
+  bound(pinGenLimit, 0, 1000);
+  for (const char* key : {adsFsSpanSec, adsFsSpanSecP1, adsFsResumeSpanSec})
+    bound(key, 0, 30 * kDay);
+  for (const char* key : {adsFreshSec, gcRefuseMemorySec, couponCacheTime}) bound(key, 0, kYear);
+  bound(admobInitTimeout, 0, 600000);
+  bound(blackScreenWAtime, 0, 60000);
+  for (const char* key :
+       {socialPinAward, socialHintAward, hintRevealLetCost, qUploadLimit, googleServiceChecks})
+    bound(key, 0, 1000);
+  bound(crossBackFreq, 0, 1000000);
+  bound(rateFreq, 1, kLevels);
+  for (const char* key : {lvlMapLimit1, lvlMapLimit2, promoShowAvatar, promoted_app_limit_ios,
+                          promoted_app_limit_android})
+    bound(key, 0, kLevels);
+  for (const char* key : {adsFsLevel, adsBannerLevel, bannerAfterLevel, gcAutoLoginLevel, idfaLevel,
+                          consentAdmobLevel, consentMyPopupLevel, showPlusOneLevel, crossLevel,
+                          qUploadLevel, promoLevelLimit})
+    bound(key, -1, kLevels);
+  for (const char* key : {madFailLimit, madLowFreq}) bound(key, 0, 1000000);
+  for (const char* key : {fixMargin, adbannerMarging, adsBannerMargin}) bound(key, 0, 1000);
+  bound(bannerLimitH, 0, 100);
+  bound(consentPlacement, 0, 100);
+  for (const char* key : {promoUpdates, avatarSaysVer}) bound(key, 0, 1.0e9);
 }
 
 void AppConfiguration::addSource(std::string name, ConfigSource& source) {
@@ -221,15 +259,27 @@ json AppConfiguration::get(const std::string& key) const {
   if (!remote || remote->is_null()) return def == defaults_.end() ? json() : def->second.value;
   if (def == defaults_.end()) return *remote;
   const Entry& e = def->second;
-  if (sameKind(*remote, e.value) || (e.alsoText && remote->is_string()) ||
-      (e.alsoList && remote->is_array())) {
-    return *remote;
+  const bool typeOk = sameKind(*remote, e.value) || (e.alsoText && remote->is_string()) ||
+                      (e.alsoList && remote->is_array()) || (e.alsoNumber && remote->is_number()) ||
+                      (e.alsoObject && remote->is_object());
+  if (!typeOk) {
+    if (warned_.insert(key).second) {
+      engine::logLine("app_configuration",
+                      "\"" + key + "\" has a value of the wrong type; using its default");
+    }
+    return e.value;
   }
-  if (warned_.insert(key).second) {
-    engine::logLine("app_configuration",
-                    "\"" + key + "\" has a value of the wrong type; using its default");
+  if (e.range && remote->is_number()) {
+    const auto n = json_value::number(*remote);
+    if (!n || *n < e.range->first || *n > e.range->second) {
+      if (warned_.insert(key).second) {
+        engine::logLine("app_configuration",
+                        "\"" + key + "\" is out of its range; using its default");
+      }
+      return e.value;
+    }
   }
-  return e.value;
+  return *remote;
 }
 
 int64_t AppConfiguration::getInt(const std::string& key) const {

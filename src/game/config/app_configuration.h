@@ -168,10 +168,16 @@ class AppConfiguration {
  private:
   struct Entry {
     nlohmann::json value;
-    bool alsoText = false;  // a text is a valid override too ("xxx" switches)
-    bool alsoList = false;  // a list is a valid override too
+    bool alsoText = false;    // a text is a valid override too ("xxx" switches)
+    bool alsoList = false;    // a list is a valid override too
+    bool alsoNumber = false;  // a number is a valid override too
+    bool alsoObject = false;  // an object is a valid override too
+    // A number that becomes a duration, a count, a level or a size has a sane range; a
+    // remote value outside it is not used (the default holds, with a log line).
+    std::optional<std::pair<double, double>> range;
   };
   void define(const char* key, nlohmann::json value, bool alsoText = false, bool alsoList = false);
+  void bound(const char* key, double lo, double hi);
   ConfigSource* active() const;
   void choose() const;
 

@@ -25,6 +25,26 @@ std::optional<double> wholeNumber(const std::string& text) {
   return v;
 }
 
+// A phone is notched when its screen has a notch (or an island): the screen's pixel height
+// tells, as every notched iPhone has one of its own (1792 the XR and 11, 2340 the minis, 2436
+// the X, XS and 11 Pro, 2688 the XS Max and 11 Pro Max, and every screen taller than that); the
+// phones without one are 1334 (the 6 to 8 and the SEs), 1920 (the Plus models) and smaller.
+// With the height unknown, the generation of "iPhoneN,V" tells: the X (10,3 and 10,6) and
+// every generation from 11 on, but the second and third SE (12,8 and 14,6).
+bool hasNotch(const std::string& architecture, int pixelHeight) {
+  if (pixelHeight > 0) return pixelHeight == 1792 || pixelHeight == 2340 || pixelHeight >= 2436;
+  constexpr std::string_view kPrefix = "iPhone";
+  if (architecture.rfind(kPrefix, 0) != 0) return false;
+  const auto comma = architecture.find(',');
+  if (comma == std::string::npos) return false;
+  auto gen = wholeNumber(architecture.substr(kPrefix.size(), comma - kPrefix.size()));
+  auto variant = wholeNumber(architecture.substr(comma + 1));
+  if (!gen || !variant) return false;
+  if (*gen == 10) return *variant == 3 || *variant == 6;
+  if ((*gen == 12 && *variant == 8) || (*gen == 14 && *variant == 6)) return false;
+  return *gen >= 11;
+}
+
 }  // namespace
 
 bool CommDevice::isiOSModel(const std::string& modelName) {
@@ -42,13 +62,7 @@ CommDevice::CommDevice(DeviceFacts facts) : facts_(std::move(facts)) {
     is_iPad = startsWith(f.modelName, "iPad");
     isXcodeSim = f.architecture == "x86_64";
     if (!is_iPad) {
-      // The generation is in characters 7 and 8 of "iPhoneNN,V". Two characters that do
-      // not read as a number (an unknown text, or a one-digit generation with its comma)
-      // count as notched, as the safe choice for the layout.
-      std::string head = f.architecture.substr(0, 8);
-      std::string gen = head.size() >= 7 ? head.substr(6, 2) : std::string();
-      auto n = wholeNumber(gen);
-      isIphoneX = f.pixelHeight == 2436 || !n || *n >= 10;
+      isIphoneX = hasNotch(f.architecture, f.pixelHeight);
     }
   } else {
     isKindleFire =

@@ -70,6 +70,34 @@ AppSettings::AppSettings(IoUtils& io) : store_(io, kFileName) {
   };
   // wheelLastSpin, pinGenLastTime, parseUploadEntry, notiAsked, consentMyShown and
   // playVersion default to nothing.
+
+  // What the game can reach: levels and level-bound counts within the level cap, counts
+  // within the count cap, up-time in seconds (and the session's loop milliseconds) within a
+  // few centuries.
+  const double level = static_cast<double>(kLevelCap);
+  const double count = static_cast<double>(kCountCap);
+  constexpr double kUpSeconds = 1.0e10;
+  for (const char* key : {maxSolvedLevelKey, combos, maxCombos, Ach_submitedLvls, achCardShared})
+    ranges_[key] = {0, level};
+  ranges_[rankOnLevel] = {-10, level};
+  ranges_[rankNum] = {-1, count};  // -1: the board did not know the player
+  for (const char* key : {usedPins, aggregateOpens, rateLvlShift, prevRateFreq, promosShown,
+                          headersShown, progressShared, hintForProgShare, rateTimes, followUsCount,
+                          shareTimes, purchased, googleServiceCheckCount, parseUploadCount,
+                          hintExpShow, appOpens, zoomUsed, hintUsed, madFailCount})
+    ranges_[key] = {0, count};
+  ranges_[totalUpTime] = {0, kUpSeconds};
+  ranges_[sessionUpTime] = {0, kUpSeconds * 1000};
+  // The mark may stand up to one build before the up-time it was set at.
+  ranges_[pinGenLastUpTime] = {-kUpSeconds, kUpSeconds};
+  ranges_[lastOpenedDay] = {0, 366};
+  ranges_[lastOpenedYear] = {1970, 9999};
+}
+
+std::optional<AppSettings::Range> AppSettings::rangeOf(const std::string& key) const {
+  auto it = ranges_.find(key);
+  if (it == ranges_.end()) return std::nullopt;
+  return it->second;
 }
 
 json AppSettings::defaultOf(const std::string& key) const {
@@ -90,12 +118,19 @@ void AppSettings::set(const std::string& key, json value) {
 }
 
 int64_t AppSettings::getInt(const std::string& key) const {
-  if (auto v = json_value::integer(store_.get(key))) return *v;
+  if (auto v = json_value::integer(store_.get(key))) {
+    auto range = rangeOf(key);
+    if (!range || (static_cast<double>(*v) >= range->lo && static_cast<double>(*v) <= range->hi))
+      return *v;
+  }
   return json_value::integer(defaultOf(key)).value_or(0);
 }
 
 double AppSettings::getNumber(const std::string& key) const {
-  if (auto v = json_value::number(store_.get(key))) return *v;
+  if (auto v = json_value::number(store_.get(key))) {
+    auto range = rangeOf(key);
+    if (!range || (*v >= range->lo && *v <= range->hi)) return *v;
+  }
   return json_value::number(defaultOf(key)).value_or(0.0);
 }
 

@@ -3,6 +3,7 @@
 // key name (soundOn is stored as "soundKey", notiAsked as "notiAsked2"). Defaults are given
 // at read time and never written by themselves.
 #include <cstdint>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -52,6 +53,9 @@ class AppSettings {
   static constexpr const char* usedPins = "usedPins";
   static constexpr const char* Ach_submitedLvls = "Ach_submitedLvls";
   static constexpr const char* lastOpenedDay = "lastOpenedDay";
+  // The year of lastOpenedDay (a day of the year), so that a run of days crosses the year's
+  // end whatever its length.
+  static constexpr const char* lastOpenedYear = "lastOpenedYear";
   static constexpr const char* aggregateOpens = "aggregateOpens";
   static constexpr const char* achCardShared = "achCardShared";
   static constexpr const char* achPuzzTypeCards = "achPuzzTypeCards";
@@ -79,6 +83,12 @@ class AppSettings {
   // (coupon ids never carry '~').
   static constexpr const char* kCouponMarker = "~noCpn~";
 
+  // The highest level a player can reach, and so the bound of every stored level.
+  static constexpr int64_t kLevelCap = 100000;
+  // Counts the game keeps (pins spent, opens, shares) never reach this; a stored count above
+  // it was not written by the game.
+  static constexpr int64_t kCountCap = 1000000000;
+
   explicit AppSettings(IoUtils& io);
 
   // The stored value, or the key's default (null for keys without one). A stored value whose
@@ -86,18 +96,26 @@ class AppSettings {
   nlohmann::json get(const std::string& key) const;
   void set(const std::string& key, nlohmann::json value);
 
-  // Typed reads; nothing only when neither the store nor the default has such a value.
+  // Typed reads; nothing only when neither the store nor the default has such a value. A
+  // stored number outside its key's range (see `rangeOf`) counts as absent.
   int64_t getInt(const std::string& key) const;
   double getNumber(const std::string& key) const;
   bool getBool(const std::string& key) const;
   std::optional<std::string> getText(const std::string& key) const;
 
   nlohmann::json defaultOf(const std::string& key) const;
+  struct Range {
+    double lo, hi;
+  };
+  // The range of a numeric key; keys without one take any finite number.
+  std::optional<Range> rangeOf(const std::string& key) const;
   const CommDatasaver& store() const { return store_; }
+  IoUtils& io() const { return store_.io(); }
 
  private:
   CommDatasaver store_;
   nlohmann::json defaults_;
+  std::map<std::string, Range> ranges_;
 };
 
 }  // namespace tarvok::game

@@ -23,6 +23,8 @@ class CommDatasaver {
   void save();
 
   const std::string& fileName() const { return fileName_; }
+  // The file layer beneath, for a transaction over this store and others.
+  IoUtils& io() const { return io_; }
   const nlohmann::json& data() const { return data_; }
 
  private:

@@ -2,6 +2,7 @@
 
 #include "engine/core/Clock.h"
 #include "game/persistence/JsonValue.h"
+#include "game/persistence/app_settings.h"
 
 namespace tarvok::game {
 
@@ -14,7 +15,8 @@ void CommEventRecorder::record(const std::string& name) {
 }
 
 std::optional<int64_t> CommEventRecorder::lastOccur(const std::string& name) const {
-  auto at = json_value::integer(store_.get(name));
+  // Seconds of the device's clock: a stored time outside 1970 to the year 5000 was not ours.
+  auto at = json_value::integerIn(store_.get(name), 0, 100000000000);
   if (!at) return std::nullopt;
   return clock_.wallSeconds() - *at;
 }
@@ -29,7 +31,7 @@ bool CommEventRecorder::hasOccured(const std::string& name) const {
 }
 
 int64_t CommEventRecorder::timesOccured(const std::string& name) const {
-  return json_value::integer(store_.get(name + "_n")).value_or(0);
+  return json_value::integerIn(store_.get(name + "_n"), 0, AppSettings::kCountCap).value_or(0);
 }
 
 void CommEventRecorder::incTimesOccured(const std::string& name) {

@@ -287,8 +287,12 @@ void SceneWheel::onSpinTap() {
 }
 
 void SceneWheel::spinComplete(const std::shared_ptr<Prize>& prize) {
-  prize->grant();
-  if (prize->surprise()) services_.aches.unlock("lucky");
+  {
+    // The prize and the achievement it earns are written together.
+    IoUtils::Transaction tx(services_.appSettings.io());
+    prize->grant();
+    if (prize->surprise()) services_.aches.unlock("lucky");
+  }
   if (leaving_ || manager().currentSceneName() != kName) return;
   spinEnabled_ = true;
   if (services_.coinsManager.spins() <= 0) {

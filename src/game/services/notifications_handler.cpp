@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/BoundedJson.h"
 #include "engine/core/Log.h"
 #include "game/config/app_configuration.h"
 #include "game/config/comm_device.h"
@@ -192,19 +193,13 @@ bool NotificationsHandler::handleLaunch(const nlohmann::json& notification) {
 }
 
 nlohmann::json NotificationsHandler::launchNotificationFromFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    engine::logLine(kTag, "cannot read the launch notification " + path.string());
+  std::string why;
+  auto v = engine::bounded_json::readFile(path, engine::bounded_json::kConfig, &why);
+  if (!v) {
+    engine::logLine(kTag, "the launch notification " + path.string() + " " + why + "; ignored");
     return nullptr;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  nlohmann::json v = nlohmann::json::parse(ss.str(), nullptr, false);
-  if (v.is_discarded()) {
-    engine::logLine(kTag, "the launch notification " + path.string() + " is not JSON; ignored");
-    return nullptr;
-  }
-  return v;
+  return std::move(*v);
 }
 
 void NotificationsHandler::setTag(const std::string& key, const std::string& value) {

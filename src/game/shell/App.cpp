@@ -1,6 +1,7 @@
 #include "game/shell/App.h"
 
 #include <algorithm>
+#include <csignal>
 #include <memory>
 
 #include "engine/Engine.h"
@@ -126,6 +127,15 @@ void App::buildDevice() {
 
 void App::buildSettings() {
   ioUtils_ = std::make_unique<IoUtils>(engine_.storage());
+  ioUtils_->onWriteFailed([this](std::string_view) {
+    saveFailed_ = true;
+    reportSaveFailure();
+  });
+  // Before any store is read: an update a killed run left half written is finished, and the
+  // temporary files of writes it interrupted go.
+  ioUtils_->recover();
+  ioUtils_->removeLeftovers();
+  if (!options_.crashAt.empty()) crashAt(options_.crashAt);
   app_settings_ = std::make_unique<AppSettings>(*ioUtils_);
   if (!options_.configFile.empty()) {
     configFileSource_ = JsonConfigSource::fromFile(options_.configFile);
@@ -168,6 +178,7 @@ void App::buildUiKit() {
   popup_ = std::make_unique<Popup>(engine_.scenes(), engine_.timers(), *utils_, sceneNavigation_);
   toast_ = std::make_unique<Toast>(engine_.stage(), engine_.assets(), engine_.transitions(),
                                    engine_.timers());
+  reportSaveFailure();
 }
 
 void App::buildWallet() {
@@ -481,6 +492,19 @@ void App::applicationSuspend() {
 void App::attachReminders() {
   remindersOnCoins_ = engine_.events().subscribe<OnCoinsChanged>(
       [this](const OnCoinsChanged& e) { reminders_->onCoinsChanged(e); });
+}
+
+void App::crashAt(const std::string& step) {
+  ioUtils_->setCommitHook([step](std::string_view at) {
+    if (at == step) ::raise(SIGKILL);
+  });
+}
+
+void App::reportSaveFailure() {
+  if (!saveFailed_ || saveFailShown_ || !toast_) return;
+  saveFailShown_ = true;
+  engine::logLine(kTag, "the data folder cannot be written; progress is kept for this run only");
+  toast_->show(kSaveFailedText);
 }
 
 bool App::onKey(const std::string& name, bool down) {

@@ -69,6 +69,8 @@ struct AppOptions {
   std::string catalogueFile;
   // The notification the program was launched from (a JSON file); empty: a plain launch.
   std::string launchNotificationFile;
+  // Test hook: the process ends (SIGKILL) at this step of an update over several stores.
+  std::string crashAt;
 };
 
 class App {
@@ -102,6 +104,12 @@ class App {
   UtilsWidget& utilsWidget() { return *utils_widget_; }
   Popup& popup() { return *popup_; }
   Toast& toast() { return *toast_; }
+  // Test hook: the process ends (SIGKILL, no clean-up) at `step` of the next update written
+  // to more than one store: "journal" once its journal is written, or a store's name once
+  // that store is written.
+  void crashAt(const std::string& step);
+  // Told once per run when the data folder cannot be written; the game goes on.
+  static constexpr const char* kSaveFailedText = "تعذّر حفظ تقدمك على هذا الجهاز";
   CommGGGameCenter& gameCenter() { return *gameCenter_; }
   Aches& aches() { return *aches_; }
   LevelsAchieve& levelsAchieve() { return *levelsAchieve_; }
@@ -210,6 +218,10 @@ class App {
   engine::Subscription dailyOnSync_;
   engine::Subscription remindersOnCoins_;
   uint64_t keyHandler_ = 0;
+  // A store could not be written; the player is told once per run.
+  bool saveFailed_ = false;
+  bool saveFailShown_ = false;
+  void reportSaveFailure();
 };
 
 }  // namespace tarvok::game

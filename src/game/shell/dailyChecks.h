@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "engine/core/Scope.h"
+#include "engine/time/Dates.h"
 
 namespace tarvok::engine {
 class Timers;
@@ -13,6 +14,7 @@ class Timers;
 
 namespace tarvok::game {
 
+using engine::DateTime;
 class AppSettings;
 class CoinsManager;
 class NetworkClock;
@@ -33,9 +35,14 @@ class DailyChecks {
 
   void checkDailyWheel();
 
-  // The streak rule alone: the new count for day `day` after `last` with `count`, or nothing
-  // when it is the same day (nothing to save).
+  // The streak rule alone, on calendar day numbers (days since 1970-01-01; `last` 0: never
+  // opened): the new count for day `day` after `last` with `count`, or nothing when it is the
+  // same day (nothing to save).
   static std::optional<int64_t> nextStreak(int64_t day, int64_t last, int64_t count);
+  // The calendar day number of the stored last opening: its day of the year, in
+  // `lastOpenedYear` when that is stored, else (as stored before the year was kept) in the
+  // latest year that does not put it after `today`. 0 when nothing is stored.
+  static int64_t lastDayNumber(int64_t yearDay, std::optional<int64_t> year, const DateTime& today);
 
  private:
   void dailySpin();

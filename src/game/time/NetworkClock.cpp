@@ -1,5 +1,7 @@
 #include "game/time/NetworkClock.h"
 
+#include <algorithm>
+
 #include "engine/core/Events.h"
 #include "engine/core/Log.h"
 #include "engine/net/Http.h"
@@ -33,22 +35,26 @@ void NetworkClock::sync() {
   req.url = *source_;
   // Only the headers matter; a small cap keeps a large page from being read whole.
   req.maxBytes = 1024 * 1024;
+  req.connectTimeoutMs = std::min<int64_t>(req.connectTimeoutMs, kTimeoutMs);
+  req.totalTimeoutMs = kTimeoutMs;
   http_.request(
-      std::move(req),
-      [this](const engine::HttpResponse& res) {
-        std::optional<std::string> date;
-        if (auto it = res.headers.find("date"); it != res.headers.end()) date = it->second;
-        answered(res.ok, date);
-      },
-      scope_.owner());
+      std::move(req), [this](const engine::HttpResponse& res) { answered(res); }, scope_.owner());
 }
 
-void NetworkClock::answered(bool ok, const std::optional<std::string>& date) {
+void NetworkClock::answered(const engine::HttpResponse& res) {
   syncing_ = false;
-  if (!ok) {
+  if (!res.ok) {
     engine::logLine("NetworkClock", "NetworkClock: Sync Network error!");
     return;
   }
+  // An error page (a proxy's, a captive portal's) may carry any date: only a successful
+  // answer tells the time.
+  if (!res.success()) {
+    engine::logLine("NetworkClock",
+                    "the time source answered " + std::to_string(res.status) + "; not synced");
+    return;
+  }
+  std::optional<std::string> date = res.header("date");
   if (!date) {
     engine::logLine("NetworkClock", "dateString is NIL !!!");
     return;
@@ -56,6 +62,10 @@ void NetworkClock::answered(bool ok, const std::optional<std::string>& date) {
   auto utc = engine::dates::parseHttpDate(*date);
   if (!utc) {
     engine::logLine("NetworkClock", "dateString is not a date: \"" + *date + "\"");
+    return;
+  }
+  if (*utc < kNotBefore || *utc > kNotAfter) {
+    engine::logLine("NetworkClock", "the date \"" + *date + "\" is out of bounds; not synced");
     return;
   }
   // The offset at the moment of syncing holds for the rest of the run: from here the clock

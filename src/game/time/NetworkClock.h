@@ -11,6 +11,7 @@
 
 namespace tarvok::engine {
 class Http;
+struct HttpResponse;
 class EventBus;
 }  // namespace tarvok::engine
 
@@ -29,6 +30,15 @@ class NetworkClock {
  public:
   // The time source when nothing else is asked for: a well-known server that always answers.
   static constexpr const char* kTimeSource = "https://www.google.com/";
+  // A server's date is believed only within [kNotBefore, kNotAfter]: not before this build
+  // was made (2026-12-01T00:00:00Z; moved forward with every release) and not more than 30
+  // years after it (2056-12-01T00:00:00Z). A clock outside is broken or lying, and a reward
+  // paid on it could never be taken back.
+  static constexpr int64_t kNotBefore = 1796083200;
+  static constexpr int64_t kNotAfter = 2742854400;
+  // The time request gives up after this long, so a slow server never holds the game (or a
+  // driver's advance) longer.
+  static constexpr int64_t kTimeoutMs = 10000;
 
   // `timeSource` nothing: the clock never synchronises (no network use at all).
   // `zone`: the device's time zone, which turns the server's UTC time into local time.
@@ -50,7 +60,7 @@ class NetworkClock {
 
  private:
   double bootMs() const;
-  void answered(bool ok, const std::optional<std::string>& date);
+  void answered(const engine::HttpResponse& res);
 
   engine::Http& http_;
   const platform::Systemshare& systemshare_;

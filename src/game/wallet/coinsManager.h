@@ -16,6 +16,10 @@ class EventBus;
 namespace tarvok::game {
 
 struct Resources {
+  // No count in the wallet goes below 0 or above this; a stored count outside counts as
+  // absent (its default holds).
+  static constexpr int64_t kMaxCount = 1000000000;
+
   int64_t pins = 12;
   int64_t hintRadar = 3;
   int64_t hintCompass = 3;
@@ -24,7 +28,7 @@ struct Resources {
   int64_t dailySpins = 1;
 
   nlohmann::json toJson() const;
-  // Fields that are missing or not numbers take their defaults.
+  // Fields that are missing, not numbers or out of range take their defaults.
   static Resources fromJson(const nlohmann::json& v);
   bool operator==(const Resources&) const = default;
 };

@@ -86,6 +86,21 @@ TEST(AchesCombo, MilestonesAreNewBestsOfExactlyFiveTenTwentyThirtyFiftyOverLevel
   }
 }
 
+// A stored run or topic count the game cannot have written (1e300 once converted with
+// undefined behaviour, INT64_MAX overflowed the next step) counts as none.
+TEST(AchesCombo, StoredCountsOutOfRangeCountAsNone) {
+  AchRig r(false);
+  r.files.writeRaw("aches", R"({"currCombo": 9223372036854775807, "maxCombo": 1e300,
+                               "achIdToIncAgg": {"logo": -7}})");
+  r.build();
+  EXPECT_EQ(r.aches->getCurrCombo(), 0);
+  EXPECT_EQ(r.aches->getMaxCombo(), 0);
+  EXPECT_EQ(r.aches->topicCount("logo"), 0);
+  r.aches->levelSolved(std::string("logo"), true);
+  EXPECT_EQ(r.aches->getCurrCombo(), 1);
+  EXPECT_EQ(r.aches->topicCount("logo"), 1);
+}
+
 TEST(AchesCombo, ComboLevelsByIndex) {
   const std::vector<std::pair<int, std::optional<int64_t>>> cases = {
       {0, std::nullopt}, {1, 5}, {2, 10}, {3, 20}, {4, 30}, {5, 50}, {6, std::nullopt}};

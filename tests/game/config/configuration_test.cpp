@@ -122,6 +122,44 @@ TEST(AppConfiguration, AValueOfTheWrongTypeFallsBackToTheDefault) {
   EXPECT_EQ(c.config.get("unknownKey"), json("anything"));
 }
 
+// "newVersion" news carries the version number in promoContent, whose default is a text; the
+// skipped levels come as a list by position or as an object keyed by it. Both forms pass the
+// type guard, which still refuses the types neither key takes.
+TEST(AppConfiguration, KeysThatTakeMoreThanOneTypeAcceptEachOfThem) {
+  engine::LogCapture quiet;
+  Config number(androidFacts(), {{"promoContent", 4.5}, {"skippedLevels", {{"3", true}}}});
+  EXPECT_EQ(number.config.get(AppConfiguration::promoContent), json(4.5));
+  EXPECT_EQ(number.config.get(AppConfiguration::skippedLevels), (json{{"3", true}}));
+  Config text(androidFacts(), {{"promoContent", "عرض جديد"}});
+  EXPECT_EQ(text.config.getText(AppConfiguration::promoContent), "عرض جديد");
+  Config wrong(androidFacts(), {{"promoContent", json::array({1})}, {"skippedLevels", 3}});
+  EXPECT_EQ(wrong.config.get(AppConfiguration::promoContent), json(""));
+  EXPECT_EQ(wrong.config.get(AppConfiguration::skippedLevels), json::array());
+}
+
+// A number that becomes a duration, a count or a level outside its sane range leaves the
+// default in force: a build time of 9.3e15 s would overflow its milliseconds and build a pin
+// every second, a limit of 1e12 would grow the wallet without end.
+TEST(AppConfiguration, NumbersOutsideTheirRangeLeaveTheDefault) {
+  engine::LogCapture log;
+  Config c(androidFacts(), {{"pinGenTime", 9.3e15},
+                            {"pinGenLimit", 1e12},
+                            {"rateFreq", 0},
+                            {"lvlMapLimit1", -5},
+                            {"adsFsSpanSec", -1},
+                            {"gcRefuseMemorySec", 1e300}});
+  EXPECT_EQ(c.config.getInt(AppConfiguration::pinGenTime), 120);
+  EXPECT_EQ(c.config.getInt(AppConfiguration::pinGenLimit), 10);
+  EXPECT_EQ(c.config.getInt(AppConfiguration::rateFreq), 20);
+  EXPECT_EQ(c.config.getInt(AppConfiguration::lvlMapLimit1), 36);
+  EXPECT_EQ(c.config.getInt(AppConfiguration::adsFsSpanSec), 120);
+  EXPECT_EQ(c.config.getInt(AppConfiguration::gcRefuseMemorySec), 300);
+  EXPECT_NE(log.text().find("\"pinGenTime\" is out of its range"), std::string::npos);
+  Config edge(androidFacts(), {{"pinGenTime", 30 * 86400}, {"pinGenLimit", 0}});
+  EXPECT_EQ(edge.config.getInt(AppConfiguration::pinGenTime), 30 * 86400);
+  EXPECT_EQ(edge.config.getInt(AppConfiguration::pinGenLimit), 0);
+}
+
 TEST(AppConfiguration, WithoutASourceTheDefaultsAnswer) {
   testkit::Files files;
   CommDevice device(androidFacts());

@@ -43,21 +43,28 @@ TEST(CommDevice, PlatformFamilies) {
   EXPECT_TRUE(CommDevice(iphone("iPhone7,2", 640, 960)).isIphone4Size);
 }
 
-TEST(CommDevice, NotchRule) {
+// A phone is notched when its screen has a notch: the pixel height decides, and with no
+// height known, the generations that have one. The iPhone 8 (generation 10, variants 1, 2, 4,
+// 5) and every one-digit generation have none.
+TEST(CommDevice, TheNotchFollowsTheScreenNotTheGenerationsDigits) {
   struct Case {
     const char* arch;
     int h;
     bool notched;
   };
   const Case cases[] = {
-      {"iPhone10,3", 2436, true}, {"iPhone12,1", 1792, true},  // generation 12
-      {"iPhone10,1", 1334, true},  // generation 10 (the eight of that year) counts
-      {"iPhone9,1", 1334, true},   // "9," is not a number: counted as notched
-      {"iPhone", 1334, true},      // too short to read
-      {"iPhone8,1", 2436, true},   // the X's screen height decides alone
+      {"iPhone10,3", 2436, true},  {"iPhone12,1", 1792, true},   // X; 11
+      {"iPhone11,6", 2688, true},  {"iPhone13,1", 2340, true},   // XS Max; 12 mini
+      {"iPhone15,3", 2796, true},  {"iPhone8,1", 2436, true},    // taller; the height alone
+      {"iPhone10,1", 1334, false}, {"iPhone10,5", 1920, false},  // the 8 and 8 Plus
+      {"iPhone9,1", 1334, false},  {"iPhone3,1", 960, false},    // the 7; the iphone4 profile
+      {"iPhone", 1334, false},     {"iPhone12,8", 1334, false},  // unknown text; the SE
+      {"iPhone10,6", 0, true},     {"iPhone10,4", 0, false},     // no height: the generation
+      {"iPhone12,8", 0, false},    {"iPhone14,2", 0, true},
+      {"iPhone7,2", 0, false},     {"iPhone", 0, false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(CommDevice(iphone(c.arch, 1125, c.h)).isIphoneX, c.notched) << c.arch;
+    EXPECT_EQ(CommDevice(iphone(c.arch, 1125, c.h)).isIphoneX, c.notched) << c.arch << " " << c.h;
   }
 }
 

@@ -33,6 +33,44 @@ TEST(Catalogue, TestCatalogueLoadsKeepingPositionsOfTheRecordsAroundBadOnes) {
   EXPECT_EQ(c.at(7), nullptr);
 }
 
+// A 500,000-character question once took minutes to lay out: texts are cut at run time to
+// what a screen can show, at a character's boundary; a record nested past the depth cap
+// makes the catalogue unusable as any undecodable one (it never passes the catalogue check).
+TEST(Catalogue, OverLongTextsAreCutSafelyAndDeepRecordsRefused) {
+  engine::LogCapture quiet;
+  const std::string longQ(500000, 'x');
+  std::string arabic;
+  while (arabic.size() < 2000) arabic += "سؤال ";
+  json recs = json::array({
+      {{"q", longQ}, {"image", "a_c.png"}, {"t", 1}, {"r", 5}, {"center", {{"x", 0}, {"y", 0}}}},
+      {{"q", arabic},
+       {"image", "b_c.png"},
+       {"t", 1},
+       {"r", 5},
+       {"center", {{"x", 0}, {"y", 0}}},
+       {"ansText", arabic}},
+      {{"q", "س"},
+       {"image", std::string(300, 'i')},
+       {"t", 1},
+       {"r", 5},
+       {"center", {{"x", 0}, {"y", 0}}}},
+  });
+  Catalogue c = Catalogue::parse(recs.dump());
+  ASSERT_EQ(c.size(), 3);
+  ASSERT_NE(c.at(1), nullptr);
+  EXPECT_EQ(c.at(1)->q.size(), Catalogue::kMaxQuestionBytes);
+  ASSERT_NE(c.at(2), nullptr);
+  EXPECT_LE(c.at(2)->q.size(), Catalogue::kMaxQuestionBytes);
+  EXPECT_EQ(c.at(2)->q, arabic.substr(0, c.at(2)->q.size()));
+  EXPECT_NO_THROW((void)json(c.at(2)->q).dump());  // still valid UTF-8
+  EXPECT_NO_THROW((void)json(*c.at(2)->ansText).dump());
+  EXPECT_EQ(c.at(3), nullptr);  // a picture name no file has
+
+  std::string deep = recs[0].dump();
+  deep.insert(deep.size() - 1, ",\"extra\":" + std::string(60000, '[') + std::string(60000, ']'));
+  EXPECT_EQ(Catalogue::parse("[" + deep + "]").size(), 0);
+}
+
 TEST(Catalogue, OptionalFieldsAreRead) {
   Catalogue c = Catalogue::load(TARVOK_SOURCE_DIR "/content/test-catalogue/puzzles.json");
   const PuzzleRecord* p = c.at(2);

@@ -150,13 +150,49 @@ TEST(LevelMapper, WhenAllIsUsedOrSkippedThereIsNoNext) {
   EXPECT_FALSE(m.files.readJson("level_mapper")["map"].size() > 38);
 }
 
-TEST(LevelMapper, LevelsBeyondTheCatalogueOrOnABadRecordGiveNothing) {
+TEST(LevelMapper, LevelsBeyondTheCatalogueGiveNothing) {
   Mapper m(10, json::object(), {4});
   auto lm = m.make();
-  EXPECT_FALSE(lm.getLevel(4));
   EXPECT_FALSE(lm.getLevel(11));
   EXPECT_FALSE(lm.getLevel(0));
+  EXPECT_FALSE(lm.getLevel(static_cast<int>(AppSettings::kLevelCap) + 1));
   EXPECT_EQ(lm.maxLevel(), 10);
+}
+
+// An unusable record at a fixed early position (level 1 here) must not stop the player: the
+// level takes the next usable record of the catalogue's order, the levels after it follow on,
+// and no level already stored moves.
+TEST(LevelMapper, AFixedLevelOnAnUnusableRecordTakesTheNextUsableOne) {
+  Mapper m(10, json::object(), {1, 4});
+  m.files.writeRaw("level_mapper", json({{"map", json::array({nullptr, 2, 3})}}).dump());
+  auto lm = m.make();
+  std::vector<int> served;
+  for (int level = 1; level <= 8; ++level) {
+    auto p = lm.getLevel(level);
+    ASSERT_TRUE(p) << level;
+    served.push_back(p->id);
+  }
+  EXPECT_EQ(served, (std::vector<int>{5, 2, 3, 6, 7, 8, 9, 10}));
+  EXPECT_FALSE(lm.getLevel(9));  // every usable record is dealt
+  // A record that an update of the catalogue broke after it was dealt is replaced the same way.
+  Mapper later(12, json::object(), {2});
+  later.files.writeRaw("level_mapper", json({{"map", json::array({1, 2, 3})}}).dump());
+  auto again = later.make();
+  EXPECT_EQ(again.getLevel(2)->id, 4);
+  EXPECT_EQ(again.getLevel(1)->id, 1);
+  EXPECT_EQ(again.getLevel(3)->id, 3);
+}
+
+// A hostile map ({"999999999": 5}) once made the store build a billion-entry list; entries
+// past the level cap or outside the catalogue are not mappings.
+TEST(LevelMapper, MapEntriesOutsideTheLevelCapOrTheCatalogueAreDropped) {
+  Mapper m(10);
+  m.files.writeRaw("level_mapper", json({{"map", {{"999999999", 5}, {"2", 77}, {"3", 4}}}}).dump());
+  auto lm = m.make();
+  EXPECT_EQ(lm.levelsMap(), (std::map<int, int>{{3, 4}}));
+  EXPECT_EQ(lm.getLevel(1)->id, 1);
+  EXPECT_EQ(lm.getLevel(2)->id, 2);
+  EXPECT_EQ(m.files.readJson("level_mapper")["map"], json::array({1, 2, 4}));
 }
 
 TEST(LevelMapper, ABadRecordIsNotDealtAtRandom) {

@@ -74,6 +74,142 @@ TEST(CommDatasaver, BadFileGivesAnEmptyStoreAndIsRewrittenWhole) {
   }
 }
 
+// Valid JSON nested 60,000 deep once crashed the game when the store was next written (the
+// library's writer recurses once per level), and a store of many megabytes was rewritten
+// whole on every change. Deeper than 64 levels or larger than 4 MB counts as damaged, decided
+// while parsing: defaults, and the next change rewrites the file whole.
+TEST(CommDatasaver, ADeeplyNestedOrOversizedStoreCountsAsDamaged) {
+  const std::string deep = std::string(60000, '[') + std::string(60000, ']');
+  const std::string deepObject = "{\"a\":" + deep + "}";
+  std::string big = "{\"pad\":\"" + std::string(4u << 20, 'x') + "\"}";
+  const std::string atLimit = std::string(63, '[') + std::string(63, ']');
+  struct Case {
+    const char* what;
+    std::string content;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"60,000 levels", deep, false},
+      {"an object holding them", deepObject, false},
+      {"65 levels", "{\"a\":" + std::string(64, '[') + std::string(64, ']') + "}", false},
+      {"over 4 MB", big, false},
+      {"64 levels", "{\"a\":" + atLimit + "}", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Files f;
+    f.writeRaw("settings1", c.content);
+    engine::LogCapture log;
+    AppSettings s(f.io);
+    EXPECT_EQ(s.store().data().contains("a"), c.kept);
+    s.set(AppSettings::maxSolvedLevelKey, 3);  // the write that used to crash
+    EXPECT_EQ(f.readJson("settings1").value(AppSettings::maxSolvedLevelKey, 0), 3);
+    if (!c.kept) {
+      EXPECT_NE(log.text().find("is damaged"), std::string::npos) << log.text();
+    }
+  }
+}
+
+// Numbers a store cannot hold when the game wrote it count as absent: the level, the counts
+// and the times take their defaults, and nothing computed from them overflows.
+TEST(AppSettings, StoredNumbersOutOfTheirRangeCountAsAbsent) {
+  struct Case {
+    const char* key;
+    json stored;
+    int64_t read;
+  };
+  const Case cases[] = {
+      {AppSettings::maxSolvedLevelKey, 2147483647, 0},
+      {AppSettings::maxSolvedLevelKey, -3, 0},
+      {AppSettings::maxSolvedLevelKey, 1e15, 0},
+      {AppSettings::maxSolvedLevelKey, 100000, 100000},
+      {AppSettings::usedPins, INT64_MAX, 0},
+      {AppSettings::usedPins, 18446744073709551615ull, 0},
+      {AppSettings::usedPins, 41, 41},
+      {AppSettings::combos, -1, 0},
+      {AppSettings::rankOnLevel, -11, -10},
+      {AppSettings::lastOpenedDay, 367, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " = " + c.stored.dump());
+    Files f;
+    f.writeRaw("settings1", json{{c.key, c.stored}}.dump());
+    AppSettings s(f.io);
+    EXPECT_EQ(s.getInt(c.key), c.read);
+  }
+  Files f;
+  f.writeRaw("settings1",
+             json{{AppSettings::totalUpTime, -5.0}, {AppSettings::sessionUpTime, 1e300}}.dump());
+  AppSettings s(f.io);
+  EXPECT_EQ(s.getNumber(AppSettings::totalUpTime), 0);
+  EXPECT_EQ(s.getNumber(AppSettings::sessionUpTime), 0);
+}
+
+// The stores of one update are written together: killed between them (the journal written,
+// the first store written), the next start finishes the update from the journal, so it counts
+// once. Without the journal a built pin was credited twice.
+TEST(IoUtils, AnUpdateOverTwoStoresIsFinishedAtTheNextStart) {
+  for (const char* step : {"journal", "coins"}) {
+    SCOPED_TRACE(step);
+    Files f;
+    {
+      CommDatasaver coins(f.io, "coins"), settings(f.io, "settings1");
+      coins.set("pins", 3);
+      settings.set("mark", "old");
+      bool stopped = false;
+      f.io.setCommitHook([&](std::string_view at) {
+        if (at == step) {
+          stopped = true;
+          f.storage.setCrashBeforeRename(true);  // nothing more reaches the disk
+        }
+      });
+      {
+        IoUtils::Transaction tx(f.io);
+        coins.set("pins", 4);
+        settings.set("mark", "new");
+      }
+      ASSERT_TRUE(stopped);
+      f.storage.setCrashBeforeRename(false);
+      EXPECT_EQ(f.readJson("settings1")["mark"], "old");  // half done on the disk
+    }
+    IoUtils next(f.storage);
+    engine::LogCapture quiet;
+    EXPECT_TRUE(next.recover());
+    EXPECT_EQ(f.readJson("coins")["pins"], 4);
+    EXPECT_EQ(f.readJson("settings1")["mark"], "new");
+    EXPECT_FALSE(f.exists(IoUtils::kJournal));
+    EXPECT_FALSE(next.recover());  // once
+  }
+}
+
+TEST(IoUtils, TemporaryFilesOfInterruptedWritesAreRemovedAtStart) {
+  Files f;
+  f.writeRaw("settings1", "{}");
+  f.writeRaw("settings1.tmp-Ab12Cd", "{\"half");
+  f.writeRaw("coins.tmp-000000", "");
+  f.writeRaw("notes.tmp-short", "kept: not one of ours");
+  f.writeRaw("outbox/share.txt.tmp-q1w2e3", "half a share");
+  engine::LogCapture quiet;
+  EXPECT_EQ(f.io.removeLeftovers(), 3);
+  EXPECT_FALSE(f.exists("outbox/share.txt.tmp-q1w2e3"));
+  EXPECT_TRUE(f.exists("settings1"));
+  EXPECT_FALSE(f.exists("settings1.tmp-Ab12Cd"));
+  EXPECT_FALSE(f.exists("coins.tmp-000000"));
+  EXPECT_TRUE(f.exists("notes.tmp-short"));
+}
+
+TEST(IoUtils, AFailedWriteIsReported) {
+  Files f;
+  std::filesystem::create_directories(f.docPath("settings1"));  // a folder where the file goes
+  std::vector<std::string> failed;
+  f.io.onWriteFailed([&](std::string_view name) { failed.emplace_back(name); });
+  engine::LogCapture quiet;
+  AppSettings s(f.io);
+  s.set(AppSettings::soundOn, false);
+  EXPECT_EQ(failed, std::vector<std::string>{"settings1"});
+  EXPECT_FALSE(s.getBool(AppSettings::soundOn));  // the game goes on with it in memory
+}
+
 TEST(CommDatasaver, AWriteCutShortBeforeTheRenameKeepsTheOldFile) {
   Files f;
   CommDatasaver s(f.io, "store");
@@ -181,6 +317,19 @@ TEST_F(RecorderTest, StoredTextWhereANumberBelongsIsAbsent) {
   CommEventRecorder r(f.io, clock);
   EXPECT_FALSE(r.lastOccur("e"));
   EXPECT_EQ(r.timesOccured("e"), 0);
+  r.record("e");
+  EXPECT_EQ(r.timesOccured("e"), 1);
+}
+
+// Times and counts beyond what the game writes would overflow the arithmetic on them.
+TEST_F(RecorderTest, StoredTimesAndCountsOutOfRangeAreAbsent) {
+  f.writeRaw("EventRecorder", R"({"e": -9223372036854775808, "e_n": 9223372036854775807,
+                                  "f": 1e300, "f_n": -4})");
+  CommEventRecorder r(f.io, clock);
+  EXPECT_FALSE(r.lastOccur("e"));
+  EXPECT_FALSE(r.lastOccur("f"));
+  EXPECT_EQ(r.timesOccured("e"), 0);
+  EXPECT_EQ(r.timesOccured("f"), 0);
   r.record("e");
   EXPECT_EQ(r.timesOccured("e"), 1);
 }

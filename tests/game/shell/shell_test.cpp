@@ -90,22 +90,58 @@ TEST_F(Shell, UnsyncedClockGrantsNothing) {
 
 TEST(DailyStreak, DayCountingRule) {
   struct Case {
-    int64_t day, last, count;
+    int64_t day, last, count;  // calendar day numbers
     std::optional<int64_t> next;
   };
   const Case cases[] = {
-      {100, 0, 0, 0},    // first start ever counts 0, not 1
-      {101, 100, 0, 1},  // the next day
-      {102, 101, 4, 5},
-      {103, 101, 4, 1},             // a day missed
-      {101, 101, 4, std::nullopt},  // same day: nothing saved
-      {1, 365, 6, 7},               // year end
-      {1, 366, 6, 1},               // from day 366 of a leap year the count restarts
-      {50, 200, 3, 1},
+      {20100, 0, 0, 0},      // first start ever counts 0, not 1
+      {20101, 20100, 0, 1},  // the next day
+      {20102, 20101, 4, 5},
+      {20103, 20101, 4, 1},             // a day missed
+      {20101, 20101, 4, std::nullopt},  // same day: nothing saved
+      {20050, 20200, 3, 1},             // the clock went back
   };
   for (const auto& c : cases) {
     EXPECT_EQ(DailyChecks::nextStreak(c.day, c.last, c.count), c.next)
         << c.day << " after " << c.last;
+  }
+}
+
+// Opened on the last day of a year and again on the next morning: a run, whether the year had
+// 365 days or 366. The day of the year alone cannot tell them apart, so the year is stored
+// beside it; a day stored without its year is read in the latest year not after today.
+TEST_F(Shell, ConsecutiveDaysCountCalendarDaysAcrossTheYearsEnd) {
+  struct Case {
+    const char* what;
+    int64_t lastDay;
+    std::optional<int64_t> lastYear;
+    const char* now;
+    int64_t count, yearDay, year;
+  };
+  const Case cases[] = {
+      {"after a leap year", 366, 2028, "Mon, 01 Jan 2029 10:00:00 GMT", 5, 1, 2029},
+      {"after a common year", 365, 2026, "Fri, 01 Jan 2027 10:00:00 GMT", 5, 1, 2027},
+      {"a year and a day later", 365, 2026, "Sat, 01 Jan 2028 10:00:00 GMT", 1, 1, 2028},
+      {"no year stored, the day before", 355, std::nullopt, "Tue, 22 Dec 2026 10:00:00 GMT", 5, 356,
+       2026},
+      {"no year stored, across the end", 365, std::nullopt, "Fri, 01 Jan 2027 10:00:00 GMT", 5, 1,
+       2027},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testkit::Files fresh;
+    AppSettings s{fresh.io};
+    NetworkClock clock2{http, native, bus, engine::dates::Zone(), false, "http://127.0.0.1:9/"};
+    DailyChecks checks{coins, s, clock2, time.timers};
+    s.set(AppSettings::lastOpenedDay, c.lastDay);
+    if (c.lastYear) s.set(AppSettings::lastOpenedYear, *c.lastYear);
+    s.set(AppSettings::aggregateOpens, 4);
+    clock2.sync();
+    http.answer(FakeHttp::withDate(c.now));
+    checks.checkDailyWheel();
+    EXPECT_EQ(s.getInt(AppSettings::aggregateOpens), c.count);
+    EXPECT_EQ(s.getInt(AppSettings::lastOpenedDay), c.yearDay);
+    EXPECT_EQ(s.getInt(AppSettings::lastOpenedYear), c.year);
   }
 }
 

@@ -44,7 +44,7 @@ TEST_F(ClockFixture, SyncsFromTheDateHeaderIntoLocalTime) {
   ASSERT_EQ(http.pending.size(), 1u);
   EXPECT_EQ(http.pending[0].request.url, "http://127.0.0.1:9/time");
   EXPECT_EQ(http.pending[0].request.method, "GET");
-  http.answer(FakeHttp::withDate("Tue, 22 Dec 2026 20:59:00 GMT", 404));  // status is not looked at
+  http.answer(FakeHttp::withDate("Tue, 22 Dec 2026 20:59:00 GMT"));
   EXPECT_TRUE(clock.isSynced());
   EXPECT_FALSE(clock.isSyncing());
   ASSERT_EQ(synced.size(), 1u);
@@ -95,6 +95,39 @@ TEST_F(ClockFixture, MissingOrBadDateOrNetworkFailureLeavesItUnsynced) {
   EXPECT_TRUE(synced.empty());
   clock.sync();  // tried again at the next call
   EXPECT_EQ(http.pending.size(), 1u);
+}
+
+// An error page may carry any date, and a date far out (year 0000, 9999) would pay or withhold
+// rewards that could never be taken back: only a successful answer within the build's bounds
+// sets the clock.
+TEST_F(ClockFixture, OnlyASuccessfulAnswerWithADateWithinBoundsSetsIt) {
+  struct Case {
+    const char* what;
+    engine::HttpResponse response;
+    bool syncs;
+  };
+  const Case cases[] = {
+      {"404", FakeHttp::withDate("Tue, 22 Dec 2026 20:59:00 GMT", 404), false},
+      {"500", FakeHttp::withDate("Tue, 22 Dec 2026 20:59:00 GMT", 500), false},
+      {"301", FakeHttp::withDate("Tue, 22 Dec 2026 20:59:00 GMT", 301), false},
+      {"year 0001", FakeHttp::withDate("Mon, 01 Jan 0001 00:00:00 GMT"), false},
+      {"year 9999", FakeHttp::withDate("Fri, 31 Dec 9999 23:59:59 GMT"), false},
+      {"before the build", FakeHttp::withDate("Mon, 30 Nov 2026 23:59:59 GMT"), false},
+      {"31 years on", FakeHttp::withDate("Sat, 01 Dec 2057 00:00:00 GMT"), false},
+      {"the build's first day", FakeHttp::withDate("Tue, 01 Dec 2026 00:00:00 GMT"), true},
+      {"204", FakeHttp::withDate("Tue, 22 Dec 2026 20:59:00 GMT", 204), true},
+      {"30 years on", FakeHttp::withDate("Fri, 01 Dec 2056 00:00:00 GMT"), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine::LogCapture log;
+    NetworkClock fresh{http, native, bus, dates::Zone::fixed(0), false, "http://127.0.0.1:9/t"};
+    fresh.sync();
+    ASSERT_EQ(http.pending.back().request.totalTimeoutMs, NetworkClock::kTimeoutMs);
+    http.answer(c.response);
+    EXPECT_EQ(fresh.isSynced(), c.syncs);
+    EXPECT_FALSE(fresh.isSyncing());
+  }
 }
 
 TEST_F(ClockFixture, AnAnswerAfterTheClockIsGoneIsDropped) {

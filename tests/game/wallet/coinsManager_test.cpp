@@ -26,6 +26,32 @@ TEST_F(Wallet, FreshInstallationHoldsTheDefaultsAndWritesNothing) {
   EXPECT_FALSE(files.exists("coins"));
 }
 
+// A stored count the game cannot have written (18446744073709551615 once read as -1, a
+// negative wallet) counts as absent, and no change can overflow a count.
+TEST_F(Wallet, StoredCountsOutOfRangeCountAsAbsentAndChangesNeverOverflow) {
+  struct Case {
+    const char* stored;
+    int64_t pins;
+  };
+  const Case cases[] = {
+      {"18446744073709551615", 12}, {"-5", 12}, {"-1", 12}, {"1e300", 12}, {"7.0", 7},
+      {"1000000000", 1000000000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    testkit::Files f;
+    f.writeRaw("coins", std::string(R"({"resources":{"pins":)") + c.stored + "}}");
+    CoinsManager w{f.io, bus};
+    EXPECT_EQ(w.pins(), c.pins);
+  }
+  coins.update(Change{.pins = INT64_MAX});
+  EXPECT_EQ(coins.pins(), Resources::kMaxCount);
+  coins.update(Change{.pins = INT64_MAX, .hintRadar = INT64_MIN});
+  EXPECT_EQ(coins.pins(), Resources::kMaxCount);
+  EXPECT_EQ(coins.resources().hintRadar, 3 - Resources::kMaxCount);
+  coins.update(Change{.pins = INT64_MIN});
+  EXPECT_EQ(coins.pins(), 0);
+}
+
 TEST_F(Wallet, FirstUpdateStoresTheDefaultsWithTheChange) {
   coins.update(Change{.pins = -1});
   EXPECT_EQ(files.readJson("coins"), (json{{"resources",

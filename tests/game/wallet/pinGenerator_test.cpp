@@ -71,6 +71,8 @@ struct Regen {
   std::vector<std::optional<std::string>> sources;
   engine::Subscription sub;
 
+  int zoneHours = 3;  // the device's zone in the next run
+
   Regen() { build(); }
 
   // A run of the app over the same documents folder.
@@ -80,8 +82,9 @@ struct Regen {
     config = std::make_unique<AppConfiguration>(device, *settings, random);
     config->addSource("firebase", remote);
     coins = std::make_unique<CoinsManager>(files.io, bus);
-    clock = std::make_unique<NetworkClock>(http, native, bus, engine::dates::Zone::fixed(3 * 3600),
-                                           false, "http://127.0.0.1:1/");
+    clock = std::make_unique<NetworkClock>(http, native, bus,
+                                           engine::dates::Zone::fixed(zoneHours * 3600), false,
+                                           "http://127.0.0.1:1/");
     upTime = std::make_unique<UpTime>(*settings, native, false);
     gen = std::make_unique<PinGenerator>(*coins, *config, *settings, *clock, *upTime, time.timers,
                                          bus);
@@ -146,12 +149,46 @@ TEST(PinGenerator, CatchUpOnTheNetworkClockFillsToTheLimit) {
   r.setPins(7);
   r.gen->pinUsed();
   r.gen->gamePaused();
-  EXPECT_EQ(r.settings->getText(AppSettings::pinGenLastTime), "2026-12-22-13:00:00");
+  EXPECT_EQ(r.settings->getText(AppSettings::pinGenLastTime), "2026-12-22-13:00:00+03:00");
   r.time.advance(1000000);  // 1000 s away: r = 8.33
   r.gen->gameResumed();
   EXPECT_EQ(r.coins->pins(), 10);
   EXPECT_FALSE(r.gen->building());
-  EXPECT_EQ(r.settings->getText(AppSettings::pinGenLastTime), "2026-12-22-13:16:40");
+  EXPECT_EQ(r.settings->getText(AppSettings::pinGenLastTime), "2026-12-22-13:16:40+03:00");
+}
+
+// The mark carries its zone: a player who moves the device's zone seven hours east between
+// two runs gets the minute that passed, not seven hours of pins.
+TEST(PinGenerator, MovingTheTimeZoneBetweenRunsBuildsNothingExtra) {
+  Regen r;
+  r.syncAt("Tue, 22 Dec 2026 10:00:00 GMT");
+  r.setPins(3);
+  r.gen->pinUsed();
+  r.gen->gamePaused();
+  ASSERT_EQ(r.settings->getText(AppSettings::pinGenLastTime), "2026-12-22-13:00:00+03:00");
+  r.time.advance(60000);
+  r.zoneHours = 10;
+  r.build();
+  r.syncAt("Tue, 22 Dec 2026 10:01:00 GMT");
+  r.gen->gameResumed();
+  EXPECT_EQ(r.coins->pins(), 3);
+  EXPECT_EQ(r.gen->remain(), 60);
+  EXPECT_EQ(r.settings->getText(AppSettings::pinGenLastTime), "2026-12-22-20:00:00+10:00");
+}
+
+// A mark written before the zone was kept is local time, as it was read then.
+TEST(PinGenerator, AMarkWithoutItsZoneIsReadAsLocalTime) {
+  Regen r;
+  r.setPins(3);
+  r.settings->set(AppSettings::pinGenLastTime, "2026-12-22-13:00:00");
+  r.syncAt("Tue, 22 Dec 2026 10:02:30 GMT");  // 13:02:30 in the zone
+  r.gen->gameResumed();
+  EXPECT_EQ(r.coins->pins(), 4);
+  EXPECT_EQ(r.gen->remain(), 90);
+  r.settings->set(AppSettings::pinGenLastTime, "2026-12-22-13:00:00+99:00");  // not a zone
+  r.gen->gamePaused();
+  r.gen->gameResumed();  // measured on the up-time account instead: nothing more
+  EXPECT_EQ(r.coins->pins(), 4);
 }
 
 TEST(PinGenerator, CatchUpKeepsThePartlyBuiltPin) {
@@ -165,7 +202,8 @@ TEST(PinGenerator, CatchUpKeepsThePartlyBuiltPin) {
   EXPECT_EQ(r.coins->pins(), 5);
   ASSERT_TRUE(r.gen->building());
   EXPECT_EQ(r.gen->remain(), 60);
-  EXPECT_EQ(r.settings->getText(AppSettings::pinGenLastTime), "2026-12-22-13:04:00");  // 60 s back
+  EXPECT_EQ(r.settings->getText(AppSettings::pinGenLastTime),
+            "2026-12-22-13:04:00+03:00");  // 60 s back
 }
 
 TEST(PinGenerator, PartlyBuiltRemainderRoundsUpToWholeTicks) {

@@ -25,6 +25,21 @@ std::string withField(const std::string& record, const std::string& field) {
   return record.substr(0, record.size() - 1) + "," + field + "}";
 }
 
+// The game cuts over-long texts at run time; the check refuses them before they ship.
+TEST(CatalogueCheck, RefusesOverLongTexts) {
+  std::string longAnswer;
+  for (int i = 0; i < 81; ++i) longAnswer += "ب";
+  const std::string answer = withField(kGood, R"("ansText":")" + longAnswer + "\"");
+  auto problems = checkCatalogue("[" + answer + "]", fakePictures);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_NE(problems[0].reason.find("ansText longer than 80"), std::string::npos);
+  std::string image = kGood;
+  image.replace(image.find("a.png"), 5, std::string(130, 'a') + ".png");
+  problems = checkCatalogue("[" + image + "]", fakePictures);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_NE(problems[0].reason.find("image name longer than 128"), std::string::npos);
+}
+
 TEST(CatalogueCheck, AcceptsASoundRecord) {
   EXPECT_TRUE(checkCatalogue("[" + kGood + "]", fakePictures).empty());
 }

@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+#include "engine/core/BoundedJson.h"
+
 namespace tarvok::engine {
 
 void Driver::addCommand(const std::string& name, Handler handler) {
@@ -10,8 +12,15 @@ void Driver::addCommand(const std::string& name, Handler handler) {
 
 nlohmann::json Driver::handleLine(const std::string& line) {
   auto fail = [](const std::string& why) { return nlohmann::json{{"ok", false}, {"error", why}}; };
-  nlohmann::json cmd = nlohmann::json::parse(line, nullptr, /*allow_exceptions=*/false);
-  if (cmd.is_discarded()) return fail("malformed line: not JSON");
+  // A command line is outside input like any other: its depth is capped as it is read, so
+  // handing a field on (to a stand-in, into a reply) never recurses without end.
+  std::string why;
+  auto parsed = bounded_json::parse(line, {64u << 20, bounded_json::kMaxDepth}, &why);
+  if (!parsed) {
+    return fail(why.rfind("not JSON", 0) == 0 ? "malformed line: not JSON"
+                                              : "malformed line: " + why);
+  }
+  nlohmann::json cmd = std::move(*parsed);
   if (!cmd.is_object()) return fail("malformed line: not a JSON object");
   auto it = cmd.find("cmd");
   if (it == cmd.end() || !it->is_string()) return fail("missing field: cmd");

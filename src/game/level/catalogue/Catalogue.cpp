@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/BoundedJson.h"
 #include "engine/core/Log.h"
 
 namespace tarvok::game {
@@ -66,11 +67,22 @@ std::string text(const json& rec, const char* key) {
   return it->get<std::string>();
 }
 
+// The text cut to at most `max` bytes, never inside a character.
+std::string cut(std::string s, size_t max) {
+  if (s.size() <= max) return s;
+  size_t end = max;
+  while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) --end;
+  s.resize(end);
+  return s;
+}
+
 PuzzleRecord read(const json& rec) {
   if (!rec.is_object()) throw Bad{"not an object"};
   PuzzleRecord p;
-  p.q = text(rec, "q");
+  p.q = cut(text(rec, "q"), Catalogue::kMaxQuestionBytes);
+  if (p.q.empty()) throw Bad{"field \"q\" is not a text"};
   p.image = text(rec, "image");
+  if (p.image.size() > Catalogue::kMaxImageBytes) throw Bad{"field \"image\" is too long"};
   if (p.image.find("..") != std::string::npos || p.image.front() == '/') {
     throw Bad{"field \"image\" is not a file name"};
   }
@@ -125,7 +137,7 @@ PuzzleRecord read(const json& rec) {
   }
   if (rec.contains("ansText")) {
     if (!rec["ansText"].is_string()) throw Bad{"field \"ansText\" is not a text"};
-    p.ansText = rec["ansText"].get<std::string>();
+    p.ansText = cut(rec["ansText"].get<std::string>(), Catalogue::kMaxQuestionBytes);
   }
   // Carried by some records and unused by the game: kept when readable, never a reason to
   // leave a record out.
@@ -170,23 +182,23 @@ Catalogue Catalogue::fromJson(const json& records) {
 }
 
 Catalogue Catalogue::parse(std::string_view text) {
-  auto v = json::parse(text, nullptr, false);
-  if (v.is_discarded()) {
-    engine::logLine("puzzles", "the catalogue is not JSON");
+  std::string why;
+  auto v = engine::bounded_json::parse(text, engine::bounded_json::kCatalogue, &why);
+  if (!v) {
+    engine::logLine("puzzles", "the catalogue is unusable: " + why);
     return Catalogue();
   }
-  return fromJson(v);
+  return fromJson(*v);
 }
 
 Catalogue Catalogue::load(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    engine::logLine("puzzles", "cannot read " + path.string());
+  std::string why;
+  auto text = engine::bounded_json::readText(path, engine::bounded_json::kCatalogueBytes, &why);
+  if (!text) {
+    engine::logLine("puzzles", path.string() + " " + why);
     return Catalogue();
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return parse(ss.str());
+  return parse(*text);
 }
 
 const PuzzleRecord* Catalogue::at(int position) const {

@@ -3,6 +3,7 @@
 // A record with a missing or malformed field is left out with a console line naming its
 // position; its place stays empty, so the positions of the others (which stored level maps
 // refer to) never shift.
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -15,6 +16,12 @@ namespace tarvok::game {
 
 class Catalogue {
  public:
+  // Texts are cut at run time to what a screen can show (the catalogue check refuses longer
+  // ones at build time): a question and an answer text to this many bytes, at a character's
+  // boundary. A picture name longer than kMaxImageBytes leaves its record out.
+  static constexpr size_t kMaxQuestionBytes = 1024;
+  static constexpr size_t kMaxImageBytes = 255;
+
   Catalogue() = default;
   explicit Catalogue(std::vector<std::optional<PuzzleRecord>> records)
       : records_(std::move(records)) {}

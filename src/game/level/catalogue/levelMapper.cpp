@@ -1,5 +1,6 @@
 #include "game/level/catalogue/levelMapper.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "game/common/GameRandom.h"
 #include "game/config/app_configuration.h"
 #include "game/persistence/JsonValue.h"
+#include "game/persistence/app_settings.h"
 
 namespace tarvok::game {
 
@@ -30,6 +32,8 @@ std::optional<int> positiveInt(const json& v) {
   return static_cast<int>(*n);
 }
 
+constexpr int kLevelCap = static_cast<int>(AppSettings::kLevelCap);
+
 }  // namespace
 
 LevelMapper::LevelMapper(const Catalogue& catalogue, IoUtils& io, const AppConfiguration& config,
@@ -44,18 +48,18 @@ void LevelMapper::load() {
   if (loaded_) return;
   loaded_ = true;
   // The map: element k of an array is level k + 1 (nulls are gaps); an object is keyed by the
-  // level in decimal. Entries that are not positive whole numbers are not mappings.
+  // level in decimal. Only levels up to the level cap mapped to positions inside the
+  // catalogue are mappings; anything else is dropped, as if the level had never been dealt
+  // (it is dealt again when it opens).
   json stored = store_.get(kMapKey);
+  auto keep = [&](std::optional<int> level, std::optional<int> pos) {
+    if (level && pos && *level <= kLevelCap && *pos <= maxLevel()) map_[*level] = *pos;
+  };
   if (stored.is_array()) {
-    for (size_t i = 0; i < stored.size(); ++i) {
-      if (auto pos = positiveInt(stored[i])) map_[static_cast<int>(i) + 1] = *pos;
-    }
+    const size_t n = std::min<size_t>(stored.size(), static_cast<size_t>(kLevelCap));
+    for (size_t i = 0; i < n; ++i) keep(static_cast<int>(i) + 1, positiveInt(stored[i]));
   } else if (stored.is_object()) {
-    for (auto& [key, value] : stored.items()) {
-      auto level = decimalKey(key);
-      auto pos = positiveInt(value);
-      if (level && pos) map_[*level] = *pos;
-    }
+    for (auto& [key, value] : stored.items()) keep(decimalKey(key), positiveInt(value));
   }
   // Skipped positions, read once: a list indexed by position (element k is position k + 1),
   // or an object keyed by position; an entry that is present and not false skips.
@@ -104,36 +108,50 @@ void LevelMapper::store() {
   store_.set(kMapKey, std::move(arr));
 }
 
+std::optional<int> LevelMapper::draw() {
+  const int limit2 = static_cast<int>(config_.getInt(AppConfiguration::lvlMapLimit2));
+  const auto used = usedPositions();
+  std::vector<int> early, late;
+  for (int p = 1; p <= maxLevel(); ++p) {
+    if (!playable(p, used)) continue;
+    (p <= limit2 ? early : late).push_back(p);
+  }
+  const auto& from = early.empty() ? late : early;
+  if (from.empty()) return std::nullopt;
+  return from[static_cast<size_t>(random_.between(0, static_cast<int64_t>(from.size()) - 1))];
+}
+
+std::optional<int> LevelMapper::inOrder(int level) const {
+  const auto used = usedPositions();
+  // Its own position serves a fixed level even when skipped; past it, the next usable one.
+  if (catalogue_.at(level) && !used.count(level)) return level;
+  for (int p = level + 1; p <= maxLevel(); ++p) {
+    if (playable(p, used)) return p;
+  }
+  return std::nullopt;
+}
+
 std::optional<PuzzleRecord> LevelMapper::getLevel(int level) {
-  if (level < 1) return std::nullopt;
+  if (level < 1 || level > kLevelCap) return std::nullopt;
   int position = 0;
   if (debug_) {
     position = level;
   } else {
     load();
-    if (auto it = map_.find(level); it != map_.end()) {
+    const bool fixed = level <= config_.getInt(AppConfiguration::lvlMapLimit1);
+    auto it = map_.find(level);
+    if (it != map_.end() && catalogue_.at(it->second)) {
       position = it->second;
-    } else if (level <= config_.getInt(AppConfiguration::lvlMapLimit1)) {
-      // The early levels follow the catalogue. Stored like a draw, so that a later change
-      // of the limit leaves them where they were; not stored when there is no record to
-      // serve, so a fixed catalogue can still fill the place.
-      position = level;
-      if (catalogue_.at(position)) {
-        map_[level] = position;
-        store();
-      }
     } else {
-      const int limit2 = static_cast<int>(config_.getInt(AppConfiguration::lvlMapLimit2));
-      const auto used = usedPositions();
-      std::vector<int> early, late;
-      for (int p = 1; p <= maxLevel(); ++p) {
-        if (!playable(p, used)) continue;
-        (p <= limit2 ? early : late).push_back(p);
-      }
-      const auto& from = early.empty() ? late : early;
-      if (from.empty()) return std::nullopt;
-      position =
-          from[static_cast<size_t>(random_.between(0, static_cast<int64_t>(from.size()) - 1))];
+      // A level not dealt yet, or dealt a record that an update of the catalogue has made
+      // unusable. The early levels follow the catalogue; one whose record cannot be used
+      // takes the next usable record in that order, so that no bad record can stop a player.
+      // Every stored level keeps its position. Stored like a draw, so that a later change of
+      // the limit leaves them where they were.
+      if (it != map_.end()) map_.erase(it);
+      auto chosen = fixed ? inOrder(level) : draw();
+      if (!chosen) return std::nullopt;
+      position = *chosen;
       map_[level] = position;
       store();
     }

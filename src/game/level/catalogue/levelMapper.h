@@ -25,7 +25,9 @@ class LevelMapper {
   // The catalogue size.
   int maxLevel() const { return catalogue_.size(); }
   // The puzzle of a level (id set to its position), mapping it on first request; nothing
-  // when no puzzle is left for it or its position holds no usable record.
+  // when no puzzle is left for it. A level whose position holds no usable record takes the
+  // record the order gives next (a fixed early level: the next usable one in the catalogue;
+  // a later level: a new draw), and keeps it.
   std::optional<PuzzleRecord> getLevel(int level);
   // True while some usable position is neither mapped nor skipped.
   bool hasNext();
@@ -37,6 +39,10 @@ class LevelMapper {
   bool skipped(int position) const;
   bool playable(int position, const std::set<int>& used) const;
   std::set<int> usedPositions() const;
+  // A position not yet dealt, drawn from the early part of the catalogue first.
+  std::optional<int> draw();
+  // A fixed early level's position: its own, else the next usable one not yet dealt.
+  std::optional<int> inOrder(int level) const;
   void store();
 
   const Catalogue& catalogue_;

@@ -16,6 +16,7 @@
 #include "game/level/widgets/MarkerServices.h"
 #include "game/level/widgets/pinLocator.h"
 #include "game/level/widgets/placedPin.h"
+#include "game/persistence/JsonValue.h"
 #include "game/persistence/app_settings.h"
 #include "game/services/comm_analytics.h"
 #include "game/ui/Sounds.h"
@@ -152,6 +153,8 @@ PicturePoint LevelHints::target() const {
 }
 
 void LevelHints::useCompass() {
+  // The credit spent and what the hint marks are written together.
+  IoUtils::Transaction tx(services_.appSettings.io());
   if (services_.coinsManager.resources().hintCompass <= 0) {
     askForCredits("hintCompass");
     return;
@@ -172,6 +175,8 @@ void LevelHints::useCompass() {
 }
 
 void LevelHints::useRadar() {
+  // The credit spent and what the hint marks are written together.
+  IoUtils::Transaction tx(services_.appSettings.io());
   if (services_.coinsManager.resources().hintRadar <= 0) {
     askForCredits("hintRadar");
     return;
@@ -250,6 +255,8 @@ void LevelHints::activateRadar() {
 }
 
 void LevelHints::useOneOfThree() {
+  // The credit spent and what the hint marks are written together.
+  IoUtils::Transaction tx(services_.appSettings.io());
   if (services_.coinsManager.resources().hintThree <= 0) {
     askForCredits("hintThree");
     return;
@@ -335,7 +342,7 @@ void LevelHints::emptyHintsTip() {
   if (r.hintCompass != 0 && r.hintThree != 0 && r.hintRadar != 0) return;
   AppSettings& settings = services_.appSettings;
   nlohmann::json state = explainState(settings);
-  const int64_t shown = state[kTipCount].is_number_integer() ? state[kTipCount].get<int64_t>() : 0;
+  const int64_t shown = json_value::integerIn(state[kTipCount], 0, kEmptyTipTimes).value_or(0);
   if (shown >= kEmptyTipTimes) return;
   state[kTipCount] = shown + 1;
   settings.set(AppSettings::hintUseExplain, std::move(state));

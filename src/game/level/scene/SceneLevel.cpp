@@ -25,6 +25,7 @@
 #include "game/level/widgets/pinHeat.h"
 #include "game/level/widgets/pinLocator.h"
 #include "game/level/widgets/placedPin.h"
+#include "game/persistence/JsonValue.h"
 #include "game/persistence/app_settings.h"
 #include "game/services/comm_analytics.h"
 #include "game/services/crash_report.h"
@@ -398,6 +399,8 @@ SceneLevel::PinResult SceneLevel::addPinAt(double x, double y) {
 }
 
 void SceneLevel::onPinConfirmed(PinLocator& candidate) {
+  // The pin spent, its count and the stored wrong pins are written together.
+  IoUtils::Transaction tx(services_.appSettings.io());
   candidate.confirmedEffect();
   const PinResult r = addPinAt(candidate.x(), candidate.y());
   AppSettings& settings = services_.appSettings;
@@ -496,6 +499,9 @@ void SceneLevel::savePlacedPins() {
     const engine::Point p = picture_->toPictureFrame(pin->point());
     points.push_back({{"x", p.x}, {"y", p.y}});
   }
+  if (points.size() > kMaxStoredPins) {
+    points.erase(points.begin(), points.end() - static_cast<std::ptrdiff_t>(kMaxStoredPins));
+  }
   services_.appSettings.set(AppSettings::placedPins, std::move(points));
 }
 
@@ -503,20 +509,33 @@ void SceneLevel::restorePlacedPins() {
   if (!picture_) return;
   const nlohmann::json points = services_.appSettings.get(AppSettings::placedPins);
   if (!points.is_array()) return;
+  // The latest ones only: a list written before the cap may hold hundreds.
+  const size_t first = points.size() > kMaxStoredPins ? points.size() - kMaxStoredPins : 0;
   bool earlierForm = false;
-  for (const auto& p : points) {
+  for (size_t i = first; i < points.size(); ++i) {
+    const auto& p = points[i];
+    // A coordinate farther out than any picture reaches was not placed by the game.
+    auto coordinate = [](const nlohmann::json& v) -> std::optional<double> {
+      auto n = json_value::number(v);
+      if (!n || std::fabs(*n) > kMaxStoredOffset) return std::nullopt;
+      return n;
+    };
     std::optional<engine::Point> group;
-    if (p.is_object() && p.contains("x") && p.contains("y") && p["x"].is_number() &&
-        p["y"].is_number()) {
-      group = picture_->toGroupFrame({p["x"].get<double>(), p["y"].get<double>()});
-    } else if (p.is_array() && p.size() == 2 && p[0].is_number() && p[1].is_number()) {
+    if (p.is_object() && p.contains("x") && p.contains("y")) {
+      auto x = coordinate(p["x"]), y = coordinate(p["y"]);
+      if (x && y) group = picture_->toGroupFrame({*x, *y});
+    } else if (p.is_array() && p.size() == 2) {
       // Earlier builds kept [x, y] in the picture group's frame, at the fit of their own run,
       // which on the same screen is this run's fit: taken as it is, and rewritten below.
-      group = engine::Point{p[0].get<double>(), p[1].get<double>()};
-      earlierForm = true;
+      auto x = coordinate(p[0]), y = coordinate(p[1]);
+      if (x && y) {
+        group = engine::Point{*x, *y};
+        earlierForm = true;
+      }
     }
     if (!group) {
-      engine::logLine(kTag, "a stored pin is not a point: " + p.dump());
+      engine::logLine(kTag, "a stored pin is not a point: " +
+                                p.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
       continue;
     }
     addPinAt(group->x, group->y);
@@ -527,6 +546,9 @@ void SceneLevel::restorePlacedPins() {
 void SceneLevel::onCorrectAnswer() {
   if (!puzzle_) return;
   AppSettings& settings = services_.appSettings;
+  // The solved level, its first-hit run and what the achievements count of it are written
+  // together.
+  IoUtils::Transaction tx(settings.io());
   settings.set(AppSettings::maxSolvedLevelKey, level_);
   // Whatever solved it, nothing of this question is kept for the next.
   settings.set(AppSettings::placedPins, nlohmann::json::array());

@@ -51,6 +51,12 @@ class SceneLevel : public engine::Scene {
   static constexpr double kPinSize = 100;
   static constexpr int kLastIntroLevel = 30;
   static constexpr int kFirstRestoredLevel = 4;  // from here on the wrong pins come back
+  // The wrong pins kept for a question: the latest ones, the oldest going first ("farm10"
+  // counts ten of them, so never fewer than that).
+  static constexpr size_t kMaxStoredPins = 50;
+  // A stored pin farther out than this from the picture's centre was not placed by the game
+  // (no picture is this large, in its own pixels or in the group's frame).
+  static constexpr double kMaxStoredOffset = 10000;
   static constexpr int kFirstZoomLevel = 2;
   static constexpr int kFirstTopicLevel = 11;
   static constexpr const char* kMagnifier = "res/ui/button_zoom_out.png";

@@ -1,0 +1,180 @@
+// Killed at the moment of each update the game writes to more than one store, and started
+// again over the same folder: the update counts exactly once. The child dies by the driver's
+// test hook `crashAt` (SIGKILL at that step of the write), not by timing luck.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/DriverProcess.h"
+#include "support/LoopbackServer.h"
+
+namespace tarvok::game {
+namespace {
+
+using nlohmann::json;
+using test::DriverProcess;
+using test::TempFolder;
+namespace fs = std::filesystem;
+
+constexpr int kKilled = 128 + 9;
+
+void writeFile(const std::string& dir, const std::string& name, const json& value) {
+  std::ofstream(fs::path(dir) / name) << value.dump();
+}
+
+json readFile(const std::string& dir, const std::string& name) {
+  std::ifstream in(fs::path(dir) / name);
+  if (!in) return nullptr;
+  return json::parse(in, nullptr, false);
+}
+
+json wallet(int64_t pins) {
+  return {{"resources",
+           {{"pins", pins},
+            {"hintRadar", 3},
+            {"hintCompass", 3},
+            {"hintThree", 3},
+            {"spins", 1},
+            {"dailySpins", 1}}}};
+}
+
+void openLevel(DriverProcess& d) {
+  ASSERT_TRUE(d.send({{"cmd", "tapOn"}, {"text", "طرفوك"}}).value("ok", false));
+  d.send({{"cmd", "advance"}, {"ms", 2000}});
+  ASSERT_EQ(d.send({{"cmd", "state"}}).value("scene", ""), "scene_level");
+}
+
+void placePin(DriverProcess& d, double x, double y) {
+  ASSERT_TRUE(d.send({{"cmd", "tapPicture"}, {"x", x}, {"y", y}}).value("ok", false));
+  d.send({{"cmd", "tapOn"}, {"image", "pin_confirm_sign.png"}});  // may not answer: killed
+}
+
+// What the killed run left half written: the journal, and at least one store that is not yet
+// what the journal says. After the next start every store is what the journal says.
+json journalOf(const std::string& dir) {
+  json j = readFile(dir, "journal");
+  EXPECT_TRUE(j.is_object() && j["files"].is_object()) << "no journal left by the killed run";
+  return j.is_object() ? j["files"] : json::object();
+}
+void expectFinished(const std::string& dir, const json& files) {
+  EXPECT_FALSE(fs::exists(fs::path(dir) / "journal"));
+  for (const auto& [name, content] : files.items()) {
+    EXPECT_EQ(readFile(dir, name), content) << name;
+  }
+}
+
+TEST(CrashRestart, AWrongPinAndABuiltPinCountOnceWhenKilledBetweenTheirStores) {
+  TempFolder data;
+  writeFile(data.path(), "coins", wallet(5));
+  const std::vector<std::string> base = {"--data-dir", data.path(), "--time-source",
+                                         "off",        "--seed",    "1"};
+  auto flags = [&](int64_t uptimeMs) {
+    auto f = base;
+    f.insert(f.end(), {"--uptime-ms", std::to_string(uptimeMs)});
+    return f;
+  };
+  {
+    // The wrong pin: its record is written, the run dies before its cost is.
+    DriverProcess d(flags(3600000));
+    openLevel(d);
+    ASSERT_TRUE(d.send({{"cmd", "crashAt"}, {"step", "settings1"}}).value("ok", false));
+    placePin(d, 150, 150);
+    EXPECT_EQ(d.finish(), kKilled);
+  }
+  json files = journalOf(data.path());
+  EXPECT_EQ(readFile(data.path(), "coins")["resources"]["pins"], 5);
+  EXPECT_EQ(readFile(data.path(), "settings1")["usedPins"], 1);
+  {
+    DriverProcess d(flags(3600000));
+    json s = d.send({{"cmd", "state"}});  // started: the journal is read before anything
+    expectFinished(data.path(), files);
+    EXPECT_EQ(s["wallet"]["pins"], 4);
+    EXPECT_EQ(s["files"]["settings1"]["usedPins"], 1);
+    EXPECT_EQ(s["files"]["settings1"]["placedPins"].size(), 1u);
+    // The pin under construction is built; the run dies between the pin and its mark.
+    d.send({{"cmd", "advance"}, {"ms", 4000}});
+    ASSERT_TRUE(d.send({{"cmd", "crashAt"}, {"step", "coins"}}).value("ok", false));
+    d.send({{"cmd", "advance"}, {"ms", 120000}});
+    EXPECT_EQ(d.finish(), kKilled);
+  }
+  files = journalOf(data.path());
+  EXPECT_EQ(readFile(data.path(), "coins")["resources"]["pins"], 5);
+  {
+    // Started again a little later: the pin built is there once, and the next build goes on
+    // from its mark.
+    DriverProcess d(flags(3600000 + 130000));
+    d.send({{"cmd", "advance"}, {"ms", 3500}});
+    json s = d.send({{"cmd", "state"}});
+    EXPECT_EQ(s["wallet"]["pins"], 5) << "the built pin was credited again";
+    EXPECT_EQ(s["files"]["coins"]["resources"]["pins"], 5);
+    EXPECT_FALSE(fs::exists(fs::path(data.path()) / "journal"));
+    EXPECT_EQ(d.finish(), 0);
+  }
+}
+
+TEST(CrashRestart, TheDailySpinAndItsDateCountOnce) {
+  test::LoopbackServer server;
+  server.server().Get("/", [](const httplib::Request&, httplib::Response& res) {
+    res.set_header("Date", "Tue, 22 Dec 2026 22:30:00 GMT");
+    res.set_content("", "text/plain");
+  });
+  TempFolder data;
+  json coins = wallet(12);
+  coins["resources"]["spins"] = 0;
+  coins["resources"]["dailySpins"] = 0;
+  writeFile(data.path(), "coins", coins);
+  writeFile(data.path(), "settings1", {{"wheelLastSpin", "2026-12-21"}});
+  const std::vector<std::string> flags = {"--data-dir",    data.path(),  "--time-source",
+                                          server.url("/"), "--timezone", "UTC"};
+  {
+    // The clock syncs at start, and the daily check runs on the sync.
+    std::vector<std::string> f = flags;
+    f.insert(f.end(), {"--crash-at", "coins"});
+    DriverProcess d(f);
+    d.send({{"cmd", "advance"}, {"ms", 1000}});
+    EXPECT_EQ(d.finish(), kKilled);
+  }
+  json files = journalOf(data.path());
+  {
+    DriverProcess d(flags);
+    d.send({{"cmd", "advance"}, {"ms", 1000}});
+    json s = d.send({{"cmd", "state"}});
+    EXPECT_FALSE(fs::exists(fs::path(data.path()) / "journal"));
+    EXPECT_EQ(s["files"]["coins"], files["coins"]);
+    EXPECT_EQ(s["wallet"]["dailySpins"], 1);
+    EXPECT_EQ(s["wallet"]["spins"], 1);
+    EXPECT_EQ(s["files"]["settings1"]["wheelLastSpin"], "2026-12-22");
+    EXPECT_EQ(d.finish(), 0);
+  }
+}
+
+TEST(CrashRestart, ASolvedLevelAndWhatTheAchievementsCountOfItCountOnce) {
+  TempFolder data;
+  writeFile(data.path(), "settings1", {{"maxSolvedLevelKey", 10}});
+  writeFile(data.path(), "level_mapper", {{"map", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}});
+  const std::vector<std::string> flags = {"--data-dir", data.path(), "--seed", "1"};
+  {
+    DriverProcess d(flags);
+    openLevel(d);
+    json s = d.send({{"cmd", "state"}});
+    ASSERT_EQ(s["level"], 11);
+    const json centre = s["record"]["center"];
+    ASSERT_TRUE(d.send({{"cmd", "crashAt"}, {"step", "settings1"}}).value("ok", false));
+    placePin(d, centre["x"], centre["y"]);
+    d.send({{"cmd", "advance"}, {"ms", 2500}});
+    EXPECT_EQ(d.finish(), kKilled);
+  }
+  json files = journalOf(data.path());
+  EXPECT_TRUE(files.contains("aches")) << files.dump();
+  {
+    DriverProcess d(flags);
+    json s = d.send({{"cmd", "state"}});
+    expectFinished(data.path(), files);
+    EXPECT_EQ(s["files"]["settings1"]["maxSolvedLevelKey"], 11);
+    EXPECT_EQ(d.finish(), 0);
+  }
+}
+
+}  // namespace
+}  // namespace tarvok::game
