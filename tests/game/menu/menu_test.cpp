@@ -15,8 +15,10 @@
 #include "game/persistence/app_settings.h"
 #include "game/rewards/RewardsRig.h"
 #include "game/rewards/coupons.h"
+#include "game/time/NetworkClock.h"
 #include "game/ui/ToggleButton.h"
 #include "game/wallet/coinsManager.h"
+#include "platform/gameServices.h"
 
 namespace tarvok::game {
 namespace {
@@ -336,6 +338,73 @@ TEST(CouponFormScreen, RefusesBadCodesWithTheirTextAndPaysAGoodOneOnce) {
   f.rig->advance(1000);
   EXPECT_EQ(f.form(), nullptr) << "the back key closes the form";
   EXPECT_EQ(f.rig->engine->scenes().currentSceneName(), SceneMainMenu::kName);
+}
+
+}  // namespace
+}  // namespace tarvok::game
+
+namespace tarvok::game {
+namespace {
+
+std::vector<nlohmann::json> gameServiceCalls(Rig& rig, const std::string& operation) {
+  std::vector<nlohmann::json> out;
+  for (const auto& e : rig.engine->eventLog().take())
+    if (e.value("kind", "") == "gameServices" && e.value("operation", "") == operation)
+      out.push_back(e);
+  return out;
+}
+
+TEST(HomeScreenServices, OnIosWithoutTheClockTheButtonsSayToConnectAndTwoTapsSignInOnce) {
+  {
+    test::TempFolder docs;
+    Rig rig(docs, RigOptions{.device = "iphonex"});
+    rig.advance(3500);
+    rig.dismissPopup();
+    rig.tap("achievementsButton");
+    rig.advance(500);
+    EXPECT_EQ(rig.overlay(), "popup_scene") << "the connection popup";
+    EXPECT_TRUE(gameServiceCalls(rig, "showAchievements").empty());
+  }
+  rewardstest::GameServer server;
+  test::TempFolder docs;
+  Rig rig(docs, RigOptions{.device = "iphonex", .timeSource = server.timeUrl()});
+  rig.platform->gameServices.setSignIn(platform::DesktopGameServices::SignIn::Cancel);
+  rig.advance(3500);
+  rig.dismissPopup();
+  ASSERT_TRUE(rig.app->networkClock().isSynced());
+  ASSERT_FALSE(rig.app->gameCenter().isConnected());
+  rig.engine->eventLog().take();
+  rig.tap("leaderboardsButton");
+  rig.advance(300);
+  rig.tap("leaderboardsButton");
+  EXPECT_TRUE(menuOf(rig)->restoreRef().signInPending());
+  rig.advance(1600);
+  auto events = rig.engine->eventLog().take();
+  int logins = 0, shows = 0;
+  for (const auto& e : events) {
+    // Game Center signs in through its start.
+    logins += e.value("operation", "") == "init";
+    shows += e.value("operation", "") == "showLeaderboards";
+  }
+  EXPECT_EQ(logins, 1) << "one sign-in for two taps";
+  EXPECT_EQ(shows, 0) << "not before 2 s";
+  rig.advance(200);
+  EXPECT_EQ(gameServiceCalls(rig, "showLeaderboards").size(), 1u);
+}
+
+TEST(HomeScreenServices, TheLogoTagCountsItsTapsAndReportsThem) {
+  test::TempFolder docs;
+  Rig rig(docs);
+  EXPECT_FALSE(rig.visible("logoTag")) << "it comes after 2 s";
+  rig.advance(2100);
+  ASSERT_TRUE(rig.visible("logoTag"));
+  rig.engine->eventLog().take();
+  rig.tap("logoTag");
+  int reports = 0;
+  for (const auto& e : rig.engine->eventLog().take())
+    reports += e.value("kind", "") == "analytics" && e.value("category", "") == "Logo" &&
+               e.value("action", "") == "tapped" && e.value("label", "") == "0";
+  EXPECT_EQ(reports, 1);
 }
 
 }  // namespace
