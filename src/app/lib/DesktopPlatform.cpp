@@ -4,6 +4,7 @@
 
 #include "engine/Engine.h"
 #include "engine/backend/headless/Driver.h"
+#include "engine/display/Stage.h"
 #include "engine/system/System.h"
 #include "game/config/comm_device.h"
 
@@ -17,7 +18,8 @@ bool iosProfile(const engine::Engine& engine) {
 
 }  // namespace
 
-DesktopPlatform::DesktopPlatform(engine::Engine& engine, std::vector<std::string> installed)
+DesktopPlatform::DesktopPlatform(engine::Engine& engine, std::vector<std::string> installed,
+                                 bool adsOn)
     : crashReporting(engine.eventLog()),
       analytics(engine.eventLog()),
       systemshare(
@@ -27,7 +29,14 @@ DesktopPlatform::DesktopPlatform(engine::Engine& engine, std::vector<std::string
       localNotifications(engine.clock(), engine.eventLog()),
       push(engine.loop(), engine.eventLog()),
       gameServices(engine.timers(), engine.eventLog(), iosProfile(engine)),
-      storeReview(engine.eventLog()) {}
+      storeReview(engine.eventLog()),
+      ads(engine.timers(), engine.eventLog(), adsOn) {
+  ads.attachScreen(engine.stage(), engine.assets(), [&engine] {
+    const auto& p = engine.device();
+    return p.pixelWidth > 0 ? p.safeArea.bottom * engine.stage().contentWidth() / p.pixelWidth
+                            : 0.0;
+  });
+}
 
 game::PlatformServices DesktopPlatform::services() {
   return {.crashReporting = crashReporting,
@@ -36,7 +45,10 @@ game::PlatformServices DesktopPlatform::services() {
           .localNotifications = localNotifications,
           .push = push,
           .gameServices = gameServices,
-          .storeReview = storeReview};
+          .storeReview = storeReview,
+          .ads = ads,
+          .consent = ads,
+          .offerwalls = ads};
 }
 
 void DesktopPlatform::describeState(nlohmann::json& state) const {
@@ -45,6 +57,7 @@ void DesktopPlatform::describeState(nlohmann::json& state) const {
                    {"registered", push.registered()},
                    {"inAppMessages", push.inAppMessagesShown()},
                    {"tags", push.tags()}};
+  state["ads"] = ads.state();
 }
 
 void DesktopPlatform::addDriverCommands(engine::Driver& driver) {
@@ -58,6 +71,7 @@ engine::DriverReply DesktopPlatform::command(const nlohmann::json& c) {
   if (*service == "gameServices") return gameServicesCommand(c);
   if (*service == "push") return pushCommand(c);
   if (*service == "pushToken") return pushTokenCommand(c);
+  if (*service == "ads") return adsCommand(c);
   return engine::DriverReply::fail("unknown platform service: " + *service);
 }
 
@@ -145,6 +159,57 @@ engine::DriverReply DesktopPlatform::pushTokenCommand(const nlohmann::json& c) {
   std::optional<std::string> token;
   if (it->is_string()) token = it->get<std::string>();
   return engine::DriverReply::with({{"answered", push.setToken(std::move(token))}});
+}
+
+engine::DriverReply DesktopPlatform::adsCommand(const nlohmann::json& c) {
+  // {"service":"ads", "ad":"interstitial"|"rewardedVideo"|"banner", "unit":…, "next":…} sets
+  // what the next requests of that kind (and unit; none: every unit) meet; "on": false fails
+  // every request; "start": "normal"|"slow"|"never" before the SDK starts; "close": true closes
+  // the ad on screen now; "consentRequired" sets the consent platform's answer. Every field is
+  // checked before any is applied.
+  using Reply = engine::DriverReply;
+  std::optional<bool> on, required;
+  if (auto it = c.find("on"); it != c.end()) {
+    if (!it->is_boolean()) return Reply::fail("platform ads: on must be true or false");
+    on = it->get<bool>();
+  }
+  std::optional<platform::DesktopAdNetwork::Start> start;
+  if (c.contains("start")) {
+    auto name = engine::DriverFields::text(c, "start");
+    start = name ? platform::DesktopAdNetwork::startNamed(*name) : std::nullopt;
+    if (!start) return Reply::fail("platform ads: start is normal, slow or never");
+  }
+  if (auto it = c.find("consentRequired"); it != c.end()) {
+    if (!it->is_boolean())
+      return Reply::fail("platform ads: consentRequired must be true or false");
+    required = it->get<bool>();
+  }
+  std::optional<platform::DesktopAdNetwork::Outcome> outcome;
+  std::optional<platform::AdKind> kind;
+  if (c.contains("next")) {
+    auto name = engine::DriverFields::text(c, "next");
+    outcome = name ? platform::DesktopAdNetwork::outcomeNamed(*name) : std::nullopt;
+    if (!outcome) {
+      return Reply::fail(
+          "platform ads: next is fill, noFill, failLoad, failShow, closeEarly, watchEnd or "
+          "neverClose");
+    }
+    auto kindName = engine::DriverFields::text(c, "ad");
+    kind = kindName ? platform::adKindNamed(*kindName) : std::nullopt;
+    if (!kind) return Reply::fail("platform ads: ad is interstitial, rewardedVideo or banner");
+  }
+  if (auto it = c.find("close"); it != c.end() && !it->is_boolean())
+    return Reply::fail("platform ads: close must be true or false");
+
+  if (on) ads.setAdsOn(*on);
+  if (start) ads.setStart(*start);
+  if (required) ads.setConsentRequired(*required);
+  if (outcome) ads.setOutcome(*kind, engine::DriverFields::text(c, "unit").value_or(""), *outcome);
+  bool closed = false;
+  if (c.value("close", false)) closed = ads.closeShowing();
+  nlohmann::json out = {{"ads", ads.state()}};
+  if (c.contains("close")) out["closed"] = closed;
+  return Reply::with(out);
 }
 
 }  // namespace tarvok::app

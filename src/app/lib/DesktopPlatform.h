@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/shell/PlatformServices.h"
+#include "platform/ads.h"
 #include "platform/analytics.h"
 #include "platform/gameServices.h"
 #include "platform/localNotifications.h"
@@ -26,7 +27,9 @@ namespace tarvok::app {
 class DesktopPlatform {
  public:
   // installed: the social apps on the device (--installed).
-  DesktopPlatform(engine::Engine& engine, std::vector<std::string> installed = {});
+  // adsOn false (--ads off): every ad request fails, as on a device without a network.
+  DesktopPlatform(engine::Engine& engine, std::vector<std::string> installed = {},
+                  bool adsOn = true);
   DesktopPlatform(const DesktopPlatform&) = delete;
   DesktopPlatform& operator=(const DesktopPlatform&) = delete;
 
@@ -34,7 +37,7 @@ class DesktopPlatform {
 
   // Adds the stand-ins' fields to the driver's "state" answer: "installed" and "push".
   void describeState(nlohmann::json& state) const;
-  // Adds "platform" {service, ...}: installed, gameServices, push, pushToken.
+  // Adds "platform" {service, ...}: installed, gameServices, push, pushToken, ads.
   void addDriverCommands(engine::Driver& driver);
 
   platform::DesktopCrashReporting crashReporting;
@@ -44,6 +47,7 @@ class DesktopPlatform {
   platform::DesktopPushNotifications push;
   platform::DesktopGameServices gameServices;
   platform::DesktopStoreReview storeReview;
+  platform::DesktopAdNetwork ads;
 
  private:
   engine::DriverReply command(const nlohmann::json& c);
@@ -51,6 +55,7 @@ class DesktopPlatform {
   engine::DriverReply gameServicesCommand(const nlohmann::json& c);
   engine::DriverReply pushCommand(const nlohmann::json& c);
   engine::DriverReply pushTokenCommand(const nlohmann::json& c);
+  engine::DriverReply adsCommand(const nlohmann::json& c);
 };
 
 }  // namespace tarvok::app

@@ -119,7 +119,7 @@ int runMain(int argc, char** argv) {
 
   engine::Engine engine(config);
   // The desktop stands in for the phone's services.
-  DesktopPlatform platform(engine, o.installed);
+  DesktopPlatform platform(engine, o.installed, o.adsOn);
   game::AppOptions appOptions;
   appOptions.seed = o.seed;
   appOptions.configFile = o.configFile;

@@ -76,6 +76,7 @@ std::string usage() {
          "  --time-source URL|off the network clock's time source\n"
          "  --config FILE         configuration values (a JSON object)\n"
          "  --installed LIST      social apps on the device, comma-separated\n"
+         "  --ads on|off          off: every ad request fails, as without a network\n"
          "  --launch-notification FILE  launched from the notification in FILE (JSON)\n"
          "  --crash-at STEP       test hook (headless): SIGKILL at that step of the first\n"
          "                        update written to several stores (journal, a store's name)\n"
@@ -129,6 +130,9 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       o.timeSource = v;
     } else if (a == "--config") {
       if (!value(o.configFile)) return bad("needs a file");
+    } else if (a == "--ads") {
+      if (!value(v) || (v != "on" && v != "off")) return bad("needs on or off");
+      o.adsOn = v == "on";
     } else if (a == "--installed") {
       if (!value(v)) return bad("needs a list");
       o.installed = splitList(v);

@@ -20,6 +20,7 @@ struct Options {
   std::optional<std::string> timeSource;  // "off" or an address; empty: the build's constant
   std::string configFile;
   std::vector<std::string> installed;
+  bool adsOn = true;                   // --ads off: every ad request fails
   std::string launchNotificationFile;  // the notification the program is launched from
   std::string crashAt;  // headless test hook: dies at this step of an update over several stores
   // Pixels per content unit of the frame and the screenshots; none: the frame at half size,

@@ -194,9 +194,12 @@ AppConfiguration::AppConfiguration(const CommDevice& device, const AppSettings& 
   constexpr double kLevels = 100000;
   bound(pinGenTime, 1, 30 * kDay);
   bound(pinGenLimit, 0, 1000);
-  for (const char* key : {adsFsSpanSec, adsFsSpanSecP1, adsFsResumeSpanSec})
-    bound(key, 0, 30 * kDay);
-  for (const char* key : {adsFreshSec, gcRefuseMemorySec, couponCacheTime}) bound(key, 0, kYear);
+  // -1 switches the entrance ad off (adsFsSpanSec) and keeps a loaded ad fresh for ever
+  // (adsFreshSec).
+  bound(adsFsSpanSec, -1, 30 * kDay);
+  for (const char* key : {adsFsSpanSecP1, adsFsResumeSpanSec}) bound(key, 0, 30 * kDay);
+  bound(adsFreshSec, -1, kYear);
+  for (const char* key : {gcRefuseMemorySec, couponCacheTime}) bound(key, 0, kYear);
   bound(admobInitTimeout, 0, 600000);
   bound(blackScreenWAtime, 0, 60000);
   for (const char* key :

@@ -23,6 +23,7 @@
 #include "game/achievements/gcSignIn.h"
 #include "game/achievements/levelScores.h"
 #include "game/achievements/levelsAchieve.h"
+#include "game/ads/Ads.h"
 #include "game/config/app_configuration.h"
 #include "game/config/comm_device.h"
 #include "game/level/catalogue/levelMapper.h"
@@ -110,6 +111,7 @@ void App::buildModules() {
   buildNotifications();  // 11. notifications; the push service starts with the first scene
   buildLevels();         // pin regeneration, the catalogue and the level order
   buildDailyModules();   // the daily checks, the reminders and the video reward
+  buildAds();            // 7, 9, 11, 12. ad identifiers, the ad facades, started
   buildAchievements();   // the game service, the achievements and the sign-in rules
   buildRewards();        // coupons, and what prizes and the share dialog are built on
   buildBackKey();        // the back key and its exit interstitial
@@ -252,7 +254,9 @@ void App::buildDailyModules() {
       *coinsManager_, *app_settings_, *networkClock_, engine_.timers(),
       [this](int64_t days) { aches_->aggregateOpens(days); });
   reminders_ = std::make_unique<Reminders>(*app_settings_, *pinGenerator_, *notifications_handler_);
-  videoReward_ = std::make_unique<VideoReward>(*app_settings_, *app_configuration_, *coinsManager_);
+  videoReward_ =
+      std::make_unique<VideoReward>(*app_settings_, *app_configuration_, *coinsManager_,
+                                    [this](const std::string& sound) { sounds_->play(sound); });
 }
 
 void App::buildAchievements() {
@@ -294,6 +298,96 @@ void App::buildRewards() {
   });
 }
 
+void App::buildAds() {
+  ads_ = std::make_unique<Ads>(AdsServices{
+      .sdk = platform_.ads,
+      .consentPlatform = platform_.consent,
+      .offerwalls = platform_.offerwalls,
+      .timers = engine_.timers(),
+      .system = engine_.system(),
+      .config = *app_configuration_,
+      .settings = *app_settings_,
+      .recorder = *comm_eventRecorder_,
+      .device = *comm_device_,
+      .crashLog = *crash_report_,
+      .inFirstReviewWindow = [this] { return utils_->withReviewGuy(1); },
+      .showTrackingAsk =
+          [this](TrackingAsk ask) {
+            PopupOptions o;
+            o.title = ask.title;
+            o.titleSize = ask.titleSize;
+            o.text = ask.text;
+            o.positiveText = ask.positive;
+            o.negativeText = ask.negative;
+            o.closeable = ask.closeable;
+            o.onComplete = [ask](const std::string& button, const engine::TapEvent&) {
+              if (button == Popup::kPositive && ask.onPositive) ask.onPositive();
+              if (button == Popup::kNegative && ask.onNegative) ask.onNegative();
+            };
+            popup_->show(std::move(o));
+          },
+      .showConsentNotice =
+          [this](ConsentNotice notice) {
+            PopupOptions o;
+            o.title = notice.title;
+            o.titleSize = notice.titleSize;
+            o.text = notice.message;
+            if (!notice.privacyText.empty()) o.text += "\n" + notice.privacyText;
+            o.textFontSize = notice.messageSize;
+            o.positiveText = notice.ok;
+            o.closeable = notice.closeable;
+            o.onComplete = [notice](const std::string& button, const engine::TapEvent&) {
+              if (button == Popup::kPositive && notice.onOk) notice.onOk();
+            };
+            popup_->show(std::move(o));
+          },
+      .textHeight = {},
+      .draw = [this] { return static_cast<double>(random_.next() >> 11) * 0x1.0p-53; },
+  });
+  ads_->start([this] { videoReward_->paid(); });
+  connectAds();
+}
+
+void App::connectAds() {
+  // The level scene: a fresh "P1" and video with every question, the paced interstitial, the
+  // tracking or consent ask as it shows, the banner and the room it takes.
+  levelHooks_.preloadAds = [this] {
+    ads_->fullscreen().questionShown();
+    ads_->video().load();
+  };
+  levelHooks_.possiblyShowAd = [this] { ads_->fullscreen().levelMoment(); };
+  levelHooks_.onWillShow = [this] {
+    if (!ads_->fullscreen().showIDFA("P1"))
+      ads_->consent().possibleShowConsent(Consent::Placement::LevelFinished);
+  };
+  levelHooks_.bannerHeight = [this]() -> std::optional<double> {
+    return CommBannerNetworks::levelRoom(*comm_device_, ads_->banner());
+  };
+  levelHooks_.showBanner = [this](bool show) {
+    if (show)
+      ads_->banner().show();
+    else
+      ads_->banner().hide();
+  };
+  // The wheel: the earn-a-spin video and the entrance ad on the way home.
+  wheelHooks_.videoReady = [this] { return ads_->video().isAvailable(); };
+  wheelHooks_.showVideo = [this] { ads_->video().show(); };
+  wheelHooks_.showImmediateWithSpan = [this](const std::string& placement) {
+    ads_->fullscreen().showImmediateWithSpan(
+        placement, app_configuration_->getInt(AppConfiguration::adsFsSpanSec), false);
+  };
+  // The home screen: the entrance ad on the way to play, no banner on it, one loaded for later.
+  menuHooks_.showImmediateWithSpan = [this](const std::string& placement, int64_t spanSec) {
+    ads_->fullscreen().showImmediateWithSpan(placement, spanSec, false);
+  };
+  menuHooks_.hideBanner = [this] { ads_->banner().hide(); };
+  menuHooks_.loadBanner = [this] { ads_->banner().load(); };
+}
+
+void App::entranceAdPreload() {
+  ads_->fullscreen().startOrResume();
+}
+
 PrizeServices App::prizeServices() {
   return PrizeServices{engine_.assets(), *coinsManager_};
 }
@@ -301,22 +395,21 @@ PrizeServices App::prizeServices() {
 void App::buildBackKey() {
   backExitAdRule_ = std::make_unique<BackExitAdRule>(
       *comm_eventRecorder_, *app_configuration_, comm_device_->isAndroid,
-      [](const std::string& placement) {
-        engine::logLine(kTag, "back-exit interstitial \"" + placement + "\" (no ad facade yet)");
-      });
+      [this](const std::string& placement) { ads_->fullscreen().show(placement, false, false); });
   backKey_ = std::make_unique<BackKey>(
-      sceneNavigation_, BackKeyHooks{
-                            .adsOnBackPressed = {},
-                            .backExitAd = [this] { return backExitAdRule_->apply(); },
-                            .exitApp = [this] { engine_.system().requestExit(); },
-                            .gotoScene =
-                                [this](const std::string& scene) {
-                                  engine::SceneOptions o;
-                                  o.effect = engine::SceneEffect::SlideRight;
-                                  o.time = BackKey::kSlideMs;
-                                  engine_.scenes().gotoScene(scene, o);
-                                },
-                        });
+      sceneNavigation_,
+      BackKeyHooks{
+          .adsOnBackPressed = [this] { return ads_->fullscreen().onBackPressed(); },
+          .backExitAd = [this] { return backExitAdRule_->apply(); },
+          .exitApp = [this] { engine_.system().requestExit(); },
+          .gotoScene =
+              [this](const std::string& scene) {
+                engine::SceneOptions o;
+                o.effect = engine::SceneEffect::SlideRight;
+                o.time = BackKey::kSlideMs;
+                engine_.scenes().gotoScene(scene, o);
+              },
+      });
 }
 
 void App::drawBackground() {
@@ -458,7 +551,11 @@ void App::onAppEvent(int kind) {
 
 void App::applicationStart() {
   gcSignIn_->onStart();
+  ads_->video().resume();
+  ads_->banner().resume();
+  ads_->fullscreen().resume();
   if (comm_device_->isAndroid) engine_.system().setImmersive(true);
+  entranceAdPreload();
   // The daily checks run once per start, as soon as the clock is synchronised.
   if (networkClock_->isSynced()) {
     dailyChecks_->checkDailyWheel();
@@ -476,6 +573,10 @@ void App::applicationStart() {
 void App::applicationResume() {
   app_configuration_->refresh();
   networkClock_->sync();
+  ads_->fullscreen().resume();
+  ads_->video().resume();
+  ads_->banner().resume();
+  entranceAdPreload();
   if (comm_device_->isAndroid) engine_.system().setImmersive(true);
   engine_.timers().after(
       kResumeOnResumeMs, [this] { pinGenerator_->gameResumed(); }, scope_.owner());
@@ -485,6 +586,9 @@ void App::applicationResume() {
 void App::applicationSuspend() {
   upTime_->register_();
   comm_eventRecorder_->record("appSuspended");
+  ads_->banner().pause();
+  ads_->fullscreen().pause();
+  ads_->video().pause();
   pinGenerator_->gamePaused();
   remindersOnCoins_.reset();
 }

@@ -59,6 +59,7 @@ class GcSignIn;
 class LevelScores;
 class Coupons;
 class GameShare;
+class Ads;
 struct ShareDialogServices;
 
 struct AppOptions {
@@ -134,6 +135,8 @@ class App {
   // The home screen's hooks into the modules still to come, and what it is built on.
   MenuHooks& menuHooks() { return menuHooks_; }
   MenuServices& menuServices() { return *menuServices_; }
+  // The advertising facades (full-screen, video, banner), consent and the offer walls.
+  Ads& ads() { return *ads_; }
 
  private:
   // The start-up order, one step each.
@@ -153,6 +156,9 @@ class App {
   void buildDailyModules();
   void buildAchievements();
   void buildRewards();
+  void buildAds();
+  void connectAds();
+  void entranceAdPreload();
   void buildBackKey();
   void registerScenes();
   void drawBackground();
@@ -191,6 +197,7 @@ class App {
   std::unique_ptr<DailyChecks> dailyChecks_;
   std::unique_ptr<Reminders> reminders_;
   std::unique_ptr<VideoReward> videoReward_;
+  std::unique_ptr<Ads> ads_;
   std::unique_ptr<Sounds> sounds_;
   std::unique_ptr<ImageUtil> imageUtil_;
   std::unique_ptr<Utils> utils_;

@@ -4,6 +4,9 @@
 // them to the App, which keeps only these references: a phone build changes the app, not the
 // game.
 namespace tarvok::platform {
+class AdSdk;
+class ConsentPlatform;
+class OfferwallService;
 class AnalyticsService;
 class CrashReporting;
 class GameServices;
@@ -23,6 +26,9 @@ struct PlatformServices {
   platform::PushNotifications& push;
   platform::GameServices& gameServices;
   platform::StoreReview& storeReview;
+  platform::AdSdk& ads;
+  platform::ConsentPlatform& consent;
+  platform::OfferwallService& offerwalls;
 };
 
 }  // namespace tarvok::game

@@ -146,7 +146,7 @@ TEST(AppConfiguration, NumbersOutsideTheirRangeLeaveTheDefault) {
                             {"pinGenLimit", 1e12},
                             {"rateFreq", 0},
                             {"lvlMapLimit1", -5},
-                            {"adsFsSpanSec", -1},
+                            {"adsFsSpanSec", -2},
                             {"gcRefuseMemorySec", 1e300}});
   EXPECT_EQ(c.config.getInt(AppConfiguration::pinGenTime), 120);
   EXPECT_EQ(c.config.getInt(AppConfiguration::pinGenLimit), 10);
@@ -155,9 +155,14 @@ TEST(AppConfiguration, NumbersOutsideTheirRangeLeaveTheDefault) {
   EXPECT_EQ(c.config.getInt(AppConfiguration::adsFsSpanSec), 120);
   EXPECT_EQ(c.config.getInt(AppConfiguration::gcRefuseMemorySec), 300);
   EXPECT_NE(log.text().find("\"pinGenTime\" is out of its range"), std::string::npos);
-  Config edge(androidFacts(), {{"pinGenTime", 30 * 86400}, {"pinGenLimit", 0}});
+  // -1 is the entrance ad's off switch and the freshness limit's "for ever": both hold.
+  Config edge(
+      androidFacts(),
+      {{"pinGenTime", 30 * 86400}, {"pinGenLimit", 0}, {"adsFsSpanSec", -1}, {"adsFreshSec", -1}});
   EXPECT_EQ(edge.config.getInt(AppConfiguration::pinGenTime), 30 * 86400);
   EXPECT_EQ(edge.config.getInt(AppConfiguration::pinGenLimit), 0);
+  EXPECT_EQ(edge.config.getInt(AppConfiguration::adsFsSpanSec), -1);
+  EXPECT_EQ(edge.config.getInt(AppConfiguration::adsFreshSec), -1);
 }
 
 TEST(AppConfiguration, WithoutASourceTheDefaultsAnswer) {
