@@ -8,6 +8,9 @@
 #include "engine/display/Stage.h"
 #include "engine/scene/SceneManager.h"
 #include "game/level/scene/SceneLevel.h"
+#include "game/menu/CouponForm.h"
+#include "game/menu/ProgressRestore.h"
+#include "game/menu/SceneMainMenu.h"
 #include "game/persistence/ioUtils.h"
 #include "game/rewards/scene_wheel.h"
 #include "game/shell/App.h"
@@ -72,6 +75,19 @@ void describeGame(engine::Engine& engine, game::App& app, nlohmann::json& state)
           dynamic_cast<const game::SceneWheel*>(engine.scenes().find(game::SceneWheel::kName))) {
     state["wheel"] = {{"lastSlot", wheel->lastSlot()},
                       {"spinning", wheel->wheel() && wheel->wheel()->spinning()}};
+  }
+  if (const auto* menu = dynamic_cast<const game::SceneMainMenu*>(
+          engine.scenes().find(game::SceneMainMenu::kName))) {
+    nlohmann::json m = {{"panel", menu->openPanel()},
+                        {"wheelActive", menu->wheelActive()},
+                        {"signInPending", menu->restoreRef().signInPending()}};
+    if (const game::CouponForm* form = menu->couponForm()) {
+      m["coupon"] = {{"code", form->code()},
+                     {"status", form->statusText()},
+                     {"checking", form->checking()},
+                     {"focused", form->focused()}};
+    }
+    state["menu"] = std::move(m);
   }
   if (const auto* level =
           dynamic_cast<const game::SceneLevel*>(engine.scenes().find(game::SceneLevel::kName))) {

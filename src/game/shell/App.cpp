@@ -35,7 +35,6 @@
 #include "game/services/comm_analytics.h"
 #include "game/services/crash_report.h"
 #include "game/services/notifications_handler.h"
-#include "game/shell/StartScene.h"
 #include "game/shell/backKey.h"
 #include "game/shell/dailyChecks.h"
 #include "game/shell/reminders.h"
@@ -402,6 +401,12 @@ void App::connectAds() {
     ads_->fullscreen().showImmediateWithSpan(
         placement, app_configuration_->getInt(AppConfiguration::adsFsSpanSec), false);
   };
+  // The home screen: the entrance ad on the way to play, no banner on it, one loaded for later.
+  menuHooks_.showImmediateWithSpan = [this](const std::string& placement, int64_t spanSec) {
+    ads_->fullscreen().showImmediateWithSpan(placement, spanSec, false);
+  };
+  menuHooks_.hideBanner = [this] { ads_->banner().hide(); };
+  menuHooks_.loadBanner = [this] { ads_->banner().load(); };
 }
 
 void App::entranceAdPreload() {
@@ -469,7 +474,7 @@ void App::start() {
   // 16, 17. Background, then the first scene.
   drawBackground();
   registerScenes();
-  engine_.scenes().gotoScene(StartScene::kName);
+  engine_.scenes().gotoScene(SceneMainMenu::kName);
 
   // 18, 19. Notifications, and the one the program may have been launched from.
   notifications_handler_->setupNotifications();
@@ -485,15 +490,28 @@ void App::start() {
 }
 
 void App::registerScenes() {
-  // Until the main menu exists the start scene stands in for it: its title opens the level.
-  engine_.scenes().registerScene(StartScene::kName, [this] {
-    return std::make_unique<StartScene>(engine_, sceneNavigation_, [this] {
-      engine::SceneOptions o;
-      o.effect = engine::SceneEffect::SlideLeft;
-      o.time = SceneLevel::kLeaveSlideMs;
-      engine_.scenes().gotoScene(SceneLevel::kName, o);
-    });
+  menuServices_ = std::make_unique<MenuServices>(MenuServices{
+      .engine = engine_,
+      .commDevice = *comm_device_,
+      .appConfiguration = *app_configuration_,
+      .appSettings = *app_settings_,
+      .sceneNavigation = sceneNavigation_,
+      .utils = *utils_,
+      .sounds = *sounds_,
+      .popup = *popup_,
+      .coinsManager = *coinsManager_,
+      .networkClock = *networkClock_,
+      .analytics = *comm_analytics_,
+      .crashReport = *crash_report_,
+      .aches = *aches_,
+      .gameCenter = *gameCenter_,
+      .notifications = *notifications_handler_,
+      .gameShare = *gameShare_,
+      .shareDialogServices = *shareDialogServices_,
+      .coupons = *coupons_,
+      .hooks = menuHooks_,
   });
+  registerSceneMainMenu(engine_.scenes(), *menuServices_);
   levelServices_ = std::make_unique<LevelServices>(LevelServices{
       .engine = engine_,
       .commDevice = *comm_device_,
@@ -516,7 +534,7 @@ void App::registerScenes() {
       .hooks = levelHooks_,
       .parts = {},
   });
-  registerSceneLevel(engine_.scenes(), *levelServices_, StartScene::kName);
+  registerSceneLevel(engine_.scenes(), *levelServices_, SceneMainMenu::kName);
   wheelServices_ = std::make_unique<WheelServices>(WheelServices{
       .engine = engine_,
       .commDevice = *comm_device_,

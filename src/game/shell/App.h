@@ -17,6 +17,7 @@
 #include "game/level/catalogue/Catalogue.h"
 #include "game/level/scene/LevelHooks.h"
 #include "game/level/scene/LevelServices.h"
+#include "game/menu/SceneMainMenu.h"
 #include "game/rewards/scene_wheel.h"
 #include "game/shell/PlatformServices.h"
 
@@ -136,6 +137,9 @@ class App {
   // The wheel scene's hooks into the modules still to come, and what it is built on.
   WheelHooks& wheelHooks() { return wheelHooks_; }
   WheelServices& wheelServices() { return *wheelServices_; }
+  // The home screen's hooks into the modules still to come, and what it is built on.
+  MenuHooks& menuHooks() { return menuHooks_; }
+  MenuServices& menuServices() { return *menuServices_; }
   // The advertising facades (full-screen, video, banner), consent and the offer walls.
   Ads& ads() { return *ads_; }
 
@@ -221,6 +225,8 @@ class App {
   std::unique_ptr<GameShare> gameShare_;
   WheelHooks wheelHooks_;
   std::unique_ptr<WheelServices> wheelServices_;
+  MenuHooks menuHooks_;
+  std::unique_ptr<MenuServices> menuServices_;
 
   engine::Subscription appEvents_;
   engine::Subscription pinGenOnSync_;

@@ -30,7 +30,7 @@ struct AdsSession {
   }
   void openLevel() {
     advance(1000);
-    ASSERT_TRUE(tapOn("title"));
+    ASSERT_TRUE(tapOn("playButton"));
     advance(3000);
     ASSERT_EQ(state()["scene"], "scene_level");
   }

@@ -14,7 +14,7 @@ TEST(Driver, AnswersStateAndEndsCleanlyAtEndOfInput) {
   DriverProcess d;
   json s = d.send({{"cmd", "state"}});
   ASSERT_TRUE(s.value("ok", false)) << s.dump();
-  EXPECT_EQ(s["scene"], "scene_start");
+  EXPECT_EQ(s["scene"], "scene_main_menu");
   EXPECT_TRUE(s["overlay"].is_null());
   EXPECT_EQ(s["now_ms"], 0);
   EXPECT_EQ(d.finish(), 0);
@@ -59,7 +59,10 @@ TEST(Driver, AdvanceMovesTheVirtualClockOnly) {
 
 TEST(Driver, FindsTheTitleAndDescribesTheTree) {
   DriverProcess d;
-  json f = d.send({{"cmd", "find"}, {"text", "طرفوك"}});
+  // The home screen draws its words as pictures; the settings panel's title is text.
+  ASSERT_TRUE(d.send({{"cmd", "tapOn"}, {"name", "settingsButton"}}).value("ok", false));
+  d.send({{"cmd", "advance"}, {"ms", 1000}});
+  json f = d.send({{"cmd", "find"}, {"text", "إعدادات"}});
   ASSERT_TRUE(f.value("ok", false)) << f;
   ASSERT_EQ(f["matches"].size(), 1u);
   EXPECT_EQ(f["matches"][0]["type"], "text");
@@ -68,7 +71,7 @@ TEST(Driver, FindsTheTitleAndDescribesTheTree) {
   json t = d.send({{"cmd", "tree"}, {"name", "scenes"}});
   ASSERT_TRUE(t.value("ok", false));
   EXPECT_EQ(t["tree"]["name"], "scenes");
-  json tap = d.send({{"cmd", "tapOn"}, {"text", "طرفوك"}});
+  json tap = d.send({{"cmd", "tapOn"}, {"text", "إعدادات"}});
   EXPECT_TRUE(tap.value("ok", false)) << tap;
   json k = d.send({{"cmd", "key"}, {"name", "f"}});
   EXPECT_TRUE(k.value("ok", false));

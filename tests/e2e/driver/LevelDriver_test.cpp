@@ -19,10 +19,10 @@ struct LevelDriver {
   void advance(int ms) { send({{"cmd", "advance"}, {"ms", ms}}); }
   json tapPicture(double x, double y) { return send({{"cmd", "tapPicture"}, {"x", x}, {"y", y}}); }
   json tapOn(const std::string& name) { return send({{"cmd", "tapOn"}, {"name", name}}); }
-  // The start scene's title opens the level.
+  // The home screen's play button opens the level.
   void openLevel() {
     advance(1000);
-    ASSERT_TRUE(tapOn("title").value("ok", false));
+    ASSERT_TRUE(tapOn("playButton").value("ok", false));
     advance(3000);
     ASSERT_EQ(state()["scene"], "scene_level");
   }

@@ -85,7 +85,7 @@ TEST(CatalogueRun, EveryLevelOnceToTheCompletedCard) {
     flags.insert(flags.end(), {"--res-dir", res.path()});
   }
   DriverProcess d(flags);
-  ASSERT_TRUE(d.send({{"cmd", "tapOn"}, {"text", "طرفوك"}}).value("ok", false));
+  ASSERT_TRUE(d.send({{"cmd", "tapOn"}, {"name", "playButton"}}).value("ok", false));
   d.send({{"cmd", "advance"}, {"ms", 2000}});
   json s = d.send({{"cmd", "state"}});
   ASSERT_EQ(s.value("scene", ""), "scene_level") << s.dump();

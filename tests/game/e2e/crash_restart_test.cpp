@@ -29,6 +29,14 @@ json readFile(const std::string& dir, const std::string& name) {
   return json::parse(in, nullptr, false);
 }
 
+// The home screen counts its check of the game services' runtime on each visit (a store write
+// of its own); these runs leave it out so the stores hold only what the test follows.
+std::string noServicesCheck(const TempFolder& folder) {
+  const std::string path = folder.path() + "/config.json";
+  std::ofstream(path) << json{{"googleServiceChecks", 0}}.dump();
+  return path;
+}
+
 json wallet(int64_t pins) {
   return {{"resources",
            {{"pins", pins},
@@ -40,7 +48,7 @@ json wallet(int64_t pins) {
 }
 
 void openLevel(DriverProcess& d) {
-  ASSERT_TRUE(d.send({{"cmd", "tapOn"}, {"text", "طرفوك"}}).value("ok", false));
+  ASSERT_TRUE(d.send({{"cmd", "tapOn"}, {"name", "playButton"}}).value("ok", false));
   d.send({{"cmd", "advance"}, {"ms", 2000}});
   ASSERT_EQ(d.send({{"cmd", "state"}}).value("scene", ""), "scene_level");
 }
@@ -67,8 +75,10 @@ void expectFinished(const std::string& dir, const json& files) {
 TEST(CrashRestart, AWrongPinAndABuiltPinCountOnceWhenKilledBetweenTheirStores) {
   TempFolder data;
   writeFile(data.path(), "coins", wallet(5));
-  const std::vector<std::string> base = {"--data-dir", data.path(), "--time-source",
-                                         "off",        "--seed",    "1"};
+  TempFolder configDir;
+  const std::vector<std::string> base = {
+      "--data-dir", data.path(), "--time-source", "off",
+      "--seed",     "1",         "--config",      noServicesCheck(configDir)};
   auto flags = [&](int64_t uptimeMs) {
     auto f = base;
     f.insert(f.end(), {"--uptime-ms", std::to_string(uptimeMs)});
@@ -153,7 +163,9 @@ TEST(CrashRestart, ASolvedLevelAndWhatTheAchievementsCountOfItCountOnce) {
   TempFolder data;
   writeFile(data.path(), "settings1", {{"maxSolvedLevelKey", 10}});
   writeFile(data.path(), "level_mapper", {{"map", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}});
-  const std::vector<std::string> flags = {"--data-dir", data.path(), "--seed", "1"};
+  TempFolder configDir;
+  const std::vector<std::string> flags = {"--data-dir", data.path(), "--seed",
+                                          "1",          "--config",  noServicesCheck(configDir)};
   {
     DriverProcess d(flags);
     openLevel(d);

@@ -22,7 +22,7 @@ void writeRaw(const std::string& dir, const std::string& name, const std::string
 }
 
 void openLevel(DriverProcess& d) {
-  ASSERT_TRUE(d.send({{"cmd", "tapOn"}, {"text", "طرفوك"}}).value("ok", false));
+  ASSERT_TRUE(d.send({{"cmd", "tapOn"}, {"name", "playButton"}}).value("ok", false));
   d.send({{"cmd", "advance"}, {"ms", 2000}});
   ASSERT_EQ(d.send({{"cmd", "state"}}).value("scene", ""), "scene_level");
 }
@@ -64,7 +64,9 @@ TEST(HostileDriver, DeepStoresLeftoversAndAThousandStoredPinsAreSurvived) {
     d.send({{"cmd", "advance"}, {"ms", 100}});
     json s = d.send({{"cmd", "state"}});
     ASSERT_TRUE(s.is_object()) << "the game did not start";
-    EXPECT_EQ(s["files"]["settings1"], (json{{"notiAsked2", true}}));  // rewritten whole
+    // Rewritten whole: the notifications mark and the home screen's services-check count.
+    EXPECT_EQ(s["files"]["settings1"],
+              (json{{"googleServiceCheckCount", 1}, {"notiAsked2", true}}));
     EXPECT_FALSE(fs::exists(fs::path(data.path()) / "coins.tmp-Xy12Ab"));
     EXPECT_FALSE(fs::exists(fs::path(data.path()) / "settings1.tmp-000001"));
     EXPECT_EQ(d.finish(), 0);

@@ -1,4 +1,4 @@
-// The level scene through the real binary: from the start scene's title to a solved first
+// The level scene through the real binary: from the home screen's play button to a solved first
 // level, by the puzzle's own coordinates, and on through the solved dialog's Next.
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ TEST(LevelDriver, TheFirstLevelSolvedByItsAnswersCentreLeadsToLevelTwo) {
   EXPECT_FALSE(refused.value("ok", true));
   EXPECT_EQ(refused.value("error", ""), "no picture on screen");
 
-  ASSERT_TRUE(d.send({{"cmd", "tapOn"}, {"text", "طرفوك"}}).value("ok", false));
+  ASSERT_TRUE(d.send({{"cmd", "tapOn"}, {"name", "playButton"}}).value("ok", false));
   d.send({{"cmd", "advance"}, {"ms", 2000}});
   s = d.send({{"cmd", "state"}});
   ASSERT_EQ(s.value("scene", ""), "scene_level") << s.dump();

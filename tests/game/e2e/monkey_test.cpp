@@ -57,7 +57,7 @@ TEST(Monkey, RandomPlayNeverBreaksTheWalletOrTheLevel) {
         cmd = {{"cmd", "resume"}};
         break;
       case 8:
-        cmd = {{"cmd", "tapOn"}, {"text", "طرفوك"}};
+        cmd = {{"cmd", "tapOn"}, {"name", "playButton"}};
         break;
       case 9:
         cmd = {{"cmd", "tapOn"},

@@ -105,8 +105,9 @@ TEST(ShellDriver, FreshInstallationHoldsTheFreshWalletAndStoresOnlyTheNotificati
     EXPECT_TRUE(s["files"][f].is_null()) << f;
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(data.path()) / f)) << f;
   }
-  // Setting up notifications marks that the player was asked, and nothing else is stored.
-  EXPECT_EQ(s["files"]["settings1"], (json{{"notiAsked2", true}}));
+  // Setting up notifications marks that the player was asked, and the home screen counts its
+  // check of the game services' runtime; nothing else is stored.
+  EXPECT_EQ(s["files"]["settings1"], (json{{"googleServiceCheckCount", 1}, {"notiAsked2", true}}));
   EXPECT_EQ(d.finish(), 0);
 }
 
@@ -234,7 +235,7 @@ TEST(ShellDriver, ADateHeaderMissingOrUnparsableLeavesTheClockUnsynced) {
   }
 }
 
-TEST(ShellDriver, BackAtTheStartSceneExitsAndOtherKeysPass) {
+TEST(ShellDriver, BackAtTheHomeScreenExitsAndOtherKeysPass) {
   DriverProcess d;
   EXPECT_FALSE(d.send({{"cmd", "key"}, {"name", "a"}})["consumed"].get<bool>());
   EXPECT_TRUE(d.send({{"cmd", "key"}, {"name", "back"}})["consumed"].get<bool>());

@@ -435,16 +435,16 @@ TEST_F(WheelScene, TheSurpriseUnlocksLuckyAndStaysASurpriseOnTheWheel) {
 TEST_F(WheelScene, LeavingWhileTheWheelTurnsStillPaysTheSpin) {
   start();
   rig->app->commEventRecorder().record(SceneWheel::kSeenHelp);
-  rig->engine->scenes().gotoScene(
-      SceneWheel::kName,
-      {.effect = engine::SceneEffect::None, .time = 0, .params = {{"returnTo", "scene_start"}}});
+  rig->engine->scenes().gotoScene(SceneWheel::kName, {.effect = engine::SceneEffect::None,
+                                                      .time = 0,
+                                                      .params = {{"returnTo", "scene_main_menu"}}});
   rig->advance(1000);
   const Resources before = coins().resources();
   rig->tap("spinButton");
   rig->advance(2000);
   EXPECT_TRUE(rig->back());
   rig->advance(1000);
-  EXPECT_EQ(rig->engine->scenes().currentSceneName(), "scene_start");
+  EXPECT_EQ(rig->engine->scenes().currentSceneName(), "scene_main_menu");
   const Resources after = coins().resources();
   EXPECT_EQ(after.spins, before.spins - 1);
   EXPECT_GT(after.pins + after.hintRadar + after.hintCompass + after.hintThree,
@@ -457,12 +457,12 @@ TEST_F(WheelScene, HomeGoesBackWhereTheWheelWasOpenedFrom) {
   std::vector<std::string> ads;
   rig->app->wheelHooks().showImmediateWithSpan = [&](const std::string& p) { ads.push_back(p); };
   rig->engine->scenes().gotoScene(SceneWheel::kName,
-                                  {.params = {{"returnTo", "scene_start"}, {"boardLevel", 12}}});
+                                  {.params = {{"returnTo", "scene_level"}, {"boardLevel", 12}}});
   rig->advance(1000);
-  EXPECT_EQ(rig->app->sceneNavigation().returnTo, "scene_start");
+  EXPECT_EQ(rig->app->sceneNavigation().returnTo, "scene_level");
   rig->tap("homeButton.touch");
   rig->advance(1000);
-  EXPECT_EQ(rig->engine->scenes().currentSceneName(), "scene_start");
+  EXPECT_EQ(rig->engine->scenes().currentSceneName(), "scene_level");
   EXPECT_EQ(ads, std::vector<std::string>{"enterance"});
   EXPECT_EQ(rig->engine->scenes().find(SceneWheel::kName), nullptr) << "built anew on every visit";
 }

@@ -83,7 +83,7 @@ TEST(ServicesDriver, LaunchNotificationsThatCarryNothingTheGameUnderstandsStartP
     DriverProcess d({"--device", "android", "--launch-notification", path});
     d.send({{"cmd", "advance"}, {"ms", 1000}});
     json s = d.send({{"cmd", "state"}});
-    EXPECT_EQ(s["scene"], "scene_start");
+    EXPECT_EQ(s["scene"], "scene_main_menu");
     EXPECT_TRUE(s["overlay"].is_null()) << s["overlay"];
     EXPECT_EQ(d.finish(), 0);
   }

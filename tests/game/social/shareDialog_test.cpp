@@ -139,6 +139,7 @@ TEST_F(Share, SharingTheGameToATargetPostsItsInvitation) {
       {"whatsapp", ShareText::kLead + tags + config.getText(AppConfiguration::socialPostText)},
   };
   auto d = open({"twitter", "instagram", "whatsapp"});
+  rig.advance(4000);  // past the home screen's entrance and its sounds
   for (const Case& c : cases) {
     SCOPED_TRACE(c.network);
     rig.engine->eventLog().take();

@@ -231,7 +231,7 @@ TEST(Motions, ShakeRocksBackToRest) {
     EXPECT_LT(box->rotation(), 0) << "first to the left";
     g.advance(c.total + kFrame);
     EXPECT_DOUBLE_EQ(box->rotation(), 0);
-    EXPECT_EQ(g.engine.transitions().size(), 0u);
+    EXPECT_EQ(g.engine.transitions().cancelObject(*box), 0u) << "no motion of the box is left";
   }
 }
 

@@ -15,7 +15,7 @@
 #include "game/level/widgets/pinLocator.h"
 #include "game/level/widgets/placedPin.h"
 #include "game/level/widgets/tapPicture.h"
-#include "game/shell/StartScene.h"
+#include "game/menu/SceneMainMenu.h"
 #include "game/ui/Sounds.h"
 #include "game/ui/UiHarness.h"
 #include "game/wallet/coinsManager.h"
@@ -116,9 +116,10 @@ struct LevelGame {
     const engine::Rect b = o.contentBounds();
     tapAt({b.x + b.w / 2, b.y + b.h / 2});
   }
-  // The start scene's title, then the slide and the question's intro.
+  // The home screen's play button, then the slide and the question's intro.
   void openLevel() {
-    auto title = test::lastNamed(engine().scenes().find(StartScene::kName)->view(), "title");
+    auto title =
+        test::lastNamed(engine().scenes().find(SceneMainMenu::kName)->view(), "playButton");
     ASSERT_TRUE(title);
     tap(*title);
     advance(2000);

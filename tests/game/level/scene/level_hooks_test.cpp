@@ -100,8 +100,11 @@ TEST(LevelReports, EachSolveReportsItsLevelAndPuzzleWithThePinsTheFirstLevelIsMa
   HookedGame g("desktop", kLevels);
   g.openLevel();
   std::vector<json> crumbs = g.take("crashLog");
-  ASSERT_EQ(crumbs.size(), 1u);
-  EXPECT_EQ(crumbs[0].value("line", ""), "scene_level did show");
+  // The play button asks for the entrance ad, then the home screen goes and the level comes.
+  ASSERT_EQ(crumbs.size(), 3u) << nlohmann::json(crumbs).dump();
+  EXPECT_EQ(crumbs[0].value("line", ""), "show enterance");
+  EXPECT_EQ(crumbs[1].value("line", ""), "scene_main_menu did hide");
+  EXPECT_EQ(crumbs[2].value("line", ""), "scene_level did show");
   g.solve();
   g.solve(2);
   const std::vector<json> expected = {
@@ -126,8 +129,11 @@ TEST(LevelReports, EachSolveReportsItsLevelAndPuzzleWithThePinsTheFirstLevelIsMa
   EXPECT_EQ(g.scene()->level(), 1);
   EXPECT_TRUE(levelReports(g.take("analytics")).empty());
   crumbs = g.take("crashLog");
-  ASSERT_EQ(crumbs.size(), 1u);
-  EXPECT_EQ(crumbs[0].value("line", ""), "scene_level did show");
+  // The play button asks for the entrance ad, then the home screen goes and the level comes.
+  ASSERT_EQ(crumbs.size(), 3u) << nlohmann::json(crumbs).dump();
+  EXPECT_EQ(crumbs[0].value("line", ""), "show enterance");
+  EXPECT_EQ(crumbs[1].value("line", ""), "scene_main_menu did hide");
+  EXPECT_EQ(crumbs[2].value("line", ""), "scene_level did show");
 }
 
 TEST(LevelReports, TheCrashLogSwitchedOffTakesNoBreadcrumb) {

@@ -472,7 +472,7 @@ TEST(PinTimer, ShowsWithinASecondOfTheLevelAppearingAfterARelaunch) {
   g.advance(2000);
   ASSERT_TRUE(g.app().pinGenerator().building());
   g.restart();
-  g.tap(*firstNamed(g.engine().scenes().find(StartScene::kName)->view(), "title"));
+  g.tap(*firstNamed(g.engine().scenes().find(SceneMainMenu::kName)->view(), "playButton"));
   g.advance(SceneLevel::kLeaveSlideMs);
   ASSERT_EQ(g.sceneName(), SceneLevel::kName);
   g.advance(1000);

@@ -281,7 +281,7 @@ TEST(NoPinsPanel, TheBackKeyLeavesTheSceneAndTheNextVisitOpensThePanelAgain) {
   // The panel is no dialog of its own: the back key does what it does in the scene.
   EXPECT_TRUE(g.back());
   g.advance(1000);
-  EXPECT_EQ(g.sceneName(), StartScene::kName);
+  EXPECT_EQ(g.sceneName(), SceneMainMenu::kName);
   EXPECT_TRUE(g.paused());
   EXPECT_FALSE(g.open());
   g.openLevel();

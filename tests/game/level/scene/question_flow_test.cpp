@@ -236,7 +236,7 @@ TEST(CorrectPin, LeavingBeforeTheDelayEndsRecordsNothing) {
   g.advance(500);
   g.run->engine.key("back");
   g.advance(3000);
-  EXPECT_EQ(g.sceneName(), StartScene::kName);
+  EXPECT_EQ(g.sceneName(), SceneMainMenu::kName);
   EXPECT_EQ(g.solved(), 0);
   g.openLevel();
   EXPECT_EQ(g.scene()->level(), 1);
@@ -288,20 +288,28 @@ TEST(NoPins, TheLastWrongPinStopsPlayUntilAPinIsBuilt) {
 
 // ---- the way back
 
-TEST(LevelBack, TheBackKeyReturnsToTheStartSceneWhereTheNextPressExits) {
+TEST(LevelBack, TheBackKeyReturnsToTheHomeScreenWhereTheNextPressExits) {
   LevelGame g;
   g.openLevel();
-  EXPECT_EQ(g.app().sceneNavigation().returnTo, std::optional<std::string>(StartScene::kName));
+  EXPECT_EQ(g.app().sceneNavigation().returnTo, std::optional<std::string>(SceneMainMenu::kName));
   g.engine().eventLog().take();
   EXPECT_TRUE(g.run->engine.key("back"));
   g.advance(1000);
-  EXPECT_EQ(g.sceneName(), StartScene::kName);
+  EXPECT_EQ(g.sceneName(), SceneMainMenu::kName);
   EXPECT_EQ(g.scene(), nullptr);  // discarded: the next visit builds it anew
   EXPECT_FALSE(g.app().sceneNavigation().returnTo);
+  // The first way back home ever asks for the back-exit interstitial, so the first press at
+  // home is absorbed and the second exits.
+  auto exits = [&] {
+    int n = 0;
+    for (const auto& e : g.engine().eventLog().take()) n += e.value("kind", "") == "exit";
+    return n;
+  };
+  exits();
   g.run->engine.key("back");
-  bool exited = false;
-  for (const auto& e : g.engine().eventLog().take()) exited |= e.value("kind", "") == "exit";
-  EXPECT_TRUE(exited);
+  EXPECT_EQ(exits(), 0);
+  g.run->engine.key("back");
+  EXPECT_EQ(exits(), 1);
 }
 
 TEST(LevelBack, TheHomeButtonLeavesWithASlideToTheRight) {
@@ -309,7 +317,7 @@ TEST(LevelBack, TheHomeButtonLeavesWithASlideToTheRight) {
   g.openLevel();
   g.tap(*firstNamed(g.scene()->view(), "homeButton"));
   g.advance(SceneLevel::kLeaveSlideMs + 100);
-  EXPECT_EQ(g.sceneName(), StartScene::kName);
+  EXPECT_EQ(g.sceneName(), SceneMainMenu::kName);
 }
 
 }  // namespace
@@ -344,11 +352,11 @@ TEST(LevelEnd, ALevelWithoutAPuzzleWhileOthersAreLeftGoesBackHome) {
   LevelGame g;
   // Levels past the catalogue while no puzzle was ever mapped: some are still unplayed.
   g.setSolved(kLevels);
-  g.tap(*firstNamed(g.engine().scenes().find(StartScene::kName)->view(), "title"));
+  g.tap(*firstNamed(g.engine().scenes().find(SceneMainMenu::kName)->view(), "playButton"));
   g.advance(SceneLevel::kLeaveSlideMs + 100);
   EXPECT_EQ(g.sceneName(), SceneLevel::kName);
   g.advance(SceneLevel::kNoPuzzleLeaveMs + SceneLevel::kLeaveSlideMs + 100);
-  EXPECT_EQ(g.sceneName(), StartScene::kName);
+  EXPECT_EQ(g.sceneName(), SceneMainMenu::kName);
 }
 
 TEST(LevelZoom, APinchKeepsThePinsOnTheirPointsAtTheirSizeOnScreen) {

@@ -133,7 +133,7 @@ TEST(SolvedDialog, TheBackKeyDoesNothingWhileItIsOpenAndLeadsHomeAfterNext) {
   g.advance(1500);
   g.back();
   g.advance(1000);
-  EXPECT_EQ(g.sceneName(), StartScene::kName);
+  EXPECT_EQ(g.sceneName(), SceneMainMenu::kName);
 }
 
 TEST(SolvedDialog, LeftWithItsSceneItNoLongerHoldsTheBackKey) {
@@ -142,9 +142,9 @@ TEST(SolvedDialog, LeftWithItsSceneItNoLongerHoldsTheBackKey) {
   auto& onBack = g.app().sceneNavigation().onBack;
   ASSERT_TRUE(onBack);
   EXPECT_TRUE(onBack());
-  g.scene()->leaveTo(StartScene::kName);
+  g.scene()->leaveTo(SceneMainMenu::kName);
   g.advance(1000);
-  ASSERT_EQ(g.sceneName(), StartScene::kName);
+  ASSERT_EQ(g.sceneName(), SceneMainMenu::kName);
   EXPECT_FALSE(onBack && onBack());
   // The level stays solved: the next visit opens the next one.
   g.openLevel();

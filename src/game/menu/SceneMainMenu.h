@@ -1,0 +1,163 @@
+#pragma once
+// The home screen (scene_main_menu): the animated logo and title, the beating play button, the
+// top row (settings, sharing the game, leaderboards, achievements), the daily-wheel button and
+// the maker's logo tag. It leads to the level scene, the wheel, the settings panel and the
+// progress restore. Built afresh on every visit, so every return replays the entrance.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/core/Events.h"
+#include "engine/core/Scope.h"
+#include "engine/scene/Scene.h"
+
+namespace tarvok::engine {
+class Engine;
+class Group;
+class Image;
+class SceneManager;
+}  // namespace tarvok::engine
+
+namespace tarvok::game {
+
+class Aches;
+class AppConfiguration;
+class AppSettings;
+class CoinsManager;
+class CouponForm;
+class Coupons;
+class CommAnalytics;
+class CommDevice;
+class CommGGGameCenter;
+class CrashReport;
+class GameShare;
+class NetworkClock;
+class NotificationsHandler;
+class Popup;
+class ProgressRestore;
+class SettingsPanel;
+class ShareDialog;
+class Sounds;
+class Utils;
+struct OnCoinsChanged;
+struct SceneNavigation;
+struct ShareDialogServices;
+
+// What the menu asks of modules still to come. Each empty hook does the least a player would
+// expect, as noted.
+struct MenuHooks {
+  // The entrance interstitial unless one was shown within `spanSec`. Empty: no ad.
+  std::function<void(const std::string& placement, int64_t spanSec)> showImmediateWithSpan;
+  // The banner: hidden on the home screen, loaded for later screens. Empty: no banner.
+  std::function<void()> hideBanner;
+  std::function<void()> loadBanner;
+  // The get-hints dialog as an overlay ("all", "pins"). Empty: nothing opens (logged).
+  std::function<void(const std::string& method, const std::string& lookfor)> showGetHints;
+  // The maker's follow link. Empty: nothing opens (logged).
+  std::function<void()> openFollow;
+  // The question form. Empty: nothing opens (logged).
+  std::function<void()> showSendQuestion;
+  // The platform's check that the game services' runtime is present and current. Empty: none.
+  std::function<void()> checkGooglePlayServices;
+  // The add-coins buy and share dialogs in the menu's view. Empty: nothing (logged).
+  std::function<void(engine::Group& view)> showBuyDialog;
+  std::function<void(engine::Group& view, const nlohmann::json& reward)> showShareDialog;
+};
+
+struct MenuServices {
+  engine::Engine& engine;
+  const CommDevice& commDevice;
+  AppConfiguration& appConfiguration;
+  AppSettings& appSettings;
+  SceneNavigation& sceneNavigation;
+  Utils& utils;
+  Sounds& sounds;
+  Popup& popup;
+  CoinsManager& coinsManager;
+  const NetworkClock& networkClock;
+  CommAnalytics& analytics;
+  CrashReport& crashReport;
+  Aches& aches;
+  CommGGGameCenter& gameCenter;
+  NotificationsHandler& notifications;
+  GameShare& gameShare;
+  const ShareDialogServices& shareDialogServices;
+  Coupons& coupons;
+  MenuHooks& hooks;
+};
+
+class SceneMainMenu : public engine::Scene {
+ public:
+  static constexpr const char* kName = "scene_main_menu";
+  static constexpr double kHeaderHeight = 100;
+  static constexpr int64_t kSlideMs = 300;
+  static constexpr int64_t kShareAchievementMs = 8000;
+  static constexpr int64_t kWheelTurnMs = 4000;
+  static constexpr const char* kShareTitle = "أنشر اللعبة";
+  static constexpr const char* kShareTitle2 = "ولا تبخل على أحبابك";
+
+  explicit SceneMainMenu(MenuServices& services);
+  ~SceneMainMenu() override;
+
+  void create(engine::Group& view, const nlohmann::json& params) override;
+  void show(engine::Phase phase, const nlohmann::json& params) override;
+  void hide(engine::Phase phase) override;
+
+  // Replaces the wheel button: turning when active, grey and still otherwise.
+  void showWheel(bool active);
+  void showDailyWheel();
+  // Sharing the game: the share button and the settings panel's first row.
+  void shareGame();
+  // The coupon form (createForm); nothing while one is open.
+  void createForm();
+  CouponForm* couponForm() const { return couponForm_.get(); }
+  void showBuyDialog();
+  void showShareDialog(const nlohmann::json& reward);
+
+  bool wheelActive() const { return wheelActive_; }
+  SettingsPanel* panel() const { return panel_.get(); }
+  ProgressRestore& restore() { return *restore_; }
+  const ProgressRestore& restoreRef() const { return *restore_; }
+  engine::Image* settingsButton() const { return settingsButton_.get(); }
+  ShareDialog* shareDialog() const { return shareDialog_.get(); }
+  // What the driver reports as the open panel or form: "settings", "couponForm",
+  // "shareDialog" or "".
+  std::string openPanel() const;
+
+ private:
+  void buildFooter(engine::Group& view);
+  void buildPlay(engine::Group& view);
+  void createTopButtons(engine::Group& view);
+  void entranceAnim(engine::Group& view);
+  void buildTitle(engine::Group& view);
+  void buildLogoTag(engine::Group& view);
+  void onPlay();
+  void onWheel();
+  void goTo(const std::string& scene);
+  // A button that plays tap when pressed and acts when released.
+  std::shared_ptr<engine::Image> topButton(engine::Group& view, const char* picture,
+                                           const char* name, double x, double y,
+                                           std::function<void()> act);
+
+  MenuServices& services_;
+  double s_ = 1;  // content height / 1422
+  bool leaving_ = false;
+  bool wheelActive_ = false;
+  std::shared_ptr<engine::Image> wheel_;
+  std::shared_ptr<std::function<void()>> wheelTurn_;
+  std::shared_ptr<engine::Image> settingsButton_;
+  std::shared_ptr<engine::DisplayObject> logoTag_;
+  engine::Subscription coinsSub_;
+  engine::Scope motions_;  // the scene's running motions and timers, ended as it leaves
+  engine::Scope lasting_;  // what outlives a leave (the share achievement)
+  std::shared_ptr<ShareDialog> shareDialog_;
+  std::unique_ptr<ProgressRestore> restore_;
+  std::unique_ptr<CouponForm> couponForm_;
+  std::unique_ptr<SettingsPanel> panel_;
+};
+
+void registerSceneMainMenu(engine::SceneManager& scenes, MenuServices& services);
+
+}  // namespace tarvok::game
