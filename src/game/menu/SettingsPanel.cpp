@@ -15,6 +15,7 @@
 #include "game/ui/Panel.h"
 #include "game/ui/Sounds.h"
 #include "game/ui/ToggleButton.h"
+#include "game/ui/textStyle.h"
 #include "game/ui/utils.h"
 
 namespace tarvok::game {
@@ -22,15 +23,6 @@ namespace tarvok::game {
 namespace {
 
 constexpr const char* kTag = "settings";
-
-engine::TextStyle textStyle(const std::string& text, const std::string& font, double size) {
-  engine::TextStyle s;
-  s.text = text;
-  s.font = font;
-  s.size = size;
-  s.color = {1, 1, 1, 1};
-  return s;
-}
 
 }  // namespace
 

@@ -22,6 +22,7 @@
 #include "game/time/NetworkClock.h"
 #include "game/ui/Sounds.h"
 #include "game/ui/popup.h"
+#include "game/ui/textStyle.h"
 #include "game/ui/utils.h"
 #include "game/wallet/coinsManager.h"
 
@@ -37,15 +38,6 @@ constexpr const char* kVideoPicture = "res/ui/wheel_button_spinagain.png";
 constexpr const char* kBuyPicture = "res/ui/wheel_button_spinbuy.png";
 // Room for a counter's number left of its picture.
 constexpr double kNumberRoom = 56;
-
-engine::TextStyle style(const std::string& text, const std::string& font, double size) {
-  engine::TextStyle s;
-  s.text = text;
-  s.font = font;
-  s.size = size;
-  s.color = {1, 1, 1, 1};
-  return s;
-}
 
 }  // namespace
 
@@ -101,10 +93,10 @@ void SceneWheel::buildButtons(engine::Group& view, double scale) {
   spinButton_->setPosition(W / 2, y);
   spinButton_->setScale(scale);
   spinButton_->add<engine::Image>(engine.assets(), kSpinPicture);
-  spinButton_->add<engine::Text>(engine.assets(), style(kSpinText, utils.mainFont(), 60))
+  spinButton_->add<engine::Text>(engine.assets(), textStyle(kSpinText, utils.mainFont(), 60))
       ->setPosition(36, -12);
   count_ = MorphingLabel::newLabel(engine.assets(), engine.transitions(), *spinButton_,
-                                   style("", utils.numFont(), 60));
+                                   textStyle("", utils.numFont(), 60));
   count_->label().setName("spinCount");
   // The count stands left of the word, clear of it.
   count_->label().setPosition(-100, -6);
@@ -122,9 +114,9 @@ void SceneWheel::buildButtons(engine::Group& view, double scale) {
   videoButton_->setScale(scale);
   videoButton_->add<engine::Image>(engine.assets(), kVideoPicture);
   auto videoText =
-      videoButton_->add<engine::Text>(engine.assets(), style(kVideoText, utils.mainFont(), 46));
+      videoButton_->add<engine::Text>(engine.assets(), textStyle(kVideoText, utils.mainFont(), 46));
   videoText->setPosition(40, -26);
-  videoButton_->add<engine::Text>(engine.assets(), style(kVideoLine, utils.mainFont(), 32))
+  videoButton_->add<engine::Text>(engine.assets(), textStyle(kVideoLine, utils.mainFont(), 32))
       ->setPosition(40, -26 + videoText->height() / 2 + 10);
   utils.addTouchEffects(*videoButton_);
   videoButton_->addTapListener([this](const engine::TapEvent&) {
@@ -138,9 +130,9 @@ void SceneWheel::buildButtons(engine::Group& view, double scale) {
   buyButton_->setScale(scale);
   buyButton_->add<engine::Image>(engine.assets(), kBuyPicture);
   auto buyText =
-      buyButton_->add<engine::Text>(engine.assets(), style(kBuyText, utils.mainFont(), 32));
+      buyButton_->add<engine::Text>(engine.assets(), textStyle(kBuyText, utils.mainFont(), 32));
   buyText->setPosition(40, -32 + 8);
-  buyButton_->add<engine::Text>(engine.assets(), style(kBuyLine, utils.mainFont(), 38))
+  buyButton_->add<engine::Text>(engine.assets(), textStyle(kBuyLine, utils.mainFont(), 38))
       ->setPosition(40, -32 + 8 + buyText->height() / 2 + 20);
   utils.addTouchEffects(*buyButton_);
   buyButton_->addTapListener([this](const engine::TapEvent&) {
@@ -196,7 +188,7 @@ void SceneWheel::buildHeader(engine::Group& view) {
     first = false;
     icon->setPosition(x, midY);
     s.counter->number =
-        view.add<engine::Text>(engine.assets(), style("0", services_.utils.numFont(), 45));
+        view.add<engine::Text>(engine.assets(), textStyle("0", services_.utils.numFont(), 45));
     std::string numberName = s.name;
     numberName.append(".count");
     s.counter->number->setName(numberName);

@@ -16,24 +16,12 @@
 #include "game/level/widgets/progressView.h"
 #include "game/persistence/app_settings.h"
 #include "game/ui/Sounds.h"
+#include "game/ui/textStyle.h"
 #include "game/ui/utils.h"
 #include "game/wallet/coinsManager.h"
 #include "game/wallet/pinGenerator.h"
 
 namespace tarvok::game {
-
-namespace {
-
-engine::TextStyle textStyle(const std::string& text, const std::string& font, double size) {
-  engine::TextStyle s;
-  s.text = text;
-  s.font = font;
-  s.size = size;
-  s.color = {1, 1, 1, 1};
-  return s;
-}
-
-}  // namespace
 
 std::string pinsLeftText(int64_t pins) {
   if (pins <= 0) return NoPinsPanel::kNoPinsTitle;

@@ -17,6 +17,7 @@
 #include "game/persistence/app_settings.h"
 #include "game/services/comm_analytics.h"
 #include "game/ui/Sounds.h"
+#include "game/ui/textStyle.h"
 #include "game/ui/utils.h"
 
 namespace tarvok::game {
@@ -25,15 +26,6 @@ namespace {
 
 constexpr int kFirstRateLevel = 20;
 constexpr int kRankFreshLevels = 3;
-
-engine::TextStyle textStyle(const std::string& text, const std::string& font, double size) {
-  engine::TextStyle s;
-  s.text = text;
-  s.font = font;
-  s.size = size;
-  s.color = {1, 1, 1, 1};
-  return s;
-}
 
 }  // namespace
 
