@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "game/ads/AdFaces.h"
+
 namespace tarvok::platform {
 class ConsentPlatform;
 }
@@ -40,9 +42,9 @@ struct ConsentNotice {
   std::function<void()> onOk;
 };
 
-class Consent {
+class Consent : public ConsentAsk {
  public:
-  enum class Placement { Entrance = 1, LevelFinished = 2 };
+  using ConsentAsk::Placement;
   static constexpr const char* kTag = "Consent";
   // The notice's text colour: a blue that reads on the dialog's light paper.
   static constexpr const char* kTextColor = "#1f5fa8";
@@ -62,7 +64,7 @@ class Consent {
 
   explicit Consent(Deps deps);
 
-  bool possibleShowConsent(Placement moment);
+  bool possibleShowConsent(Placement moment) override;
   void showAdmobConsent();
   void isConsentRequired(std::function<void()> required);
   void showMyConsent();

@@ -83,7 +83,7 @@ void CommBannerNetworks::resume() {
   for (auto& e : chain_) e.network->resumeBanner();
 }
 
-double CommBannerNetworks::levelRoom(const CommDevice& device, const CommBannerNetworks& banner) {
+double CommBannerNetworks::levelRoom(const CommDevice& device, const BannerFace& banner) {
   if (device.isAndroid) return banner.Height();
   if (device.is_iPad) return 122;
   if (device.isIphone4Size) return 111;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/ads/AdFaces.h"
 #include "game/ads/AdNetwork.h"
 
 namespace tarvok::game {
@@ -12,7 +13,7 @@ class AppConfiguration;
 class AppSettings;
 class CommDevice;
 
-class CommBannerNetworks {
+class CommBannerNetworks : public BannerFace {
  public:
   static constexpr const char* kTag = "comm_bannerNetworks";
   struct Entry {
@@ -27,17 +28,17 @@ class CommBannerNetworks {
                      std::vector<Entry> chain);
 
   void load();
-  void show(const std::string& position = "");
-  void hide();
+  void show(const std::string& position = "") override;
+  void hide() override;
   // The room to keep at the bottom, in content pixels.
-  double Height() const;
+  double Height() const override;
   bool isVisible() const { return visible_; }
   void pause();
   void resume();
 
   // The room the level scene keeps for the banner when it shows ads: the network's height on
   // Android; a fixed height on iOS and in the simulator.
-  static double levelRoom(const CommDevice& device, const CommBannerNetworks& banner);
+  static double levelRoom(const CommDevice& device, const BannerFace& banner);
   // Whether the level scene shows ads on this device for this player.
   static bool sceneShowsAds(const CommDevice& device, const AppConfiguration& config,
                             const AppSettings& settings);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/Scope.h"
+#include "game/ads/AdFaces.h"
 #include "game/ads/comm_placement.h"
 
 namespace tarvok::engine {
@@ -45,7 +46,7 @@ struct TrackingAsk {
   std::function<void()> onNegative;
 };
 
-class CommFullscreenAds {
+class CommFullscreenAds : public FullscreenAdsFace {
  public:
   static constexpr const char* kTag = "CommFullscreenAds";
   static constexpr const char* kShown = "fullscreenAdShown";
@@ -77,7 +78,7 @@ class CommFullscreenAds {
   void show(const std::string& name, bool onlyIfLoaded, bool refreshIfStale);
   void showImmediateWithSpan(const std::string& name, int64_t spanSec, bool refreshIfStale);
   bool isLoaded(const std::string& name) const;
-  bool showIDFA(const std::string& name);
+  bool showIDFA(const std::string& name) override;
   void pause();
   void resume();
   bool onBackPressed();
@@ -88,9 +89,9 @@ class CommFullscreenAds {
   // The main menu's play button and leaving the fortune wheel.
   void entranceMoment();
   // Each question shown in level play: loads "P1".
-  void questionShown();
+  void questionShown() override;
   // Next after a correct answer, the pins running out, leaving level play for the menu.
-  void levelMoment();
+  void levelMoment() override;
 
   // What the driver and the tests read.
   const CommPlacement* placement(const std::string& name) const;

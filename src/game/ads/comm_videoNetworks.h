@@ -2,18 +2,19 @@
 // The rewarded video facade the game calls.
 #include <functional>
 
+#include "game/ads/AdFaces.h"
 #include "game/ads/comm_admobVideo.h"
 
 namespace tarvok::game {
 
-class CommVideoNetworks {
+class CommVideoNetworks : public VideoPreload {
  public:
   explicit CommVideoNetworks(CommAdmobVideo& video) : video_(video) {}
 
   // The handler runs, without arguments, when the player has earned the reward.
   void init(std::function<void()> rewardHandler) { video_.init(std::move(rewardHandler)); }
   bool isAvailable() const { return video_.isAvailable(); }
-  void load() { video_.load(); }
+  void load() override { video_.load(); }
   void show() {
     if (video_.isAvailable()) video_.show();
   }

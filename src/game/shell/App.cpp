@@ -376,23 +376,11 @@ void App::buildAds() {
 void App::connectAds() {
   // The level scene: a fresh "P1" and video with every question, the paced interstitial, the
   // tracking or consent ask as it shows, the banner and the room it takes.
-  levelHooks_.preloadAds = [this] {
-    ads_->fullscreen().questionShown();
-    ads_->video().load();
-  };
-  levelHooks_.possiblyShowAd = [this] { ads_->fullscreen().levelMoment(); };
-  levelHooks_.onWillShow = [this] {
-    if (!ads_->fullscreen().showIDFA("P1"))
-      ads_->consent().possibleShowConsent(Consent::Placement::LevelFinished);
-  };
-  levelHooks_.bannerHeight = [this]() -> std::optional<double> {
-    return CommBannerNetworks::levelRoom(*comm_device_, ads_->banner());
-  };
-  levelHooks_.showBanner = [this](bool show) {
-    if (show)
-      ads_->banner().show();
-    else
-      ads_->banner().hide();
+  levelAds_ = LevelAds{
+      .fullscreen = &ads_->fullscreen(),
+      .banner = &ads_->banner(),
+      .video = &ads_->video(),
+      .consent = &ads_->consent(),
   };
   // The wheel: the earn-a-spin video and the entrance ad on the way home.
   wheelHooks_.videoReady = [this] { return ads_->video().isAvailable(); };
@@ -531,6 +519,7 @@ void App::registerScenes() {
       .levelScores = *levelScores_,
       .notifications = *notifications_handler_,
       .avatar = *avatarShow_,
+      .ads = levelAds_,
       .hooks = levelHooks_,
       .parts = {},
   });

@@ -125,6 +125,8 @@ class App {
   LevelScores& levelScores() { return *levelScores_; }
   // The level scene's hooks into the modules still to come; each sets its own.
   LevelHooks& levelHooks() { return levelHooks_; }
+  // The ads the level scene calls; a test may put a fake in a slot before the scene opens.
+  LevelAds& levelAds() { return levelAds_; }
   // What every level scene is built on (a test may switch the scene's own parts off).
   LevelServices& levelServices() { return *levelServices_; }
   // The coupon check (the coupon form's), the share targets and what the share dialog and a
@@ -219,6 +221,7 @@ class App {
   std::unique_ptr<GcSignIn> gcSignIn_;
   std::unique_ptr<LevelScores> levelScores_;
   LevelHooks levelHooks_;
+  LevelAds levelAds_;
   std::unique_ptr<LevelServices> levelServices_;
   std::unique_ptr<Coupons> coupons_;
   std::unique_ptr<ShareDialogServices> shareDialogServices_;

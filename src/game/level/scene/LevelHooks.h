@@ -1,10 +1,11 @@
 #pragma once
-// The level scene's hooks into the modules that do not exist yet: ads, the get-hints dialog,
+// The level scene's hooks into the modules that do not exist yet: the get-hints dialog,
 // the pins offers, sharing, buying, the avatar, the first-level tutorial and the cards after a
 // solve. Each is a plain callback that its module sets on the App's LevelHooks once it is
 // built, and then replaces with a direct call from the scene through the module's own
 // interface; the modules that exist (analytics, the crash log, achievements, game services,
-// push, the hints, the out-of-pins panel, the solved dialog) are reached that way already.
+// push, the hints, the out-of-pins panel, the solved dialog, the ads) are reached that way
+// already.
 // An empty hook does the least a player would expect: nothing, or the buy offer for pins.
 #include <cstdint>
 #include <functional>
@@ -29,18 +30,6 @@ struct SolvedInfo {
 };
 
 struct LevelHooks {
-  // ---- ads (interstitial placement "P1", banner, rewarded video)
-  // Preloads the level-play interstitial and a rewarded video for the next question.
-  std::function<void()> preloadAds;
-  // The interstitial pacing rule, run when leaving, on Next and when the pins run out.
-  std::function<void()> possiblyShowAd;
-  // As the scene is about to show: the tracking-authorisation ask or the consent popup.
-  std::function<void()> onWillShow;
-  // The banner at the bottom; its height is the room the bottom bar leaves for it.
-  // No hook: no banner and no room.
-  std::function<std::optional<double>()> bannerHeight;
-  std::function<void(bool show)> showBanner;
-
   // ---- the cards
   // No puzzle is left: the game-completed card. No hook: a popup.
   std::function<void(SceneLevel& scene)> showCompleted;

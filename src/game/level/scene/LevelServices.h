@@ -2,6 +2,7 @@
 // What the level scene and the parts it owns (the hint buttons, the out-of-pins panel, the
 // solved dialog) use: the engine and the game modules, by reference, and nothing more. The
 // App builds one for the whole run; a test builds the scene with the modules it needs.
+#include "game/ads/AdFaces.h"
 #include "game/level/scene/LevelHooks.h"
 
 namespace tarvok::engine {
@@ -55,6 +56,8 @@ struct LevelServices {
   LevelScores& levelScores;
   NotificationsHandler& notifications;
   AvatarShow& avatar;
+  // The interstitial "P1", the banner, the video kept loaded, the consent or tracking ask.
+  LevelAds& ads;
   // The modules still to come.
   LevelHooks& hooks;
   LevelParts parts;

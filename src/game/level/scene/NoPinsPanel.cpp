@@ -59,9 +59,9 @@ void NoPinsPanel::build(int64_t pins) {
   // A banner comes with the panel on a scene that shows none of its own, except for players
   // who bought the ads away.
   sceneBanner_ = scene_.toShowAd();
-  if (!sceneBanner_ && hooks_.showBanner &&
+  if (!sceneBanner_ && services_.ads.banner &&
       !services_.appSettings.getBool(AppSettings::purchaseNoAds)) {
-    hooks_.showBanner(true);
+    services_.ads.banner->show();
     bannerShown_ = true;
   }
   services_.appSettings.set(AppSettings::noPinsPaused, true);
@@ -299,7 +299,7 @@ void NoPinsPanel::remove() {
   closing_ = true;
   services_.appSettings.set(AppSettings::noPinsPaused, false);
   if (houseBanner_ && hooks_.hideHouseBanner) hooks_.hideHouseBanner();
-  if (bannerShown_ && hooks_.showBanner) hooks_.showBanner(false);
+  if (bannerShown_ && services_.ads.banner) services_.ads.banner->hide();
   engine::Transitions& tw = engine_.transitions();
   if (avatar_) {
     engine::TransitionOptions o;

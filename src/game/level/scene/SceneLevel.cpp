@@ -12,6 +12,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/tween/Transitions.h"
 #include "game/achievements/levelScores.h"
+#include "game/ads/comm_bannerNetworks.h"
 #include "game/common/sceneNavigation.h"
 #include "game/config/app_configuration.h"
 #include "game/config/comm_device.h"
@@ -122,8 +123,10 @@ void SceneLevel::buildBars() {
         services_.sounds.play(Sounds::dialogAppear);
         if (hooks_.shareQuestion) hooks_.shareQuestion(*this);
       });
-  std::optional<double> banner =
-      toShowAd_ && hooks_.bannerHeight ? hooks_.bannerHeight() : std::nullopt;
+  std::optional<double> banner = toShowAd_ && services_.ads.banner
+                                     ? std::optional<double>(CommBannerNetworks::levelRoom(
+                                           services_.commDevice, *services_.ads.banner))
+                                     : std::nullopt;
   bottomBar_ = std::make_unique<BottomBar>(
       *view_, layout_, markers_, services_.utils, services_.utils.numFont(), banner.value_or(0),
       services_.appConfiguration.getNumber(AppConfiguration::adbannerMarging), [this] {
@@ -137,7 +140,10 @@ void SceneLevel::buildBars() {
 void SceneLevel::show(engine::Phase phase, const nlohmann::json&) {
   if (phase == engine::Phase::Will) {
     services_.sceneNavigation.returnTo = home_;
-    if (hooks_.onWillShow) hooks_.onWillShow();
+    // The tracking explanation when it is due, else the consent ask of a finished level.
+    LevelAds& ads = services_.ads;
+    if (!(ads.fullscreen && ads.fullscreen->showIDFA("P1")) && ads.consent)
+      ads.consent->possibleShowConsent(ConsentAsk::Placement::LevelFinished);
     return;
   }
   services_.crashReport.log("scene_level did show");
@@ -166,14 +172,16 @@ void SceneLevel::hide(engine::Phase phase) {
 }
 
 bool SceneLevel::showQuestion() {
-  if (hooks_.preloadAds) hooks_.preloadAds();
+  // A fresh "P1" and a video loaded with every question.
+  if (services_.ads.fullscreen) services_.ads.fullscreen->questionShown();
+  if (services_.ads.video) services_.ads.video->load();
   AppSettings& settings = services_.appSettings;
   level_ = static_cast<int>(settings.getInt(AppSettings::maxSolvedLevelKey)) + 1;
   puzzle_ = services_.levelMapper.getLevel(level_);
   if (level_ == 1) reportOnce("Q1-open");
-  if (hooks_.showBanner && toShowAd_ &&
+  if (services_.ads.banner && toShowAd_ &&
       level_ >= services_.appConfiguration.getInt(AppConfiguration::adsBannerLevel)) {
-    hooks_.showBanner(true);
+    services_.ads.banner->show();
   }
 
   if (candidate_) candidate_->removeSelf();
@@ -600,12 +608,12 @@ void SceneLevel::onCorrectAnswer() {
 }
 
 void SceneLevel::nextQuestion() {
-  if (hooks_.possiblyShowAd) hooks_.possiblyShowAd();
+  if (services_.ads.fullscreen) services_.ads.fullscreen->levelMoment();
   showQuestion();
 }
 
 void SceneLevel::leaveTo(const std::string& scene) {
-  if (hooks_.possiblyShowAd) hooks_.possiblyShowAd();
+  if (services_.ads.fullscreen) services_.ads.fullscreen->levelMoment();
   engine::SceneOptions o;
   o.effect = engine::SceneEffect::SlideRight;
   o.time = kLeaveSlideMs;
@@ -631,14 +639,14 @@ void SceneLevel::showNoPins(int64_t pins) {
   if (services_.parts.noPinsPanel) {
     if (noPinsOpen()) return;
     // Ads are paced on the panel opening, not on every wallet change that finds it open.
-    if (hooks_.possiblyShowAd) hooks_.possiblyShowAd();
+    if (services_.ads.fullscreen) services_.ads.fullscreen->levelMoment();
     noPins_.reset();
     noPins_ = std::make_unique<NoPinsPanel>(services_, *this, pins);
     return;
   }
   if (outOfPins_) return;
   outOfPins_ = true;
-  if (hooks_.possiblyShowAd) hooks_.possiblyShowAd();
+  if (services_.ads.fullscreen) services_.ads.fullscreen->levelMoment();
   PopupOptions o;
   o.text = kNoPinsText;
   o.positiveText = kNoPinsOk;

@@ -93,6 +93,7 @@ struct Modules {
                  .levelScores = scores,
                  .notifications = notifications,
                  .avatar = avatar,
+                 .ads = ads,
                  .hooks = hooks,
                  .parts = {}} {}
   ~Modules() { engine.scenes().destroyAll(); }
@@ -126,6 +127,7 @@ struct Modules {
   NotificationsHandler notifications;
   AvatarSays avatarSays;
   AvatarShow avatar;
+  LevelAds ads;  // none: a run without the ad modules
   LevelHooks hooks;
   LevelServices services;
 };

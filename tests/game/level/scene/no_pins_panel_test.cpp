@@ -135,10 +135,25 @@ TEST(NoPinsPanel, TheLastPinSpentOpensItAtOnceOverThePictureBelowTheHeader) {
   EXPECT_GT(indexIn(view, "levelHeader"), indexIn(view, "noPinsOverlay"));
 }
 
+// The full-screen ads and the banner as the scene calls them, counted.
+struct FakeFullscreen : FullscreenAdsFace {
+  int moments = 0;
+  void questionShown() override {}
+  void levelMoment() override { ++moments; }
+  bool showIDFA(const std::string&) override { return false; }
+};
+struct FakeBanner : BannerFace {
+  std::vector<bool> calls;  // true for show, false for hide
+  void show(const std::string&) override { calls.push_back(true); }
+  void hide() override { calls.push_back(false); }
+  double Height() const override { return 100; }
+};
+
 TEST(NoPinsPanel, EnteringWithNoPinsOpensItOnceThoughTheWalletSaysSoAgain) {
-  int ads = 0;
+  FakeFullscreen fullscreen;
+  const int& ads = fullscreen.moments;
   PanelGame g;
-  g.app().levelHooks().possiblyShowAd = [&] { ++ads; };
+  g.app().levelAds().fullscreen = &fullscreen;
   g.app().coinsManager().update(Change{.pins = -12});
   g.openLevel();
   ASSERT_TRUE(g.panelShown());
@@ -154,9 +169,10 @@ TEST(NoPinsPanel, EnteringWithNoPinsOpensItOnceThoughTheWalletSaysSoAgain) {
 }
 
 TEST(NoPinsPanel, BringsNoBannerToAPlayerWhoBoughtTheAdsAway) {
-  std::vector<bool> banner;
+  FakeBanner fake;
+  const std::vector<bool>& banner = fake.calls;
   PanelGame g;
-  g.app().levelHooks().showBanner = [&](bool show) { banner.push_back(show); };
+  g.app().levelAds().banner = &fake;
   g.app().appSettings().set(AppSettings::purchaseNoAds, true);
   g.openLevel();
   g.spendLastPin();
