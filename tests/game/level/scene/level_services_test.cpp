@@ -162,5 +162,51 @@ TEST(LevelServices, TheSceneBuiltOnItsModulesAloneShowsAQuestionAndChargesAWrong
   EXPECT_TRUE(m.recorder.hasOccured(CommAnalytics::reportOnceKey("Q1-open", std::nullopt)));
 }
 
+// The ads as the scene calls them, each call written down in order.
+struct AdCalls : FullscreenAdsFace, BannerFace, VideoPreload, ConsentAsk {
+  std::vector<std::string> calls;
+  bool idfaDue = false;
+  void questionShown() override { calls.push_back("questionShown"); }
+  void levelMoment() override { calls.push_back("levelMoment"); }
+  bool showIDFA(const std::string& name) override {
+    calls.push_back("showIDFA " + name);
+    return idfaDue;
+  }
+  void show(const std::string&) override { calls.push_back("banner show"); }
+  void hide() override { calls.push_back("banner hide"); }
+  double Height() const override { return 90; }
+  void load() override { calls.push_back("video load"); }
+  bool possibleShowConsent(Placement moment) override {
+    calls.push_back("consent " + std::to_string(static_cast<int>(moment)));
+    return true;
+  }
+};
+
+TEST(LevelServices, TheSceneAsksTheAdsForTrackingOrConsentAsItShowsAndPreloadsEachQuestion) {
+  struct Case {
+    bool idfaDue;
+    std::vector<std::string> calls;
+  };
+  // The tracking explanation, when it is due, stands in for the consent ask of a finished level.
+  const Case cases[] = {
+      {false, {"questionShown", "video load", "showIDFA P1", "consent 2"}},
+      {true, {"questionShown", "video load", "showIDFA P1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.idfaDue);
+    test::TempFolder files;
+    Modules m(writeCatalogue(files));
+    AdCalls ads;
+    ads.idfaDue = c.idfaDue;
+    m.ads = LevelAds{.fullscreen = &ads, .banner = &ads, .video = &ads, .consent = &ads};
+    registerSceneLevel(m.engine.scenes(), m.services, "scene_home");
+    m.engine.scenes().gotoScene(SceneLevel::kName);
+    m.engine.advance(2000);
+    ASSERT_NE(m.engine.scenes().find(SceneLevel::kName), nullptr);
+    // Level 1 is below the banner's first level: no banner.
+    EXPECT_EQ(ads.calls, c.calls);
+  }
+}
+
 }  // namespace
 }  // namespace tarvok::game::leveltest
