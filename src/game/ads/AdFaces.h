@@ -1,7 +1,9 @@
 #pragma once
 // The narrow faces of the ad facades that a screen calls: what the level scene asks of the
-// full-screen ads, the banner, the video and consent. The facades implement them; a screen
+// full-screen ads, the banner, the video and consent, and what the home screen and the wheel
+// ask of them. The facades implement them; a screen
 // test can hand a screen a fake of one.
+#include <cstdint>
 #include <string>
 
 namespace tarvok::game {
@@ -15,11 +17,16 @@ class FullscreenAdsFace {
   virtual void levelMoment() = 0;
   // The tracking explanation at this placement, when it is due; whether it was shown.
   virtual bool showIDFA(const std::string& name) = 0;
+  // Shows the placement's ad unless one was shown within spanSec.
+  virtual void showImmediateWithSpan(const std::string& name, int64_t spanSec,
+                                     bool refreshIfStale) = 0;
 };
 
 class BannerFace {
  public:
   virtual ~BannerFace() = default;
+  // Loads one for a later screen without showing it.
+  virtual void load() = 0;
   virtual void show(const std::string& position = "") = 0;
   virtual void hide() = 0;
   // The room to keep at the bottom, in content pixels.
@@ -31,6 +38,13 @@ class VideoPreload {
   virtual ~VideoPreload() = default;
   // Keeps one rewarded video loaded.
   virtual void load() = 0;
+};
+
+class RewardedVideoFace : public VideoPreload {
+ public:
+  virtual bool isAvailable() const = 0;
+  // Shows the loaded video; the reward comes through the shell's handler.
+  virtual void show() = 0;
 };
 
 class ConsentAsk {
@@ -47,6 +61,18 @@ struct LevelAds {
   BannerFace* banner = nullptr;
   VideoPreload* video = nullptr;
   ConsentAsk* consent = nullptr;
+};
+
+// The home screen's: the entrance ad of the play button, the banner hidden and loaded.
+struct MenuAds {
+  FullscreenAdsFace* fullscreen = nullptr;
+  BannerFace* banner = nullptr;
+};
+
+// The wheel's: the earn-a-spin video and the entrance ad of its home button.
+struct WheelAds {
+  FullscreenAdsFace* fullscreen = nullptr;
+  RewardedVideoFace* video = nullptr;
 };
 
 }  // namespace tarvok::game

@@ -27,7 +27,7 @@ class CommBannerNetworks : public BannerFace {
   CommBannerNetworks(AppConfiguration& config, const AppSettings& settings,
                      std::vector<Entry> chain);
 
-  void load();
+  void load() override;
   void show(const std::string& position = "") override;
   void hide() override;
   // The room to keep at the bottom, in content pixels.

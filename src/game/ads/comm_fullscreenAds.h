@@ -76,7 +76,8 @@ class CommFullscreenAds : public FullscreenAdsFace {
   void init(std::function<void(const std::string&)> shown);
   void load(const std::string& name);
   void show(const std::string& name, bool onlyIfLoaded, bool refreshIfStale);
-  void showImmediateWithSpan(const std::string& name, int64_t spanSec, bool refreshIfStale);
+  void showImmediateWithSpan(const std::string& name, int64_t spanSec,
+                             bool refreshIfStale) override;
   bool isLoaded(const std::string& name) const;
   bool showIDFA(const std::string& name) override;
   void pause();

@@ -7,15 +7,15 @@
 
 namespace tarvok::game {
 
-class CommVideoNetworks : public VideoPreload {
+class CommVideoNetworks : public RewardedVideoFace {
  public:
   explicit CommVideoNetworks(CommAdmobVideo& video) : video_(video) {}
 
   // The handler runs, without arguments, when the player has earned the reward.
   void init(std::function<void()> rewardHandler) { video_.init(std::move(rewardHandler)); }
-  bool isAvailable() const { return video_.isAvailable(); }
+  bool isAvailable() const override { return video_.isAvailable(); }
   void load() override { video_.load(); }
-  void show() {
+  void show() override {
     if (video_.isAvailable()) video_.show();
   }
   void pause() { video_.pause(); }

@@ -461,9 +461,9 @@ void SceneMainMenu::showWheel(bool active) {
 
 void SceneMainMenu::onPlay() {
   if (leaving_) return;
-  if (services_.hooks.showImmediateWithSpan)
-    services_.hooks.showImmediateWithSpan(
-        "enterance", services_.appConfiguration.getInt(AppConfiguration::adsFsSpanSec));
+  if (services_.ads.fullscreen)
+    services_.ads.fullscreen->showImmediateWithSpan(
+        "enterance", services_.appConfiguration.getInt(AppConfiguration::adsFsSpanSec), false);
   goTo(kLevelScene);
 }
 
@@ -542,10 +542,13 @@ void SceneMainMenu::show(engine::Phase phase, const nlohmann::json&) {
   if (phase == engine::Phase::Will) {
     // The end of the way back: the back key here follows the leave rule.
     services_.sceneNavigation.returnTo.reset();
-    if (services_.hooks.hideBanner) services_.hooks.hideBanner();
-    if (services_.appConfiguration.getBool(AppConfiguration::preloadBanner) &&
-        !services_.appSettings.getBool(AppSettings::purchaseNoAds) && services_.hooks.loadBanner)
-      services_.hooks.loadBanner();
+    // No banner on the home screen; one loaded for the screens after it.
+    if (services_.ads.banner) {
+      services_.ads.banner->hide();
+      if (services_.appConfiguration.getBool(AppConfiguration::preloadBanner) &&
+          !services_.appSettings.getBool(AppSettings::purchaseNoAds))
+        services_.ads.banner->load();
+    }
     return;
   }
   manager().removeHidden();

@@ -12,6 +12,7 @@
 #include "engine/core/Events.h"
 #include "engine/core/Scope.h"
 #include "engine/scene/Scene.h"
+#include "game/ads/AdFaces.h"
 
 namespace tarvok::engine {
 class Engine;
@@ -48,11 +49,6 @@ struct ShareDialogServices;
 // What the menu asks of modules still to come. Each empty hook does the least a player would
 // expect, as noted.
 struct MenuHooks {
-  // The entrance interstitial unless one was shown within `spanSec`. Empty: no ad.
-  std::function<void(const std::string& placement, int64_t spanSec)> showImmediateWithSpan;
-  // The banner: hidden on the home screen, loaded for later screens. Empty: no banner.
-  std::function<void()> hideBanner;
-  std::function<void()> loadBanner;
   // The get-hints dialog as an overlay ("all", "pins"). Empty: nothing opens (logged).
   std::function<void(const std::string& method, const std::string& lookfor)> showGetHints;
   // The maker's follow link. Empty: nothing opens (logged).
@@ -85,6 +81,7 @@ struct MenuServices {
   GameShare& gameShare;
   const ShareDialogServices& shareDialogServices;
   Coupons& coupons;
+  MenuAds& ads;
   MenuHooks& hooks;
 };
 

@@ -288,7 +288,7 @@ void SceneWheel::spinComplete(const std::shared_ptr<Prize>& prize) {
   if (leaving_ || manager().currentSceneName() != kName) return;
   spinEnabled_ = true;
   if (services_.coinsManager.spins() <= 0) {
-    if (hasNewDay_ && services_.hooks.videoReady && services_.hooks.videoReady()) {
+    if (hasNewDay_ && services_.ads.video && services_.ads.video->isAvailable()) {
       showOnly(videoButton_.get());
       hasNewDay_ = false;
     } else {
@@ -301,9 +301,9 @@ void SceneWheel::spinComplete(const std::shared_ptr<Prize>& prize) {
 
 void SceneWheel::onVideoTap() {
   if (services_.coinsManager.spins() > 0) return;
-  if (services_.hooks.videoReady && services_.hooks.videoReady()) {
+  if (services_.ads.video && services_.ads.video->isAvailable()) {
     services_.appSettings.set(AppSettings::VidwatchedFor, "spins");
-    if (services_.hooks.showVideo) services_.hooks.showVideo();
+    services_.ads.video->show();
     return;
   }
   infoPopup(kNoVideoTitle, kNoVideoText);
@@ -322,7 +322,9 @@ void SceneWheel::onBuyTap() {
 
 void SceneWheel::onHome() {
   if (leaving_) return;
-  if (services_.hooks.showImmediateWithSpan) services_.hooks.showImmediateWithSpan("enterance");
+  if (services_.ads.fullscreen)
+    services_.ads.fullscreen->showImmediateWithSpan(
+        "enterance", services_.appConfiguration.getInt(AppConfiguration::adsFsSpanSec), false);
   services_.sceneNavigation.onBack.drop();
   engine::SceneOptions o;
   o.effect = engine::SceneEffect::SlideRight;

@@ -11,6 +11,7 @@
 #include "engine/core/Events.h"
 #include "engine/core/Scope.h"
 #include "engine/scene/Scene.h"
+#include "game/ads/AdFaces.h"
 #include "game/rewards/FortuneWheel.h"
 #include "game/rewards/MorphingLabel.h"
 
@@ -41,15 +42,8 @@ struct SceneNavigation;
 // What the wheel asks of modules still to come. Each empty hook does the least a player would
 // expect, as noted.
 struct WheelHooks {
-  // A rewarded video is ready to be shown. Empty: never (no video, so the popup says so).
-  std::function<bool()> videoReady;
-  // Shows the rewarded video; its reward comes through the shell. Empty: nothing.
-  std::function<void()> showVideo;
   // The buy dialog in the scene's view (iOS). Empty: the "coming soon" popup.
   std::function<void(engine::Group& view)> showBuyDialog;
-  // The entrance interstitial on the way home, unless one was shown within adsFsSpanSec.
-  // Empty: no ad.
-  std::function<void(const std::string& placement)> showImmediateWithSpan;
 };
 
 struct WheelServices {
@@ -68,6 +62,9 @@ struct WheelServices {
   CommAnalytics& analytics;
   CrashReport& crashReport;
   Aches& aches;
+  // The earn-a-spin video (none: the popup says there is no video) and the entrance ad on the
+  // way home, unless one was shown within adsFsSpanSec.
+  WheelAds& ads;
   WheelHooks& hooks;
 };
 

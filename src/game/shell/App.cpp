@@ -383,18 +383,9 @@ void App::connectAds() {
       .consent = &ads_->consent(),
   };
   // The wheel: the earn-a-spin video and the entrance ad on the way home.
-  wheelHooks_.videoReady = [this] { return ads_->video().isAvailable(); };
-  wheelHooks_.showVideo = [this] { ads_->video().show(); };
-  wheelHooks_.showImmediateWithSpan = [this](const std::string& placement) {
-    ads_->fullscreen().showImmediateWithSpan(
-        placement, app_configuration_->getInt(AppConfiguration::adsFsSpanSec), false);
-  };
+  wheelAds_ = WheelAds{.fullscreen = &ads_->fullscreen(), .video = &ads_->video()};
   // The home screen: the entrance ad on the way to play, no banner on it, one loaded for later.
-  menuHooks_.showImmediateWithSpan = [this](const std::string& placement, int64_t spanSec) {
-    ads_->fullscreen().showImmediateWithSpan(placement, spanSec, false);
-  };
-  menuHooks_.hideBanner = [this] { ads_->banner().hide(); };
-  menuHooks_.loadBanner = [this] { ads_->banner().load(); };
+  menuAds_ = MenuAds{.fullscreen = &ads_->fullscreen(), .banner = &ads_->banner()};
 }
 
 void App::entranceAdPreload() {
@@ -497,6 +488,7 @@ void App::registerScenes() {
       .gameShare = *gameShare_,
       .shareDialogServices = *shareDialogServices_,
       .coupons = *coupons_,
+      .ads = menuAds_,
       .hooks = menuHooks_,
   });
   registerSceneMainMenu(engine_.scenes(), *menuServices_);
@@ -540,6 +532,7 @@ void App::registerScenes() {
       .analytics = *comm_analytics_,
       .crashReport = *crash_report_,
       .aches = *aches_,
+      .ads = wheelAds_,
       .hooks = wheelHooks_,
   });
   registerSceneWheel(engine_.scenes(), *wheelServices_);

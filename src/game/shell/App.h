@@ -138,9 +138,11 @@ class App {
   PrizeServices prizeServices();
   // The wheel scene's hooks into the modules still to come, and what it is built on.
   WheelHooks& wheelHooks() { return wheelHooks_; }
+  WheelAds& wheelAds() { return wheelAds_; }
   WheelServices& wheelServices() { return *wheelServices_; }
   // The home screen's hooks into the modules still to come, and what it is built on.
   MenuHooks& menuHooks() { return menuHooks_; }
+  MenuAds& menuAds() { return menuAds_; }
   MenuServices& menuServices() { return *menuServices_; }
   // The advertising facades (full-screen, video, banner), consent and the offer walls.
   Ads& ads() { return *ads_; }
@@ -227,8 +229,10 @@ class App {
   std::unique_ptr<ShareDialogServices> shareDialogServices_;
   std::unique_ptr<GameShare> gameShare_;
   WheelHooks wheelHooks_;
+  WheelAds wheelAds_;
   std::unique_ptr<WheelServices> wheelServices_;
   MenuHooks menuHooks_;
+  MenuAds menuAds_;
   std::unique_ptr<MenuServices> menuServices_;
 
   engine::Subscription appEvents_;

@@ -339,11 +339,26 @@ TEST_F(WheelScene, AGreyWheelTurnsAsSoonAsSpinsArrive) {
                   ->spinning());
 }
 
+// The wheel's ads as it calls them: a video always ready, counted shows, the placements asked.
+struct FakeWheelAds : FullscreenAdsFace, RewardedVideoFace {
+  int shown = 0;
+  std::vector<std::string> placements;
+  void questionShown() override {}
+  void levelMoment() override {}
+  bool showIDFA(const std::string&) override { return false; }
+  void showImmediateWithSpan(const std::string& name, int64_t, bool) override {
+    placements.push_back(name);
+  }
+  void load() override {}
+  bool isAvailable() const override { return true; }
+  void show() override { ++shown; }
+};
+
 TEST_F(WheelScene, AfterTheLastSpinAReadyVideoIsOfferedOncePerVisit) {
   start();
-  int shown = 0;
-  rig->app->wheelHooks().videoReady = [] { return true; };
-  rig->app->wheelHooks().showVideo = [&] { ++shown; };
+  FakeWheelAds fake;
+  const int& shown = fake.shown;
+  rig->app->wheelAds().video = &fake;
   rig->app->commEventRecorder().record(SceneWheel::kSeenHelp);
   rig->openWheel();
   rig->tap("spinButton");
@@ -454,8 +469,9 @@ TEST_F(WheelScene, LeavingWhileTheWheelTurnsStillPaysTheSpin) {
 TEST_F(WheelScene, HomeGoesBackWhereTheWheelWasOpenedFrom) {
   start();
   rig->app->commEventRecorder().record(SceneWheel::kSeenHelp);
-  std::vector<std::string> ads;
-  rig->app->wheelHooks().showImmediateWithSpan = [&](const std::string& p) { ads.push_back(p); };
+  FakeWheelAds fake;
+  const std::vector<std::string>& ads = fake.placements;
+  rig->app->wheelAds().fullscreen = &fake;
   rig->engine->scenes().gotoScene(SceneWheel::kName,
                                   {.params = {{"returnTo", "scene_level"}, {"boardLevel", 12}}});
   rig->advance(1000);

@@ -163,22 +163,45 @@ TEST(LevelServices, TheSceneBuiltOnItsModulesAloneShowsAQuestionAndChargesAWrong
 }
 
 // The ads as the scene calls them, each call written down in order.
-struct AdCalls : FullscreenAdsFace, BannerFace, VideoPreload, ConsentAsk {
+struct AdCalls {
   std::vector<std::string> calls;
   bool idfaDue = false;
-  void questionShown() override { calls.push_back("questionShown"); }
-  void levelMoment() override { calls.push_back("levelMoment"); }
-  bool showIDFA(const std::string& name) override {
-    calls.push_back("showIDFA " + name);
-    return idfaDue;
-  }
-  void show(const std::string&) override { calls.push_back("banner show"); }
-  void hide() override { calls.push_back("banner hide"); }
-  double Height() const override { return 90; }
-  void load() override { calls.push_back("video load"); }
-  bool possibleShowConsent(Placement moment) override {
-    calls.push_back("consent " + std::to_string(static_cast<int>(moment)));
-    return true;
+  struct Fullscreen : FullscreenAdsFace {
+    AdCalls& log;
+    explicit Fullscreen(AdCalls& l) : log(l) {}
+    void questionShown() override { log.calls.push_back("questionShown"); }
+    void levelMoment() override { log.calls.push_back("levelMoment"); }
+    bool showIDFA(const std::string& name) override {
+      log.calls.push_back("showIDFA " + name);
+      return log.idfaDue;
+    }
+    void showImmediateWithSpan(const std::string& name, int64_t, bool) override {
+      log.calls.push_back("showImmediateWithSpan " + name);
+    }
+  } fullscreen{*this};
+  struct Banner : BannerFace {
+    AdCalls& log;
+    explicit Banner(AdCalls& l) : log(l) {}
+    void load() override { log.calls.push_back("banner load"); }
+    void show(const std::string&) override { log.calls.push_back("banner show"); }
+    void hide() override { log.calls.push_back("banner hide"); }
+    double Height() const override { return 90; }
+  } banner{*this};
+  struct Video : VideoPreload {
+    AdCalls& log;
+    explicit Video(AdCalls& l) : log(l) {}
+    void load() override { log.calls.push_back("video load"); }
+  } video{*this};
+  struct Ask : ConsentAsk {
+    AdCalls& log;
+    explicit Ask(AdCalls& l) : log(l) {}
+    bool possibleShowConsent(Placement moment) override {
+      log.calls.push_back("consent " + std::to_string(static_cast<int>(moment)));
+      return true;
+    }
+  } consent{*this};
+  LevelAds faces() {
+    return {.fullscreen = &fullscreen, .banner = &banner, .video = &video, .consent = &consent};
   }
 };
 
@@ -198,7 +221,7 @@ TEST(LevelServices, TheSceneAsksTheAdsForTrackingOrConsentAsItShowsAndPreloadsEa
     Modules m(writeCatalogue(files));
     AdCalls ads;
     ads.idfaDue = c.idfaDue;
-    m.ads = LevelAds{.fullscreen = &ads, .banner = &ads, .video = &ads, .consent = &ads};
+    m.ads = ads.faces();
     registerSceneLevel(m.engine.scenes(), m.services, "scene_home");
     m.engine.scenes().gotoScene(SceneLevel::kName);
     m.engine.advance(2000);

@@ -141,11 +141,13 @@ struct FakeFullscreen : FullscreenAdsFace {
   void questionShown() override {}
   void levelMoment() override { ++moments; }
   bool showIDFA(const std::string&) override { return false; }
+  void showImmediateWithSpan(const std::string&, int64_t, bool) override {}
 };
 struct FakeBanner : BannerFace {
   std::vector<bool> calls;  // true for show, false for hide
   void show(const std::string&) override { calls.push_back(true); }
   void hide() override { calls.push_back(false); }
+  void load() override {}
   double Height() const override { return 100; }
 };
 
