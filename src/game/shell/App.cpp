@@ -336,41 +336,90 @@ void App::buildAds() {
       .device = *comm_device_,
       .crashLog = *crash_report_,
       .inFirstReviewWindow = [this] { return utils_->withReviewGuy(1); },
-      .showTrackingAsk =
-          [this](TrackingAsk ask) {
-            PopupOptions o;
-            o.title = ask.title;
-            o.titleSize = ask.titleSize;
-            o.text = ask.text;
-            o.positiveText = ask.positive;
-            o.negativeText = ask.negative;
-            o.closeable = ask.closeable;
-            o.onComplete = [ask](const std::string& button, const engine::TapEvent&) {
-              if (button == Popup::kPositive && ask.onPositive) ask.onPositive();
-              if (button == Popup::kNegative && ask.onNegative) ask.onNegative();
-            };
-            popup_->show(std::move(o));
-          },
-      .showConsentNotice =
-          [this](ConsentNotice notice) {
-            PopupOptions o;
-            o.title = notice.title;
-            o.titleSize = notice.titleSize;
-            o.text = notice.message;
-            if (!notice.privacyText.empty()) o.text += "\n" + notice.privacyText;
-            o.textFontSize = notice.messageSize;
-            o.positiveText = notice.ok;
-            o.closeable = notice.closeable;
-            o.onComplete = [notice](const std::string& button, const engine::TapEvent&) {
-              if (button == Popup::kPositive && notice.onOk) notice.onOk();
-            };
-            popup_->show(std::move(o));
-          },
+      .showTrackingAsk = [this](TrackingAsk ask) { showTrackingAsk(std::move(ask)); },
+      .showConsentNotice = [this](ConsentNotice notice) { showConsentNotice(std::move(notice)); },
       .textHeight = {},
       .draw = [this] { return static_cast<double>(random_.next() >> 11) * 0x1.0p-53; },
   });
   ads_->start([this] { videoReward_->paid(); });
   connectAds();
+}
+
+void App::showTrackingAsk(TrackingAsk ask) {
+  PopupOptions o;
+  o.title = ask.title;
+  o.titleSize = ask.titleSize;
+  o.text = ask.text;
+  o.positiveText = ask.positive;
+  o.negativeText = ask.negative;
+  o.widthPx = ask.width;
+  o.height = ask.height;
+  o.stackedButtons = ask.stackedButtons;
+  o.buttonWidth = ask.buttonWidth;
+  o.buttonTextSize = ask.buttonTextSize;
+  o.buttonsInside = true;
+  o.closeable = ask.closeable;
+  o.onComplete = [ask](const std::string& button, const engine::TapEvent&) {
+    if (button == Popup::kPositive && ask.onPositive) ask.onPositive();
+    if (button == Popup::kNegative && ask.onNegative) ask.onNegative();
+  };
+  popup_->show(std::move(o));
+}
+
+void App::showConsentNotice(ConsentNotice notice) {
+  engine::Assets& assets = engine_.assets();
+  const engine::Color blue = *engine::Color::fromHex(Consent::kTextColor);
+  auto textStyle = [&](const std::string& text, double size) {
+    engine::TextStyle s;
+    s.text = text;
+    s.font = utils_->mainFont();
+    s.size = size;
+    s.align = engine::TextAlign::Center;
+    s.wrapWidth = notice.messageWidth;
+    s.color = blue;
+    return s;
+  };
+  // The message, and under it the privacy link: a tappable, underlined line.
+  auto content = std::make_shared<engine::Group>();
+  content->setName("consent.content");
+  auto message = content->add<engine::Text>(assets, textStyle(notice.message, notice.messageSize));
+  message->setName("consent.message");
+  double bottom = message->height() / 2;
+  if (!notice.privacyText.empty()) {
+    auto link = content->add<engine::Group>();
+    link->setName("consent.privacyLink");
+    auto label = link->add<engine::Text>(assets, textStyle(notice.privacyText, notice.linkSize));
+    label->setName("consent.privacyText");
+    auto line = link->add<engine::Rectangle>(label->width() + 2 * notice.linkOverhang,
+                                             notice.linkUnderline);
+    line->setFill(blue);
+    line->setY(label->height() / 2 + notice.linkUnderline);
+    link->setY(bottom + Popup::kContentGap + label->height() / 2);
+    bottom += Popup::kContentGap + label->height() + notice.linkUnderline * 1.5;
+    link->addTapListener([open = notice.openPrivacy](const engine::TapEvent&) {
+      if (open) open();
+      return true;
+    });
+  }
+  // Centred on the group's own origin, as the popup places it.
+  const double top = -message->height() / 2;
+  for (const auto& child : content->children()) child->setY(child->y() - (top + bottom) / 2);
+
+  PopupOptions o;
+  o.title = notice.title;
+  o.titleSize = notice.titleSize;
+  o.content = content;
+  o.widthPx = notice.width;
+  if (notice.height > 0) o.height = notice.height;
+  o.positiveText = notice.ok;
+  o.buttonWidth = notice.buttonWidth;
+  o.buttonTextSize = notice.buttonTextSize;
+  o.buttonsInside = true;
+  o.closeable = notice.closeable;
+  o.onComplete = [notice](const std::string& button, const engine::TapEvent&) {
+    if (button == Popup::kPositive && notice.onOk) notice.onOk();
+  };
+  popup_->show(std::move(o));
 }
 
 void App::connectAds() {

@@ -62,6 +62,8 @@ class AvatarSays;
 class AvatarShow;
 class GameShare;
 class Ads;
+struct TrackingAsk;
+struct ConsentNotice;
 struct ShareDialogServices;
 
 struct AppOptions {
@@ -168,6 +170,9 @@ class App {
   void buildRewards();
   void buildAds();
   void connectAds();
+  // The ads' popups: the tracking explanation and the own consent notice.
+  void showTrackingAsk(TrackingAsk ask);
+  void showConsentNotice(ConsentNotice notice);
   void entranceAdPreload();
   void buildBackKey();
   void registerScenes();

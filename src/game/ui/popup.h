@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +38,18 @@ struct PopupOptions {
   std::optional<std::string> negativeText;
   // After a button tap, once the popup is gone: "positive" or "negative", and the tap.
   std::function<void(const std::string& buttonId, const engine::TapEvent& tap)> onComplete;
+  // A width in content pixels: the frame's slices are stretched to it and the message wraps
+  // inside it. Empty: the style's own width.
+  std::optional<double> widthPx;
+  // A group the caller laid out around its own centre (texts, a link), placed below the message
+  // (or where the message goes when there is none); the automatic height makes room for it.
+  std::shared_ptr<engine::Group> content;
+  // The buttons one above the other in the frame's lower part, the positive one on top,
+  // rather than side by side on its lower edge.
+  bool stackedButtons = false;
+  // The button picture stretched to this width, and the label's size. Empty: as drawn, 44.
+  std::optional<double> buttonWidth;
+  std::optional<double> buttonTextSize;
   // Extra objects placed into the dialog (a spinning loading picture, say).
   std::vector<engine::DisplayPtr> elements;
   bool hasCancel = false;      // the close icon at the top right
@@ -62,6 +75,11 @@ class Popup {
   static constexpr double kMarginY = 95;
   static constexpr double kInsideExtra = 114;
   static constexpr double kButtonFontSize = 44;
+  // Stacked buttons: the gap between them and from the frame's lower edge.
+  static constexpr double kStackGap = 20;
+  static constexpr double kStackBottom = 40;
+  // The gap between the message and the content group below it.
+  static constexpr double kContentGap = 25;
 
   Popup(engine::SceneManager& scenes, engine::Timers& timers, Utils& utils,
         SceneNavigation& navigation);

@@ -46,17 +46,36 @@ void PopupScene::create(engine::Group& view, const nlohmann::json&) {
     return s;
   };
 
+  // The buttons' pictures first: stacked ones take room inside the frame.
+  const int count = (o.negativeText ? 1 : 0) + (o.positiveText ? 1 : 0);
+  const double buttonH = [&] {
+    engine::Image probe(assets, Utils::kButtonYes);
+    return probe.height();
+  }();
+  const double stackH = o.stackedButtons && count > 0
+                            ? count * buttonH + (count - 1) * Popup::kStackGap + Popup::kStackBottom
+                            : 0;
+  const double contentH = o.content ? o.content->contentBounds().h : 0;
+
   double height = 0;
   if (o.height) {
     height = *o.height;
   } else {
     engine::TextStyle probe = textStyle(o.text, o.textFontSize);
-    probe.wrapWidth = Popup::kMessageWidth;
-    height = autoHeight(assets.measureText(probe).h, o.buttonsInside);
+    probe.wrapWidth = o.widthPx ? 0.9 * *o.widthPx : Popup::kMessageWidth;
+    const double textH = o.text.empty() ? 0 : assets.measureText(probe).h;
+    const double gap = textH > 0 && contentH > 0 ? Popup::kContentGap : 0;
+    height = autoHeight(textH + gap + contentH, o.buttonsInside) + stackH;
   }
 
   DialogBg bg = utils.buildDialogBg(*dialog_, o.width, height, o.hasCancel,
                                     [this](engine::Group&) { shrinkAndHide(); });
+  if (o.widthPx && *o.widthPx > 0) {
+    // The slices stretched across; the close icon follows the right edge.
+    for (const auto& slice : {bg.top, bg.mid, bg.bot}) slice->setSize(*o.widthPx, slice->height());
+    if (bg.closeIcon) bg.closeIcon->setX(*o.widthPx / 2 - 10 - bg.closeIcon->width() / 2);
+    bg.width = *o.widthPx;
+  }
   const double width = bg.width;
   // Narrow screens take a wide frame scaled down; it grows in to that size.
   dialog_->setScale(fitToScreen(width, stage.contentWidth()));
@@ -75,6 +94,20 @@ void PopupScene::create(engine::Group& view, const nlohmann::json&) {
   messageStyle.wrapWidth = 0.9 * width;
   auto message = dialog_->add<engine::Text>(assets, messageStyle);
   message->setName("popup.text");
+  const double textH = o.text.empty() ? 0 : message->height();
+  if (o.stackedButtons || o.content) {
+    // The message and the content stand together, centred in the room the title and the
+    // stacked buttons leave.
+    const double gap = textH > 0 && contentH > 0 ? Popup::kContentGap : 0;
+    const double roomTop = -height / 2 + Popup::kMarginY;
+    const double roomBottom = height / 2 - (stackH > 0 ? stackH : Popup::kMarginY);
+    const double top = (roomTop + roomBottom) / 2 - (textH + gap + contentH) / 2;
+    message->setY(top + textH / 2);
+    if (o.content) {
+      dialog_->insert(o.content);
+      o.content->setPosition(0, top + textH + gap + contentH / 2);
+    }
+  }
 
   struct ButtonSpec {
     const char* id;
@@ -82,8 +115,8 @@ void PopupScene::create(engine::Group& view, const nlohmann::json&) {
     const char* image;
   };
   std::vector<ButtonSpec> specs;
-  const int count = (o.negativeText ? 1 : 0) + (o.positiveText ? 1 : 0);
-  // The negative button is made first, so with two it stands on the left.
+  // The negative button is made first, so with two it stands on the left; stacked, the
+  // positive one is on top.
   if (o.negativeText) specs.push_back({Popup::kNegative, *o.negativeText, Utils::kButtonNo});
   if (o.positiveText) {
     specs.push_back(
@@ -95,14 +128,20 @@ void PopupScene::create(engine::Group& view, const nlohmann::json&) {
     auto button = dialog_->add<engine::Group>();
     button->setName(std::string("popup.") + spec.id);
     auto image = button->add<engine::Image>(assets, spec.image);
-    button->add<engine::Text>(assets, textStyle(spec.label, Popup::kButtonFontSize));
+    if (o.buttonWidth && *o.buttonWidth > 0) image->setSize(*o.buttonWidth, image->height());
+    button->add<engine::Text>(
+        assets, textStyle(spec.label, o.buttonTextSize.value_or(Popup::kButtonFontSize)));
     utils.addTouchEffects(*button);
     double y = height / 2 - 4;
-    if (o.buttonsInside) {
+    if (o.stackedButtons) {
+      // From the bottom up: the last made (the positive one) on top.
+      const double bottomY = height / 2 - Popup::kStackBottom - buttonH / 2;
+      button->setPosition(0, bottomY - (column - 1) * (buttonH + Popup::kStackGap));
+    } else if (o.buttonsInside) {
       y -= 0.75 * image->height();
       if (std::string(spec.id) == Popup::kPositive) message->setY(-0.35 * image->height());
     }
-    button->setPosition(buttonX(column, count, image->width(), width), y);
+    if (!o.stackedButtons) button->setPosition(buttonX(column, count, image->width(), width), y);
     const std::string id = spec.id;
     engine::DisplayWeak weak = button;
     button->addTapListener([this, id, weak](const engine::TapEvent& tap) {
