@@ -338,7 +338,15 @@ void App::buildAds() {
       .inFirstReviewWindow = [this] { return utils_->withReviewGuy(1); },
       .showTrackingAsk = [this](TrackingAsk ask) { showTrackingAsk(std::move(ask)); },
       .showConsentNotice = [this](ConsentNotice notice) { showConsentNotice(std::move(notice)); },
-      .textHeight = {},
+      .textHeight =
+          [this](const std::string& text, double size, double width) {
+            engine::TextStyle s;
+            s.text = text;
+            s.font = utils_->mainFont();
+            s.size = size;
+            s.wrapWidth = width;
+            return engine_.assets().measureText(s).h;
+          },
       .draw = [this] { return static_cast<double>(random_.next() >> 11) * 0x1.0p-53; },
   });
   ads_->start([this] { videoReward_->paid(); });

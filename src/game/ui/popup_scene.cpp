@@ -1,5 +1,6 @@
 #include "game/ui/popup_scene.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/display/Image.h"
@@ -100,7 +101,13 @@ void PopupScene::create(engine::Group& view, const nlohmann::json&) {
     // stacked buttons leave.
     const double gap = textH > 0 && contentH > 0 ? Popup::kContentGap : 0;
     const double roomTop = -height / 2 + Popup::kMarginY;
-    const double roomBottom = height / 2 - (stackH > 0 ? stackH : Popup::kMarginY);
+    // Above the stack, or above a button inside the frame, or the margin.
+    double roomBottom = height / 2 - Popup::kMarginY;
+    if (stackH > 0) {
+      roomBottom = height / 2 - stackH - Popup::kStackGap;
+    } else if (o.buttonsInside && count > 0) {
+      roomBottom = std::min(roomBottom, height / 2 - 4 - 1.25 * buttonH - Popup::kStackGap);
+    }
     const double top = (roomTop + roomBottom) / 2 - (textH + gap + contentH) / 2;
     message->setY(top + textH / 2);
     if (o.content) {
@@ -139,7 +146,8 @@ void PopupScene::create(engine::Group& view, const nlohmann::json&) {
       button->setPosition(0, bottomY - (column - 1) * (buttonH + Popup::kStackGap));
     } else if (o.buttonsInside) {
       y -= 0.75 * image->height();
-      if (std::string(spec.id) == Popup::kPositive) message->setY(-0.35 * image->height());
+      if (std::string(spec.id) == Popup::kPositive && !o.content)
+        message->setY(-0.35 * image->height());
     }
     if (!o.stackedButtons) button->setPosition(buttonX(column, count, image->width(), width), y);
     const std::string id = spec.id;

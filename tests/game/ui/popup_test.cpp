@@ -9,6 +9,7 @@
 
 #include "engine/display/Image.h"
 #include "engine/system/System.h"
+#include "game/ads/Ads.h"
 #include "game/common/sceneNavigation.h"
 #include "game/ui/Sounds.h"
 #include "game/ui/UiHarness.h"
@@ -366,6 +367,72 @@ TEST(Popup, ExtraElementsJoinTheDialog) {
   g.advance(500);
   ASSERT_NE(g.named("spinner"), nullptr);
   EXPECT_EQ(g.named("spinner")->parent(), g.named("popup.dialog").get());
+}
+
+// The tracking explanation's look: a width in pixels, the buttons stacked in the frame's lower
+// part, the positive one on top, the message between the title and the buttons.
+TEST(Popup, StackedButtonsStandOneAboveTheOtherInsideAPixelWidth) {
+  for (const char* device : {"desktop", "iphonex"}) {
+    SCOPED_TRACE(device);
+    Game g(device);
+    Answer answer;
+    PopupOptions o = question(g, answer);
+    o.widthPx = 650;
+    o.height = 580;
+    o.stackedButtons = true;
+    o.buttonWidth = 420;
+    o.buttonTextSize = 46;
+    g.app.popup().show(std::move(o));
+    g.advance(500);
+    for (const char* slice : {"dialogBg.top", "dialogBg.mid", "dialogBg.bot"})
+      EXPECT_NEAR(g.named(slice)->width(), 650, 1e-9) << slice;
+    auto yes = g.named("popup.positive"), no = g.named("popup.negative");
+    ASSERT_TRUE(yes && no);
+    EXPECT_EQ(yes->x(), 0);
+    EXPECT_EQ(no->x(), 0);
+    const engine::Rect top = yes->contentBounds(), bottom = no->contentBounds();
+    const engine::Rect dialog = g.named("dialogBg")->contentBounds();
+    const engine::Rect text = g.named("popup.text")->contentBounds();
+    const engine::Rect title = g.named("popup.title")->contentBounds();
+    EXPECT_LT(top.y + top.h, bottom.y) << "the positive one on top, apart";
+    EXPECT_NEAR(top.w, bottom.w, 1e-6);
+    EXPECT_GT(top.w, 0.6 * dialog.w) << "stretched to the asked width";
+    EXPECT_LT(bottom.y + bottom.h, dialog.y + dialog.h) << "inside the frame";
+    EXPECT_GT(text.y, title.y + title.h) << "the message below the title";
+    EXPECT_LT(text.y + text.h, top.y) << "and above the buttons";
+    EXPECT_GE(dialog.x, 0);
+    EXPECT_LE(dialog.x + dialog.w, g.stage().contentWidth());
+    // Each answers with its own id.
+    g.tap(*no);
+    g.advance(600);
+    EXPECT_EQ(answer.id, Popup::kNegative);
+  }
+}
+
+// The own consent notice: its message and privacy link in the popup's content group; the link
+// opens the privacy address through the system.
+TEST(Popup, TheConsentNoticesPrivacyLinkOpensTheAddress) {
+  Game g;
+  g.app.ads().consent().showMyConsent();
+  g.advance(500);
+  auto link = g.named("consent.privacyLink");
+  ASSERT_NE(link, nullptr);
+  EXPECT_TRUE(g.shows("سياسة الخصوصية"));
+  const engine::Rect message = g.named("consent.message")->contentBounds();
+  const engine::Rect line = link->contentBounds();
+  const engine::Rect ok = g.named("popup.positive")->contentBounds();
+  EXPECT_LE(message.y + message.h, line.y) << "the link under the message";
+  EXPECT_LE(line.y + line.h, ok.y) << "and above the button";
+  g.engine.eventLog().take();
+  g.tap(*link);
+  g.advance(100);
+  bool opened = false;
+  for (const auto& e : g.engine.eventLog().take()) {
+    if (e.value("kind", "") == "openURL")
+      opened = e.value("address", "") == "https://qorvil.example/privacy";
+  }
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(g.overlay(), Popup::kScene) << "the notice stays until the player agrees";
 }
 
 }  // namespace
