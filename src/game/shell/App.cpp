@@ -360,6 +360,7 @@ void App::showTrackingAsk(TrackingAsk ask) {
   o.text = ask.text;
   o.positiveText = ask.positive;
   o.negativeText = ask.negative;
+  o.width = "c";  // the widest frame, stretched to the asked width
   o.widthPx = ask.width;
   o.height = ask.height;
   o.stackedButtons = ask.stackedButtons;
@@ -376,7 +377,9 @@ void App::showTrackingAsk(TrackingAsk ask) {
 
 void App::showConsentNotice(ConsentNotice notice) {
   engine::Assets& assets = engine_.assets();
-  const engine::Color blue = *engine::Color::fromHex(Consent::kTextColor);
+  // White on the dialog's dark paper; the link in a light blue, underlined.
+  const engine::Color white{1, 1, 1, 1};
+  const engine::Color linkBlue = *engine::Color::fromHex("#9fd4ff");
   auto textStyle = [&](const std::string& text, double size) {
     engine::TextStyle s;
     s.text = text;
@@ -384,7 +387,7 @@ void App::showConsentNotice(ConsentNotice notice) {
     s.size = size;
     s.align = engine::TextAlign::Center;
     s.wrapWidth = notice.messageWidth;
-    s.color = blue;
+    s.color = white;
     return s;
   };
   // The message, and under it the privacy link: a tappable, underlined line.
@@ -396,11 +399,14 @@ void App::showConsentNotice(ConsentNotice notice) {
   if (!notice.privacyText.empty()) {
     auto link = content->add<engine::Group>();
     link->setName("consent.privacyLink");
-    auto label = link->add<engine::Text>(assets, textStyle(notice.privacyText, notice.linkSize));
+    engine::TextStyle linkStyle = textStyle(notice.privacyText, notice.linkSize);
+    linkStyle.wrapWidth = 0;  // one line, underlined as wide as it reads
+    linkStyle.color = linkBlue;
+    auto label = link->add<engine::Text>(assets, linkStyle);
     label->setName("consent.privacyText");
     auto line = link->add<engine::Rectangle>(label->width() + 2 * notice.linkOverhang,
                                              notice.linkUnderline);
-    line->setFill(blue);
+    line->setFill(linkBlue);
     line->setY(label->height() / 2 + notice.linkUnderline);
     link->setY(bottom + Popup::kContentGap + label->height() / 2);
     bottom += Popup::kContentGap + label->height() + notice.linkUnderline * 1.5;
@@ -417,6 +423,7 @@ void App::showConsentNotice(ConsentNotice notice) {
   o.title = notice.title;
   o.titleSize = notice.titleSize;
   o.content = content;
+  o.width = "c";
   o.widthPx = notice.width;
   if (notice.height > 0) o.height = notice.height;
   o.positiveText = notice.ok;

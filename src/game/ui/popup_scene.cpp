@@ -69,6 +69,21 @@ void PopupScene::create(engine::Group& view, const nlohmann::json&) {
     height = autoHeight(textH + gap + contentH, o.buttonsInside) + stackH;
   }
 
+  if (o.stackedButtons || o.content) {
+    // A height given too small for the title, the message, the content and the stacked
+    // buttons grows to hold them: nothing overlaps.
+    engine::TextStyle probe = textStyle(o.text, o.textFontSize);
+    probe.wrapWidth = 0.9 * (o.widthPx ? *o.widthPx : Popup::kMessageWidth);
+    const double textH = o.text.empty() ? 0 : assets.measureText(probe).h;
+    const double titleH = o.title ? assets.measureText(textStyle(*o.title, o.titleSize)).h : 0;
+    const double gap = textH > 0 && contentH > 0 ? Popup::kContentGap : 0;
+    const double below = stackH > 0                     ? stackH + Popup::kStackGap
+                         : o.buttonsInside && count > 0 ? 4 + 1.25 * buttonH + Popup::kStackGap
+                                                        : Popup::kMarginY;
+    const double above = std::max(Popup::kMarginY, titleH + 15);
+    height = std::max(height, above + textH + gap + contentH + below + 10);
+  }
+
   DialogBg bg = utils.buildDialogBg(*dialog_, o.width, height, o.hasCancel,
                                     [this](engine::Group&) { shrinkAndHide(); });
   if (o.widthPx && *o.widthPx > 0) {
@@ -85,10 +100,12 @@ void PopupScene::create(engine::Group& view, const nlohmann::json&) {
     if (element) dialog_->insert(element);
   }
 
+  double titleBottom = -height / 2;
   if (o.title) {
     auto title = dialog_->add<engine::Text>(assets, textStyle(*o.title, o.titleSize));
     title->setName("popup.title");
     title->setY(-height / 2 + title->height() / 2 + 5);
+    titleBottom = -height / 2 + title->height() + 5;
   }
 
   engine::TextStyle messageStyle = textStyle(o.text, o.textFontSize);
@@ -100,7 +117,7 @@ void PopupScene::create(engine::Group& view, const nlohmann::json&) {
     // The message and the content stand together, centred in the room the title and the
     // stacked buttons leave.
     const double gap = textH > 0 && contentH > 0 ? Popup::kContentGap : 0;
-    const double roomTop = -height / 2 + Popup::kMarginY;
+    const double roomTop = std::max(-height / 2 + Popup::kMarginY, titleBottom + 10);
     // Above the stack, or above a button inside the frame, or the margin.
     double roomBottom = height / 2 - Popup::kMarginY;
     if (stackH > 0) {
