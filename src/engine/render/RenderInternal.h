@@ -140,6 +140,7 @@ struct DrawContext::State {
     double m[4];
     std::string key;
     uint64_t frame;
+    bool moving = false;  // its scale, rotation or looks changed at that frame
   };
   std::unordered_map<const void*, Seen>* seen = nullptr;
   // Masked and filtered objects: their cached layers, what they looked like when last drawn
@@ -154,6 +155,12 @@ struct DrawContext::State {
   // Masks and irises drawn the straightforward, slow way (what the fast paths are checked
   // against).
   bool reference = false;
+  // While a masked layer's scale keeps changing frame after frame (a pinch), its last kept
+  // layer is drawn rescaled with a fast filter instead of drawn anew; the device boxes drawn
+  // go in `provisionalBoxes`, and the next frame draws them properly once the scale holds.
+  // Off for screenshots and captures, which draw everything properly.
+  bool provisional = false;
+  std::vector<Rect>* provisionalBoxes = nullptr;
   // Memory for layers drawn and let go within a frame, one buffer per depth of layers inside
   // layers (kept by the renderer, so a changing layer touches no fresh pages each frame).
   static constexpr size_t kScratchDepth = 3;

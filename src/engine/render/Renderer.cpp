@@ -168,6 +168,10 @@ struct Renderer::Impl {
   uint64_t scratchFrame = 0;
   DrawnMap lastDrawn;
   std::vector<Rect> damage;
+  // Layers drawn rescaled from a kept copy while their scale moved (device boxes), drawn
+  // properly at the next frame; none while a screenshot redraws everything.
+  std::vector<Rect> provisional;
+  bool allowProvisional = true;
   std::vector<double> frameMs;
   double repainted = 0, lastRepainted = 0;
 
@@ -240,6 +244,8 @@ struct Renderer::Impl {
     st.masks = &masks;
     st.scratch = &scratch;
     st.scratchFrame = &scratchFrame;
+    st.provisional = allowProvisional;
+    st.provisionalBoxes = &provisional;
     st.pictureLimitBytes = double(budget);
     // A layer takes at most a quarter of the budget and four frames' worth of pixels.
     st.layerLimitPixels =
@@ -250,7 +256,7 @@ struct Renderer::Impl {
 
   // The areas to repaint: the boxes of what changed, before and after, merged into a few
   // rectangles of whole pixels. Empty: nothing changed. One box the size of the output: all.
-  std::vector<PixelBox> damaged(const DrawnMap& now, bool all) {
+  std::vector<PixelBox> damaged(const DrawnMap& now, bool all, const std::vector<Rect>& extra) {
     const PixelBox whole{0, 0, double(width), double(height)};
     if (all) return {whole};
     std::vector<PixelBox> boxes;
@@ -274,6 +280,7 @@ struct Renderer::Impl {
     for (const auto& [key, d] : lastDrawn) {
       if (now.find(key) == now.end()) add(d.box);
     }
+    for (const Rect& r : extra) add(r);
     if (boxes.empty()) return {};
     double sum = 0;
     for (const auto& b : boxes) sum += b.area();
@@ -351,7 +358,7 @@ bool Renderer::render(Stage& stage) {
   if (!m.frame) return false;
   const double cw = stage.contentWidth(), ch = stage.contentHeight();
   const bool resized = cw != m.lastContentW || ch != m.lastContentH;
-  if (!m.forced && !resized && !stage.root().isDirty()) return false;
+  if (!m.forced && !resized && !stage.root().isDirty() && m.provisional.empty()) return false;
   const auto t0 = std::chrono::steady_clock::now();
   m.lastContentW = cw;
   m.lastContentH = ch;
@@ -360,7 +367,9 @@ bool Renderer::render(Stage& stage) {
   const Affine base{m.scale, 0, 0, m.scale, m.offset.x, m.offset.y};
   DrawnMap now;
   survey(stage.root(), base, 1, 0, now, m.assets, std::nullopt);
-  const std::vector<PixelBox> boxes = m.damaged(now, m.forced || resized || !m.damageTracking);
+  const std::vector<PixelBox> boxes =
+      m.damaged(now, m.forced || resized || !m.damageTracking, m.provisional);
+  m.provisional.clear();
   m.lastDrawn = std::move(now);
   stage.root().clearDirty();
   m.forced = false;
@@ -398,7 +407,9 @@ void Renderer::redrawAll(Stage& stage) {
   const double repainted = m.repainted, last = m.lastRepainted;
   const size_t drawn = m.drawn;
   m.forced = true;
+  m.allowProvisional = false;
   render(stage);
+  m.allowProvisional = true;
   m.frameMs.resize(counted);
   m.repainted = repainted;
   m.lastRepainted = last;

@@ -253,6 +253,41 @@ TEST(Damage, ADamagedFrameEqualsAFullRepaintOfTheSameTree) {
   compare("picture moved");
 }
 
+TEST(FastPaths, APinchShowsTheKeptLayerRescaledAndTheFirstHeldFrameDrawsItProperly) {
+  Scene s;
+  s.frame();
+  s.picture->setX(101);
+  s.frame();  // moved, looks and scale held: the masked picture's layer kept
+  // A pinch: the scale moves a step a frame. From the second step on, the kept layer is
+  // shown rescaled (close to the proper drawing, not equal to it).
+  for (double scale : {1.05, 1.1, 1.16, 1.23}) {
+    SCOPED_TRACE(scale);
+    s.picture->setScale(scale);
+    const PixelImage moving = s.frame();
+    const PixelImage proper = s.reference();
+    double sum = 0;
+    for (size_t i = 0; i < moving.argb.size(); ++i) {
+      for (int shift = 0; shift < 32; shift += 8)
+        sum +=
+            std::abs(int((moving.argb[i] >> shift) & 0xff) - int((proper.argb[i] >> shift) & 0xff));
+    }
+    EXPECT_LT(sum / (moving.argb.size() * 4.0), 4.0);
+  }
+  // The fingers stop: nothing in the tree changes, yet the next frame repaints what was shown
+  // rescaled, drawn properly, and the one after repaints nothing.
+  ASSERT_TRUE(s.rig.renderer.render(s.rig.stage));
+  EXPECT_FALSE(s.rig.renderer.lastDamage().empty());
+  EXPECT_LE(maxChannelDiff(s.rig.renderer.frameImage(), s.reference()), kTolerance);
+  EXPECT_FALSE(s.rig.renderer.render(s.rig.stage));
+
+  // A screenshot in the middle of a pinch is drawn properly.
+  s.picture->setScale(1.3);
+  s.frame();
+  s.picture->setScale(1.37);
+  s.rig.renderer.redrawAll(s.rig.stage);
+  EXPECT_LE(maxChannelDiff(s.rig.renderer.frameImage(), s.reference()), kTolerance);
+}
+
 TEST(Damage, AStillSceneRepaintsNothingAndAPinDropRepaintsAboutThePin) {
   Scene s;
   s.frame();
