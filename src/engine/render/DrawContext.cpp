@@ -83,15 +83,6 @@ cairo_pattern_t* irisPattern(const IrisEffect& iris, const Rect& b) {
   return p;
 }
 
-// The iris disc's bounding box in the local frame.
-Rect irisBox(const IrisEffect& iris, const Rect& b) {
-  const double aspect = iris.aspect > 0 ? iris.aspect : 1;
-  const double r1 = std::max(0.0, iris.radius) + std::max(iris.softness, 1e-4);
-  const double cx = b.x + iris.x * b.w, cy = b.y + iris.y * b.h;
-  const double rx = r1 * b.w, ry = r1 * b.h * aspect;
-  return {cx - rx, cy - ry, 2 * rx, 2 * ry};
-}
-
 // Content drawn through a mask: the result is a new pattern in the same place.
 cairo_pattern_t* throughMask(cairo_t* cr, cairo_pattern_t* content, cairo_pattern_t* mask) {
   cairo_push_group(cr);
@@ -421,6 +412,14 @@ std::optional<Rect> maskExtent(const DisplayObject& obj, Assets::Impl& assets) {
   const double hw = (cairo_image_surface_get_width(ms) / 2.0 + 1) * std::abs(mask->xScale);
   const double hh = (cairo_image_surface_get_height(ms) / 2.0 + 1) * std::abs(mask->yScale);
   return Rect{ox + mask->x - hw, oy + mask->y - hh, 2 * hw, 2 * hh};
+}
+
+Rect irisBox(const IrisEffect& iris, const Rect& b) {
+  const double aspect = iris.aspect > 0 ? iris.aspect : 1;
+  const double r1 = std::max(0.0, iris.radius) + std::max(iris.softness, 1e-4);
+  const double cx = b.x + iris.x * b.w, cy = b.y + iris.y * b.h;
+  const double rx = r1 * b.w, ry = r1 * b.h * aspect;
+  return {cx - rx, cy - ry, 2 * rx, 2 * ry};
 }
 
 SurfacePtr irisCoverage(const IrisEffect& iris, const Rect& b, const cairo_matrix_t& m, int x,

@@ -181,6 +181,10 @@ uint64_t mixKey(uint64_t h, double v);
 // the mask cannot be read (the object is then drawn unmasked).
 std::optional<Rect> maskExtent(const DisplayObject& obj, Assets::Impl& assets);
 
+// The iris disc's bounding box (its soft edge included) in the local frame of an object whose
+// local bounds are b: beyond it the iris lets nothing through, whatever its parameters.
+Rect irisBox(const IrisEffect& iris, const Rect& b);
+
 // The iris as coverage (0 inside the disc, 255 beyond its soft edge) over the device pixels
 // [x, x + w) x [y, y + h) of an object whose local frame maps to the device by m and whose
 // local bounds are b. Each pixel is sampled at its centre.

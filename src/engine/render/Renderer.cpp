@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/core/Log.h"
+#include "engine/display/Shapes.h"
 #include "engine/display/Stage.h"
 #include "engine/render/RenderInternal.h"
 
@@ -77,6 +78,10 @@ struct Drawn {
   std::weak_ptr<const DisplayObject> weak;
   Rect box;  // output pixels
   uint64_t sig = 0;
+  // A rectangle seen through an iris (the radar's shade): how it looks but for the iris, and
+  // the iris disc's box on the output. When only the iris changes, only the discs' boxes do.
+  uint64_t lookSig = 0;
+  std::optional<Rect> spot;
 };
 using DrawnMap = std::unordered_map<const void*, Drawn>;
 
@@ -119,7 +124,22 @@ void survey(const DisplayObject& o, const Affine& parent, double alpha, uint64_t
     // The parent's revision changes when children are added, removed or reordered: what lies
     // under or over this object may then differ.
     sig = mixKey(sig, parentRev);
-    out[&o] = Drawn{o.weak_from_this(), b, sig};
+    Drawn d{o.weak_from_this(), b, sig};
+    const auto* r = dynamic_cast<const Rectangle*>(&o);
+    if (r != nullptr && o.effect() == EffectKind::Iris && !o.mask()) {
+      uint64_t look = mixKey(uint64_t{0x1415}, parentRev);
+      for (double v : {m.a, m.b, m.c, m.d, m.tx, m.ty, a, r->width(), r->height(),
+                       r->cornerRadius(), r->strokeWidth(), o.anchorX(), o.anchorY()})
+        look = mixKey(look, v);
+      for (const Color& c : {r->fill(), r->stroke()})
+        for (double v : {c.r, c.g, c.b, c.a}) look = mixKey(look, v);
+      d.lookSig = look;
+      Rect s = m.map(irisBox(o.iris(), {0, 0, r->width(), r->height()}));
+      s = {s.x - 2, s.y - 2, s.w + 4, s.h + 4};
+      if (std::isfinite(s.x) && std::isfinite(s.y) && std::isfinite(s.w) && std::isfinite(s.h))
+        d.spot = *meet(b, s);
+    }
+    out[&o] = std::move(d);
   };
   if (g == nullptr) {
     note(o.paintBounds(), layered ? 5 : 2);
@@ -273,8 +293,16 @@ struct Renderer::Impl {
         if (old != lastDrawn.end()) add(old->second.box);
         add(d.box);
       } else if (old->second.sig != d.sig) {
-        add(old->second.box);
-        add(d.box);
+        if (d.spot && old->second.spot && d.lookSig == old->second.lookSig &&
+            d.box.x == old->second.box.x && d.box.y == old->second.box.y &&
+            d.box.w == old->second.box.w && d.box.h == old->second.box.h) {
+          // Only the iris moved: the shade beyond both discs is the same.
+          add(*old->second.spot);
+          add(*d.spot);
+        } else {
+          add(old->second.box);
+          add(d.box);
+        }
       }
     }
     for (const auto& [key, d] : lastDrawn) {

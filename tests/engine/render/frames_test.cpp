@@ -288,6 +288,50 @@ TEST(FastPaths, APinchShowsTheKeptLayerRescaledAndTheFirstHeldFrameDrawsItProper
   EXPECT_LE(maxChannelDiff(s.rig.renderer.frameImage(), s.reference()), kTolerance);
 }
 
+TEST(Damage, AShrinkingIrisRepaintsOnlyItsDiscsAndEqualsAFullRepaint) {
+  Scene s;
+  Renderer full(s.rig.assets);
+  full.setOutputSize(Scene::kW, Scene::kH);
+  full.setDamageTracking(false);
+  s.frame();
+  s.addShade(0.15);
+  s.frame();
+  // The shade's box on the output (inside the picture's mask): what adding it repainted.
+  double shadeArea = 0;
+  for (const Rect& d : s.rig.renderer.lastDamage()) shadeArea += d.w * d.h;
+  struct Step {
+    const char* what;
+    double radius, x, softness;
+  };
+  const Step steps[] = {{"narrows", 0.1, 0.55, 0.08},
+                        {"narrows on", 0.06, 0.55, 0.08},
+                        {"moves", 0.06, 0.3, 0.08},
+                        {"softens", 0.06, 0.3, 0.02}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    s.shade->setProperty("iris.radius", step.radius);
+    s.shade->setProperty("iris.x", step.x);
+    s.shade->setProperty("iris.softness", step.softness);
+    ASSERT_TRUE(s.rig.renderer.render(s.rig.stage));
+    double area = 0;
+    for (const Rect& d : s.rig.renderer.lastDamage()) area += d.w * d.h;
+    // The discs before and after are far smaller than the shade.
+    EXPECT_LT(area, 0.6 * shadeArea);
+    full.invalidate();
+    full.render(s.rig.stage);
+    EXPECT_EQ(maxChannelDiff(s.rig.renderer.frameImage(), full.frameImage()), 0);
+  }
+  // Anything else about the shade changing repaints all of it.
+  s.shade->setFill({0.2, 0, 0, 1});
+  ASSERT_TRUE(s.rig.renderer.render(s.rig.stage));
+  double area = 0;
+  for (const Rect& d : s.rig.renderer.lastDamage()) area += d.w * d.h;
+  EXPECT_GE(area, shadeArea);
+  full.invalidate();
+  full.render(s.rig.stage);
+  EXPECT_EQ(maxChannelDiff(s.rig.renderer.frameImage(), full.frameImage()), 0);
+}
+
 TEST(Damage, AStillSceneRepaintsNothingAndAPinDropRepaintsAboutThePin) {
   Scene s;
   s.frame();
