@@ -139,7 +139,7 @@ std::map<std::string, Phase> playLevel(bool before) {
   };
   auto onLevel = [&] { return rig.send({{"cmd", "state"}}).value("scene", "") == "scene_level"; };
   rig.engine->advance(500);
-  rig.send({{"cmd", "tapOn"}, {"text", "طرفوك"}});
+  rig.send({{"cmd", "tapOn"}, {"name", "playButton"}});
   rig.engine->advance(2500);
   // The first levels neither zoom nor offer the radar: played through to the first that does.
   json s = rig.send({{"cmd", "state"}});

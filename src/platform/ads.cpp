@@ -263,6 +263,7 @@ void DesktopAdNetwork::drawBanner() {
   const double w = stage_->contentWidth();
   const double h = stage_->contentHeight() - (bottomInset_ ? bottomInset_() : 0);
   auto group = stage_->top().add<engine::Group>();
+  group->setName("adBanner");
   auto strip = group->add<engine::Rectangle>(w, kBannerHeight);
   strip->setFill(hex("#f4d35e"));
   strip->setPosition(w / 2, h - kBannerHeight / 2);

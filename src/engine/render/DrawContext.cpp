@@ -83,15 +83,6 @@ cairo_pattern_t* irisPattern(const IrisEffect& iris, const Rect& b) {
   return p;
 }
 
-// The iris disc's bounding box in the local frame.
-Rect irisBox(const IrisEffect& iris, const Rect& b) {
-  const double aspect = iris.aspect > 0 ? iris.aspect : 1;
-  const double r1 = std::max(0.0, iris.radius) + std::max(iris.softness, 1e-4);
-  const double cx = b.x + iris.x * b.w, cy = b.y + iris.y * b.h;
-  const double rx = r1 * b.w, ry = r1 * b.h * aspect;
-  return {cx - rx, cy - ry, 2 * rx, 2 * ry};
-}
-
 // Content drawn through a mask: the result is a new pattern in the same place.
 cairo_pattern_t* throughMask(cairo_t* cr, cairo_pattern_t* content, cairo_pattern_t* mask) {
   cairo_push_group(cr);
@@ -423,6 +414,14 @@ std::optional<Rect> maskExtent(const DisplayObject& obj, Assets::Impl& assets) {
   return Rect{ox + mask->x - hw, oy + mask->y - hh, 2 * hw, 2 * hh};
 }
 
+Rect irisBox(const IrisEffect& iris, const Rect& b) {
+  const double aspect = iris.aspect > 0 ? iris.aspect : 1;
+  const double r1 = std::max(0.0, iris.radius) + std::max(iris.softness, 1e-4);
+  const double cx = b.x + iris.x * b.w, cy = b.y + iris.y * b.h;
+  const double rx = r1 * b.w, ry = r1 * b.h * aspect;
+  return {cx - rx, cy - ry, 2 * rx, 2 * ry};
+}
+
 SurfacePtr irisCoverage(const IrisEffect& iris, const Rect& b, const cairo_matrix_t& m, int x,
                         int y, int w, int h) {
   SurfacePtr out(cairo_image_surface_create(CAIRO_FORMAT_A8, std::max(w, 1), std::max(h, 1)));
@@ -703,23 +702,32 @@ void DrawContext::drawObject(const DisplayObject& obj) {
         auto& seen = (*s_.layerSeen)[&obj];
         const bool steady =
             seen.frame != 0 && seen.key == std::to_string(key) && std::equal(q, q + 4, seen.m);
+        // Its scale changed at the last frame too, its looks did not: a pinch under way.
+        const bool pinching =
+            !steady && seen.moving && seen.frame + 1 == s_.frame && seen.key == std::to_string(key);
         std::copy(q, q + 4, seen.m);
         seen.key = std::to_string(key);
         seen.frame = s_.frame;
+        seen.moving = !steady;
         auto found = s_.layers->find(&obj);
         const bool hit = found != s_.layers->end() && found->second.key == key &&
                          std::equal(q, q + 4, found->second.q);
+        // Same looks at another scale: kept a while, for a pinch to rescale.
+        if (!hit && found != s_.layers->end() && found->second.key == key)
+          found->second.lastFrame = s_.frame;
         if (hit) {
           CachedLayer& e = found->second;
           e.lastFrame = s_.frame;
           composite(e.surface.get(), static_cast<int>(std::round(m.x0 - e.fx)) + e.ox,
                     static_cast<int>(std::round(m.y0 - e.fy)) + e.oy, shown);
           drawn = true;
-        } else if (steady && double(full.w()) * full.h() <= s_.layerLimitPixels) {
-          // Unchanged since the last frame: kept whole, so the next frames (a pan) only copy.
-          CachedLayer e;
-          e.surface = drawLayer(*this, s_, obj, isGroup, m, full, false);
-          if (e.surface) {
+        } else {
+          const bool fits = double(full.w()) * full.h() <= s_.layerLimitPixels;
+          // Kept whole at the current transform, so the next frames only copy it.
+          auto keep = [&]() -> CachedLayer* {
+            CachedLayer e;
+            e.surface = drawLayer(*this, s_, obj, isGroup, m, full, false);
+            if (!e.surface) return nullptr;
             e.key = key;
             std::copy(q, q + 4, e.q);
             e.fx = m.x0 - std::floor(m.x0);
@@ -729,10 +737,50 @@ void DrawContext::drawObject(const DisplayObject& obj) {
             e.lastFrame = s_.frame;
             e.bytes =
                 static_cast<size_t>(cairo_image_surface_get_stride(e.surface.get())) * full.h();
-            auto& stored = (*s_.layers)[&obj] = std::move(e);
-            composite(stored.surface.get(), full.x0, full.y0, shown);
+            return &((*s_.layers)[&obj] = std::move(e));
+          };
+          // While the scale moves (a pinch), the kept layer is shown rescaled with a fast
+          // filter, within a factor of two of the scale it was drawn at (else kept anew at
+          // this one); the first frame the scale holds draws it properly.
+          const bool axisAligned = q[1] == 0 && q[2] == 0;
+          const bool rescale = pinching && axisAligned && s_.provisional &&
+                               s_.provisionalBoxes != nullptr && obj.alpha() >= 1;
+          CachedLayer* base = nullptr;
+          if (rescale && found != s_.layers->end() && found->second.key == key) {
+            CachedLayer& e = found->second;
+            const double ax = e.q[0] / q[0], ay = e.q[3] / q[3];
+            if (e.q[1] == 0 && e.q[2] == 0 && ax >= 0.5 && ax <= 2 && ay >= 0.5 && ay <= 2)
+              base = &e;
           }
-          drawn = true;
+          if (steady && fits) {
+            if (CachedLayer* e = keep()) composite(e->surface.get(), full.x0, full.y0, shown);
+            drawn = true;
+          } else if (base != nullptr) {
+            CachedLayer& e = *base;
+            e.lastFrame = s_.frame;
+            const double ax = e.q[0] / q[0], ay = e.q[3] / q[3];
+            cairo_save(cr);
+            cairo_identity_matrix(cr);
+            cairo_pattern_t* p = cairo_pattern_create_for_surface(e.surface.get());
+            // Device point d shows the layer's point a * (d - origin) + sub-pixel - offset.
+            cairo_matrix_t pm;
+            cairo_matrix_init(&pm, ax, 0, 0, ay, e.fx - e.ox - m.x0 * ax, e.fy - e.oy - m.y0 * ay);
+            cairo_pattern_set_matrix(p, &pm);
+            cairo_pattern_set_filter(p, CAIRO_FILTER_BILINEAR);
+            cairo_set_source(cr, p);
+            cairo_rectangle(cr, shown.x0, shown.y0, shown.w(), shown.h());
+            cairo_fill(cr);
+            cairo_pattern_destroy(p);
+            cairo_restore(cr);
+            s_.provisionalBoxes->push_back(
+                {double(shown.x0), double(shown.y0), double(shown.w()), double(shown.h())});
+            drawn = true;
+          } else if (rescale && fits) {
+            if (CachedLayer* e = keep()) {
+              composite(e->surface.get(), full.x0, full.y0, shown);
+              drawn = true;
+            }
+          }
         }
       }
       if (!drawn) {

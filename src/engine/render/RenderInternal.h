@@ -140,6 +140,7 @@ struct DrawContext::State {
     double m[4];
     std::string key;
     uint64_t frame;
+    bool moving = false;  // its scale, rotation or looks changed at that frame
   };
   std::unordered_map<const void*, Seen>* seen = nullptr;
   // Masked and filtered objects: their cached layers, what they looked like when last drawn
@@ -154,6 +155,12 @@ struct DrawContext::State {
   // Masks and irises drawn the straightforward, slow way (what the fast paths are checked
   // against).
   bool reference = false;
+  // While a masked layer's scale keeps changing frame after frame (a pinch), its last kept
+  // layer is drawn rescaled with a fast filter instead of drawn anew; the device boxes drawn
+  // go in `provisionalBoxes`, and the next frame draws them properly once the scale holds.
+  // Off for screenshots and captures, which draw everything properly.
+  bool provisional = false;
+  std::vector<Rect>* provisionalBoxes = nullptr;
   // Memory for layers drawn and let go within a frame, one buffer per depth of layers inside
   // layers (kept by the renderer, so a changing layer touches no fresh pages each frame).
   static constexpr size_t kScratchDepth = 3;
@@ -173,6 +180,10 @@ uint64_t mixKey(uint64_t h, double v);
 // rectangle, widened by a pixel of the mask for its smoothing); nothing without a mask or when
 // the mask cannot be read (the object is then drawn unmasked).
 std::optional<Rect> maskExtent(const DisplayObject& obj, Assets::Impl& assets);
+
+// The iris disc's bounding box (its soft edge included) in the local frame of an object whose
+// local bounds are b: beyond it the iris lets nothing through, whatever its parameters.
+Rect irisBox(const IrisEffect& iris, const Rect& b);
 
 // The iris as coverage (0 inside the disc, 255 beyond its soft edge) over the device pixels
 // [x, x + w) x [y, y + h) of an object whose local frame maps to the device by m and whose

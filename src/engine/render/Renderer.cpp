@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/core/Log.h"
+#include "engine/display/Shapes.h"
 #include "engine/display/Stage.h"
 #include "engine/render/RenderInternal.h"
 
@@ -77,6 +78,10 @@ struct Drawn {
   std::weak_ptr<const DisplayObject> weak;
   Rect box;  // output pixels
   uint64_t sig = 0;
+  // A rectangle seen through an iris (the radar's shade): how it looks but for the iris, and
+  // the iris disc's box on the output. When only the iris changes, only the discs' boxes do.
+  uint64_t lookSig = 0;
+  std::optional<Rect> spot;
 };
 using DrawnMap = std::unordered_map<const void*, Drawn>;
 
@@ -119,7 +124,22 @@ void survey(const DisplayObject& o, const Affine& parent, double alpha, uint64_t
     // The parent's revision changes when children are added, removed or reordered: what lies
     // under or over this object may then differ.
     sig = mixKey(sig, parentRev);
-    out[&o] = Drawn{o.weak_from_this(), b, sig};
+    Drawn d{o.weak_from_this(), b, sig};
+    const auto* r = dynamic_cast<const Rectangle*>(&o);
+    if (r != nullptr && o.effect() == EffectKind::Iris && !o.mask()) {
+      uint64_t look = mixKey(uint64_t{0x1415}, parentRev);
+      for (double v : {m.a, m.b, m.c, m.d, m.tx, m.ty, a, r->width(), r->height(),
+                       r->cornerRadius(), r->strokeWidth(), o.anchorX(), o.anchorY()})
+        look = mixKey(look, v);
+      for (const Color& c : {r->fill(), r->stroke()})
+        for (double v : {c.r, c.g, c.b, c.a}) look = mixKey(look, v);
+      d.lookSig = look;
+      Rect s = m.map(irisBox(o.iris(), {0, 0, r->width(), r->height()}));
+      s = {s.x - 2, s.y - 2, s.w + 4, s.h + 4};
+      if (std::isfinite(s.x) && std::isfinite(s.y) && std::isfinite(s.w) && std::isfinite(s.h))
+        d.spot = *meet(b, s);
+    }
+    out[&o] = std::move(d);
   };
   if (g == nullptr) {
     note(o.paintBounds(), layered ? 5 : 2);
@@ -168,6 +188,10 @@ struct Renderer::Impl {
   uint64_t scratchFrame = 0;
   DrawnMap lastDrawn;
   std::vector<Rect> damage;
+  // Layers drawn rescaled from a kept copy while their scale moved (device boxes), drawn
+  // properly at the next frame; none while a screenshot redraws everything.
+  std::vector<Rect> provisional;
+  bool allowProvisional = true;
   std::vector<double> frameMs;
   double repainted = 0, lastRepainted = 0;
 
@@ -240,6 +264,8 @@ struct Renderer::Impl {
     st.masks = &masks;
     st.scratch = &scratch;
     st.scratchFrame = &scratchFrame;
+    st.provisional = allowProvisional;
+    st.provisionalBoxes = &provisional;
     st.pictureLimitBytes = double(budget);
     // A layer takes at most a quarter of the budget and four frames' worth of pixels.
     st.layerLimitPixels =
@@ -250,7 +276,7 @@ struct Renderer::Impl {
 
   // The areas to repaint: the boxes of what changed, before and after, merged into a few
   // rectangles of whole pixels. Empty: nothing changed. One box the size of the output: all.
-  std::vector<PixelBox> damaged(const DrawnMap& now, bool all) {
+  std::vector<PixelBox> damaged(const DrawnMap& now, bool all, const std::vector<Rect>& extra) {
     const PixelBox whole{0, 0, double(width), double(height)};
     if (all) return {whole};
     std::vector<PixelBox> boxes;
@@ -267,13 +293,22 @@ struct Renderer::Impl {
         if (old != lastDrawn.end()) add(old->second.box);
         add(d.box);
       } else if (old->second.sig != d.sig) {
-        add(old->second.box);
-        add(d.box);
+        if (d.spot && old->second.spot && d.lookSig == old->second.lookSig &&
+            d.box.x == old->second.box.x && d.box.y == old->second.box.y &&
+            d.box.w == old->second.box.w && d.box.h == old->second.box.h) {
+          // Only the iris moved: the shade beyond both discs is the same.
+          add(*old->second.spot);
+          add(*d.spot);
+        } else {
+          add(old->second.box);
+          add(d.box);
+        }
       }
     }
     for (const auto& [key, d] : lastDrawn) {
       if (now.find(key) == now.end()) add(d.box);
     }
+    for (const Rect& r : extra) add(r);
     if (boxes.empty()) return {};
     double sum = 0;
     for (const auto& b : boxes) sum += b.area();
@@ -351,7 +386,7 @@ bool Renderer::render(Stage& stage) {
   if (!m.frame) return false;
   const double cw = stage.contentWidth(), ch = stage.contentHeight();
   const bool resized = cw != m.lastContentW || ch != m.lastContentH;
-  if (!m.forced && !resized && !stage.root().isDirty()) return false;
+  if (!m.forced && !resized && !stage.root().isDirty() && m.provisional.empty()) return false;
   const auto t0 = std::chrono::steady_clock::now();
   m.lastContentW = cw;
   m.lastContentH = ch;
@@ -360,7 +395,9 @@ bool Renderer::render(Stage& stage) {
   const Affine base{m.scale, 0, 0, m.scale, m.offset.x, m.offset.y};
   DrawnMap now;
   survey(stage.root(), base, 1, 0, now, m.assets, std::nullopt);
-  const std::vector<PixelBox> boxes = m.damaged(now, m.forced || resized || !m.damageTracking);
+  const std::vector<PixelBox> boxes =
+      m.damaged(now, m.forced || resized || !m.damageTracking, m.provisional);
+  m.provisional.clear();
   m.lastDrawn = std::move(now);
   stage.root().clearDirty();
   m.forced = false;
@@ -398,7 +435,9 @@ void Renderer::redrawAll(Stage& stage) {
   const double repainted = m.repainted, last = m.lastRepainted;
   const size_t drawn = m.drawn;
   m.forced = true;
+  m.allowProvisional = false;
   render(stage);
+  m.allowProvisional = true;
   m.frameMs.resize(counted);
   m.repainted = repainted;
   m.lastRepainted = last;

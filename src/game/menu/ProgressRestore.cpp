@@ -150,14 +150,17 @@ void ProgressRestore::waitPopup() {
                                              300, 300);
   loading_->setName("restoreSpinner");
   std::weak_ptr<engine::Image> weak = loading_;
+  // The turn restarts itself through a weak handle: `spinnerTurn_` alone keeps it, so it goes
+  // with the restore instead of holding itself alive.
   auto turn = std::make_shared<std::function<void()>>();
-  *turn = [this, weak, turn] {
+  std::weak_ptr<std::function<void()>> self = turn;
+  *turn = [this, weak, self] {
     auto spinner = weak.lock();
     if (!spinner) return;
     spinner->setRotation(0);
     engine::TransitionOptions o;
     o.time = kSpinnerTurnMs;
-    std::weak_ptr<std::function<void()>> again = turn;
+    std::weak_ptr<std::function<void()>> again = self;
     o.onComplete = [again] {
       if (auto f = again.lock()) (*f)();
     };

@@ -46,6 +46,9 @@ class AppSettings {
   // The spent one-of-three of the unsolved current question: {"level", "id", "points"}, the
   // suggestions not yet confirmed in picture points; nothing when none is spent.
   static constexpr const char* spentOneOfThree = "spentOneOfThree";
+  // The prize record of a wheel turn whose spin is taken and whose prize is not yet paid;
+  // nothing between turns. A turn cut short by the process dying is paid at the next start.
+  static constexpr const char* wheelPendingPrize = "wheelPendingPrize";
   static constexpr const char* rateLvlShift = "rateLvlShift";
   static constexpr const char* prevRateFreq = "prevRateFreq";
   static constexpr const char* combos = "combos";

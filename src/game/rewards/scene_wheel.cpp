@@ -17,6 +17,8 @@
 #include "game/config/comm_device.h"
 #include "game/persistence/app_settings.h"
 #include "game/persistence/comm_eventRecorder.h"
+#include "game/persistence/ioUtils.h"
+#include "game/rewards/prize.h"
 #include "game/services/comm_analytics.h"
 #include "game/services/crash_report.h"
 #include "game/time/NetworkClock.h"
@@ -268,13 +270,23 @@ void SceneWheel::onSpinTap() {
   } else {
     take.spins = -1;
   }
-  // The count morphs to the new number; the wallet's own announcement of it must not set it
-  // first, or the morph would find nothing to change.
-  takingSpin_ = true;
-  coins.update(take);
-  takingSpin_ = false;
+  if (!wheel_->spin()) {
+    spinEnabled_ = true;
+    return;
+  }
+  {
+    // The spin taken and the prize it drew are written together, so a turn cut short by the
+    // process dying is paid at the next start, never lost and never paid twice.
+    IoUtils::Transaction tx(services_.appSettings.io());
+    // The count morphs to the new number; the wallet's own announcement of it must not set it
+    // first, or the morph would find nothing to change.
+    takingSpin_ = true;
+    coins.update(take);
+    takingSpin_ = false;
+    services_.appSettings.set(AppSettings::wheelPendingPrize,
+                              wheel_->prizeAt(wheel_->lastSlot())->record());
+  }
   count_->morphText(std::to_string(coins.spins()), kMorphMs);
-  wheel_->spin();
   services_.analytics.reportOnce("Wheel");
 }
 
@@ -284,6 +296,7 @@ void SceneWheel::spinComplete(const std::shared_ptr<Prize>& prize) {
     IoUtils::Transaction tx(services_.appSettings.io());
     prize->grant();
     if (prize->surprise()) services_.aches.unlock("lucky");
+    services_.appSettings.set(AppSettings::wheelPendingPrize, nlohmann::json());
   }
   if (leaving_ || manager().currentSceneName() != kName) return;
   spinEnabled_ = true;
@@ -339,6 +352,21 @@ void SceneWheel::onCoinsChanged(const OnCoinsChanged& e) {
     if (!takingSpin_) count_->setText(std::to_string(e.resources.spins));
   }
   repaintCounters();
+}
+
+void payPendingWheelPrize(AppSettings& settings, const PrizeServices& prizes, Aches& aches) {
+  const nlohmann::json record = settings.get(AppSettings::wheelPendingPrize);
+  if (record.is_null()) return;
+  IoUtils::Transaction tx(settings.io());
+  if (Prize::isRecord(record)) {
+    Prize prize(prizes, record);
+    prize.grant();
+    if (prize.surprise()) aches.unlock("lucky");
+    engine::logLine(kTag, "the prize of a turn cut short was paid");
+  } else {
+    engine::logLine(kTag, "a pending prize that is not a prize record was dropped");
+  }
+  settings.set(AppSettings::wheelPendingPrize, nlohmann::json());
 }
 
 void registerSceneWheel(engine::SceneManager& scenes, WheelServices& services) {

@@ -140,4 +140,8 @@ class SceneWheel : public engine::Scene {
 
 void registerSceneWheel(engine::SceneManager& scenes, WheelServices& services);
 
+// Pays the prize of a turn whose spin was taken but whose prize the process did not live to
+// pay (the wheel was turning when it died), once, at start-up.
+void payPendingWheelPrize(AppSettings& settings, const PrizeServices& prizes, Aches& aches);
+
 }  // namespace tarvok::game

@@ -321,6 +321,7 @@ void App::buildRewards() {
       .systemshare = platform_.systemshare,
       .appConfiguration = *app_configuration_,
   });
+  payPendingWheelPrize(*app_settings_, prizeServices(), *aches_);
 }
 
 void App::buildAds() {

@@ -105,6 +105,38 @@ TEST(AdsDriver, TheBannerSitsUnderTheBottomBarOnDesktopAndIphonex) {
   }
 }
 
+// Out of pins, the banner comes with the panel at the bottom of the screen; the panel stands
+// on it, so the banner hides none of the panel's texts and buttons (the countdown above all).
+TEST(AdsDriver, TheBannerShownWithTheOutOfPinsPanelCoversNoneOfIt) {
+  for (const char* device : {"desktop", "iphonex"}) {
+    SCOPED_TRACE(device);
+    AdsSession g({"--wallclock", "2026-12-22T10:00:00Z", "--device", device, "--seed", "11"});
+    g.openLevel();
+    g.solve();
+    ASSERT_TRUE(g.tapOn("solvedNext"));
+    g.advance(3000);
+    ASSERT_EQ(g.state()["level"], 2);
+    // Wrong pins on the street's verge until the pins run out.
+    for (int i = 0; i < 12 && g.state()["dialog"] != "noPins"; ++i) {
+      g.send({{"cmd", "tapPicture"}, {"x", -250 + (i % 6) * 90}, {"y", 150 + (i / 6) * 80}});
+      g.advance(500);
+      g.tapOn("pinConfirm");
+      g.advance(1800);
+    }
+    g.advance(3000);
+    ASSERT_EQ(g.state()["dialog"], "noPins");
+    json banner = g.send({{"cmd", "find"}, {"name", "adBanner"}});
+    ASSERT_EQ(banner["matches"].size(), 1u) << banner;
+    const double bannerTop = banner["matches"][0]["bounds"][1];
+    for (const char* part : {"noPinsCountdown", "noPinsStore", "noPinsOffer", "noPinsWaitText"}) {
+      json found = g.send({{"cmd", "find"}, {"name", part}});
+      ASSERT_FALSE(found["matches"].empty()) << part;
+      const json b = found["matches"][0]["bounds"];
+      EXPECT_LE(b[1].get<double>() + b[3].get<double>(), bannerTop) << part;
+    }
+  }
+}
+
 TEST(AdsDriver, WithAdsOffTenLevelsPlayWithoutAnAdAndNothingBlocks) {
   AdsSession g({"--wallclock", "2026-12-22T10:00:00Z", "--device", "android", "--ads", "off"});
   g.openLevel();

@@ -253,6 +253,85 @@ TEST(Damage, ADamagedFrameEqualsAFullRepaintOfTheSameTree) {
   compare("picture moved");
 }
 
+TEST(FastPaths, APinchShowsTheKeptLayerRescaledAndTheFirstHeldFrameDrawsItProperly) {
+  Scene s;
+  s.frame();
+  s.picture->setX(101);
+  s.frame();  // moved, looks and scale held: the masked picture's layer kept
+  // A pinch: the scale moves a step a frame. From the second step on, the kept layer is
+  // shown rescaled (close to the proper drawing, not equal to it).
+  for (double scale : {1.05, 1.1, 1.16, 1.23}) {
+    SCOPED_TRACE(scale);
+    s.picture->setScale(scale);
+    const PixelImage moving = s.frame();
+    const PixelImage proper = s.reference();
+    double sum = 0;
+    for (size_t i = 0; i < moving.argb.size(); ++i) {
+      for (int shift = 0; shift < 32; shift += 8)
+        sum +=
+            std::abs(int((moving.argb[i] >> shift) & 0xff) - int((proper.argb[i] >> shift) & 0xff));
+    }
+    EXPECT_LT(sum / (moving.argb.size() * 4.0), 4.0);
+  }
+  // The fingers stop: nothing in the tree changes, yet the next frame repaints what was shown
+  // rescaled, drawn properly, and the one after repaints nothing.
+  ASSERT_TRUE(s.rig.renderer.render(s.rig.stage));
+  EXPECT_FALSE(s.rig.renderer.lastDamage().empty());
+  EXPECT_LE(maxChannelDiff(s.rig.renderer.frameImage(), s.reference()), kTolerance);
+  EXPECT_FALSE(s.rig.renderer.render(s.rig.stage));
+
+  // A screenshot in the middle of a pinch is drawn properly.
+  s.picture->setScale(1.3);
+  s.frame();
+  s.picture->setScale(1.37);
+  s.rig.renderer.redrawAll(s.rig.stage);
+  EXPECT_LE(maxChannelDiff(s.rig.renderer.frameImage(), s.reference()), kTolerance);
+}
+
+TEST(Damage, AShrinkingIrisRepaintsOnlyItsDiscsAndEqualsAFullRepaint) {
+  Scene s;
+  Renderer full(s.rig.assets);
+  full.setOutputSize(Scene::kW, Scene::kH);
+  full.setDamageTracking(false);
+  s.frame();
+  s.addShade(0.15);
+  s.frame();
+  // The shade's box on the output (inside the picture's mask): what adding it repainted.
+  double shadeArea = 0;
+  for (const Rect& d : s.rig.renderer.lastDamage()) shadeArea += d.w * d.h;
+  struct Step {
+    const char* what;
+    double radius, x, softness;
+  };
+  const Step steps[] = {{"narrows", 0.1, 0.55, 0.08},
+                        {"narrows on", 0.06, 0.55, 0.08},
+                        {"moves", 0.06, 0.3, 0.08},
+                        {"softens", 0.06, 0.3, 0.02}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    s.shade->setProperty("iris.radius", step.radius);
+    s.shade->setProperty("iris.x", step.x);
+    s.shade->setProperty("iris.softness", step.softness);
+    ASSERT_TRUE(s.rig.renderer.render(s.rig.stage));
+    double area = 0;
+    for (const Rect& d : s.rig.renderer.lastDamage()) area += d.w * d.h;
+    // The discs before and after are far smaller than the shade.
+    EXPECT_LT(area, 0.6 * shadeArea);
+    full.invalidate();
+    full.render(s.rig.stage);
+    EXPECT_EQ(maxChannelDiff(s.rig.renderer.frameImage(), full.frameImage()), 0);
+  }
+  // Anything else about the shade changing repaints all of it.
+  s.shade->setFill({0.2, 0, 0, 1});
+  ASSERT_TRUE(s.rig.renderer.render(s.rig.stage));
+  double area = 0;
+  for (const Rect& d : s.rig.renderer.lastDamage()) area += d.w * d.h;
+  EXPECT_GE(area, shadeArea);
+  full.invalidate();
+  full.render(s.rig.stage);
+  EXPECT_EQ(maxChannelDiff(s.rig.renderer.frameImage(), full.frameImage()), 0);
+}
+
 TEST(Damage, AStillSceneRepaintsNothingAndAPinDropRepaintsAboutThePin) {
   Scene s;
   s.frame();

@@ -188,5 +188,55 @@ TEST(CrashRestart, ASolvedLevelAndWhatTheAchievementsCountOfItCountOnce) {
   }
 }
 
+// A spin is taken when the wheel starts turning and its prize paid when it stops: killed in
+// between (here at the start of the prize's write), the next start pays the drawn prize once.
+TEST(CrashRestart, AWheelTurnCutShortByAKillIsPaidOnceAtTheNextStart) {
+  auto spinOnce = [](DriverProcess& d) {
+    ASSERT_TRUE(d.send({{"cmd", "scene"}, {"name", "scene_wheel"}}).value("ok", false));
+    d.send({{"cmd", "advance"}, {"ms", 1500}});
+    d.send({{"cmd", "key"}, {"name", "back"}});  // the first visit's help popup
+    d.send({{"cmd", "advance"}, {"ms", 500}});
+    ASSERT_TRUE(d.send({{"cmd", "tapOn"}, {"name", "spinButton"}}).value("ok", false));
+    d.send({{"cmd", "advance"}, {"ms", 1000}});
+    ASSERT_TRUE(d.send({{"cmd", "state"}})["wheel"].value("spinning", false));
+  };
+  TempFolder configDir;
+  const std::string config = noServicesCheck(configDir);
+  json paid;  // the wallet of a turn that ran its course
+  {
+    TempFolder data;
+    writeFile(data.path(), "coins", wallet(12));
+    DriverProcess d({"--data-dir", data.path(), "--seed", "3", "--config", config});
+    spinOnce(d);
+    d.send({{"cmd", "advance"}, {"ms", 12000}});
+    json s = d.send({{"cmd", "state"}});
+    paid = s["wallet"];
+    EXPECT_FALSE(s["files"]["settings1"].contains("wheelPendingPrize"));
+    EXPECT_EQ(d.finish(), 0);
+  }
+  ASSERT_EQ(paid["dailySpins"], 0);
+  TempFolder data;
+  writeFile(data.path(), "coins", wallet(12));
+  const std::vector<std::string> flags = {"--data-dir", data.path(), "--seed",
+                                          "3",          "--config",  config};
+  {
+    DriverProcess d(flags);
+    spinOnce(d);
+    json s = d.send({{"cmd", "state"}});
+    EXPECT_TRUE(s["files"]["settings1"].contains("wheelPendingPrize"));
+    EXPECT_EQ(s["wallet"]["dailySpins"], 0);
+    ASSERT_TRUE(d.send({{"cmd", "crashAt"}, {"step", "journal"}}).value("ok", false));
+    d.send({{"cmd", "advance"}, {"ms", 12000}});
+    EXPECT_EQ(d.finish(), kKilled);
+  }
+  for (int run = 0; run < 2; ++run) {
+    DriverProcess d(flags);
+    json s = d.send({{"cmd", "state"}});
+    EXPECT_EQ(s["wallet"], paid) << "run " << run;
+    EXPECT_FALSE(s["files"]["settings1"].contains("wheelPendingPrize")) << "run " << run;
+    EXPECT_EQ(d.finish(), 0);
+  }
+}
+
 }  // namespace
 }  // namespace tarvok::game

@@ -81,7 +81,16 @@ void NoPinsPanel::build(int64_t pins) {
   scene_.header().group().toFront();
 
   const double panelH = kHeight + layout.bottomInset;
-  const double top = h - panelH;
+  // A banner shown with the panel sits at the bottom of the screen: the panel stands on it,
+  // with the margin the bottom bar keeps from it, so that the banner covers none of the
+  // panel's texts and buttons.
+  const std::optional<double> banner =
+      (sceneBanner_ || bannerShown_) && hooks_.bannerHeight ? hooks_.bannerHeight() : std::nullopt;
+  const double bannerRoom =
+      banner.value_or(0) > 0
+          ? *banner + services_.appConfiguration.getNumber(AppConfiguration::adbannerMarging)
+          : 0;
+  const double top = h - panelH - bannerRoom;
   if (pins <= kAvatarUpTo) {
     avatar_ = view.add<engine::Image>(assets, kAvatar);
     avatar_->setName("noPinsAvatar");

@@ -10,6 +10,8 @@
 #include "LevelGame.h"
 #include "engine/display/Image.h"
 #include "engine/display/Text.h"
+#include "game/ads/Ads.h"
+#include "game/ads/comm_bannerNetworks.h"
 #include "game/config/ConfigSource.h"
 #include "game/config/app_configuration.h"
 #include "game/level/scene/LevelPanels.h"
@@ -117,11 +119,16 @@ TEST(NoPinsPanel, TheLastPinSpentOpensItAtOnceOverThePictureBelowTheHeader) {
   EXPECT_FALSE(g.find("noPinsContinue")->isVisible());
   EXPECT_FALSE(g.find("noPinsCountdown")->isVisible());
 
-  // Slid up to the bottom of the screen, the avatar in at the right edge above it.
+  // Slid up to the bottom of the screen, standing on the banner that comes with it and the
+  // bottom bar's margin from it, the avatar in at the right edge above it.
   g.advance(NoPinsPanel::kSlideInMs + 100);
   const engine::Rect panel = g.find("noPinsBackground")->contentBounds();
   const LevelLayout& layout = g.scene()->layout();
-  EXPECT_NEAR(panel.y + panel.h, layout.height, 1);
+  const double banner = CommBannerNetworks::levelRoom(g.app().commDevice(), g.app().ads().banner());
+  const double room =
+      banner > 0 ? banner + g.app().appConfiguration().getNumber(AppConfiguration::adbannerMarging)
+                 : 0;
+  EXPECT_NEAR(panel.y + panel.h, layout.height - room, 1);
   EXPECT_NEAR(panel.h, NoPinsPanel::kHeight + layout.bottomInset, 1);
   EXPECT_NEAR(panel.w, layout.width, 1);
   const engine::Rect avatar = g.find("noPinsAvatar")->contentBounds();
