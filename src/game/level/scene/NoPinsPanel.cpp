@@ -8,6 +8,7 @@
 #include "engine/display/Stage.h"
 #include "engine/display/Text.h"
 #include "engine/tween/Transitions.h"
+#include "game/ads/comm_bannerNetworks.h"
 #include "game/common/GameRandom.h"
 #include "game/config/app_configuration.h"
 #include "game/level/scene/LevelHooks.h"
@@ -84,8 +85,10 @@ void NoPinsPanel::build(int64_t pins) {
   // A banner shown with the panel sits at the bottom of the screen: the panel stands on it,
   // with the margin the bottom bar keeps from it, so that the banner covers none of the
   // panel's texts and buttons.
-  const std::optional<double> banner =
-      (sceneBanner_ || bannerShown_) && hooks_.bannerHeight ? hooks_.bannerHeight() : std::nullopt;
+  const std::optional<double> banner = (sceneBanner_ || bannerShown_) && services_.ads.banner
+                                           ? std::optional<double>(CommBannerNetworks::levelRoom(
+                                                 services_.commDevice, *services_.ads.banner))
+                                           : std::nullopt;
   const double bannerRoom =
       banner.value_or(0) > 0
           ? *banner + services_.appConfiguration.getNumber(AppConfiguration::adbannerMarging)
