@@ -26,14 +26,17 @@ namespace tarvok::game {
 class Aches;
 class AppConfiguration;
 class AppSettings;
+class Browser;
 class CoinsManager;
 class CouponForm;
 class Coupons;
 class CommAnalytics;
 class CommDevice;
+class CommFollow;
 class CommGGGameCenter;
 class CrashReport;
 class GameShare;
+class GetHints;
 class NetworkClock;
 class NotificationsHandler;
 class Popup;
@@ -49,10 +52,6 @@ struct ShareDialogServices;
 // What the menu asks of modules still to come. Each empty hook does the least a player would
 // expect, as noted.
 struct MenuHooks {
-  // The get-hints dialog as an overlay ("all", "pins"). Empty: nothing opens (logged).
-  std::function<void(const std::string& method, const std::string& lookfor)> showGetHints;
-  // The maker's follow link. Empty: nothing opens (logged).
-  std::function<void()> openFollow;
   // The question form. Empty: nothing opens (logged).
   std::function<void()> showSendQuestion;
   // The platform's check that the game services' runtime is present and current. Empty: none.
@@ -81,6 +80,10 @@ struct MenuServices {
   GameShare& gameShare;
   const ShareDialogServices& shareDialogServices;
   Coupons& coupons;
+  // The maker's follow link and the address opener; the get-hints dialog.
+  CommFollow& commFollow;
+  Browser& browser;
+  GetHints& getHints;
   MenuAds& ads;
   MenuHooks& hooks;
 };
@@ -112,6 +115,8 @@ class SceneMainMenu : public engine::Scene {
   CouponForm* couponForm() const { return couponForm_.get(); }
   void showBuyDialog();
   void showShareDialog(const nlohmann::json& reward);
+  // The maker's account on a social network whose app is on the device; nothing when none.
+  void openFollow();
 
   bool wheelActive() const { return wheelActive_; }
   SettingsPanel* panel() const { return panel_.get(); }

@@ -28,6 +28,8 @@
 #include "game/config/comm_device.h"
 #include "game/level/catalogue/levelMapper.h"
 #include "game/level/scene/SceneLevel.h"
+#include "game/offers/HintUtils.h"
+#include "game/offers/popup_GetHints.h"
 #include "game/persistence/app_settings.h"
 #include "game/persistence/comm_eventRecorder.h"
 #include "game/persistence/ioUtils.h"
@@ -120,6 +122,7 @@ void App::buildModules() {
   buildAds();            // 7, 9, 11, 12. ad identifiers, the ad facades, started
   buildAchievements();   // the game service, the achievements and the sign-in rules
   buildRewards();        // coupons, and what prizes and the share dialog are built on
+  buildOffers();         // the earning offers (a due award paid) and the get-hints dialog
   buildBackKey();        // the back key and its exit interstitial
 }
 
@@ -328,6 +331,34 @@ void App::buildRewards() {
   browser_ = std::make_unique<Browser>(*comm_device_, engine_.system(), platform_.systemshare);
   appRater_ = std::make_unique<AppRater>(*comm_eventRecorder_, *popup_, *utils_);
   payPendingWheelPrize(*app_settings_, prizeServices(), *aches_);
+}
+
+void App::buildOffers() {
+  hintUtils_ = std::make_unique<HintUtils>(HintUtilsServices{
+      .engine = engine_,
+      .utils = *utils_,
+      .appConfiguration = *app_configuration_,
+      .appSettings = *app_settings_,
+      .coinsManager = *coinsManager_,
+      .networkClock = *networkClock_,
+      .commFollow = *commFollow_,
+      .browser = *browser_,
+      .video = &ads_->video(),
+      .offerwalls = &ads_->offerwalls(),
+  });
+  hintUtils_->payDueAwards();
+  getHintsServices_ = std::make_unique<GetHintsServices>(GetHintsServices{
+      .engine = engine_,
+      .utils = *utils_,
+      .sounds = *sounds_,
+      .appSettings = *app_settings_,
+      .sceneNavigation = sceneNavigation_,
+      .hintUtils = *hintUtils_,
+      .video = &ads_->video(),
+      .showBuyDialog = {},
+      .showShareDialog = {},
+  });
+  getHints_ = std::make_unique<GetHints>(*getHintsServices_);
 }
 
 void App::buildAds() {
@@ -559,6 +590,9 @@ void App::registerScenes() {
       .gameShare = *gameShare_,
       .shareDialogServices = *shareDialogServices_,
       .coupons = *coupons_,
+      .commFollow = *commFollow_,
+      .browser = *browser_,
+      .getHints = *getHints_,
       .ads = menuAds_,
       .hooks = menuHooks_,
   });
@@ -582,6 +616,8 @@ void App::registerScenes() {
       .levelScores = *levelScores_,
       .notifications = *notifications_handler_,
       .avatar = *avatarShow_,
+      .hintUtils = *hintUtils_,
+      .getHints = *getHints_,
       .ads = levelAds_,
       .hooks = levelHooks_,
       .parts = {},

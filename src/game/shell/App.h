@@ -53,6 +53,9 @@ class Popup;
 class CommFollow;
 class Browser;
 class AppRater;
+class HintUtils;
+class GetHints;
+struct GetHintsServices;
 class Toast;
 class InstalledShareTargets;
 class CommGGGameCenter;
@@ -144,6 +147,11 @@ class App {
   CommFollow& commFollow() { return *commFollow_; }
   Browser& browser() { return *browser_; }
   AppRater& appRater() { return *appRater_; }
+  // The earning offers and the get-hints dialog; the dialog's buy and share openers are
+  // set in its services.
+  HintUtils& hintUtils() { return *hintUtils_; }
+  GetHints& getHints() { return *getHints_; }
+  GetHintsServices& getHintsServices() { return *getHintsServices_; }
   PrizeServices prizeServices();
   // The wheel scene's hooks into the modules still to come, and what it is built on.
   WheelHooks& wheelHooks() { return wheelHooks_; }
@@ -176,6 +184,7 @@ class App {
   void buildAchievements();
   void buildRewards();
   void buildAds();
+  void buildOffers();
   void connectAds();
   // The ads' popups: the tracking explanation and the own consent notice.
   void showTrackingAsk(TrackingAsk ask);
@@ -243,6 +252,9 @@ class App {
   std::unique_ptr<CommFollow> commFollow_;
   std::unique_ptr<Browser> browser_;
   std::unique_ptr<AppRater> appRater_;
+  std::unique_ptr<HintUtils> hintUtils_;
+  std::unique_ptr<GetHintsServices> getHintsServices_;
+  std::unique_ptr<GetHints> getHints_;
   WheelHooks wheelHooks_;
   WheelAds wheelAds_;
   std::unique_ptr<WheelServices> wheelServices_;

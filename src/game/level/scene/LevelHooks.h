@@ -1,12 +1,11 @@
 #pragma once
-// The level scene's hooks into the modules that do not exist yet: the get-hints dialog,
-// the pins offers, sharing, buying, the avatar, the first-level tutorial and the cards after a
-// solve. Each is a plain callback that its module sets on the App's LevelHooks once it is
-// built, and then replaces with a direct call from the scene through the module's own
-// interface; the modules that exist (analytics, the crash log, achievements, game services,
-// push, the hints, the out-of-pins panel, the solved dialog, the ads) are reached that way
-// already.
-// An empty hook does the least a player would expect: nothing, or the buy offer for pins.
+// The level scene's hooks into the modules that do not exist yet: sharing, buying, the avatar,
+// the first-level tutorial and the cards after a solve. Each is a plain callback that its module
+// sets on the App's LevelHooks once it is built, and then replaces with a direct call from the
+// scene through the module's own interface; the modules that exist (analytics, the crash log,
+// achievements, game services, push, the hints, the out-of-pins panel, the solved dialog, the ads,
+// the earning offers and the get-hints dialog) are reached that way already. An empty hook does the
+// least a player would expect: nothing.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -34,27 +33,16 @@ struct LevelHooks {
   // No puzzle is left: the game-completed card. No hook: a popup.
   std::function<void(SceneLevel& scene)> showCompleted;
 
-  // ---- what the out-of-pins panel offers, each empty until its module exists
-  // The single best pins offer, built into parent at height y; its taps call action with the
-  // offer's name ("watch", "share", "buy", ...) and, for "share", the award. No hook: the buy
-  // offer, which is always possible.
+  // ---- what the out-of-pins panel's offers open
+  // An offer's tap: its name ("watch", "share", "buy", ...) and, for "share", the award.
   using OfferAction = std::function<void(const std::string& offer, const Change* award)>;
-  std::function<engine::DisplayPtr(engine::Group& parent, double y, OfferAction action)>
-      pinsOfferButton;
   std::function<void(SceneLevel& scene, const Change& award)> showShareDialog;
   std::function<void(SceneLevel& scene)> showBuyDialog;
-  // The store button: the get-hints dialog, every offer, looking for pins.
-  std::function<void(SceneLevel& scene)> pinsStore;
   // The house banner shown with the panel now and then, and taken away with it.
   std::function<void(SceneLevel& scene, double height, double y)> showHouseBanner;
   std::function<void()> hideHouseBanner;
 
-  // ---- the get-hints dialog
-  // A hint tapped with no credit left: the get-hints dialog, every offer, looking for that
-  // kind ("hintCompass", "hintRadar", "hintThree"). No hook: nothing.
-  std::function<void(SceneLevel& scene, const std::string& lookfor)> hintsStore;
-  // The add-pins button: the get-hints dialog for pins.
-  std::function<void(SceneLevel& scene)> addPins;
+  // ---- the header
   // The share button of the header: the share-the-question dialog.
   std::function<void(SceneLevel& scene)> shareQuestion;
 

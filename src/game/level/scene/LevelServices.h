@@ -19,6 +19,8 @@ class CommDevice;
 class CoinsManager;
 class CrashReport;
 class GameRandom;
+class GetHints;
+class HintUtils;
 class ImageUtil;
 class LevelMapper;
 class LevelScores;
@@ -56,6 +58,9 @@ struct LevelServices {
   LevelScores& levelScores;
   NotificationsHandler& notifications;
   AvatarShow& avatar;
+  // The earning offers (the out-of-pins panel's best one) and the get-hints dialog.
+  HintUtils& hintUtils;
+  GetHints& getHints;
   // The interstitial "P1", the banner, the video kept loaded, the consent or tracking ask.
   LevelAds& ads;
   // The modules still to come.

@@ -14,12 +14,16 @@
 #include "game/config/app_configuration.h"
 #include "game/config/comm_device.h"
 #include "game/level/catalogue/levelMapper.h"
+#include "game/offers/HintUtils.h"
+#include "game/offers/popup_GetHints.h"
 #include "game/persistence/app_settings.h"
 #include "game/persistence/comm_eventRecorder.h"
 #include "game/persistence/ioUtils.h"
 #include "game/services/comm_analytics.h"
 #include "game/services/crash_report.h"
 #include "game/services/notifications_handler.h"
+#include "game/social/Browser.h"
+#include "game/social/comm_follow.h"
 #include "game/time/NetworkClock.h"
 #include "game/time/upTime.h"
 #include "game/ui/AvatarSays.h"
@@ -75,6 +79,23 @@ struct Modules {
                 .appConfiguration = config,
                 .avatarSays = avatarSays,
                 .commDevice = device}),
+        follow(config, platform.systemshare),
+        browser(device, engine.system(), platform.systemshare),
+        hintUtils({.engine = engine,
+                   .utils = utils,
+                   .appConfiguration = config,
+                   .appSettings = settings,
+                   .coinsManager = coins,
+                   .networkClock = clock,
+                   .commFollow = follow,
+                   .browser = browser}),
+        getHintsServices{.engine = engine,
+                         .utils = utils,
+                         .sounds = sounds,
+                         .appSettings = settings,
+                         .sceneNavigation = navigation,
+                         .hintUtils = hintUtils},
+        getHints(getHintsServices),
         services{.engine = engine,
                  .commDevice = device,
                  .appConfiguration = config,
@@ -93,6 +114,8 @@ struct Modules {
                  .levelScores = scores,
                  .notifications = notifications,
                  .avatar = avatar,
+                 .hintUtils = hintUtils,
+                 .getHints = getHints,
                  .ads = ads,
                  .hooks = hooks,
                  .parts = {}} {}
@@ -127,6 +150,11 @@ struct Modules {
   NotificationsHandler notifications;
   AvatarSays avatarSays;
   AvatarShow avatar;
+  CommFollow follow;
+  Browser browser;
+  HintUtils hintUtils;
+  GetHintsServices getHintsServices;
+  GetHints getHints;
   LevelAds ads;  // none: a run without the ad modules
   LevelHooks hooks;
   LevelServices services;

@@ -17,6 +17,7 @@
 #include "game/level/scene/LevelPanels.h"
 #include "game/level/scene/NoPinsPanel.h"
 #include "game/level/widgets/progressView.h"
+#include "game/offers/popup_GetHints.h"
 #include "game/persistence/app_settings.h"
 #include "game/wallet/pinGenerator.h"
 
@@ -352,42 +353,42 @@ INSTANTIATE_TEST_SUITE_P(Pins, NoPinsReturn,
 
 // ---- the offers
 
-TEST(NoPinsPanel, TheStoreAndTheStandInBuyOfferGoToTheirHooks) {
-  int store = 0, buy = 0;
+TEST(NoPinsPanel, TheStoreOpensTheGetHintsDialogForPinsAndTheOfferIsTheBestOne) {
+  int buy = 0;
   PanelGame g;
-  g.app().levelHooks().pinsStore = [&](SceneLevel&) { ++store; };
   g.app().levelHooks().showBuyDialog = [&](SceneLevel&) { ++buy; };
+  // No video ready and the clock not synchronised: buying is the only offer.
+  g.run->platform.ads.setOutcome(platform::AdKind::RewardedVideo, "",
+                                 platform::DesktopAdNetwork::Outcome::NoFill);
   g.openLevel();
   g.spendLastPin();
   g.advance(NoPinsPanel::kSlideInMs + 100);
-  g.tap(*g.find("noPinsStore"));
-  EXPECT_EQ(store, 1);
+  ASSERT_FALSE(g.app().ads().video().isAvailable());
+  ASSERT_TRUE(g.find("offerLabel"));
+  EXPECT_EQ(g.find("offerLabel")->describeText(), "شراء مساعدات");
   g.tap(*g.find("noPinsOffer"));
   EXPECT_EQ(buy, 1);
   EXPECT_TRUE(g.open());
+  g.tap(*g.find("noPinsStore"));
+  g.advance(0);
+  auto* dialog = dynamic_cast<PopupGetHints*>(g.engine().scenes().overlay());
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->lookfor(), "pins");
+  EXPECT_EQ(g.app().appSettings().getText(AppSettings::VidwatchedFor), "pins");
 }
 
-TEST(NoPinsPanel, TheOffersActionsSetTheVideoRewardOrOpenTheShareDialog) {
-  LevelHooks::OfferAction action;
-  std::optional<int64_t> shared;
+TEST(NoPinsPanel, AVideoOfferSetsTheVideoRewardToPins) {
   PanelGame g;
-  g.app().levelHooks().pinsOfferButton = [&](engine::Group& parent, double,
-                                             LevelHooks::OfferAction a) -> engine::DisplayPtr {
-    action = std::move(a);
-    return parent.add<engine::Group>();
-  };
-  g.app().levelHooks().showShareDialog = [&](SceneLevel&, const Change& award) {
-    shared = award.pins;
-  };
   g.app().appSettings().set(AppSettings::VidwatchedFor, "hintRadar");
   g.openLevel();
+  g.advance(2000);  // the question's video has loaded
+  ASSERT_TRUE(g.app().ads().video().isAvailable());
   g.spendLastPin();
-  ASSERT_TRUE(action);
-  action("watch", nullptr);
+  g.advance(NoPinsPanel::kSlideInMs + 100);
+  EXPECT_EQ(g.find("offerLabel")->describeText(), "شاهد إعلان");
+  EXPECT_EQ(g.find("offerAward")->describeText(), "+2");
+  g.tap(*g.find("noPinsOffer"));
   EXPECT_EQ(g.app().appSettings().getText(AppSettings::VidwatchedFor), "pins");
-  const Change award{.pins = 4};
-  action("share", &award);
-  EXPECT_EQ(shared, 4);
 }
 
 // ---- the house banner
