@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Timers.h"
 #include "engine/display/Image.h"
 #include "engine/display/Stage.h"
 #include "engine/display/Text.h"
@@ -23,7 +24,7 @@ constexpr const char* kTag = "popup_GetHints";
 
 GetHints::GetHints(GetHintsServices& services) : services_(services) {
   services_.engine.scenes().registerScene(kScene, [this]() -> std::unique_ptr<engine::Scene> {
-    return std::make_unique<PopupGetHints>(services_);
+    return std::make_unique<PopupGetHints>(*this);
   });
 }
 
@@ -107,18 +108,20 @@ void PopupGetHints::hide(engine::Phase phase) {
 void PopupGetHints::destroy() {
   back_.release();
   coins_.reset();
+  // The row's dialog opens once this one is gone, outside the scene manager's step; not at all
+  // when the game is ending.
+  if (then_) s_.engine.timers().after(0, std::move(then_), module_.owner());
 }
 
 void PopupGetHints::dismiss(std::function<void()> then) {
   if (closing_ || !group_) return;
   closing_ = true;
   coins_.reset();
+  then_ = std::move(then);
   engine::SceneManager* scenes = &manager();
-  s_.utils.addDismissTransition(*group_,
-                                {.delay = 0, .onComplete = [scenes, then = std::move(then)] {
-                                   scenes->hideOverlay(GetHints::kHideFadeMs);
-                                   if (then) then();
-                                 }});
+  s_.utils.addDismissTransition(*group_, {.delay = 0, .onComplete = [scenes] {
+                                            scenes->hideOverlay(GetHints::kHideFadeMs);
+                                          }});
 }
 
 void PopupGetHints::onOffer(const std::string& offer, const Change* award) {

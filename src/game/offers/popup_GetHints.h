@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/Events.h"
+#include "engine/core/Scope.h"
 #include "engine/scene/Scene.h"
 #include "game/common/sceneNavigation.h"
 
@@ -63,15 +64,18 @@ class GetHints {
   void show(const std::string& lookfor);
 
   GetHintsServices& services() { return services_; }
+  // What outlives one dialog: the opening of the buy or share dialog once it has gone.
+  engine::Owner owner() const { return scope_.owner(); }
 
  private:
   GetHintsServices& services_;
+  engine::Scope scope_;
 };
 
 // The overlay scene itself.
 class PopupGetHints : public engine::Scene {
  public:
-  explicit PopupGetHints(GetHintsServices& services) : s_(services) {}
+  explicit PopupGetHints(GetHints& module) : module_(module), s_(module.services()) {}
 
   void create(engine::Group& view, const nlohmann::json& params) override;
   void show(engine::Phase phase, const nlohmann::json& params) override;
@@ -80,16 +84,18 @@ class PopupGetHints : public engine::Scene {
 
   const std::string& lookfor() const { return lookfor_; }
   engine::Group* dialog() const { return group_.get(); }
-  // The dismiss motion, then the overlay fades out; then, when given, `then` runs.
+  // The dismiss motion, then the overlay fades out; once it has, `then` runs when given.
   void dismiss(std::function<void()> then = {});
 
  private:
   void onOffer(const std::string& offer, const Change* award);
 
+  GetHints& module_;
   GetHintsServices& s_;
   std::string lookfor_ = "pins";
   std::shared_ptr<engine::Group> group_;
   bool closing_ = false;
+  std::function<void()> then_;
   engine::Subscription coins_;
   BackSlot::Lease back_;
 };
