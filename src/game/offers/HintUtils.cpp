@@ -197,7 +197,14 @@ engine::DisplayPtr HintUtils::buildHintButton(engine::Group& parent, const std::
   awardStyle.color = kInk;
   auto awardText = button->add<engine::Text>(assets, awardStyle);
   awardText->setName("offerAward");
-  awardText->setPosition(kindImage->x() - (pins ? 0.4 : 0.6) * side - awardText->width() / 2, 0);
+  // Left of the kind's icon with a small gap, and inside the bar: a wide number is made smaller
+  // rather than run over the icon or off the bar's end.
+  const double right = kindImage->x() - side / 2 - kAwardGap;
+  const double left = -bar->width() / 2 + kBarEnd;
+  if (awardText->width() > right - left) {
+    Utils::fixTextSize(*awardText, 42, right - left, bar->height());
+  }
+  awardText->setPosition(right - awardText->width() / 2, 0);
 
   s_.utils.addTouchEffects(*button);
   engine::DisplayWeak iconWeak = icon;

@@ -84,6 +84,9 @@ class HintUtils {
   static constexpr int64_t kFollowAwardMs = 10000;
   static constexpr int64_t kTurnMs = 300;
   static constexpr int64_t kSocialFallback = 3;
+  // The award's gap from the kind's icon, and the room it keeps from the bar's rounded end.
+  static constexpr double kAwardGap = 4;
+  static constexpr double kBarEnd = 14;
 
   // What a tap hands the caller: the offer's name and, for "share", its award.
   using Action = std::function<void(const std::string& offer, const Change* award)>;
