@@ -539,5 +539,34 @@ TEST(GetHintsDialog, TheHomeScreensFreeHintsRowOpensItForPinsAndTheFollowRowTheL
   EXPECT_EQ(g.dialog()->lookfor(), "pins");
 }
 
+TEST(Offers, RateAsksTheStoresReviewOnIosAndOpensTheRatingPageElsewhere) {
+  struct Case {
+    const char* device;
+    const char* kind;  // the platform event it leaves
+  };
+  for (const Case& c : {Case{"iphonex", "storeReview"}, Case{"desktop", "openURL"}}) {
+    SCOPED_TRACE(c.device);
+    test::TempFolder docs;
+    OffersGame g(docs, true, json::object(), {"twitter"}, c.device);
+    g.rig->engine->eventLog().take();
+    g.offers().take("rate", "pins", {});
+    EXPECT_EQ(g.events(c.kind).size(), 1u);
+  }
+}
+
+TEST(GetHintsDialog, TheLevelScenesAddPinsButtonOpensItForPins) {
+  test::TempFolder docs;
+  OffersGame g(docs, false);
+  g.app().appSettings().set(AppSettings::VidwatchedFor, "hintThree");
+  g.rig->tap("playButton");
+  g.rig->advance(3000);
+  ASSERT_EQ(g.rig->engine->scenes().currentSceneName(), "scene_level");
+  g.rig->tap("addPinsButton");
+  g.rig->advance(800);
+  ASSERT_NE(g.dialog(), nullptr);
+  EXPECT_EQ(g.dialog()->lookfor(), "pins");
+  EXPECT_EQ(g.app().appSettings().getText(AppSettings::VidwatchedFor), "pins");
+}
+
 }  // namespace
 }  // namespace tarvok::game
