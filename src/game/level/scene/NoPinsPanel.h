@@ -112,6 +112,7 @@ class NoPinsPanel {
   bool sceneBanner_ = false;  // the scene keeps a banner of its own
   bool bannerShown_ = false;
   bool houseBanner_ = false;
+  std::weak_ptr<engine::Group> houseBannerGroup_;
   bool closing_ = false;
   bool swapping_ = false;  // the waiting group is on its way out
 
