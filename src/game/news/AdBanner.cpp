@@ -4,6 +4,7 @@
 
 #include "engine/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Timers.h"
 #include "engine/display/Assets.h"
 #include "engine/display/Image.h"
 #include "engine/display/Shapes.h"
@@ -118,9 +119,15 @@ std::shared_ptr<engine::Group> AdBanner::show(engine::Group* parent,
   from_ = options.from == "top" ? "top" : "bottom";
   hiding_ = false;
 
-  engine::Group& host = parent ? *parent : stage.top();
-  auto banner = host.add<engine::Group>();
+  auto banner = std::make_shared<engine::Group>();
   banner->setName("houseBanner");
+  if (parent) {
+    parent->insert(banner);
+  } else {
+    // Above every scene, yet under the avatar that may be speaking there (the taps it lets
+    // through still reach the icons).
+    stage.top().insert(0, banner);
+  }
   banner_ = banner;
   const engine::Owner owner = scope_.owner();
 
@@ -254,29 +261,42 @@ void AdBanner::download(const std::weak_ptr<engine::Group>& weak, const AppRow& 
 void AdBanner::hide(int64_t delay) {
   if (!current() || hiding_) return;
   hiding_ = true;
-  engine::Transitions& tw = services_.engine.transitions();
-  const double H = services_.engine.stage().contentHeight();
+  engine::Timers& timers = services_.engine.timers();
   const engine::Owner owner = scope_.owner();
+  // Each motion starts at its moment and takes over from whatever still moves the object
+  // then (an icon still rising, the backdrop still darkening).
   for (size_t i = 0; i < icons_.size(); ++i) {
-    auto icon = icons_[i].lock();
-    if (!icon) continue;
-    engine::TransitionOptions drop;
-    drop.time = kDropMs;
-    drop.delay = delay + kStepMs * static_cast<int64_t>(i);
-    drop.easing = "inBack";
-    drop.owner = owner;
-    if (i + 1 == icons_.size()) drop.onComplete = [this] { remove(); };
-    // An icon still rising is taken over by its drop.
-    tw.cancelObject(*icon);
-    tw.to(*icon, {{"y", H}}, drop);
+    const bool last = i + 1 == icons_.size();
+    timers.after(
+        delay + kStepMs * static_cast<int64_t>(i),
+        [this, weak = icons_[i], last] {
+          auto icon = weak.lock();
+          if (!icon) return;
+          engine::Transitions& tw = services_.engine.transitions();
+          engine::TransitionOptions drop;
+          drop.time = kDropMs;
+          drop.easing = "inBack";
+          drop.owner = scope_.owner();
+          if (last) drop.onComplete = [this] { remove(); };
+          tw.cancelObject(*icon);
+          tw.to(*icon, {{"y", services_.engine.stage().contentHeight()}}, drop);
+        },
+        owner);
   }
-  if (auto back = back_.lock()) {
-    engine::TransitionOptions fade;
-    fade.time = kOverlayOutMs;
-    fade.delay = delay + kStepMs;
-    fade.owner = owner;
-    tw.cancelObject(*back);
-    tw.to(*back, {{"alpha", 0}}, fade);
+  if (!back_.expired()) {
+    timers.after(
+        delay + kStepMs,
+        [this] {
+          auto back = back_.lock();
+          if (!back) return;
+          engine::Transitions& tw = services_.engine.transitions();
+          engine::TransitionOptions fade;
+          fade.time = kOverlayOutMs;
+          fade.owner = scope_.owner();
+          tw.cancelObject(*back);
+          tw.to(*back, {{"alpha", 0}}, fade);
+        },
+        owner);
   }
 }
 

@@ -356,7 +356,9 @@ void LogoPromotion::teaser() {
     b.addOverlay = true;
     if (auto banner = services_.adBanner.show(nullptr, b)) {
       engine::Stage& stage = services_.engine.stage();
-      banner->setPosition(stage.contentWidth() / 2, stage.contentHeight() - 300);
+      // Clear of the bottom inset, as the tag is.
+      banner->setPosition(stage.contentWidth() / 2,
+                          stage.contentHeight() - 300 - services_.commDevice.safeAreaBottom);
       banner_ = banner;
     }
   }

@@ -312,7 +312,8 @@ TEST(News, TheAvatarTeasesEachNewsNumberOnceWithItsLineAndTheBanner) {
     EXPECT_EQ(rig->app->appSettings().getInt(AppSettings::headersShown), 2);
     AdBanner& banner = rig->app->adBanner();
     ASSERT_TRUE(banner.current());
-    EXPECT_DOUBLE_EQ(banner.current()->y(), rig->engine->stage().contentHeight() - 300);
+    EXPECT_DOUBLE_EQ(banner.current()->y(), rig->engine->stage().contentHeight() - 300 -
+                                                rig->app->commDevice().safeAreaBottom);
     // Both leave on their own.
     rig->advance(LogoPromotion::kTeaserBannerHideAfterMs + 2000);
     EXPECT_FALSE(banner.current());
@@ -466,6 +467,24 @@ TEST(AdBanner, ThreeDifferentRowsRiseOneAfterTheOtherAndDropAway) {
     EXPECT_FALSE(banner.current());
   }
   EXPECT_GT(orders.size(), 1u) << "chosen and ordered afresh each time";
+}
+
+TEST(AdBanner, ABannerToldWhenToGoStillRisesFirstAndItsBackdropDarkens) {
+  test::TempFolder docs;
+  Rig rig(docs);
+  AdBanner& banner = rig.app->adBanner();
+  auto group = banner.show(nullptr, AdBannerOptions{.addOverlay = true, .hideAfter = 2500});
+  ASSERT_TRUE(group);
+  auto back = test::firstNamed(*group, "houseBannerBack");
+  ASSERT_TRUE(back);
+  rig.advance(3 * AdBanner::kStepMs + AdBanner::kRiseMs + 10);
+  for (int k = 1; k <= 3; ++k)
+    EXPECT_DOUBLE_EQ(test::firstNamed(*group, "houseBannerIcon" + std::to_string(k))->y(), 0);
+  EXPECT_DOUBLE_EQ(back->alpha(), AdBanner::kOverlayOpacity);
+  rig.advance(2500);
+  EXPECT_LT(back->alpha(), AdBanner::kOverlayOpacity) << "fading with the drop";
+  rig.advance(AdBanner::kDropMs + 3 * AdBanner::kStepMs);
+  EXPECT_FALSE(banner.current());
 }
 
 TEST(AdBanner, ConfiguredRowsUseDownloadedIconsKeptForTheNextBanner) {
