@@ -1,5 +1,6 @@
 #include "game/news/logoPromotion.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <utility>
@@ -259,8 +260,11 @@ void LogoPromotion::showPicture() {
   auto group = stage.top().add<engine::Group>();
   group->setName("promoDialog");
   group->setPosition(W / 2, H / 2);
+  // On a screen narrower than the design's the picture keeps the design's margins, inside
+  // its frame.
+  const double maxWidth = std::min(kPictureMaxWidth, W - kPictureSideMargin);
   ImageUtil::Fitted fitted = services_.imageUtil.fitIn(
-      kPromoFile, kPictureMaxWidth, kPictureHeightShare * W, 0, 0, engine::Folder::Temporary);
+      kPromoFile, maxWidth, kPictureHeightShare * W, 0, 0, engine::Folder::Temporary);
   if (!fitted.image) {
     // A picture that does not decode is shown to nobody and kept for nobody.
     engine::logLine(kTag, "the news picture cannot be shown; the news link instead");

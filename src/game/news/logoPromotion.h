@@ -70,6 +70,7 @@ class LogoPromotion {
   static constexpr int64_t kTeaserBannerHideAfterMs = 5000;
   // The picture dialog.
   static constexpr double kPictureMaxWidth = 720;
+  static constexpr double kPictureSideMargin = 80;    // the design's: 720 on an 800 wide screen
   static constexpr double kPictureHeightShare = 1.1;  // of the content width
   static constexpr double kPictureFrameShare = 1.21;  // of the fitted picture's height
   static constexpr double kPictureBackdrop = 0.6;
