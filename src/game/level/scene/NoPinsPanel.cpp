@@ -79,7 +79,12 @@ void NoPinsPanel::build(int64_t pins) {
     o.height = kHouseBannerHeight * sr;
     o.addOverlay = true;
     if (auto banner = services_.adBanner.show(&view, o)) {
-      banner->setPosition(w / 2, 120 + 0.4 * layout.topInset);
+      // Its icons' top edge there, and clear of the header in front of it (taller on a
+      // notched phone than the inset alone says).
+      const engine::Rect header = scene_.header().group().contentBounds();
+      const double top = std::max(kHouseBannerTop + 0.4 * layout.topInset,
+                                  header.y + header.h + kHouseBannerBelowHeader);
+      banner->setPosition(w / 2, top + o.height / 2);
       houseBannerGroup_ = banner;
     }
   }

@@ -64,6 +64,8 @@ class NoPinsPanel {
   static constexpr int64_t kAvatarUpTo = 3;  // pins at which the avatar still comes
   static constexpr int64_t kClosesAt = 4;    // pins that close the panel by themselves
   static constexpr double kHouseBannerHeight = 200;
+  static constexpr double kHouseBannerTop = 120;
+  static constexpr double kHouseBannerBelowHeader = 20;
   static constexpr double kCountdownBelow = 68;  // the countdown's centre under the gauge's tip
 
   // Builds the panel over the scene and slides it in; `noPinsPaused` is set. The scene owns

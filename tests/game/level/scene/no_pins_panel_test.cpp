@@ -421,10 +421,14 @@ TEST_P(NoPinsHouseBanner, ComesFromItsLevelOnWhenTheRollIsBelowTheChance) {
     engine::Group* group = banner.current();
     EXPECT_EQ(group->parent(), &g.scene()->view());
     EXPECT_DOUBLE_EQ(group->x(), layout.width / 2);
-    EXPECT_DOUBLE_EQ(group->y(), 120 + 0.4 * layout.topInset);
+    const double height = NoPinsPanel::kHouseBannerHeight * layout.scaleRatio();
+    const engine::Rect header = g.scene()->header().group().contentBounds();
+    EXPECT_DOUBLE_EQ(group->y() - height / 2,
+                     std::max(120 + 0.4 * layout.topInset, header.y + header.h + 20))
+        << "the icons' top edge below the header";
     auto frame = test::firstNamed(*group, "houseBannerFrame");
     ASSERT_TRUE(frame);
-    EXPECT_DOUBLE_EQ(frame->height(), NoPinsPanel::kHouseBannerHeight * layout.scaleRatio());
+    EXPECT_DOUBLE_EQ(frame->height(), height);
     EXPECT_TRUE(test::firstNamed(*group, "houseBannerBack"));
     EXPECT_EQ(banner.shownRows().size(), 3u);
   }
