@@ -392,7 +392,14 @@ void LogoPromotion::hide() {
 }
 
 void LogoPromotion::hideIfNoPromo() {
-  if (tag() && !badge_) hide();
+  if (!tag()) return;
+  if (!badge_) {
+    hide();
+    return;
+  }
+  // The screen is leaving: a tag with news stays until it goes, but its slide and the teaser
+  // still to come stop here.
+  tagScope_.reset();
 }
 
 }  // namespace tarvok::game

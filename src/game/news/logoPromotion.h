@@ -104,6 +104,7 @@ class LogoPromotion {
             std::function<void()> onTap = {});
   // Takes the tag (and a banner it showed) away.
   void hide();
+  // hide, for a tag without news; one with news only stops moving (its screen is leaving).
   void hideIfNoPromo();
 
   // Whether the configuration holds news for this player now.

@@ -326,6 +326,20 @@ TEST(News, TheAvatarTeasesEachNewsNumberOnceWithItsLineAndTheBanner) {
   EXPECT_FALSE(rig->app->adBanner().current());
 }
 
+TEST(News, LeavingTheHomeScreenBeforeTheTeaserLeavesTheNewsUnteased) {
+  test::TempFolder docs;
+  Rig rig(docs, RigOptions{.config = {{"promoType", "link"},
+                                      {"promoUpdates", 4},
+                                      {"promoShowAvatar", AvatarShow::TELLING}}});
+  rig.advance(2000 + LogoPromotion::kSlideInMs / 2);
+  rig.tap("playButton");
+  rig.advance(3000);
+  ASSERT_EQ(rig.engine->scenes().currentSceneName(), "scene_level");
+  EXPECT_FALSE(rig.app->avatarShow().shown());
+  EXPECT_EQ(rig.app->appSettings().getInt(AppSettings::headersShown), 0);
+  EXPECT_FALSE(rig.app->logoPromotion().tag()) << "the tag went with its screen";
+}
+
 TEST(News, APictureThatFailsOpensTheLinkShowsNothingAndIsNotKept) {
   GameServer clock;
   PictureServer pictures;
