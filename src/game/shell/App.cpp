@@ -28,6 +28,8 @@
 #include "game/config/comm_device.h"
 #include "game/level/catalogue/levelMapper.h"
 #include "game/level/scene/SceneLevel.h"
+#include "game/news/AdBanner.h"
+#include "game/news/logoPromotion.h"
 #include "game/offers/HintUtils.h"
 #include "game/offers/popup_GetHints.h"
 #include "game/persistence/app_settings.h"
@@ -123,6 +125,7 @@ void App::buildModules() {
   buildAchievements();   // the game service, the achievements and the sign-in rules
   buildRewards();        // coupons, and what prizes and the share dialog are built on
   buildOffers();         // the earning offers (a due award paid) and the get-hints dialog
+  buildNews();           // the other-apps banner and the logo tag's news
   buildBackKey();        // the back key and its exit interstitial
 }
 
@@ -361,6 +364,32 @@ void App::buildOffers() {
   getHints_ = std::make_unique<GetHints>(*getHintsServices_);
 }
 
+void App::buildNews() {
+  adBanner_ = std::make_unique<AdBanner>(AdBannerServices{
+      .engine = engine_,
+      .appConfiguration = *app_configuration_,
+      .commDevice = *comm_device_,
+      .commFollow = *commFollow_,
+      .utils = *utils_,
+      .random = random_,
+  });
+  logoPromotion_ = std::make_unique<LogoPromotion>(LogoPromotionServices{
+      .engine = engine_,
+      .appConfiguration = *app_configuration_,
+      .appSettings = *app_settings_,
+      .networkClock = *networkClock_,
+      .commDevice = *comm_device_,
+      .browser = *browser_,
+      .commFollow = *commFollow_,
+      .popup = *popup_,
+      .utils = *utils_,
+      .imageUtil = *imageUtil_,
+      .avatar = *avatarShow_,
+      .adBanner = *adBanner_,
+      .sceneNavigation = sceneNavigation_,
+  });
+}
+
 void App::buildAds() {
   ads_ = std::make_unique<Ads>(AdsServices{
       .sdk = platform_.ads,
@@ -585,6 +614,7 @@ void App::registerScenes() {
       .analytics = *comm_analytics_,
       .crashReport = *crash_report_,
       .aches = *aches_,
+      .logoPromotion = *logoPromotion_,
       .gameCenter = *gameCenter_,
       .notifications = *notifications_handler_,
       .gameShare = *gameShare_,
@@ -618,6 +648,7 @@ void App::registerScenes() {
       .avatar = *avatarShow_,
       .hintUtils = *hintUtils_,
       .getHints = *getHints_,
+      .adBanner = *adBanner_,
       .ads = levelAds_,
       .hooks = levelHooks_,
       .parts = {},

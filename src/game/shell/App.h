@@ -52,6 +52,8 @@ class UtilsWidget;
 class Popup;
 class CommFollow;
 class Browser;
+class AdBanner;
+class LogoPromotion;
 class AppRater;
 class HintUtils;
 class GetHints;
@@ -152,6 +154,9 @@ class App {
   HintUtils& hintUtils() { return *hintUtils_; }
   GetHints& getHints() { return *getHints_; }
   GetHintsServices& getHintsServices() { return *getHintsServices_; }
+  // The maker's other-apps banner and the logo tag with its news.
+  AdBanner& adBanner() { return *adBanner_; }
+  LogoPromotion& logoPromotion() { return *logoPromotion_; }
   PrizeServices prizeServices();
   // The wheel scene's hooks into the modules still to come, and what it is built on.
   WheelHooks& wheelHooks() { return wheelHooks_; }
@@ -181,6 +186,7 @@ class App {
   void buildNotifications();
   void buildLevels();
   void buildDailyModules();
+  void buildNews();
   void buildAchievements();
   void buildRewards();
   void buildAds();
@@ -255,6 +261,8 @@ class App {
   std::unique_ptr<HintUtils> hintUtils_;
   std::unique_ptr<GetHintsServices> getHintsServices_;
   std::unique_ptr<GetHints> getHints_;
+  std::unique_ptr<AdBanner> adBanner_;
+  std::unique_ptr<LogoPromotion> logoPromotion_;
   WheelHooks wheelHooks_;
   WheelAds wheelAds_;
   std::unique_ptr<WheelServices> wheelServices_;

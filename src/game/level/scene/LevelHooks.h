@@ -38,9 +38,6 @@ struct LevelHooks {
   using OfferAction = std::function<void(const std::string& offer, const Change* award)>;
   std::function<void(SceneLevel& scene, const Change& award)> showShareDialog;
   std::function<void(SceneLevel& scene)> showBuyDialog;
-  // The house banner shown with the panel now and then, and taken away with it.
-  std::function<void(SceneLevel& scene, double height, double y)> showHouseBanner;
-  std::function<void()> hideHouseBanner;
 
   // ---- the header
   // The share button of the header: the share-the-question dialog.

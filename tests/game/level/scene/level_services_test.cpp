@@ -14,6 +14,7 @@
 #include "game/config/app_configuration.h"
 #include "game/config/comm_device.h"
 #include "game/level/catalogue/levelMapper.h"
+#include "game/news/AdBanner.h"
 #include "game/offers/HintUtils.h"
 #include "game/offers/popup_GetHints.h"
 #include "game/persistence/app_settings.h"
@@ -96,6 +97,12 @@ struct Modules {
                          .sceneNavigation = navigation,
                          .hintUtils = hintUtils},
         getHints(getHintsServices),
+        adBanner({.engine = engine,
+                  .appConfiguration = config,
+                  .commDevice = device,
+                  .commFollow = follow,
+                  .utils = utils,
+                  .random = random}),
         services{.engine = engine,
                  .commDevice = device,
                  .appConfiguration = config,
@@ -116,6 +123,7 @@ struct Modules {
                  .avatar = avatar,
                  .hintUtils = hintUtils,
                  .getHints = getHints,
+                 .adBanner = adBanner,
                  .ads = ads,
                  .hooks = hooks,
                  .parts = {}} {}
@@ -155,6 +163,7 @@ struct Modules {
   HintUtils hintUtils;
   GetHintsServices getHintsServices;
   GetHints getHints;
+  AdBanner adBanner;
   LevelAds ads;  // none: a run without the ad modules
   LevelHooks hooks;
   LevelServices services;
