@@ -554,6 +554,26 @@ TEST(Offers, RateAsksTheStoresReviewOnIosAndOpensTheRatingPageElsewhere) {
   }
 }
 
+TEST(Offers, WatchShowsTheVideoAndDownloadTheOfferWallAfterTellingTheCaller) {
+  test::TempFolder docs;
+  OffersGame g(docs, false, json{{"offerwalls", json::array({"fyber"})}});
+  g.videoReady();
+  std::vector<std::string> taken;
+  HintUtils::Action action = [&](const std::string& offer, const Change* award) {
+    EXPECT_EQ(award, nullptr);
+    taken.push_back(offer);
+  };
+  g.rig->engine->eventLog().take();
+  g.offers().take("download", "pins", action);
+  EXPECT_EQ(g.events("offerwallShow").size(), 1u);
+  g.offers().take("watch", "pins", action);
+  g.rig->advance(500);
+  EXPECT_FALSE(g.app().ads().video().isAvailable()) << "the video is on screen";
+  EXPECT_EQ(taken, (std::vector<std::string>{"download", "watch"}));
+  g.rig->advance(16000);
+  EXPECT_EQ(g.wallet().pins, 12 + 2);
+}
+
 TEST(GetHintsDialog, TheLevelScenesAddPinsButtonOpensItForPins) {
   test::TempFolder docs;
   OffersGame g(docs, false);
