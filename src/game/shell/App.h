@@ -61,6 +61,8 @@ class Coupons;
 class AvatarSays;
 class AvatarShow;
 class GameShare;
+class Iap;
+class AddCoins;
 class Ads;
 struct TrackingAsk;
 struct ConsentNotice;
@@ -138,8 +140,10 @@ class App {
   ShareDialogServices& shareDialogServices() { return *shareDialogServices_; }
   GameShare& gameShare() { return *gameShare_; }
   PrizeServices prizeServices();
-  // The wheel scene's hooks into the modules still to come, and what it is built on.
-  WheelHooks& wheelHooks() { return wheelHooks_; }
+  // The store purchases, and the buy and share-for-reward dialogs over them.
+  Iap& iap() { return *iap_; }
+  AddCoins& addCoins() { return *addCoins_; }
+  // What the wheel scene is built on.
   WheelAds& wheelAds() { return wheelAds_; }
   WheelServices& wheelServices() { return *wheelServices_; }
   // The home screen's hooks into the modules still to come, and what it is built on.
@@ -168,6 +172,7 @@ class App {
   void buildDailyModules();
   void buildAchievements();
   void buildRewards();
+  void buildPurchases();
   void buildAds();
   void connectAds();
   // The ads' popups: the tracking explanation and the own consent notice.
@@ -233,7 +238,8 @@ class App {
   std::unique_ptr<Coupons> coupons_;
   std::unique_ptr<ShareDialogServices> shareDialogServices_;
   std::unique_ptr<GameShare> gameShare_;
-  WheelHooks wheelHooks_;
+  std::unique_ptr<Iap> iap_;
+  std::unique_ptr<AddCoins> addCoins_;
   WheelAds wheelAds_;
   std::unique_ptr<WheelServices> wheelServices_;
   MenuHooks menuHooks_;

@@ -41,8 +41,6 @@ struct LevelHooks {
   using OfferAction = std::function<void(const std::string& offer, const Change* award)>;
   std::function<engine::DisplayPtr(engine::Group& parent, double y, OfferAction action)>
       pinsOfferButton;
-  std::function<void(SceneLevel& scene, const Change& award)> showShareDialog;
-  std::function<void(SceneLevel& scene)> showBuyDialog;
   // The store button: the get-hints dialog, every offer, looking for pins.
   std::function<void(SceneLevel& scene)> pinsStore;
   // The house banner shown with the panel now and then, and taken away with it.

@@ -11,6 +11,7 @@ class Engine;
 
 namespace tarvok::game {
 
+class AddCoins;
 class AppConfiguration;
 class AppSettings;
 class AvatarShow;
@@ -56,6 +57,8 @@ struct LevelServices {
   LevelScores& levelScores;
   NotificationsHandler& notifications;
   AvatarShow& avatar;
+  // The buy and share-for-reward dialogs.
+  AddCoins& addCoins;
   // The interstitial "P1", the banner, the video kept loaded, the consent or tracking ask.
   LevelAds& ads;
   // The modules still to come.
