@@ -50,6 +50,9 @@ class ImageUtil;
 class Utils;
 class UtilsWidget;
 class Popup;
+class CommFollow;
+class Browser;
+class AppRater;
 class Toast;
 class InstalledShareTargets;
 class CommGGGameCenter;
@@ -139,6 +142,10 @@ class App {
   const InstalledShareTargets& shareTargets() const { return *shareTargets_; }
   ShareDialogServices& shareDialogServices() { return *shareDialogServices_; }
   GameShare& gameShare() { return *gameShare_; }
+  // The maker's follow link, the address opener and the rating prompt.
+  CommFollow& commFollow() { return *commFollow_; }
+  Browser& browser() { return *browser_; }
+  AppRater& appRater() { return *appRater_; }
   PrizeServices prizeServices();
   // The store purchases, and the buy and share-for-reward dialogs over them.
   Iap& iap() { return *iap_; }
@@ -238,6 +245,9 @@ class App {
   std::unique_ptr<Coupons> coupons_;
   std::unique_ptr<ShareDialogServices> shareDialogServices_;
   std::unique_ptr<GameShare> gameShare_;
+  std::unique_ptr<CommFollow> commFollow_;
+  std::unique_ptr<Browser> browser_;
+  std::unique_ptr<AppRater> appRater_;
   std::unique_ptr<Iap> iap_;
   std::unique_ptr<AddCoins> addCoins_;
   WheelAds wheelAds_;
