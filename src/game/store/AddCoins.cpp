@@ -35,6 +35,9 @@ const Product kCatalogue[] = {
 
 constexpr const char* kRowPicture = "res/ui/button_buy_pins_";
 constexpr int kRestoreRow = 6;
+constexpr double kFullRowWidth = 700;  // the full rows' picture
+constexpr double kFrameInset = 22;     // room between a row and the frame's edge
+constexpr double kScreenMargin = 8;
 // The labels' ink on the light rows.
 constexpr engine::Color kInk{0x1a / 255.0, 0x5e / 255.0, 0x68 / 255.0, 1};
 
@@ -77,6 +80,8 @@ class BuyDialog : public std::enable_shared_from_this<BuyDialog> {
   std::shared_ptr<engine::Rectangle> backdrop_;
   std::shared_ptr<engine::Group> group_;
   BackSlot::Lease back_;
+  // Each row with its centre's distance from the middle at full size.
+  std::vector<std::pair<std::shared_ptr<engine::Group>, double>> rows_;
   bool open_ = true;
   engine::Scope scope_;
 };
@@ -101,6 +106,7 @@ std::shared_ptr<engine::Group> BuyDialog::addRow(int number, double x, double y,
   picture->setName("buyRow" + std::to_string(number) + ".picture");
   row->setScale(rowScale);
   row->setPosition(x * rowScale, y);
+  rows_.push_back({row, x});
   services_.utils.addTouchEffects(*row);
   return row;
 }
@@ -209,6 +215,17 @@ void BuyDialog::build(engine::Group& parent) {
   bg.group->setY(height / 2);
   bg.group->toBack();
   if (bg.closeIcon) bg.closeIcon->setName("buyDialog.close");
+  // The rows stay inside the frame, which on a tall screen is narrower than they are.
+  const double fullRow = kFullRowWidth;
+  if (bg.width > 0 && fullRow * rowScale > bg.width - 2 * kFrameInset) {
+    const double s = (bg.width - 2 * kFrameInset) / fullRow;
+    for (auto& [row, x] : rows_) {
+      row->setScale(s);
+      row->setX(x * s);
+    }
+  }
+  // A frame wider than the screen is shrunk to fit it, close icon included.
+  if (bg.width > 0) group_->setScale(std::min(1.0, (W - 2 * kScreenMargin) / bg.width));
   for (const auto& child : bg.group->children()) {
     if (child->name() == "touchArea") child->setName("buyDialog.closeButton");
   }

@@ -191,6 +191,25 @@ TEST(BuyDialog, TheCloseIconAndTheBackKeyTakeItAwayAndTellTheCaller) {
   }
 }
 
+TEST(BuyDialog, OnANarrowScreenTheRowsStayInsideTheFrameAndTheFrameOnTheScreen) {
+  for (const char* device : {"desktop", "iphonex"}) {
+    SCOPED_TRACE(device);
+    Shop s(device);
+    s.openBuy();
+    const engine::Rect frame = s.named("buyDialog.bg")->contentBounds();
+    EXPECT_GE(frame.x, 0);
+    EXPECT_LE(frame.x + frame.w, s.stage().contentWidth());
+    for (int row = 1; row <= 6; ++row) {
+      SCOPED_TRACE(row);
+      const engine::Rect b = s.named("buyRow" + std::to_string(row))->contentBounds();
+      EXPECT_GE(b.x, frame.x);
+      EXPECT_LE(b.x + b.w, frame.x + frame.w);
+      EXPECT_GE(b.y, frame.y);
+      EXPECT_LE(b.y + b.h, frame.y + frame.h);
+    }
+  }
+}
+
 // ---- what the store answers
 
 TEST(Purchase, CancelledOrFailedPaysNothingAndTheNextPurchaseOnlyItsOwnProduct) {
