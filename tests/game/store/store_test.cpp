@@ -6,6 +6,8 @@
 
 #include <ostream>
 
+#include "app/lib/DesktopPlatform.h"
+#include "engine/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
 #include "game/ads/Ads.h"
@@ -208,6 +210,60 @@ TEST(BuyDialog, OnANarrowScreenTheRowsStayInsideTheFrameAndTheFrameOnTheScreen) 
       EXPECT_LE(b.y + b.h, frame.y + frame.h);
     }
   }
+}
+
+// ---- the store by platform
+
+TEST(Iap, AndroidConsumesEveryProductASecondAfterStartAndIosConsumesNothing) {
+  struct Case {
+    const char* device;
+    const char* store;
+    int consumedAtStart;
+    bool consumesABoughtProduct;
+  };
+  for (const Case& c : {Case{"android", "google", 5, true}, Case{"iphonex", "apple", 0, false}}) {
+    SCOPED_TRACE(c.device);
+    test::TempFolder docs, tmp;
+    engine::LogCapture quiet;
+    engine::Engine engine(uitest::headlessConfig(docs, tmp, c.device));
+    app::DesktopPlatform platform(engine);
+    App app(engine, platform.services(), AppOptions{.seed = 1});
+    app.start();
+    engine.advance(Iap::kClearAllMs + 500);
+    int consumed = 0;
+    std::string store;
+    bool listed = false;
+    for (const auto& e : engine.eventLog().take()) {
+      if (e.value("kind", "") != DesktopStore::kEvent) continue;
+      if (e.value("call", "") == "init") store = e.value("store", "");
+      if (e.value("call", "") == "consume") ++consumed;
+      if (e.value("call", "") == "loadProducts") listed = true;
+    }
+    EXPECT_EQ(store, c.store);
+    EXPECT_EQ(consumed, c.consumedAtStart);
+    EXPECT_TRUE(listed) << "the prices are asked for once the store has started";
+    EXPECT_TRUE(app.iap().isAvailable());
+    ASSERT_TRUE(app.addCoins().buy(Iap::IAP_HINTS3));
+    engine.advance(DesktopStore::kAnswerMs + 100);
+    consumed = 0;
+    for (const auto& e : engine.eventLog().take()) {
+      if (e.value("kind", "") == DesktopStore::kEvent && e.value("call", "") == "consume")
+        ++consumed;
+    }
+    EXPECT_EQ(consumed, c.consumesABoughtProduct ? 1 : 0);
+    engine.scenes().destroyAll();
+  }
+}
+
+TEST(Iap, AnUnavailableStoreTakesNoPurchase) {
+  Shop s;
+  s.store().setAvailable(false);
+  EXPECT_FALSE(s.iap().isAvailable());
+  s.openBuy();
+  ASSERT_TRUE(s.tapNamed("buyRow1"));
+  s.advance(DesktopStore::kAnswerMs + 100);
+  EXPECT_FALSE(s.iap().waiting());
+  EXPECT_EQ(s.storeCalls(), std::vector<std::string>{}) << "nothing is asked of the store";
 }
 
 // ---- what the store answers
