@@ -28,6 +28,8 @@
 #include "game/config/comm_device.h"
 #include "game/level/catalogue/levelMapper.h"
 #include "game/level/scene/SceneLevel.h"
+#include "game/news/AdBanner.h"
+#include "game/news/logoPromotion.h"
 #include "game/persistence/app_settings.h"
 #include "game/persistence/comm_eventRecorder.h"
 #include "game/persistence/ioUtils.h"
@@ -123,6 +125,7 @@ void App::buildModules() {
   buildAchievements();   // the game service, the achievements and the sign-in rules
   buildRewards();        // coupons, and what prizes and the share dialog are built on
   buildPurchases();      // the store purchases and the dialogs that sell and share for pins
+  buildNews();           // the other-apps banner and the logo tag's news
   buildBackKey();        // the back key and its exit interstitial
 }
 
@@ -362,6 +365,32 @@ void App::buildPurchases() {
   (void)iap_->isAvailable();
 }
 
+void App::buildNews() {
+  adBanner_ = std::make_unique<AdBanner>(AdBannerServices{
+      .engine = engine_,
+      .appConfiguration = *app_configuration_,
+      .commDevice = *comm_device_,
+      .commFollow = *commFollow_,
+      .utils = *utils_,
+      .random = random_,
+  });
+  logoPromotion_ = std::make_unique<LogoPromotion>(LogoPromotionServices{
+      .engine = engine_,
+      .appConfiguration = *app_configuration_,
+      .appSettings = *app_settings_,
+      .networkClock = *networkClock_,
+      .commDevice = *comm_device_,
+      .browser = *browser_,
+      .commFollow = *commFollow_,
+      .popup = *popup_,
+      .utils = *utils_,
+      .imageUtil = *imageUtil_,
+      .avatar = *avatarShow_,
+      .adBanner = *adBanner_,
+      .sceneNavigation = sceneNavigation_,
+  });
+}
+
 void App::buildAds() {
   ads_ = std::make_unique<Ads>(AdsServices{
       .sdk = platform_.ads,
@@ -586,6 +615,7 @@ void App::registerScenes() {
       .analytics = *comm_analytics_,
       .crashReport = *crash_report_,
       .aches = *aches_,
+      .logoPromotion = *logoPromotion_,
       .gameCenter = *gameCenter_,
       .notifications = *notifications_handler_,
       .gameShare = *gameShare_,
@@ -616,6 +646,7 @@ void App::registerScenes() {
       .notifications = *notifications_handler_,
       .avatar = *avatarShow_,
       .addCoins = *addCoins_,
+      .adBanner = *adBanner_,
       .ads = levelAds_,
       .hooks = levelHooks_,
       .parts = {},

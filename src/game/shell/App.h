@@ -52,6 +52,8 @@ class UtilsWidget;
 class Popup;
 class CommFollow;
 class Browser;
+class AdBanner;
+class LogoPromotion;
 class AppRater;
 class Toast;
 class InstalledShareTargets;
@@ -146,6 +148,9 @@ class App {
   CommFollow& commFollow() { return *commFollow_; }
   Browser& browser() { return *browser_; }
   AppRater& appRater() { return *appRater_; }
+  // The maker's other-apps banner and the logo tag with its news.
+  AdBanner& adBanner() { return *adBanner_; }
+  LogoPromotion& logoPromotion() { return *logoPromotion_; }
   PrizeServices prizeServices();
   // The store purchases, and the buy and share-for-reward dialogs over them.
   Iap& iap() { return *iap_; }
@@ -177,6 +182,7 @@ class App {
   void buildNotifications();
   void buildLevels();
   void buildDailyModules();
+  void buildNews();
   void buildAchievements();
   void buildRewards();
   void buildPurchases();
@@ -250,6 +256,8 @@ class App {
   std::unique_ptr<AppRater> appRater_;
   std::unique_ptr<Iap> iap_;
   std::unique_ptr<AddCoins> addCoins_;
+  std::unique_ptr<AdBanner> adBanner_;
+  std::unique_ptr<LogoPromotion> logoPromotion_;
   WheelAds wheelAds_;
   std::unique_ptr<WheelServices> wheelServices_;
   MenuHooks menuHooks_;

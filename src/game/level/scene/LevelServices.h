@@ -12,6 +12,7 @@ class Engine;
 namespace tarvok::game {
 
 class AddCoins;
+class AdBanner;
 class AppConfiguration;
 class AppSettings;
 class AvatarShow;
@@ -59,6 +60,7 @@ struct LevelServices {
   AvatarShow& avatar;
   // The buy and share-for-reward dialogs.
   AddCoins& addCoins;
+  AdBanner& adBanner;  // the maker's other apps, shown with the out-of-pins panel now and then
   // The interstitial "P1", the banner, the video kept loaded, the consent or tracking ask.
   LevelAds& ads;
   // The modules still to come.

@@ -14,12 +14,14 @@
 #include "game/config/app_configuration.h"
 #include "game/config/comm_device.h"
 #include "game/level/catalogue/levelMapper.h"
+#include "game/news/AdBanner.h"
 #include "game/persistence/app_settings.h"
 #include "game/persistence/comm_eventRecorder.h"
 #include "game/persistence/ioUtils.h"
 #include "game/services/comm_analytics.h"
 #include "game/services/crash_report.h"
 #include "game/services/notifications_handler.h"
+#include "game/social/comm_follow.h"
 #include "game/social/gameShare.h"
 #include "game/social/shareDialog.h"
 #include "game/store/AddCoins.h"
@@ -101,6 +103,13 @@ struct Modules {
                   .shareDialog = shareDialog,
                   .gameShare = gameShare,
                   .adsRemoved = {}}),
+        follow(config, platform.systemshare),
+        adBanner({.engine = engine,
+                  .appConfiguration = config,
+                  .commDevice = device,
+                  .commFollow = follow,
+                  .utils = utils,
+                  .random = random}),
         services{.engine = engine,
                  .commDevice = device,
                  .appConfiguration = config,
@@ -120,6 +129,7 @@ struct Modules {
                  .notifications = notifications,
                  .avatar = avatar,
                  .addCoins = addCoins,
+                 .adBanner = adBanner,
                  .ads = ads,
                  .hooks = hooks,
                  .parts = {}} {}
@@ -160,6 +170,8 @@ struct Modules {
   GameShare gameShare;
   Iap iap;
   AddCoins addCoins;
+  CommFollow follow;
+  AdBanner adBanner;
   LevelAds ads;  // none: a run without the ad modules
   LevelHooks hooks;
   LevelServices services;
