@@ -23,6 +23,7 @@ class SceneManager;
 
 namespace tarvok::game {
 
+class AddCoins;
 class Aches;
 class AppConfiguration;
 class AppSettings;
@@ -57,9 +58,6 @@ struct MenuHooks {
   std::function<void()> showSendQuestion;
   // The platform's check that the game services' runtime is present and current. Empty: none.
   std::function<void()> checkGooglePlayServices;
-  // The add-coins buy and share dialogs in the menu's view. Empty: nothing (logged).
-  std::function<void(engine::Group& view)> showBuyDialog;
-  std::function<void(engine::Group& view, const nlohmann::json& reward)> showShareDialog;
 };
 
 struct MenuServices {
@@ -86,6 +84,8 @@ struct MenuServices {
   CommFollow& commFollow;
   Browser& browser;
   GetHints& getHints;
+  // The buy and share-for-reward dialogs.
+  AddCoins& addCoins;
   MenuAds& ads;
   MenuHooks& hooks;
 };

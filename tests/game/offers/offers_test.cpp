@@ -20,6 +20,7 @@
 #include "game/persistence/app_settings.h"
 #include "game/rewards/RewardsRig.h"
 #include "game/shell/videoReward.h"
+#include "game/store/AddCoins.h"
 #include "game/time/NetworkClock.h"
 #include "game/ui/utils.h"
 #include "game/wallet/coinsManager.h"
@@ -508,6 +509,26 @@ TEST(GetHintsDialog, ShareAndBuyCloseItThenOpenTheirDialogsInTheSceneBelow) {
   g.rig->advance(800);
   EXPECT_EQ(g.dialog(), nullptr);
   EXPECT_EQ(opened, (std::vector<std::string>{"share", "buy"}));
+}
+
+TEST(GetHintsDialog, ItsBuyAndShareRowsOpenTheGamesOwnDialogs) {
+  test::TempFolder docs;
+  OffersGame g(docs);
+  g.openDialog("hintRadar");
+  g.rig->tap("offer.buy");
+  g.rig->advance(800);
+  EXPECT_EQ(g.dialog(), nullptr);
+  EXPECT_TRUE(g.app().addCoins().buyDialogOpen());
+  g.rig->back();
+  g.rig->advance(800);
+  ASSERT_FALSE(g.app().addCoins().buyDialogOpen());
+  g.openDialog("hintRadar");
+  g.rig->tap("offer.share");
+  g.rig->advance(800);
+  EXPECT_EQ(g.dialog(), nullptr);
+  auto subtitle = g.rig->named("shareDialog.title2");
+  ASSERT_NE(subtitle, nullptr);
+  EXPECT_EQ(subtitle->describeText(), AddCoins::shareSubtitle(Change{.hintRadar = 2}));
 }
 
 TEST(GetHintsDialog, OfflineWithNothingReadyItIsOneShortRowOfBuying) {

@@ -1,11 +1,11 @@
 #pragma once
-// The level scene's hooks into the modules that do not exist yet: sharing, buying, the avatar,
-// the first-level tutorial and the cards after a solve. Each is a plain callback that its module
-// sets on the App's LevelHooks once it is built, and then replaces with a direct call from the
-// scene through the module's own interface; the modules that exist (analytics, the crash log,
-// achievements, game services, push, the hints, the out-of-pins panel, the solved dialog, the ads,
-// the earning offers and the get-hints dialog) are reached that way already. An empty hook does the
-// least a player would expect: nothing.
+// The level scene's hooks into the modules that do not exist yet: sharing a question, the
+// avatar, the first-level tutorial and the cards after a solve. Each is a plain callback that its
+// module sets on the App's LevelHooks once it is built, and then replaces with a direct call from
+// the scene through the module's own interface; the modules that exist (analytics, the crash log,
+// achievements, game services, push, the hints, the out-of-pins panel, the solved dialog, the
+// ads, the earning offers, the get-hints dialog, the buy and share-for-reward dialogs) are
+// reached that way already. An empty hook does the least a player would expect: nothing.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -36,8 +36,6 @@ struct LevelHooks {
   // ---- what the out-of-pins panel's offers open
   // An offer's tap: its name ("watch", "share", "buy", ...) and, for "share", the award.
   using OfferAction = std::function<void(const std::string& offer, const Change* award)>;
-  std::function<void(SceneLevel& scene, const Change& award)> showShareDialog;
-  std::function<void(SceneLevel& scene)> showBuyDialog;
 
   // ---- the header
   // The share button of the header: the share-the-question dialog.

@@ -11,6 +11,7 @@ class Engine;
 
 namespace tarvok::game {
 
+class AddCoins;
 class AdBanner;
 class AppConfiguration;
 class AppSettings;
@@ -62,6 +63,8 @@ struct LevelServices {
   // The earning offers (the out-of-pins panel's best one) and the get-hints dialog.
   HintUtils& hintUtils;
   GetHints& getHints;
+  // The buy and share-for-reward dialogs.
+  AddCoins& addCoins;
   AdBanner& adBanner;  // the maker's other apps, shown with the out-of-pins panel now and then
   // The interstitial "P1", the banner, the video kept loaded, the consent or tracking ask.
   LevelAds& ads;

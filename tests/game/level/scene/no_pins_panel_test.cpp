@@ -20,6 +20,9 @@
 #include "game/news/AdBanner.h"
 #include "game/offers/popup_GetHints.h"
 #include "game/persistence/app_settings.h"
+#include "game/rewards/RewardsRig.h"
+#include "game/store/AddCoins.h"
+#include "game/time/NetworkClock.h"
 #include "game/wallet/pinGenerator.h"
 
 namespace tarvok::game::leveltest {
@@ -355,9 +358,7 @@ INSTANTIATE_TEST_SUITE_P(Pins, NoPinsReturn,
 // ---- the offers
 
 TEST(NoPinsPanel, TheStoreOpensTheGetHintsDialogForPinsAndTheOfferIsTheBestOne) {
-  int buy = 0;
   PanelGame g;
-  g.app().levelHooks().showBuyDialog = [&](SceneLevel&) { ++buy; };
   // No video ready and the clock not synchronised: buying is the only offer.
   g.run->platform.ads.setOutcome(platform::AdKind::RewardedVideo, "",
                                  platform::DesktopAdNetwork::Outcome::NoFill);
@@ -367,15 +368,20 @@ TEST(NoPinsPanel, TheStoreOpensTheGetHintsDialogForPinsAndTheOfferIsTheBestOne) 
   ASSERT_FALSE(g.app().ads().video().isAvailable());
   ASSERT_TRUE(g.find("offerLabel"));
   EXPECT_EQ(g.find("offerLabel")->describeText(), "شراء مساعدات");
-  g.tap(*g.find("noPinsOffer"));
-  EXPECT_EQ(buy, 1);
-  EXPECT_TRUE(g.open());
   g.tap(*g.find("noPinsStore"));
   g.advance(0);
   auto* dialog = dynamic_cast<PopupGetHints*>(g.engine().scenes().overlay());
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->lookfor(), "pins");
   EXPECT_EQ(g.app().appSettings().getText(AppSettings::VidwatchedFor), "pins");
+  g.back();
+  g.advance(500);
+  ASSERT_EQ(g.engine().scenes().overlay(), nullptr);
+  g.tap(*g.find("noPinsOffer"));
+  g.advance(300);
+  EXPECT_TRUE(g.app().addCoins().buyDialogOpen());
+  EXPECT_NE(g.find("buyDialog"), nullptr) << "the buy dialog opens in the level scene";
+  EXPECT_TRUE(g.open());
 }
 
 TEST(NoPinsPanel, AVideoOfferSetsTheVideoRewardToPins) {
@@ -390,6 +396,24 @@ TEST(NoPinsPanel, AVideoOfferSetsTheVideoRewardToPins) {
   EXPECT_EQ(g.find("offerAward")->describeText(), "+2");
   g.tap(*g.find("noPinsOffer"));
   EXPECT_EQ(g.app().appSettings().getText(AppSettings::VidwatchedFor), "pins");
+}
+
+TEST(NoPinsPanel, AShareOfferOpensTheShareForRewardDialogWithItsAward) {
+  rewardstest::GameServer server;
+  PanelGame g;
+  g.timeSource = server.timeUrl();
+  g.restart();
+  ASSERT_TRUE(g.app().networkClock().isSynced());
+  g.app().appSettings().set(AppSettings::rateTimes, 1);  // rated already: sharing comes first
+  g.openLevel();
+  g.spendLastPin();
+  g.advance(NoPinsPanel::kSlideInMs + 100);
+  EXPECT_EQ(g.find("offerLabel")->describeText(), "أنشر اللعبة");
+  g.tap(*g.find("noPinsOffer"));
+  g.advance(500);
+  auto subtitle = g.find("shareDialog.title2");
+  ASSERT_NE(subtitle, nullptr) << "the share-for-reward dialog opens in the level scene";
+  EXPECT_EQ(subtitle->describeText(), AddCoins::shareSubtitle(Change{.pins = 4}));
 }
 
 // ---- the house banner
