@@ -134,5 +134,38 @@ TEST(OffersDriver, AHintWithNoCreditOpensTheDialogForItsKindAndTheVideoPaysThatH
   EXPECT_EQ(d.finish(), 0);
 }
 
+TEST(OffersDriver, AHintWithNoCreditBuysThroughTheDialogsBuyRow) {
+  TempFolder data;
+  seed(data, 12, 0);
+  DriverProcess d({"--seed", "1", "--data-dir", data.path()});
+  openLevel(d);
+  // The radar needs no placed pin on the puzzles that have it; another kind when this one has
+  // none.
+  json s = d.send({{"cmd", "state"}});
+  std::string kind;
+  for (const char* k : {"hintRadar", "hintThree", "hintCompass"}) {
+    if (s["hints"].value(k, false)) {
+      kind = k;
+      break;
+    }
+  }
+  ASSERT_FALSE(kind.empty()) << s["hints"].dump();
+  ASSERT_TRUE(d.send({{"cmd", "tapOn"}, {"name", kind}}).value("ok", false));
+  d.send({{"cmd", "advance"}, {"ms", 800}});
+  ASSERT_EQ(d.send({{"cmd", "state"}})["overlay"], "popup_GetHints");
+  ASSERT_TRUE(d.send({{"cmd", "tapOn"}, {"name", "offer.buy"}}).value("ok", false));
+  d.send({{"cmd", "advance"}, {"ms", 1000}});
+  s = d.send({{"cmd", "state"}});
+  EXPECT_TRUE(s["overlay"].is_null()) << "the dialog closed before the buy dialog opened";
+  ASSERT_EQ(s["purchases"]["buyDialog"], true) << s.dump();
+  ASSERT_TRUE(d.send({{"cmd", "tapOn"}, {"name", "buyRow1"}}).value("ok", false));
+  d.send({{"cmd", "advance"}, {"ms", 1500}});
+  s = d.send({{"cmd", "state"}});
+  // The first bundle: 15 pins and 2 of each hint.
+  EXPECT_EQ(s["wallet"]["pins"], 12 + 15);
+  EXPECT_EQ(s["wallet"][kind], 2);
+  EXPECT_EQ(d.finish(), 0);
+}
+
 }  // namespace
 }  // namespace tarvok::game
