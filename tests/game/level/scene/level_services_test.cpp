@@ -95,7 +95,8 @@ struct Modules {
                  .avatar = avatar,
                  .ads = ads,
                  .hooks = hooks,
-                 .parts = {}} {}
+                 // The first level's tutorial would hold the pin back: it has its own tests.
+                 .parts = {.guidance = false}} {}
   ~Modules() { engine.scenes().destroyAll(); }
 
   test::TempFolder docs, tmp;
