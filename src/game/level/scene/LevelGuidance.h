@@ -5,6 +5,7 @@
 // or the puzzle's answer line after a solve, and the two achievements some runs of wrong pins
 // unlock. One LevelGuidance belongs to one visit of the level scene; the scene calls it.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>

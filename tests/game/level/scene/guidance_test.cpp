@@ -266,6 +266,19 @@ TEST(TipCard, LevelEightShowsThePinchCardThatATapBesideClosesOnlyAfterAWhile) {
   g.back();
   g.advance(1000);
   EXPECT_EQ(g.sceneName(), SceneMainMenu::kName);
+
+  // Its close icon, and the avatar, close it too.
+  for (const char* closer : {"dialogBg.close", "avatarFace"}) {
+    g.setSolved(7);
+    g.openLevel();
+    ASSERT_TRUE(g.guide()->tipCard()) << closer;
+    auto target = test::firstNamed(g.scene()->view(), closer);
+    ASSERT_TRUE(target) << closer;
+    g.tap(*target);
+    EXPECT_EQ(g.guide()->tipCard(), nullptr) << closer;
+    g.back();
+    g.advance(1000);
+  }
 }
 
 // Level 5 of the small catalogue answers at (0, 0) with a radius of 80.
