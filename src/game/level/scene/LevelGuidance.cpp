@@ -130,7 +130,10 @@ TipCard::TipCard(LevelServices& services, SceneLevel& scene, const std::string& 
   o.parent = &view;
   o.exp = AvatarShow::TELLING;
   o.delay = kAvatarInMs;
-  o.onTapped = [this] { close(); };
+  // The avatar may still be leaving after the card has gone.
+  o.onTapped = [this, alive = scope_.owner()] {
+    if (!alive.expired()) close();
+  };
   avatar.show(std::move(o));
   avatar_ = avatar.serial();
   engine.timers().after(
@@ -241,7 +244,9 @@ void LevelGuidance::startTutorial() {
   o.delay = kMasterInMs;
   o.quoteSize = kMasterQuote;
   o.hasCont = true;
-  o.onTapped = [this] { onTutorialAvatarTapped(); };
+  o.onTapped = [this, alive = scope_.owner()] {
+    if (!alive.expired()) onTutorialAvatarTapped();
+  };
   avatar.show(std::move(o));
   const uint64_t serial = avatar.serial();
   engine_.timers().after(
