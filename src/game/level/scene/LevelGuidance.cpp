@@ -253,7 +253,8 @@ void LevelGuidance::startTutorial() {
       kGreetMs,
       [this, serial] {
         AvatarShow& a = services_.avatar;
-        if (a.serial() == serial && a.shown()) a.saySomething(kGreeting, 0, true);
+        // A player who tapped the avatar before it spoke has moved on already.
+        if (a.serial() == serial && a.shown() && step_ == 1) a.saySomething(kGreeting, 0, true);
       },
       scope_.owner());
 }
