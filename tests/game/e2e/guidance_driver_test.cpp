@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "support/DriverProcess.h"
+#include "support/TempFolder.h"
 
 namespace tarvok::game {
 namespace {
@@ -12,7 +13,9 @@ using nlohmann::json;
 using test::DriverProcess;
 
 struct Player {
-  DriverProcess d{{"--seed", "3", "--wallclock", "2026-12-22T10:00:00Z"}};
+  explicit Player(const std::string& data)
+      : d({"--data-dir", data, "--seed", "3", "--wallclock", "2026-12-22T10:00:00Z"}) {}
+  DriverProcess d;
   json send(const json& c) { return d.send(c); }
   json state() { return send({{"cmd", "state"}}); }
   void advance(int ms) { ASSERT_TRUE(send({{"cmd", "advance"}, {"ms", ms}}).value("ok", false)); }
@@ -28,7 +31,8 @@ struct Player {
 };
 
 TEST(GuidanceDriver, ANewPlayerIsTaughtTheFirstLevelAndGuidedThroughTheSecond) {
-  Player p;
+  test::TempFolder data;
+  Player p(data.path());
   p.advance(1000);
   ASSERT_TRUE(p.tapOn("playButton").value("ok", false));
   p.advance(3000);
@@ -97,7 +101,32 @@ TEST(GuidanceDriver, ANewPlayerIsTaughtTheFirstLevelAndGuidedThroughTheSecond) {
   s = p.state();
   ASSERT_TRUE(s["avatar"]["shown"].get<bool>()) << s.dump();
   EXPECT_NE(s["avatar"]["line"], "إنتبه!\nالألوان تشير الى البعد عن الجواب الصحيح");
+
+  // The compass's first use is explained, once: not again after a restart.
+  const char* compassLine = "الدبابيس تشير الى منطقة الجواب الصحيح";
+  p.advance(3000);
+  ASSERT_TRUE(p.tapOn("hintCompass").value("ok", false));
+  p.advance(2000);
+  s = p.state();
+  EXPECT_EQ(s["avatar"]["line"], compassLine);
+  EXPECT_EQ(s["files"]["settings1"]["hintUseExplain"][2], true);
+  p.advance(6000);
   EXPECT_EQ(p.d.finish(), 0);
+
+  Player again(data.path());
+  again.advance(1000);
+  ASSERT_TRUE(again.tapOn("playButton").value("ok", false));
+  again.advance(8000);
+  ASSERT_EQ(again.state()["level"], 2);
+  again.pin(0, 250);
+  again.advance(4000);
+  ASSERT_TRUE(again.tapOn("hintCompass").value("ok", false));
+  for (int i = 0; i < 6; ++i) {
+    again.advance(500);
+    EXPECT_NE(again.state()["avatar"]["line"], compassLine) << i;
+  }
+  EXPECT_EQ(again.state()["wallet"]["hintCompass"], 1);  // spent twice
+  EXPECT_EQ(again.d.finish(), 0);
 }
 
 }  // namespace
