@@ -80,6 +80,8 @@ void describeGame(engine::Engine& engine, game::App& app, nlohmann::json& state)
                      {"expression", avatar.shown() ? nlohmann::json(avatar.expression()) : nullptr},
                      {"line", avatar.shown() ? nlohmann::json(avatar.line()) : nullptr},
                      {"quoteSize", avatar.shown() ? nlohmann::json(avatar.quoteSize()) : nullptr}};
+  // The level scene tells its own.
+  state["tutorial"] = nullptr;
   if (const auto* wheel =
           dynamic_cast<const game::SceneWheel*>(engine.scenes().find(game::SceneWheel::kName))) {
     state["wheel"] = {{"lastSlot", wheel->lastSlot()},

@@ -691,7 +691,7 @@ void App::registerScenes() {
       .adBanner = *adBanner_,
       .ads = levelAds_,
       .hooks = levelHooks_,
-      .parts = {},
+      .parts = {.guidance = options_.guidance},
   });
   registerSceneLevel(engine_.scenes(), *levelServices_, SceneMainMenu::kName);
   wheelServices_ = std::make_unique<WheelServices>(WheelServices{

@@ -86,6 +86,8 @@ struct AppOptions {
   std::string launchNotificationFile;
   // Test hook: the process ends (SIGKILL) at this step of an update over several stores.
   std::string crashAt;
+  // Test hook: false, the level scene plays without the avatar's guidance.
+  bool guidance = true;
 };
 
 class App {

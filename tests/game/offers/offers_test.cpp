@@ -599,6 +599,7 @@ TEST(GetHintsDialog, TheLevelScenesAddPinsButtonOpensItForPins) {
   test::TempFolder docs;
   OffersGame g(docs, false);
   g.app().appSettings().set(AppSettings::VidwatchedFor, "hintThree");
+  g.app().appSettings().set(AppSettings::maxSolvedLevelKey, 4);  // past the first level's tutorial
   g.rig->tap("playButton");
   g.rig->advance(3000);
   ASSERT_EQ(g.rig->engine->scenes().currentSceneName(), "scene_level");

@@ -1,11 +1,11 @@
 #pragma once
-// The level scene's hooks into the modules that do not exist yet: sharing a question, the
-// avatar, the first-level tutorial and the cards after a solve. Each is a plain callback that its
-// module sets on the App's LevelHooks once it is built, and then replaces with a direct call from
-// the scene through the module's own interface; the modules that exist (analytics, the crash log,
-// achievements, game services, push, the hints, the out-of-pins panel, the solved dialog, the
-// ads, the earning offers, the get-hints dialog, the buy and share-for-reward dialogs) are
-// reached that way already. An empty hook does the least a player would expect: nothing.
+// The level scene's hooks into the modules that do not exist yet: sharing a question and the
+// cards after a solve. Each is a plain callback that its module sets on the App's LevelHooks
+// once it is built, and then replaces with a direct call from the scene through the module's
+// own interface; the modules that exist (analytics, the crash log, achievements, game services,
+// push, the hints, the out-of-pins panel, the solved dialog, the ads, the earning offers, the
+// get-hints dialog, the buy and share-for-reward dialogs, the avatar's guidance) are reached
+// that way already. An empty hook does the least a player would expect: nothing.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -40,16 +40,6 @@ struct LevelHooks {
   // ---- the header
   // The share button of the header: the share-the-question dialog.
   std::function<void(SceneLevel& scene)> shareQuestion;
-
-  // ---- the avatar and the first-level tutorial
-  // The intro of levels up to 30.
-  std::function<void(SceneLevel& scene, int level)> levelIntro;
-  // A wrong pin's comment by its heat band, once its feedback delay is over.
-  std::function<void(SceneLevel& scene, int band)> wrongPinReaction;
-  // The tutorial's say on a tap on the picture (picture frame): nothing to let the scene
-  // decide, true to swallow it, false to let it pass.
-  std::function<std::optional<bool>(engine::Point picturePoint)> tutorialTapFilter;
-  std::function<void()> tutorialPinConfirmed;
 };
 
 }  // namespace tarvok::game
