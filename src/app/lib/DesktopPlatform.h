@@ -12,6 +12,7 @@
 #include "platform/analytics.h"
 #include "platform/gameServices.h"
 #include "platform/localNotifications.h"
+#include "platform/photoPicker.h"
 #include "platform/pushNotifications.h"
 #include "platform/storeReview.h"
 #include "platform/systemshare.h"
@@ -37,7 +38,7 @@ class DesktopPlatform {
 
   // Adds the stand-ins' fields to the driver's "state" answer: "installed" and "push".
   void describeState(nlohmann::json& state) const;
-  // Adds "platform" {service, ...}: installed, gameServices, push, pushToken, ads.
+  // Adds "platform" {service, ...}: installed, gameServices, push, pushToken, ads, photo.
   void addDriverCommands(engine::Driver& driver);
 
   platform::DesktopCrashReporting crashReporting;
@@ -48,6 +49,7 @@ class DesktopPlatform {
   platform::DesktopGameServices gameServices;
   platform::DesktopStoreReview storeReview;
   platform::DesktopAdNetwork ads;
+  platform::DesktopPhotoPicker photoPicker;
 
  private:
   engine::DriverReply command(const nlohmann::json& c);
@@ -56,6 +58,7 @@ class DesktopPlatform {
   engine::DriverReply pushCommand(const nlohmann::json& c);
   engine::DriverReply pushTokenCommand(const nlohmann::json& c);
   engine::DriverReply adsCommand(const nlohmann::json& c);
+  engine::DriverReply photoCommand(const nlohmann::json& c);
 };
 
 }  // namespace tarvok::app
