@@ -219,6 +219,8 @@ QuestionForm::QuestionForm(QuestionFormServices services, engine::Group& view,
   });
   form_->moveToIndex(bg.group.get(), 0);
   if (bg.closeIcon) bg.closeIcon->setName("questionClose");
+  hintWidth_ = std::max(W_, (bg.top ? bg.top->width() : W_) - 90);
+  setHint(kHint);
 }
 
 QuestionForm::~QuestionForm() {
@@ -235,6 +237,8 @@ bool QuestionForm::uploading() const {
 
 void QuestionForm::setHint(const std::string& text) {
   hint_->setText(text);
+  // The longer hints would run past the frame on a narrow screen.
+  Utils::fixTextSize(*hint_, 34, hintWidth_, 2 * 34 * 1.6);
 }
 
 void QuestionForm::showField() {

@@ -147,7 +147,7 @@ class QuestionForm {
   bool closing_ = false;
   bool saved_ = false;
   uint64_t focus_ = 0;
-  double W_ = 0, H_ = 0, orgY_ = 0, photoScale_ = 1;
+  double W_ = 0, H_ = 0, orgY_ = 0, photoScale_ = 1, hintWidth_ = 0;
   std::shared_ptr<engine::Rectangle> backdrop_;
   std::shared_ptr<engine::Group> form_;
   std::shared_ptr<engine::Text> field_, hint_;
