@@ -38,6 +38,7 @@ class CommDevice;
 class CommGGGameCenter;
 class CrashReport;
 class GameShare;
+class LogoPromotion;
 class NetworkClock;
 class NotificationsHandler;
 class Popup;
@@ -81,6 +82,7 @@ struct MenuServices {
   CommAnalytics& analytics;
   CrashReport& crashReport;
   Aches& aches;
+  LogoPromotion& logoPromotion;
   CommGGGameCenter& gameCenter;
   NotificationsHandler& notifications;
   GameShare& gameShare;
@@ -100,6 +102,7 @@ class SceneMainMenu : public engine::Scene {
   static constexpr int64_t kSlideMs = 300;
   static constexpr int64_t kShareAchievementMs = 8000;
   static constexpr int64_t kWheelTurnMs = 4000;
+  static constexpr int64_t kLogoDelayMs = 2000;
   static constexpr const char* kShareTitle = "أنشر اللعبة";
   static constexpr const char* kShareTitle2 = "ولا تبخل على أحبابك";
 
@@ -157,7 +160,6 @@ class SceneMainMenu : public engine::Scene {
   std::shared_ptr<engine::Image> wheel_;
   std::shared_ptr<std::function<void()>> wheelTurn_;
   std::shared_ptr<engine::Image> settingsButton_;
-  std::shared_ptr<engine::DisplayObject> logoTag_;
   engine::Subscription coinsSub_;
   engine::Scope motions_;  // the scene's running motions and timers, ended as it leaves
   engine::Scope lasting_;  // what outlives a leave (the share achievement)
