@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <mutex>
 
 #include "engine/Engine.h"
 #include "engine/core/Log.h"
@@ -113,6 +114,8 @@ TEST_F(Client, ObjectsFilesAndTheConfigurationGoThroughTheRealServer) {
 
 TEST_F(Client, EveryRequestCarriesTheThreeHeadersAndNoKeyIsLogged) {
   test::LoopbackServer fake;
+  // The server answers on threads of its own, several at once.
+  std::mutex m;
   std::vector<std::map<std::string, std::string>> seen;
   auto record = [&](const httplib::Request& req, httplib::Response& res) {
     std::map<std::string, std::string> got;
@@ -120,6 +123,7 @@ TEST_F(Client, EveryRequestCarriesTheThreeHeadersAndNoKeyIsLogged) {
       if (req.has_header(name)) got[name] = req.get_header_value(name);
     got["path"] = req.path;
     got["body"] = req.body;
+    std::lock_guard lock(m);
     seen.push_back(got);
     res.status = req.method == "GET" ? 200 : 201;
     res.set_content(R"({"objectId":"x1","url":"http://127.0.0.1/f.png","params":{}})",
@@ -142,6 +146,7 @@ TEST_F(Client, EveryRequestCarriesTheThreeHeadersAndNoKeyIsLogged) {
     h.engine.advance(200);
   for (const Heard* x : {&a, &b, &c, &d}) EXPECT_TRUE(x->ok) << x->details.path;
 
+  std::lock_guard lock(m);
   ASSERT_EQ(seen.size(), 4u);
   std::map<std::string, std::string> types;
   for (auto& s : seen) {

@@ -99,7 +99,8 @@ struct Player {
   json settings() { return send({{"cmd", "state"}})["files"].value("settings1", json::object()); }
   std::vector<std::string> requests() {
     std::vector<std::string> out;
-    for (const auto& e : send({{"cmd", "events"}})["events"])
+    const json events = send({{"cmd", "events"}})["events"];
+    for (const auto& e : events)
       if (e.value("kind", "") == "httpRequest") out.push_back(e.value("url", ""));
     return out;
   }
