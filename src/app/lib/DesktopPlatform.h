@@ -14,6 +14,7 @@
 #include "platform/localNotifications.h"
 #include "platform/photoPicker.h"
 #include "platform/pushNotifications.h"
+#include "platform/store.h"
 #include "platform/storeReview.h"
 #include "platform/systemshare.h"
 
@@ -36,9 +37,11 @@ class DesktopPlatform {
 
   game::PlatformServices services();
 
-  // Adds the stand-ins' fields to the driver's "state" answer: "installed" and "push".
+  // Adds the stand-ins' fields to the driver's "state" answer: "installed", "push", "ads"
+  // and "store".
   void describeState(nlohmann::json& state) const;
-  // Adds "platform" {service, ...}: installed, gameServices, push, pushToken, ads, photo.
+  // Adds "platform" {service, ...}: installed, gameServices, push, pushToken, ads, store,
+  // photo.
   void addDriverCommands(engine::Driver& driver);
 
   platform::DesktopCrashReporting crashReporting;
@@ -48,6 +51,7 @@ class DesktopPlatform {
   platform::DesktopPushNotifications push;
   platform::DesktopGameServices gameServices;
   platform::DesktopStoreReview storeReview;
+  platform::DesktopStore store;
   platform::DesktopAdNetwork ads;
   platform::DesktopPhotoPicker photoPicker;
 
@@ -59,6 +63,7 @@ class DesktopPlatform {
   engine::DriverReply pushTokenCommand(const nlohmann::json& c);
   engine::DriverReply adsCommand(const nlohmann::json& c);
   engine::DriverReply photoCommand(const nlohmann::json& c);
+  engine::DriverReply storeCommand(const nlohmann::json& c);
 };
 
 }  // namespace tarvok::app

@@ -11,6 +11,7 @@ class Engine;
 
 namespace tarvok::game {
 
+class AddCoins;
 class AdBanner;
 class AppConfiguration;
 class AppSettings;
@@ -57,6 +58,8 @@ struct LevelServices {
   LevelScores& levelScores;
   NotificationsHandler& notifications;
   AvatarShow& avatar;
+  // The buy and share-for-reward dialogs.
+  AddCoins& addCoins;
   AdBanner& adBanner;  // the maker's other apps, shown with the out-of-pins panel now and then
   // The interstitial "P1", the banner, the video kept loaded, the consent or tracking ask.
   LevelAds& ads;
