@@ -69,6 +69,8 @@ class GameShare;
 class Iap;
 class AddCoins;
 class Ads;
+class ParseModWrapper;
+class CommParse;
 struct TrackingAsk;
 struct ConsentNotice;
 struct ShareDialogServices;
@@ -143,6 +145,9 @@ class App {
   // The coupon check (the coupon form's), the share targets and what the share dialog and a
   // prize are built on.
   Coupons& coupons() { return *coupons_; }
+  // The backend client (started at launch) and what starts it.
+  ParseModWrapper& parseModWrapper() { return *parseModWrapper_; }
+  CommParse& commParse() { return *commParse_; }
   const InstalledShareTargets& shareTargets() const { return *shareTargets_; }
   ShareDialogServices& shareDialogServices() { return *shareDialogServices_; }
   GameShare& gameShare() { return *gameShare_; }
@@ -251,6 +256,8 @@ class App {
   LevelAds levelAds_;
   std::unique_ptr<LevelServices> levelServices_;
   std::unique_ptr<Coupons> coupons_;
+  std::unique_ptr<ParseModWrapper> parseModWrapper_;
+  std::unique_ptr<CommParse> commParse_;
   std::unique_ptr<ShareDialogServices> shareDialogServices_;
   std::unique_ptr<GameShare> gameShare_;
   std::unique_ptr<CommFollow> commFollow_;
