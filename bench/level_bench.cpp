@@ -87,6 +87,13 @@ struct Rig {
   }
 };
 
+// Runs one phase; a function of its own so that a profiler can collect it alone
+// (valgrind --tool=callgrind --toggle-collect='*profiledPhase*' with LEVEL_BENCH_PHASE=NAME).
+template <class Run>
+[[gnu::noinline]] void profiledPhase(Run& run) {
+  run();
+}
+
 struct Phase {
   double p50 = 0, p95 = 0, maxMs = 0, frames = 0, pixels = 0;
 };
@@ -125,7 +132,12 @@ std::map<std::string, Phase> playLevel(bool before) {
   std::map<std::string, Phase> out;
   auto measure = [&](const std::string& name, auto&& run) {
     r.takeStats();
-    run();
+    const char* only = std::getenv("LEVEL_BENCH_PHASE");
+    if (only != nullptr && name == only) {
+      profiledPhase(run);
+    } else {
+      run();
+    }
     engine::FrameStats st = r.takeStats();
     // LEVEL_BENCH_SHOTS=DIR writes the frame each phase ends on, as drawn frame by frame
     // (damaged areas alone, from the kept layers), to look at.

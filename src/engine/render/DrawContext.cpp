@@ -635,6 +635,19 @@ Rect layerBounds(const DisplayObject& obj, const Rect& bounds, Assets::Impl& ass
 
 void DrawContext::drawObject(const DisplayObject& obj) {
   if (!obj.isVisible() || obj.alpha() <= 0 || obj.isRemoved()) return;
+  if (s_.stopped) return;
+  if (&obj == s_.stopAt) {
+    s_.stopped = true;
+    return;
+  }
+  if (s_.resumeAt != nullptr && !s_.resumed) {
+    if (&obj == s_.resumeAt) {
+      s_.resumed = true;
+    } else if (s_.resumePath == nullptr || std::find(s_.resumePath->begin(), s_.resumePath->end(),
+                                                     &obj) == s_.resumePath->end()) {
+      return;
+    }
+  }
   const Affine t = obj.localTransform();
   // Scaled to nothing, or a scale or rotation that is not a number: Cairo would refuse the
   // matrix and stop drawing the rest of the frame.

@@ -167,6 +167,15 @@ struct DrawContext::State {
   std::vector<std::vector<uint32_t>>* scratch = nullptr;
   size_t scratchDepth = 0;
   uint64_t* scratchFrame = nullptr;  // the last frame that drew over them
+  // A frame drawn in two passes around one object, so that what lies under it can be kept
+  // (the renderer's backdrop): `stopAt` ends the first pass as that object comes (`stopped`
+  // tells it came); `resumeAt` starts the second there, drawing nothing before it but the
+  // groups on its way (`resumePath`, its parents).
+  const void* stopAt = nullptr;
+  bool stopped = false;
+  const void* resumeAt = nullptr;
+  const std::vector<const void*>* resumePath = nullptr;
+  bool resumed = false;
 };
 
 // One number that changes when anything changes in how the subtree draws: every object's

@@ -82,6 +82,10 @@ struct Drawn {
   // the iris disc's box on the output. When only the iris changes, only the discs' boxes do.
   uint64_t lookSig = 0;
   std::optional<Rect> spot;
+  // Its place in drawing order, and the object a frame may be split at to start drawing from
+  // it: the outermost layer holding it (a layer is drawn whole into one surface), else itself.
+  size_t order = 0;
+  const DisplayObject* split = nullptr;
 };
 using DrawnMap = std::unordered_map<const void*, Drawn>;
 
@@ -97,7 +101,8 @@ std::optional<Rect> meet(const std::optional<Rect>& a, const Rect& b) {
 }
 
 void survey(const DisplayObject& o, const Affine& parent, double alpha, uint64_t parentRev,
-            DrawnMap& out, Assets::Impl& assets, std::optional<Rect> clip) {
+            DrawnMap& out, Assets::Impl& assets, std::optional<Rect> clip,
+            const DisplayObject* layerTop, size_t& order) {
   if (!o.isVisible() || o.alpha() <= 0 || o.isRemoved()) return;
   const Affine t = o.localTransform();
   const double det = t.determinant();
@@ -106,6 +111,8 @@ void survey(const DisplayObject& o, const Affine& parent, double alpha, uint64_t
   const double a = alpha * o.alpha();
   const auto* g = dynamic_cast<const Group*>(&o);
   const bool layered = o.mask() || o.effect() != EffectKind::None;
+  // A group seen through an alpha is drawn into a layer too.
+  if (layerTop == nullptr && (layered || (g != nullptr && o.alpha() < 1))) layerTop = &o;
   if (o.mask()) {
     if (const std::optional<Rect> cut = maskExtent(o, assets)) {
       const Rect d = m.map(*cut);
@@ -125,6 +132,8 @@ void survey(const DisplayObject& o, const Affine& parent, double alpha, uint64_t
     // under or over this object may then differ.
     sig = mixKey(sig, parentRev);
     Drawn d{o.weak_from_this(), b, sig};
+    d.order = order++;
+    d.split = layerTop != nullptr ? layerTop : &o;
     const auto* r = dynamic_cast<const Rectangle*>(&o);
     if (r != nullptr && o.effect() == EffectKind::Iris && !o.mask()) {
       uint64_t look = mixKey(uint64_t{0x1415}, parentRev);
@@ -147,7 +156,7 @@ void survey(const DisplayObject& o, const Affine& parent, double alpha, uint64_t
   }
   if (layered) note(o.localBounds(), 5);
   for (size_t i = 0; i < g->numChildren(); ++i)
-    survey(*g->child(i), m, a, o.revision(), out, assets, clip);
+    survey(*g->child(i), m, a, o.revision(), out, assets, clip, layerTop, order);
 }
 
 struct PixelBox {
@@ -162,6 +171,14 @@ struct PixelBox {
 constexpr size_t kMaxDamageRects = 4;
 // Damage over this share of the output repaints all of it.
 constexpr double kFullRepaintShare = 0.6;
+
+// A frame drawn in parts: up to an object (left out), or from it on.
+struct Pass {
+  const void* stopAt = nullptr;
+  const void* resumeAt = nullptr;
+  const std::vector<const void*>* resumePath = nullptr;
+  bool sameFrame = false;  // a further pass of the frame just begun
+};
 
 }  // namespace
 
@@ -194,6 +211,17 @@ struct Renderer::Impl {
   bool allowProvisional = true;
   std::vector<double> frameMs;
   double repainted = 0, lastRepainted = 0;
+  // What lies under the object the last frames changed first in drawing order (a glow turning
+  // in a dialog, a panel sliding over the scene), kept as drawn: while nothing under it
+  // changes, a frame copies it back and draws only from that object on.
+  struct Backdrop {
+    std::vector<uint32_t> pixels;  // the output's size, valid within `boxes`
+    std::vector<PixelBox> boxes;
+    std::weak_ptr<const DisplayObject> split;
+    uint64_t key = 0;  // everything drawn before the split, and the output's geometry
+    uint64_t lastFrame = 0;
+  } backdrop;
+  size_t backdropFrames = 0;  // frames drawn from the backdrop (for checks)
 
   explicit Impl(Assets::Impl& a) : assets(a) {}
 
@@ -248,13 +276,18 @@ struct Renderer::Impl {
     std::erase_if(layerSeen, [&](const auto& kv) { return old(kv.second.frame); });
   }
 
-  // Draws `obj` with the given base transform onto a fresh cairo context.
-  void drawInto(cairo_t* cr, const DisplayObject& obj, const cairo_matrix_t& base, bool useCache) {
+  // Draws `obj` with the given base transform onto a fresh cairo context. False when a pass
+  // that stops at an object never came to it.
+  bool drawInto(cairo_t* cr, const DisplayObject& obj, const cairo_matrix_t& base, bool useCache,
+                const Pass& pass = {}) {
     cairo_set_matrix(cr, &base);
     DrawContext::State st;
     st.cr = cr;
     st.assets = &assets;
-    st.frame = ++frameNo;
+    st.frame = pass.sameFrame ? frameNo : ++frameNo;
+    st.stopAt = pass.stopAt;
+    st.resumeAt = pass.resumeAt;
+    st.resumePath = pass.resumePath;
     st.caching = useCache && caching;
     st.reference = reference;
     st.cache = &cache;
@@ -272,6 +305,60 @@ struct Renderer::Impl {
         std::min(double(budget) / 4 / 4, 4.0 * std::max(1, width) * std::max(1, height));
     DrawContext ctx(st);
     ctx.drawObject(obj);
+    return pass.stopAt == nullptr || st.stopped;
+  }
+
+  // Copies the boxes between the frame and the backdrop.
+  void copyBoxes(const std::vector<PixelBox>& boxes, bool toBackdrop) {
+    cairo_surface_flush(frame.get());
+    unsigned char* data = cairo_image_surface_get_data(frame.get());
+    const int stride = cairo_image_surface_get_stride(frame.get());
+    for (const PixelBox& b : boxes) {
+      const int x0 = static_cast<int>(b.x0), y0 = static_cast<int>(b.y0);
+      const int x1 = static_cast<int>(b.x1), y1 = static_cast<int>(b.y1);
+      for (int y = y0; y < y1; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride) + x0;
+        uint32_t* kept = backdrop.pixels.data() + static_cast<size_t>(y) * width + x0;
+        if (toBackdrop) {
+          std::memcpy(kept, row, static_cast<size_t>(x1 - x0) * 4);
+        } else {
+          std::memcpy(row, kept, static_cast<size_t>(x1 - x0) * 4);
+        }
+      }
+    }
+    if (!toBackdrop) cairo_surface_mark_dirty(frame.get());
+  }
+
+  // The object changed first in drawing order (the outermost layer holding it), and one number
+  // for all that is drawn before it and the output's geometry; none when nothing drawn changed.
+  std::pair<const DisplayObject*, uint64_t> firstChange(const DrawnMap& now) const {
+    const Drawn* first = nullptr;
+    for (const auto& [key, d] : now) {
+      auto old = lastDrawn.find(key);
+      const bool changed = old == lastDrawn.end() || old->second.weak.owner_before(d.weak) ||
+                           d.weak.owner_before(old->second.weak) || old->second.sig != d.sig;
+      if (changed && (first == nullptr || d.order < first->order)) first = &d;
+    }
+    if (first == nullptr) return {nullptr, 0};
+    const DisplayObject* split = first->split;
+    size_t from = first->order;
+    for (const auto& [key, d] : now) {
+      if (d.split == split) from = std::min(from, d.order);
+    }
+    // Order-free sum of what each earlier object looks like and where it comes.
+    uint64_t sum = 0;
+    size_t count = 0;
+    for (const auto& [key, d] : now) {
+      if (d.order >= from) continue;
+      uint64_t h = mixKey(uint64_t{0xbac}, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key)));
+      h = mixKey(mixKey(h, d.sig), static_cast<uint64_t>(d.order));
+      sum += h;
+      ++count;
+    }
+    uint64_t key = mixKey(mixKey(sum, static_cast<uint64_t>(count)), assets.generation);
+    for (double v : {scale, offset.x, offset.y, double(width), double(height)})
+      key = mixKey(key, v);
+    return {split, key};
   }
 
   // The areas to repaint: the boxes of what changed, before and after, merged into a few
@@ -394,9 +481,14 @@ bool Renderer::render(Stage& stage) {
   m.offset = {(m.width - cw * m.scale) / 2, (m.height - ch * m.scale) / 2};
   const Affine base{m.scale, 0, 0, m.scale, m.offset.x, m.offset.y};
   DrawnMap now;
-  survey(stage.root(), base, 1, 0, now, m.assets, std::nullopt);
-  const std::vector<PixelBox> boxes =
-      m.damaged(now, m.forced || resized || !m.damageTracking, m.provisional);
+  size_t order = 0;
+  survey(stage.root(), base, 1, 0, now, m.assets, std::nullopt, nullptr, order);
+  const bool all = m.forced || resized || !m.damageTracking;
+  const std::vector<PixelBox> boxes = m.damaged(now, all, m.provisional);
+  // Where to split the frame: only while drawing in part is allowed, never for the reference
+  // drawing nor a layer drawn rescaled for a moment (its next frame draws it properly).
+  std::pair<const DisplayObject*, uint64_t> split{nullptr, 0};
+  if (!all && !m.reference && m.caching && m.provisional.empty()) split = m.firstChange(now);
   m.provisional.clear();
   m.lastDrawn = std::move(now);
   stage.root().clearDirty();
@@ -415,11 +507,60 @@ bool Renderer::render(Stage& stage) {
   cairo_paint(cr.get());
   cairo_matrix_t cbase;
   cairo_matrix_init(&cbase, m.scale, 0, 0, m.scale, m.offset.x, m.offset.y);
-  m.drawInto(cr.get(), stage.root(), cbase, true);
+  bool fromBackdrop = false;
+  Impl::Backdrop& bd = m.backdrop;
+  if (split.first != nullptr) {
+    // The split object's parents, which the second pass walks through to reach it.
+    std::vector<const void*> path;
+    for (const DisplayObject* p = split.first->parent(); p != nullptr; p = p->parent())
+      path.push_back(p);
+    const bool same =
+        bd.key == split.second && !bd.split.expired() && bd.split.lock().get() == split.first;
+    auto inside = [&](const PixelBox& b) {
+      return std::any_of(bd.boxes.begin(), bd.boxes.end(), [&](const PixelBox& k) {
+        return b.x0 >= k.x0 && b.y0 >= k.y0 && b.x1 <= k.x1 && b.y1 <= k.y1;
+      });
+    };
+    if (same && std::all_of(boxes.begin(), boxes.end(), inside)) {
+      cr.reset();
+      m.copyBoxes(boxes, false);
+      cr.reset(cairo_create(m.frame.get()));
+      for (const auto& b : boxes) cairo_rectangle(cr.get(), b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+      cairo_clip(cr.get());
+      ++m.frameNo;
+      fromBackdrop = true;
+      ++m.backdropFrames;
+    } else {
+      const size_t provisional = m.provisional.size();
+      const bool stopped = m.drawInto(cr.get(), stage.root(), cbase, true, {.stopAt = split.first});
+      if (stopped && m.provisional.size() == provisional) {
+        // What lies under the split object, kept for the next frames.
+        cairo_surface_flush(m.frame.get());
+        bd.pixels.resize(static_cast<size_t>(m.width) * m.height);
+        m.copyBoxes(boxes, true);
+        // Under the same things, the areas kept before stay good.
+        if (!same) bd.boxes.clear();
+        bd.boxes.insert(bd.boxes.end(), boxes.begin(), boxes.end());
+        if (bd.boxes.size() > 16) bd.boxes.erase(bd.boxes.begin(), bd.boxes.end() - 16);
+        bd.key = split.second;
+        bd.split = split.first->weak_from_this();
+      } else {
+        bd.boxes.clear();
+      }
+    }
+    bd.lastFrame = m.frameNo;
+    m.drawInto(cr.get(), stage.root(), cbase, true,
+               {.resumeAt = split.first, .resumePath = &path, .sameFrame = true});
+  } else {
+    m.drawInto(cr.get(), stage.root(), cbase, true);
+  }
   cr.reset();
   cairo_surface_flush(m.frame.get());
   ++m.drawn;
-  m.evict(boxes.size() == 1 && area >= double(m.width) * m.height);
+  // Kept a few seconds after the last frame that used it.
+  if (!bd.pixels.empty() && bd.lastFrame + kKeepFrames < m.frameNo) bd = {};
+  // A frame drawn from the backdrop did not draw what lies under it: that stays kept.
+  m.evict(!fromBackdrop && boxes.size() == 1 && area >= double(m.width) * m.height);
   m.frameMs.push_back(
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   // Kept bounded however long nobody asks.
@@ -581,6 +722,10 @@ size_t Renderer::cachedBytes() const {
 
 size_t Renderer::framesDrawn() const {
   return impl_->drawn;
+}
+
+size_t Renderer::framesFromBackdrop() const {
+  return impl_->backdropFrames;
 }
 
 }  // namespace tarvok::engine

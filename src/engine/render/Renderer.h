@@ -86,6 +86,9 @@ class Renderer {
   void setCaching(bool on);
   size_t cachedBytes() const;
   size_t framesDrawn() const;
+  // Frames that copied back what lies under the first object changed, kept from an earlier
+  // frame (nothing under it changed), and drew only from that object on.
+  size_t framesFromBackdrop() const;
 
  private:
   struct Impl;
