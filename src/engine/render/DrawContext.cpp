@@ -7,6 +7,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/core/Log.h"
 #include "engine/display/DisplayObject.h"
 #include "engine/render/RenderInternal.h"
@@ -201,9 +205,13 @@ void drawCached(DrawContext::State& s, const std::string& key, const Rect& box,
   // Sized in doubles first: under a deep zoom the box lies beyond what an int holds.
   const double fx = std::floor(d.x0) - 1, fy = std::floor(d.y0) - 1;
   const double fw = std::ceil(d.x1) + 1 - fx, fh = std::ceil(d.y1) + 1 - fy;
+  // Measured against the output, not the surface drawn on: inside a layer repainted in part
+  // that surface is only a strip of the screen.
   cairo_surface_t* target = cairo_get_target(cr);
-  const double framePixels = double(cairo_image_surface_get_width(target)) *
-                             std::max(1, cairo_image_surface_get_height(target));
+  const double framePixels = s.outputPixels > 0
+                                 ? s.outputPixels
+                                 : double(cairo_image_surface_get_width(target)) *
+                                       std::max(1, cairo_image_surface_get_height(target));
   if (!(fw > 0 && fh > 0 && fw <= 16384 && fh <= 16384 && std::abs(fx) < 1e9 &&
         std::abs(fy) < 1e9) ||
       fw * fh > kMaxCachedFrames * framePixels || fw * fh * 4 > s.pictureLimitBytes) {
@@ -1012,6 +1020,9 @@ bool blendTurnedPicture(cairo_t* cr, const Assets::Impl::Picture& pic, const Rec
         (((p >> 8) & 0xff00ffu) * (256 - w) + ((q >> 8) & 0xff00ffu) * w) & 0xff00ff00u;
     return rb | ag;
   };
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+#endif
   for (int i = 0; i < list->num_rectangles; ++i) {
     const cairo_rectangle_t& r = list->rectangles[i];
     const IBox box = intersect(wholePixels({r.x, r.y, r.x + r.width, r.y + r.height}, 0), reach);
@@ -1029,25 +1040,51 @@ bool blendTurnedPicture(cairo_t* cr, const Assets::Impl::Picture& pic, const Rec
         const int x0 = static_cast<int>(uf >> 16), y0 = static_cast<int>(vf >> 16);
         const auto wx = static_cast<uint32_t>((uf & 0xffff) >> 8);
         const auto wy = static_cast<uint32_t>((vf & 0xffff) >> 8);
-        uint32_t p00, p10, p01, p11;
+        uint32_t p;
         if (x0 >= 0 && y0 >= 0 && x0 + 1 < sw && y0 + 1 < sh) {
           const auto* r0 = reinterpret_cast<const uint32_t*>(sd + static_cast<ptrdiff_t>(y0) * ss);
           const auto* r1 =
               reinterpret_cast<const uint32_t*>(sd + static_cast<ptrdiff_t>(y0 + 1) * ss);
-          p00 = r0[x0], p10 = r0[x0 + 1], p01 = r1[x0], p11 = r1[x0 + 1];
+#if defined(__SSE2__)
+          // The two pixel pairs as 16-bit lanes, blended down the column, then across.
+          const __m128i top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + x0));
+          const __m128i bottom = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1 + x0));
+          if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(top, bottom), zero)) == 0xffff)
+            continue;
+          const __m128i down = _mm_srli_epi16(
+              _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(top, zero),
+                                            _mm_set1_epi16(static_cast<int16_t>(256 - wy))),
+                            _mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero),
+                                            _mm_set1_epi16(static_cast<int16_t>(wy)))),
+              8);
+          const __m128i t = _mm_mullo_epi16(
+              down, _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<int16_t>(256 - wx)),
+                                       _mm_set1_epi16(static_cast<int16_t>(wx))));
+          const __m128i h = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_si128(t, 8)), 8);
+          p = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(h, h)));
+#else
+          const uint32_t p00 = r0[x0], p10 = r0[x0 + 1], p01 = r1[x0], p11 = r1[x0 + 1];
+          if ((p00 | p10 | p01 | p11) == 0) continue;
+          p = lerp(lerp(p00, p10, wx), lerp(p01, p11, wx), wy);
+#endif
         } else {
-          p00 = tap(x0, y0), p10 = tap(x0 + 1, y0), p01 = tap(x0, y0 + 1),
-          p11 = tap(x0 + 1, y0 + 1);
+          const uint32_t p00 = tap(x0, y0), p10 = tap(x0 + 1, y0), p01 = tap(x0, y0 + 1),
+                         p11 = tap(x0 + 1, y0 + 1);
+          if ((p00 | p10 | p01 | p11) == 0) continue;
+          p = lerp(lerp(p00, p10, wx), lerp(p01, p11, wx), wy);
         }
-        if ((p00 | p10 | p01 | p11) == 0) continue;
-        uint32_t p = lerp(lerp(p00, p10, wx), lerp(p01, p11, wx), wy);
         if (a8 < 256) {
           p = (((p & 0xff00ffu) * a8 >> 8) & 0xff00ffu) |
               ((((p >> 8) & 0xff00ffu) * a8) & 0xff00ff00u);
         }
         const uint32_t sa = p >> 24;
         if (sa == 0) continue;
-        const uint32_t q = line[x], k = 255 - sa;
+        const uint32_t q = line[x];
+        if (q == 0) {  // over nothing (a layer of its own): the pixel itself
+          line[x] = p;
+          continue;
+        }
+        const uint32_t k = 255 - sa;
         const uint32_t rb = (((q & 0xff00ffu) * k + 0x800080u) >> 8) & 0xff00ffu;
         const uint32_t ag = ((((q >> 8) & 0xff00ffu) * k + 0x800080u)) & 0xff00ff00u;
         line[x] = p + (rb | ag);

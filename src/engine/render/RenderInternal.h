@@ -150,6 +150,8 @@ struct DrawContext::State {
   std::unordered_map<const void*, ScaledMask>* masks = nullptr;
   // The largest picture copy kept, in bytes (the whole budget: a larger one is drawn directly).
   double pictureLimitBytes = 1e18;
+  // The output's pixels (0: the surface drawn on is the output).
+  double outputPixels = 0;
   // The largest layer kept, in pixels.
   double layerLimitPixels = 0;
   // Masks and irises drawn the straightforward, slow way (what the fast paths are checked
