@@ -132,6 +132,7 @@ std::map<std::string, Phase> playLevel(bool before) {
   std::map<std::string, Phase> out;
   auto measure = [&](const std::string& name, auto&& run) {
     r.takeStats();
+    if (std::getenv("BD_DEBUG")) fprintf(stderr, "PHASE %s\n", name.c_str());
     const char* only = std::getenv("LEVEL_BENCH_PHASE");
     if (only != nullptr && name == only) {
       profiledPhase(run);

@@ -787,7 +787,9 @@ void DrawContext::drawObject(const DisplayObject& obj) {
             cairo_matrix_t pm;
             cairo_matrix_init(&pm, ax, 0, 0, ay, e.fx - e.ox - m.x0 * ax, e.fy - e.oy - m.y0 * ay);
             cairo_pattern_set_matrix(p, &pm);
-            cairo_pattern_set_filter(p, CAIRO_FILTER_BILINEAR);
+            // The nearest pixel: shown for a frame while the fingers move, it is redrawn
+            // properly the moment they stop.
+            cairo_pattern_set_filter(p, CAIRO_FILTER_NEAREST);
             cairo_set_source(cr, p);
             cairo_rectangle(cr, shown.x0, shown.y0, shown.w(), shown.h());
             cairo_fill(cr);

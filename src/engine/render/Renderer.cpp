@@ -504,8 +504,10 @@ bool Renderer::render(Stage& stage) {
     area += b.area();
   }
   cairo_clip(cr.get());
-  cairo_set_source_rgb(cr.get(), 0, 0, 0);
-  cairo_paint(cr.get());
+  auto clear = [&] {
+    cairo_set_source_rgb(cr.get(), 0, 0, 0);
+    cairo_paint(cr.get());
+  };
   cairo_matrix_t cbase;
   cairo_matrix_init(&cbase, m.scale, 0, 0, m.scale, m.offset.x, m.offset.y);
   bool fromBackdrop = false;
@@ -532,6 +534,7 @@ bool Renderer::render(Stage& stage) {
       fromBackdrop = true;
       ++m.backdropFrames;
     } else {
+      clear();
       const size_t provisional = m.provisional.size();
       const bool stopped = m.drawInto(cr.get(), stage.root(), cbase, true, {.stopAt = split.first});
       if (stopped && m.provisional.size() == provisional) {
@@ -553,6 +556,7 @@ bool Renderer::render(Stage& stage) {
     m.drawInto(cr.get(), stage.root(), cbase, true,
                {.resumeAt = split.first, .resumePath = &path, .sameFrame = true});
   } else {
+    clear();
     m.drawInto(cr.get(), stage.root(), cbase, true);
   }
   cr.reset();
@@ -566,7 +570,11 @@ bool Renderer::render(Stage& stage) {
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   // Kept bounded however long nobody asks.
   if (m.frameMs.size() > 1'000'000) m.frameMs.erase(m.frameMs.begin(), m.frameMs.begin() + 500'000);
-  if (std::getenv("BD_DEBUG")) fprintf(stderr, "FRAME %.2f ms area %.0f rects %zu split %s bd %d\n", m.frameMs.back(), area, boxes.size(), split.first ? (split.first->name() + "/" + split.first->typeName()).c_str() : "-", fromBackdrop);
+  if (std::getenv("BD_DEBUG"))
+    fprintf(stderr, "FRAME %.2f ms area %.0f rects %zu split %s bd %d\n", m.frameMs.back(), area,
+            boxes.size(),
+            split.first ? (split.first->name() + "/" + split.first->typeName()).c_str() : "-",
+            fromBackdrop);
   m.repainted += area;
   m.lastRepainted = area;
   return true;
