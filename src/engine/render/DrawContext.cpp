@@ -283,6 +283,19 @@ uint64_t lookKey(const DisplayObject& obj, bool isGroup) {
   return h;
 }
 
+// What a layer's mask and effect make of its content, whatever the content.
+uint64_t shapeKey(const DisplayObject& obj) {
+  uint64_t h = mixKey(uint64_t{0x5a9e}, static_cast<uint64_t>(obj.effect()));
+  if (const auto& m = obj.mask()) {
+    h = mixKey(h, std::hash<std::string>{}(m->file));
+    h = mixKey(h, static_cast<uint64_t>(m->folder));
+    for (double v : {m->x, m->y, m->xScale, m->yScale}) h = mixKey(h, v);
+  }
+  const IrisEffect& i = obj.iris();
+  for (double v : {i.x, i.y, i.radius, i.aspect, i.softness}) h = mixKey(h, v);
+  return h;
+}
+
 struct IBox {
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   bool empty() const { return x1 <= x0 || y1 <= y0; }
@@ -736,11 +749,78 @@ void DrawContext::drawObject(const DisplayObject& obj) {
         // Same looks at another scale: kept a while, for a pinch to rescale.
         if (!hit && found != s_.layers->end() && found->second.key == key)
           found->second.lastFrame = s_.frame;
+        // Kept at this very transform, under the same mask and effect, with only some of its
+        // content changed: those areas are drawn anew into the kept layer, the rest stays.
+        const std::vector<Rect>* changed = nullptr;
+        if (!hit && found != s_.layers->end() && s_.layerDamage != nullptr && isGroup) {
+          const CachedLayer& e = found->second;
+          auto d = s_.layerDamage->find(&obj);
+          if (d != s_.layerDamage->end() && e.x0 == m.x0 && e.y0 == m.y0 &&
+              std::equal(q, q + 4, e.q) &&
+              e.shape == mixKey(shapeKey(obj), s_.assets->generation) && e.box.x0 == full.x0 &&
+              e.box.y0 == full.y0 && e.box.x1 == full.x1 && e.box.y1 == full.y1) {
+            changed = &d->second;
+          }
+        }
         if (hit) {
           CachedLayer& e = found->second;
           e.lastFrame = s_.frame;
+          if (s_.layersCurrent != nullptr) s_.layersCurrent->insert(&obj);
           composite(e.surface.get(), static_cast<int>(std::round(m.x0 - e.fx)) + e.ox,
                     static_cast<int>(std::round(m.y0 - e.fy)) + e.oy, shown);
+          drawn = true;
+        } else if (changed != nullptr) {
+          CachedLayer& e = found->second;
+          std::vector<uint32_t>* scratch = nullptr;
+          if (s_.scratch != nullptr && s_.scratchDepth < DrawContext::State::kScratchDepth) {
+            if (s_.scratch->size() <= s_.scratchDepth) s_.scratch->resize(s_.scratchDepth + 1);
+            scratch = &(*s_.scratch)[s_.scratchDepth];
+            if (s_.scratchFrame != nullptr) *s_.scratchFrame = s_.frame;
+          }
+          ++s_.scratchDepth;
+          cairo_surface_flush(e.surface.get());
+          unsigned char* kept = cairo_image_surface_get_data(e.surface.get());
+          const int keptStride = cairo_image_surface_get_stride(e.surface.get());
+          // Boxes that overlap or touch are drawn as one.
+          std::vector<IBox> parts;
+          for (const Rect& r : *changed) {
+            IBox part = intersect(wholePixels({r.x, r.y, r.x + r.w, r.y + r.h}, 0), full);
+            if (part.empty()) continue;
+            for (size_t i = 0; i < parts.size();) {
+              const IBox& o = parts[i];
+              if (o.x0 <= part.x1 && part.x0 <= o.x1 && o.y0 <= part.y1 && part.y0 <= o.y1) {
+                part = {std::min(o.x0, part.x0), std::min(o.y0, part.y0), std::max(o.x1, part.x1),
+                        std::max(o.y1, part.y1)};
+                parts.erase(parts.begin() + static_cast<long>(i));
+                i = 0;
+              } else {
+                ++i;
+              }
+            }
+            parts.push_back(part);
+          }
+          for (const IBox& part : parts) {
+            // Rows from the layer's left edge, as the whole layer was drawn.
+            const IBox rows{full.x0, part.y0, part.x1, part.y1};
+            SurfacePtr layer = drawLayer(*this, s_, obj, isGroup, m, rows, false, scratch);
+            if (!layer) continue;
+            cairo_surface_flush(layer.get());
+            const unsigned char* fresh = cairo_image_surface_get_data(layer.get());
+            const int freshStride = cairo_image_surface_get_stride(layer.get());
+            for (int y = part.y0; y < part.y1; ++y) {
+              std::memcpy(kept + static_cast<ptrdiff_t>(y - full.y0) * keptStride +
+                              static_cast<ptrdiff_t>(part.x0 - full.x0) * 4,
+                          fresh + static_cast<ptrdiff_t>(y - rows.y0) * freshStride +
+                              static_cast<ptrdiff_t>(part.x0 - rows.x0) * 4,
+                          static_cast<size_t>(part.w()) * 4);
+            }
+          }
+          --s_.scratchDepth;
+          cairo_surface_mark_dirty(e.surface.get());
+          e.key = key;
+          e.lastFrame = s_.frame;
+          if (s_.layersCurrent != nullptr) s_.layersCurrent->insert(&obj);
+          composite(e.surface.get(), full.x0, full.y0, shown);
           drawn = true;
         } else {
           const bool fits = double(full.w()) * full.h() <= s_.layerLimitPixels;
@@ -750,12 +830,17 @@ void DrawContext::drawObject(const DisplayObject& obj) {
             e.surface = drawLayer(*this, s_, obj, isGroup, m, full, false);
             if (!e.surface) return nullptr;
             e.key = key;
+            e.shape = mixKey(shapeKey(obj), s_.assets->generation);
+            e.box = {full.x0, full.y0, full.x1, full.y1};
+            e.x0 = m.x0;
+            e.y0 = m.y0;
             std::copy(q, q + 4, e.q);
             e.fx = m.x0 - std::floor(m.x0);
             e.fy = m.y0 - std::floor(m.y0);
             e.ox = full.x0 - static_cast<int>(std::floor(m.x0));
             e.oy = full.y0 - static_cast<int>(std::floor(m.y0));
             e.lastFrame = s_.frame;
+            if (s_.layersCurrent != nullptr) s_.layersCurrent->insert(&obj);
             e.bytes =
                 static_cast<size_t>(cairo_image_surface_get_stride(e.surface.get())) * full.h();
             return &((*s_.layers)[&obj] = std::move(e));

@@ -203,6 +203,10 @@ struct Renderer::Impl {
   std::unordered_map<const void*, ScaledMask> masks;
   std::vector<std::vector<uint32_t>> scratch;
   uint64_t scratchFrame = 0;
+  // What changed inside each outermost layer (device boxes, before and after) since its kept
+  // copy was last brought up to date.
+  std::unordered_map<const void*, std::vector<Rect>> layerDamage;
+  std::unordered_set<const void*> layersCurrent;
   DrawnMap lastDrawn;
   std::vector<Rect> damage;
   // Layers drawn rescaled from a kept copy while their scale moved (device boxes), drawn
@@ -295,6 +299,10 @@ struct Renderer::Impl {
     st.layers = &layers;
     st.layerSeen = &layerSeen;
     st.masks = &masks;
+    st.layerDamage = &layerDamage;
+    st.layersCurrent = &layersCurrent;
+    // Room for every depth at once: a buffer in use is never moved by a deeper layer's.
+    scratch.reserve(DrawContext::State::kScratchDepth);
     st.scratch = &scratch;
     st.scratchFrame = &scratchFrame;
     st.provisional = allowProvisional;
@@ -328,6 +336,60 @@ struct Renderer::Impl {
       }
     }
     if (!toBackdrop) cairo_surface_mark_dirty(frame.get());
+  }
+
+  // What changed of an object drawn at both frames: the boxes before and after, or when only
+  // the iris of a shade moved, the discs' boxes (the shade beyond both is the same).
+  template <class Add>
+  static void changedAreas(const Drawn& old, const Drawn& d, Add&& add) {
+    if (d.spot && old.spot && d.lookSig == old.lookSig && d.box.x == old.box.x &&
+        d.box.y == old.box.y && d.box.w == old.box.w && d.box.h == old.box.h) {
+      add(*old.spot);
+      add(*d.spot);
+    } else {
+      add(old.box);
+      add(d.box);
+    }
+  }
+
+  // Notes, for each outermost layer, the boxes of what changed inside it.
+  void noteLayerDamage(const DrawnMap& now) {
+    auto add = [this](const DisplayObject* layer, const Rect& box) {
+      std::vector<Rect>& v = layerDamage[layer];
+      v.push_back(box);
+      if (v.size() > 32) {
+        // Many small changes: their bounding box.
+        Rect u = v[0];
+        for (const Rect& r : v) u = u.united(r);
+        v = {u};
+      }
+    };
+    for (const auto& [key, d] : now) {
+      if (static_cast<const void*>(d.split) == key) continue;
+      auto old = lastDrawn.find(key);
+      const bool same = old != lastDrawn.end() && !old->second.weak.owner_before(d.weak) &&
+                        !d.weak.owner_before(old->second.weak);
+      if (same && old->second.sig == d.sig) continue;
+      if (!same) {
+        add(d.split, d.box);
+        if (old != lastDrawn.end()) add(old->second.split, old->second.box);
+      } else if (old->second.split != d.split) {
+        add(d.split, d.box);
+        add(old->second.split, old->second.box);
+      } else {
+        changedAreas(old->second, d, [&](const Rect& r) { add(d.split, r); });
+      }
+    }
+    for (const auto& [key, d] : lastDrawn) {
+      if (static_cast<const void*>(d.split) != key && now.find(key) == now.end())
+        add(d.split, d.box);
+    }
+    // A layer no longer drawn at all: its kept copy goes with what changed in it.
+    std::erase_if(layerDamage, [&](const auto& kv) {
+      if (now.find(kv.first) != now.end()) return false;
+      layers.erase(kv.first);
+      return true;
+    });
   }
 
   // The object changed first in drawing order (the outermost layer holding it), and one number
@@ -381,16 +443,7 @@ struct Renderer::Impl {
         if (old != lastDrawn.end()) add(old->second.box);
         add(d.box);
       } else if (old->second.sig != d.sig) {
-        if (d.spot && old->second.spot && d.lookSig == old->second.lookSig &&
-            d.box.x == old->second.box.x && d.box.y == old->second.box.y &&
-            d.box.w == old->second.box.w && d.box.h == old->second.box.h) {
-          // Only the iris moved: the shade beyond both discs is the same.
-          add(*old->second.spot);
-          add(*d.spot);
-        } else {
-          add(old->second.box);
-          add(d.box);
-        }
+        changedAreas(old->second, d, add);
       }
     }
     for (const auto& [key, d] : lastDrawn) {
@@ -487,10 +540,15 @@ bool Renderer::render(Stage& stage) {
   const bool all = m.forced || resized || !m.damageTracking;
   const std::vector<PixelBox> boxes = m.damaged(now, all, m.provisional);
   // Where to split the frame: only while drawing in part is allowed, never for the reference
-  // drawing nor a layer drawn rescaled for a moment (its next frame draws it properly).
+  // drawing. (A layer drawn rescaled for a moment is never kept in the backdrop.)
   std::pair<const DisplayObject*, uint64_t> split{nullptr, 0};
-  if (!all && !m.reference && m.caching && m.provisional.empty()) split = m.firstChange(now);
+  if (!all && !m.reference && m.caching) split = m.firstChange(now);
   m.provisional.clear();
+  if (m.caching && !m.reference) {
+    m.noteLayerDamage(now);
+  } else {
+    m.layerDamage.clear();
+  }
   m.lastDrawn = std::move(now);
   stage.root().clearDirty();
   m.forced = false;
@@ -565,6 +623,8 @@ bool Renderer::render(Stage& stage) {
   // Kept a few seconds after the last frame that used it.
   if (!bd.pixels.empty() && bd.lastFrame + kKeepFrames < m.frameNo) bd = {};
   // A frame drawn from the backdrop did not draw what lies under it: that stays kept.
+  for (const void* layer : m.layersCurrent) m.layerDamage.erase(layer);
+  m.layersCurrent.clear();
   m.evict(!fromBackdrop && boxes.size() == 1 && area >= double(m.width) * m.height);
   m.frameMs.push_back(
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
