@@ -817,6 +817,7 @@ void DrawContext::drawObject(const DisplayObject& obj) {
           }
           --s_.scratchDepth;
           cairo_surface_mark_dirty(e.surface.get());
+          if (s_.layersRedrawnInPart != nullptr) ++*s_.layersRedrawnInPart;
           e.key = key;
           e.lastFrame = s_.frame;
           if (s_.layersCurrent != nullptr) s_.layersCurrent->insert(&obj);

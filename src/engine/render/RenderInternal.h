@@ -160,6 +160,7 @@ struct DrawContext::State {
   // The layers brought up to date this frame (kept anew, copied or redrawn in part): what
   // changed in them before is taken care of.
   std::unordered_set<const void*>* layersCurrent = nullptr;
+  size_t* layersRedrawnInPart = nullptr;  // counted for checks
   // The largest picture copy kept, in bytes (the whole budget: a larger one is drawn directly).
   double pictureLimitBytes = 1e18;
   // The output's pixels (0: the surface drawn on is the output).

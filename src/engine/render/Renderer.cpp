@@ -207,6 +207,7 @@ struct Renderer::Impl {
   // copy was last brought up to date.
   std::unordered_map<const void*, std::vector<Rect>> layerDamage;
   std::unordered_set<const void*> layersCurrent;
+  size_t layersRedrawnInPart = 0;
   DrawnMap lastDrawn;
   std::vector<Rect> damage;
   // Layers drawn rescaled from a kept copy while their scale moved (device boxes), drawn
@@ -301,6 +302,7 @@ struct Renderer::Impl {
     st.masks = &masks;
     st.layerDamage = &layerDamage;
     st.layersCurrent = &layersCurrent;
+    st.layersRedrawnInPart = &layersRedrawnInPart;
     // Room for every depth at once: a buffer in use is never moved by a deeper layer's.
     scratch.reserve(DrawContext::State::kScratchDepth);
     st.scratch = &scratch;
@@ -796,6 +798,10 @@ size_t Renderer::framesDrawn() const {
 
 size_t Renderer::framesFromBackdrop() const {
   return impl_->backdropFrames;
+}
+
+size_t Renderer::layersRedrawnInPart() const {
+  return impl_->layersRedrawnInPart;
 }
 
 }  // namespace tarvok::engine

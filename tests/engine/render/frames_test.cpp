@@ -344,6 +344,55 @@ TEST(Damage, FramesDrawnOverTheKeptBackdropEqualAFullRepaint) {
   }
 }
 
+// A kept masked layer whose content changes in part (a pin dropped in the picture, the radar's
+// iris moving) redraws those areas into its copy; the copy stays true everywhere, also where
+// it lies off the screen, so a pan that copies it afterwards shows what changed there.
+TEST(FastPaths, AKeptLayerRedrawnInPartMatchesTheUncachedDrawing) {
+  Scene s;
+  s.addShade(0.3);
+  auto overlay = s.rig.stage.top().add<Rectangle>(Scene::kW, Scene::kH);
+  overlay->setAnchor(0, 0);
+  overlay->setFill({0, 0, 0, 1});
+  overlay->setAlpha(0.1);
+  // Large enough that the picture's layer reaches past the screen's left edge.
+  s.picture->setScale(1.3);
+  s.picture->setX(80);
+  struct Step {
+    const char* what;
+    std::function<void(Scene&)> change;
+    bool inPart;  // the kept layer redrawn in part
+  };
+  const Step steps[] = {
+      {"first frame", [](Scene&) {}, false},
+      {"moved by a whole unit, looks held: the layer kept", [](Scene& c) { c.picture->setX(81); },
+       false},
+      {"a pin dropped", [](Scene& c) { c.addPin(10, 12); }, true},
+      {"the pin moves", [](Scene& c) { c.pins->child(0)->setY(20); }, true},
+      {"the iris narrows", [](Scene& c) { c.shade->setProperty("iris.radius", 0.2); }, true},
+      {"a pin and the backdrop above",
+       [&](Scene& c) {
+         c.addPin(-30, 5);
+         overlay->setAlpha(0.3);
+       },
+       true},
+      {"a pin off the screen", [](Scene& c) { c.addPin(-95, 0); }, true},
+      {"the picture pans it into view: the copy moved", [](Scene& c) { c.picture->setX(110); },
+       false},
+      {"a change where it rests now: drawn anew", [](Scene& c) { c.shade->removeSelf(); }, false},
+      {"the backdrop above: the layer kept here", [&](Scene&) { overlay->setAlpha(0.2); }, false},
+      {"a pin goes", [](Scene& c) { c.pins->child(0)->removeSelf(); }, true},
+      {"the mask moves", [](Scene& c) { c.picture->setProperty("maskX", 4); }, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    const size_t before = s.rig.renderer.layersRedrawnInPart();
+    step.change(s);
+    const PixelImage fast = s.frame();
+    EXPECT_EQ(s.rig.renderer.layersRedrawnInPart() - before, step.inPart ? 1u : 0u);
+    EXPECT_LE(maxChannelDiff(fast, s.reference()), kTolerance);
+  }
+}
+
 TEST(FastPaths, APinchShowsTheKeptLayerRescaledAndTheFirstHeldFrameDrawsItProperly) {
   Scene s;
   s.frame();
