@@ -1111,73 +1111,82 @@ bool blendTurnedPicture(cairo_t* cr, const Assets::Impl::Picture& pic, const Rec
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
 #endif
+  constexpr int kTile = 64;
+  const int anchor = wholePixels(d, 1).x0;
   for (int i = 0; i < list->num_rectangles; ++i) {
     const cairo_rectangle_t& r = list->rectangles[i];
     const IBox box = intersect(wholePixels({r.x, r.y, r.x + r.width, r.y + r.height}, 0), reach);
-    for (int y = box.y0; y < box.y1; ++y) {
-      auto* line = reinterpret_cast<uint32_t*>(td + static_cast<ptrdiff_t>(y) * ts);
-      // The sample point in 16.16 fixed point, stepped along the row.
-      const double u = inv.xx * (box.x0 + 0.5) + inv.xy * (y + 0.5) + inv.x0 - 0.5;
-      const double v = inv.yx * (box.x0 + 0.5) + inv.yy * (y + 0.5) + inv.y0 - 0.5;
-      if (!(std::abs(u) < 1e6 && std::abs(v) < 1e6)) continue;
-      int64_t uf = std::llround(u * 65536), vf = std::llround(v * 65536);
-      const int64_t du = std::llround(inv.xx * 65536), dv = std::llround(inv.yx * 65536);
-      const int64_t uMax = int64_t{sw} << 16, vMax = int64_t{sh} << 16;
-      for (int x = box.x0; x < box.x1; ++x, uf += du, vf += dv) {
-        if (uf <= -65536 || vf <= -65536 || uf >= uMax || vf >= vMax) continue;
-        const int x0 = static_cast<int>(uf >> 16), y0 = static_cast<int>(vf >> 16);
-        const auto wx = static_cast<uint32_t>((uf & 0xffff) >> 8);
-        const auto wy = static_cast<uint32_t>((vf & 0xffff) >> 8);
-        uint32_t p;
-        if (x0 >= 0 && y0 >= 0 && x0 + 1 < sw && y0 + 1 < sh) {
-          const auto* r0 = reinterpret_cast<const uint32_t*>(sd + static_cast<ptrdiff_t>(y0) * ss);
-          const auto* r1 =
-              reinterpret_cast<const uint32_t*>(sd + static_cast<ptrdiff_t>(y0 + 1) * ss);
+    // In square tiles, so that the picture's pixels a tile reads stay in the nearest cache
+    // (a turned picture is read across its rows).
+    for (int ty = box.y0; ty < box.y1; ty += kTile)
+      for (int tx = box.x0; tx < box.x1; tx += kTile)
+        for (int y = ty; y < std::min(ty + kTile, box.y1); ++y) {
+          auto* line = reinterpret_cast<uint32_t*>(td + static_cast<ptrdiff_t>(y) * ts);
+          // The sample point in 16.16 fixed point, stepped along the row from the picture's own
+          // left edge, so a pixel's sample does not depend on what else is drawn with it.
+          const double u = inv.xx * (anchor + 0.5) + inv.xy * (y + 0.5) + inv.x0 - 0.5;
+          const double v = inv.yx * (anchor + 0.5) + inv.yy * (y + 0.5) + inv.y0 - 0.5;
+          if (!(std::abs(u) < 1e6 && std::abs(v) < 1e6)) continue;
+          const int64_t du = std::llround(inv.xx * 65536), dv = std::llround(inv.yx * 65536);
+          int64_t uf = std::llround(u * 65536) + du * (tx - anchor);
+          int64_t vf = std::llround(v * 65536) + dv * (tx - anchor);
+          const int64_t uMax = int64_t{sw} << 16, vMax = int64_t{sh} << 16;
+          for (int x = tx; x < std::min(tx + kTile, box.x1); ++x, uf += du, vf += dv) {
+            if (uf <= -65536 || vf <= -65536 || uf >= uMax || vf >= vMax) continue;
+            const int x0 = static_cast<int>(uf >> 16), y0 = static_cast<int>(vf >> 16);
+            const auto wx = static_cast<uint32_t>((uf & 0xffff) >> 8);
+            const auto wy = static_cast<uint32_t>((vf & 0xffff) >> 8);
+            uint32_t p;
+            if (x0 >= 0 && y0 >= 0 && x0 + 1 < sw && y0 + 1 < sh) {
+              const auto* r0 =
+                  reinterpret_cast<const uint32_t*>(sd + static_cast<ptrdiff_t>(y0) * ss);
+              const auto* r1 =
+                  reinterpret_cast<const uint32_t*>(sd + static_cast<ptrdiff_t>(y0 + 1) * ss);
 #if defined(__SSE2__)
-          // The two pixel pairs as 16-bit lanes, blended down the column, then across.
-          const __m128i top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + x0));
-          const __m128i bottom = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1 + x0));
-          if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(top, bottom), zero)) == 0xffff)
-            continue;
-          const __m128i down = _mm_srli_epi16(
-              _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(top, zero),
-                                            _mm_set1_epi16(static_cast<int16_t>(256 - wy))),
-                            _mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero),
-                                            _mm_set1_epi16(static_cast<int16_t>(wy)))),
-              8);
-          const __m128i t = _mm_mullo_epi16(
-              down, _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<int16_t>(256 - wx)),
-                                       _mm_set1_epi16(static_cast<int16_t>(wx))));
-          const __m128i h = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_si128(t, 8)), 8);
-          p = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(h, h)));
+              // The two pixel pairs as 16-bit lanes, blended down the column, then across.
+              const __m128i top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + x0));
+              const __m128i bottom = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1 + x0));
+              if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(top, bottom), zero)) == 0xffff)
+                continue;
+              const __m128i down = _mm_srli_epi16(
+                  _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(top, zero),
+                                                _mm_set1_epi16(static_cast<int16_t>(256 - wy))),
+                                _mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero),
+                                                _mm_set1_epi16(static_cast<int16_t>(wy)))),
+                  8);
+              const __m128i t = _mm_mullo_epi16(
+                  down, _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<int16_t>(256 - wx)),
+                                           _mm_set1_epi16(static_cast<int16_t>(wx))));
+              const __m128i h = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_si128(t, 8)), 8);
+              p = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(h, h)));
 #else
-          const uint32_t p00 = r0[x0], p10 = r0[x0 + 1], p01 = r1[x0], p11 = r1[x0 + 1];
-          if ((p00 | p10 | p01 | p11) == 0) continue;
-          p = lerp(lerp(p00, p10, wx), lerp(p01, p11, wx), wy);
+              const uint32_t p00 = r0[x0], p10 = r0[x0 + 1], p01 = r1[x0], p11 = r1[x0 + 1];
+              if ((p00 | p10 | p01 | p11) == 0) continue;
+              p = lerp(lerp(p00, p10, wx), lerp(p01, p11, wx), wy);
 #endif
-        } else {
-          const uint32_t p00 = tap(x0, y0), p10 = tap(x0 + 1, y0), p01 = tap(x0, y0 + 1),
-                         p11 = tap(x0 + 1, y0 + 1);
-          if ((p00 | p10 | p01 | p11) == 0) continue;
-          p = lerp(lerp(p00, p10, wx), lerp(p01, p11, wx), wy);
+            } else {
+              const uint32_t p00 = tap(x0, y0), p10 = tap(x0 + 1, y0), p01 = tap(x0, y0 + 1),
+                             p11 = tap(x0 + 1, y0 + 1);
+              if ((p00 | p10 | p01 | p11) == 0) continue;
+              p = lerp(lerp(p00, p10, wx), lerp(p01, p11, wx), wy);
+            }
+            if (a8 < 256) {
+              p = (((p & 0xff00ffu) * a8 >> 8) & 0xff00ffu) |
+                  ((((p >> 8) & 0xff00ffu) * a8) & 0xff00ff00u);
+            }
+            const uint32_t sa = p >> 24;
+            if (sa == 0) continue;
+            const uint32_t q = line[x];
+            if (q == 0) {  // over nothing (a layer of its own): the pixel itself
+              line[x] = p;
+              continue;
+            }
+            const uint32_t k = 255 - sa;
+            const uint32_t rb = (((q & 0xff00ffu) * k + 0x800080u) >> 8) & 0xff00ffu;
+            const uint32_t ag = ((((q >> 8) & 0xff00ffu) * k + 0x800080u)) & 0xff00ff00u;
+            line[x] = p + (rb | ag);
+          }
         }
-        if (a8 < 256) {
-          p = (((p & 0xff00ffu) * a8 >> 8) & 0xff00ffu) |
-              ((((p >> 8) & 0xff00ffu) * a8) & 0xff00ff00u);
-        }
-        const uint32_t sa = p >> 24;
-        if (sa == 0) continue;
-        const uint32_t q = line[x];
-        if (q == 0) {  // over nothing (a layer of its own): the pixel itself
-          line[x] = p;
-          continue;
-        }
-        const uint32_t k = 255 - sa;
-        const uint32_t rb = (((q & 0xff00ffu) * k + 0x800080u) >> 8) & 0xff00ffu;
-        const uint32_t ag = ((((q >> 8) & 0xff00ffu) * k + 0x800080u)) & 0xff00ff00u;
-        line[x] = p + (rb | ag);
-      }
-    }
   }
   cairo_rectangle_list_destroy(list);
   cairo_surface_mark_dirty(target);
