@@ -144,7 +144,7 @@ using Painter = std::function<void(cairo_t*, bool fine, double alpha)>;
 // current user space. While the object's scale and rotation hold still it is rasterised once
 // at that transform and then copied 1:1; while they change it is resampled each frame.
 void drawCached(DrawContext::State& s, const std::string& key, const Rect& box,
-                const Painter& paint) {
+                const Painter& paint, bool remember = true) {
   cairo_t* cr = s.cr;
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
@@ -157,6 +157,8 @@ void drawCached(DrawContext::State& s, const std::string& key, const Rect& box,
   std::string full = cat(key, "@", number(q[0]), ",", number(q[1]), ",", number(q[2]), ",",
                          number(q[3]), "#", std::to_string(s.assets->generation));
 
+  // `remember`: whether this transform counts as where the object was last seen (a picture at
+  // its own size does not: a turn or a zoom from there starts steady, as from nothing).
   bool steady = true;
   auto& seenMap = *s.seen;
   auto seenIt = seenMap.find(s.current);
@@ -164,10 +166,14 @@ void drawCached(DrawContext::State& s, const std::string& key, const Rect& box,
     const auto& prev = seenIt->second;
     steady = prev.key == key && std::equal(q, q + 4, prev.m);
   }
-  auto& seen = seenMap[s.current];
-  std::copy(q, q + 4, seen.m);
-  seen.key = key;
-  seen.frame = s.frame;
+  if (remember) {
+    auto& seen = seenMap[s.current];
+    std::copy(q, q + 4, seen.m);
+    seen.key = key;
+    seen.frame = s.frame;
+  } else if (seenIt != seenMap.end()) {
+    seenMap.erase(seenIt);
+  }
 
   auto blit = [&](CachedPicture& e) {
     e.lastFrame = s.frame;
@@ -1257,10 +1263,13 @@ void DrawContext::picture(std::string_view file, Folder folder, Rect src, Rect d
   };
   cairo_matrix_t m;
   cairo_get_matrix(s_.cr, &m);
-  // Drawn at its own pixel size, unrotated: a copy is as fast as a cached copy would be.
+  // Drawn at its own pixel size, unrotated, on whole pixels: a copy is as fast as a cached copy
+  // would be. (Between pixels, every pixel would be resampled: the cached copy is kept at that
+  // offset instead.)
+  const double ox = m.xx * dst.x + m.x0, oy = m.yy * dst.y + m.y0;
   const bool oneToOne = m.yx == 0 && m.xy == 0 && std::abs(m.xx * dst.w / sr.w - 1) < 1e-9 &&
                         std::abs(m.yy * dst.h / sr.h - 1) < 1e-9;
-  if (oneToOne) {
+  if (oneToOne && std::abs(ox - std::round(ox)) < 1e-6 && std::abs(oy - std::round(oy)) < 1e-6) {
     paint(s_.cr, false, s_.alpha);
     return;
   }
@@ -1268,7 +1277,7 @@ void DrawContext::picture(std::string_view file, Folder folder, Rect src, Rect d
       cat("pic|", folderKey(file, folder), "|", number(sr.x), ",", number(sr.y), ",", number(sr.w),
           ",", number(sr.h), "|", number(dst.x), ",", number(dst.y), ",", number(dst.w), ",",
           number(dst.h), "|", colorKey(tint));
-  drawCached(s_, key, dst, paint);
+  drawCached(s_, key, dst, paint, !oneToOne);
 }
 
 void DrawContext::text(const TextStyle& style) {
