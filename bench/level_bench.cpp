@@ -8,7 +8,9 @@
 //
 // Run on one core: taskset -c 2 build/bench/level_bench. LEVEL_BENCH_AFTER_ONLY=1 skips the old
 // way; LEVEL_BENCH_SHOTS=DIR writes the frame each phase ends on; LEVEL_BENCH_DEVICE=NAME plays
-// on another device profile.
+// on another device profile; LEVEL_BENCH_PHASE=NAME runs that phase inside profiledPhase, for a
+// profiler to collect it alone (valgrind --tool=callgrind --collect-atstart=no
+// --toggle-collect='*profiledPhase*').
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -87,8 +89,7 @@ struct Rig {
   }
 };
 
-// Runs one phase; a function of its own so that a profiler can collect it alone
-// (valgrind --tool=callgrind --toggle-collect='*profiledPhase*' with LEVEL_BENCH_PHASE=NAME).
+// Runs one phase; a function of its own so that a profiler can collect it alone.
 template <class Run>
 [[gnu::noinline]] void profiledPhase(Run& run) {
   run();
@@ -132,7 +133,6 @@ std::map<std::string, Phase> playLevel(bool before) {
   std::map<std::string, Phase> out;
   auto measure = [&](const std::string& name, auto&& run) {
     r.takeStats();
-    if (std::getenv("BD_DEBUG")) fprintf(stderr, "PHASE %s\n", name.c_str());
     const char* only = std::getenv("LEVEL_BENCH_PHASE");
     if (only != nullptr && name == only) {
       profiledPhase(run);

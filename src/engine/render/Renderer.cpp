@@ -632,11 +632,6 @@ bool Renderer::render(Stage& stage) {
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   // Kept bounded however long nobody asks.
   if (m.frameMs.size() > 1'000'000) m.frameMs.erase(m.frameMs.begin(), m.frameMs.begin() + 500'000);
-  if (std::getenv("BD_DEBUG"))
-    fprintf(stderr, "FRAME %.2f ms area %.0f rects %zu split %s bd %d\n", m.frameMs.back(), area,
-            boxes.size(),
-            split.first ? (split.first->name() + "/" + split.first->typeName()).c_str() : "-",
-            fromBackdrop);
   m.repainted += area;
   m.lastRepainted = area;
   return true;
