@@ -100,7 +100,7 @@ std::optional<Rect> meet(const std::optional<Rect>& a, const Rect& b) {
   return Rect{x0, y0, std::max(0.0, x1 - x0), std::max(0.0, y1 - y0)};
 }
 
-void survey(const DisplayObject& o, const Affine& parent, double alpha, uint64_t parentRev,
+void survey(const DisplayObject& o, const Affine& parent, double alpha, uint64_t place,
             DrawnMap& out, Assets::Impl& assets, std::optional<Rect> clip,
             const DisplayObject* layerTop, size_t& order) {
   if (!o.isVisible() || o.alpha() <= 0 || o.isRemoved()) return;
@@ -128,15 +128,15 @@ void survey(const DisplayObject& o, const Affine& parent, double alpha, uint64_t
     if (clip) b = *meet(clip, b);
     uint64_t sig = mixKey(uint64_t{0xd1a}, o.revision());
     for (double v : {m.a, m.b, m.c, m.d, m.tx, m.ty, a}) sig = mixKey(sig, v);
-    // The parent's revision changes when children are added, removed or reordered: what lies
-    // under or over this object may then differ.
-    sig = mixKey(sig, parentRev);
+    // Its place among its parent's children: moved in the order, what lies under it may differ.
+    // (Something added over it, or removed from over it, is damage of its own.)
+    sig = mixKey(sig, place);
     Drawn d{o.weak_from_this(), b, sig};
     d.order = order++;
     d.split = layerTop != nullptr ? layerTop : &o;
     const auto* r = dynamic_cast<const Rectangle*>(&o);
     if (r != nullptr && o.effect() == EffectKind::Iris && !o.mask()) {
-      uint64_t look = mixKey(uint64_t{0x1415}, parentRev);
+      uint64_t look = mixKey(uint64_t{0x1415}, place);
       for (double v : {m.a, m.b, m.c, m.d, m.tx, m.ty, a, r->width(), r->height(),
                        r->cornerRadius(), r->strokeWidth(), o.anchorX(), o.anchorY()})
         look = mixKey(look, v);
@@ -156,7 +156,9 @@ void survey(const DisplayObject& o, const Affine& parent, double alpha, uint64_t
   }
   if (layered) note(o.localBounds(), 5);
   for (size_t i = 0; i < g->numChildren(); ++i)
-    survey(*g->child(i), m, a, o.revision(), out, assets, clip, layerTop, order);
+    survey(*g->child(i), m, a,
+           mixKey(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&o)), static_cast<uint64_t>(i)),
+           out, assets, clip, layerTop, order);
 }
 
 struct PixelBox {

@@ -375,7 +375,9 @@ TEST(FastPaths, AKeptLayerRedrawnInPartMatchesTheUncachedDrawing) {
          overlay->setAlpha(0.3);
        },
        true},
-      {"a pin off the screen", [](Scene& c) { c.addPin(-95, 0); }, true},
+      {"a pin off the screen: nothing shown changes", [](Scene& c) { c.addPin(-76, 0); }, false},
+      {"a pin on the screen moves: the copy takes both",
+       [](Scene& c) { c.pins->child(0)->setY(24); }, true},
       {"the picture pans it into view: the copy moved", [](Scene& c) { c.picture->setX(110); },
        false},
       {"a change where it rests now: drawn anew", [](Scene& c) { c.shade->removeSelf(); }, false},
