@@ -23,6 +23,7 @@ class SceneManager;
 
 namespace tarvok::game {
 
+class AddCoins;
 class Aches;
 class AppConfiguration;
 class AppSettings;
@@ -34,6 +35,7 @@ class CommDevice;
 class CommGGGameCenter;
 class CrashReport;
 class GameShare;
+class LogoPromotion;
 class NetworkClock;
 class NotificationsHandler;
 class Popup;
@@ -57,9 +59,6 @@ struct MenuHooks {
   std::function<void()> showSendQuestion;
   // The platform's check that the game services' runtime is present and current. Empty: none.
   std::function<void()> checkGooglePlayServices;
-  // The add-coins buy and share dialogs in the menu's view. Empty: nothing (logged).
-  std::function<void(engine::Group& view)> showBuyDialog;
-  std::function<void(engine::Group& view, const nlohmann::json& reward)> showShareDialog;
 };
 
 struct MenuServices {
@@ -76,11 +75,14 @@ struct MenuServices {
   CommAnalytics& analytics;
   CrashReport& crashReport;
   Aches& aches;
+  LogoPromotion& logoPromotion;
   CommGGGameCenter& gameCenter;
   NotificationsHandler& notifications;
   GameShare& gameShare;
   const ShareDialogServices& shareDialogServices;
   Coupons& coupons;
+  // The buy and share-for-reward dialogs.
+  AddCoins& addCoins;
   MenuAds& ads;
   MenuHooks& hooks;
 };
@@ -92,6 +94,7 @@ class SceneMainMenu : public engine::Scene {
   static constexpr int64_t kSlideMs = 300;
   static constexpr int64_t kShareAchievementMs = 8000;
   static constexpr int64_t kWheelTurnMs = 4000;
+  static constexpr int64_t kLogoDelayMs = 2000;
   static constexpr const char* kShareTitle = "أنشر اللعبة";
   static constexpr const char* kShareTitle2 = "ولا تبخل على أحبابك";
 
@@ -145,7 +148,6 @@ class SceneMainMenu : public engine::Scene {
   std::shared_ptr<engine::Image> wheel_;
   std::shared_ptr<std::function<void()>> wheelTurn_;
   std::shared_ptr<engine::Image> settingsButton_;
-  std::shared_ptr<engine::DisplayObject> logoTag_;
   engine::Subscription coinsSub_;
   engine::Scope motions_;  // the scene's running motions and timers, ended as it leaves
   engine::Scope lasting_;  // what outlives a leave (the share achievement)

@@ -52,6 +52,8 @@ class UtilsWidget;
 class Popup;
 class CommFollow;
 class Browser;
+class AdBanner;
+class LogoPromotion;
 class AppRater;
 class Toast;
 class InstalledShareTargets;
@@ -64,6 +66,8 @@ class Coupons;
 class AvatarSays;
 class AvatarShow;
 class GameShare;
+class Iap;
+class AddCoins;
 class Ads;
 struct TrackingAsk;
 struct ConsentNotice;
@@ -144,9 +148,14 @@ class App {
   CommFollow& commFollow() { return *commFollow_; }
   Browser& browser() { return *browser_; }
   AppRater& appRater() { return *appRater_; }
+  // The maker's other-apps banner and the logo tag with its news.
+  AdBanner& adBanner() { return *adBanner_; }
+  LogoPromotion& logoPromotion() { return *logoPromotion_; }
   PrizeServices prizeServices();
-  // The wheel scene's hooks into the modules still to come, and what it is built on.
-  WheelHooks& wheelHooks() { return wheelHooks_; }
+  // The store purchases, and the buy and share-for-reward dialogs over them.
+  Iap& iap() { return *iap_; }
+  AddCoins& addCoins() { return *addCoins_; }
+  // What the wheel scene is built on.
   WheelAds& wheelAds() { return wheelAds_; }
   WheelServices& wheelServices() { return *wheelServices_; }
   // The home screen's hooks into the modules still to come, and what it is built on.
@@ -173,8 +182,10 @@ class App {
   void buildNotifications();
   void buildLevels();
   void buildDailyModules();
+  void buildNews();
   void buildAchievements();
   void buildRewards();
+  void buildPurchases();
   void buildAds();
   void connectAds();
   // The ads' popups: the tracking explanation and the own consent notice.
@@ -243,7 +254,10 @@ class App {
   std::unique_ptr<CommFollow> commFollow_;
   std::unique_ptr<Browser> browser_;
   std::unique_ptr<AppRater> appRater_;
-  WheelHooks wheelHooks_;
+  std::unique_ptr<Iap> iap_;
+  std::unique_ptr<AddCoins> addCoins_;
+  std::unique_ptr<AdBanner> adBanner_;
+  std::unique_ptr<LogoPromotion> logoPromotion_;
   WheelAds wheelAds_;
   std::unique_ptr<WheelServices> wheelServices_;
   MenuHooks menuHooks_;

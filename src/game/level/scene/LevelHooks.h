@@ -1,11 +1,11 @@
 #pragma once
 // The level scene's hooks into the modules that do not exist yet: the get-hints dialog,
-// the pins offers, sharing, buying, the avatar, the first-level tutorial and the cards after a
-// solve. Each is a plain callback that its module sets on the App's LevelHooks once it is
+// the pins offers, sharing a question, the avatar, the first-level tutorial and the cards after
+// a solve. Each is a plain callback that its module sets on the App's LevelHooks once it is
 // built, and then replaces with a direct call from the scene through the module's own
 // interface; the modules that exist (analytics, the crash log, achievements, game services,
-// push, the hints, the out-of-pins panel, the solved dialog, the ads) are reached that way
-// already.
+// push, the hints, the out-of-pins panel, the solved dialog, the ads, the buy and
+// share-for-reward dialogs) are reached that way already.
 // An empty hook does the least a player would expect: nothing, or the buy offer for pins.
 #include <cstdint>
 #include <functional>
@@ -41,13 +41,8 @@ struct LevelHooks {
   using OfferAction = std::function<void(const std::string& offer, const Change* award)>;
   std::function<engine::DisplayPtr(engine::Group& parent, double y, OfferAction action)>
       pinsOfferButton;
-  std::function<void(SceneLevel& scene, const Change& award)> showShareDialog;
-  std::function<void(SceneLevel& scene)> showBuyDialog;
   // The store button: the get-hints dialog, every offer, looking for pins.
   std::function<void(SceneLevel& scene)> pinsStore;
-  // The house banner shown with the panel now and then, and taken away with it.
-  std::function<void(SceneLevel& scene, double height, double y)> showHouseBanner;
-  std::function<void()> hideHouseBanner;
 
   // ---- the get-hints dialog
   // A hint tapped with no credit left: the get-hints dialog, every offer, looking for that
