@@ -13,6 +13,7 @@
 #include "platform/gameServices.h"
 #include "platform/localNotifications.h"
 #include "platform/pushNotifications.h"
+#include "platform/remoteConfig.h"
 #include "platform/storeReview.h"
 #include "platform/systemshare.h"
 
@@ -35,9 +36,11 @@ class DesktopPlatform {
 
   game::PlatformServices services();
 
-  // Adds the stand-ins' fields to the driver's "state" answer: "installed" and "push".
+  // Adds the stand-ins' fields to the driver's "state" answer: "installed", "push", "ads" and
+  // "remoteConfig".
   void describeState(nlohmann::json& state) const;
-  // Adds "platform" {service, ...}: installed, gameServices, push, pushToken, ads.
+  // Adds "platform" {service, ...}: installed, gameServices, push, pushToken, ads,
+  // remoteConfig.
   void addDriverCommands(engine::Driver& driver);
 
   platform::DesktopCrashReporting crashReporting;
@@ -48,6 +51,7 @@ class DesktopPlatform {
   platform::DesktopGameServices gameServices;
   platform::DesktopStoreReview storeReview;
   platform::DesktopAdNetwork ads;
+  platform::DesktopRemoteConfig remoteConfig;
 
  private:
   engine::DriverReply command(const nlohmann::json& c);
@@ -56,6 +60,7 @@ class DesktopPlatform {
   engine::DriverReply pushCommand(const nlohmann::json& c);
   engine::DriverReply pushTokenCommand(const nlohmann::json& c);
   engine::DriverReply adsCommand(const nlohmann::json& c);
+  engine::DriverReply remoteConfigCommand(const nlohmann::json& c);
 };
 
 }  // namespace tarvok::app

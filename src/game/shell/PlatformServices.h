@@ -12,6 +12,7 @@ class CrashReporting;
 class GameServices;
 class LocalNotifications;
 class PushNotifications;
+class RemoteConfig;
 class StoreReview;
 class Systemshare;
 }  // namespace tarvok::platform
@@ -29,6 +30,7 @@ struct PlatformServices {
   platform::AdSdk& ads;
   platform::ConsentPlatform& consent;
   platform::OfferwallService& offerwalls;
+  platform::RemoteConfig& remoteConfig;
 };
 
 }  // namespace tarvok::game
