@@ -1,8 +1,6 @@
 #include "game/config/parse_config.h"
 
-#include "engine/core/BoundedJson.h"
 #include "engine/core/Log.h"
-#include "engine/net/Http.h"
 #include "engine/storage/Storage.h"
 #include "game/config/base64.h"
 #include "game/config/firebase_config.h"
@@ -77,38 +75,6 @@ void ParseConfig::refresh() {
     return;
   }
   fetch([this] { recorder_.record(kLastRefresh); });
-}
-
-ParseConfig::Request ParseConfig::httpRequest(engine::Http& http, std::string address,
-                                              std::string appId, std::string restKey) {
-  return [&http, address = std::move(address), appId = std::move(appId),
-          restKey = std::move(restKey)](Answer done) {
-    engine::HttpRequest req;
-    std::string base = address;
-    while (!base.empty() && base.back() == '/') base.pop_back();
-    req.url = base + "/config";
-    req.headers = {{"X-Parse-Application-Id", appId},
-                   {"X-Parse-REST-API-Key", restKey},
-                   {"Content-Type", "application/json"}};
-    req.maxBytes = kAnswerCap;
-    http.request(std::move(req), [done](const engine::HttpResponse& res) {
-      if (!res.success()) {
-        engine::logLine(kTag, "configuration request failed: " +
-                                  (res.ok ? "status " + std::to_string(res.status) : res.error));
-        done(false, nlohmann::json(res.ok ? "status " + std::to_string(res.status) : res.error));
-        return;
-      }
-      std::string why;
-      auto doc = engine::bounded_json::parse(res.body,
-                                             engine::bounded_json::answerLimits(kAnswerCap), &why);
-      if (!doc) {
-        engine::logLine(kTag, "configuration answer unusable: " + why);
-        done(false, nlohmann::json(why));
-        return;
-      }
-      done(true, *doc);
-    });
-  };
 }
 
 }  // namespace tarvok::game

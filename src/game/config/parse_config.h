@@ -13,7 +13,6 @@
 #include "game/config/ConfigSource.h"
 
 namespace tarvok::engine {
-class Http;
 class Storage;
 }  // namespace tarvok::engine
 
@@ -30,8 +29,7 @@ class ParseConfig final : public ConfigSource {
   static constexpr double kDefaultTtlHours = 4;
   // Fetches at every refresh when on; off in the shipped game.
   static constexpr bool kDebug = false;
-  // A configuration is a few kilobytes; an answer or a cache near this is not ours.
-  static constexpr size_t kAnswerCap = 1024 * 1024;
+  // A configuration is a few kilobytes; a cache near this is not ours.
   static constexpr size_t kCacheCap = 2 * 1024 * 1024;
 
   // The backend's answer to a configuration request: ok when an answer arrived and decoded
@@ -53,11 +51,6 @@ class ParseConfig final : public ConfigSource {
   void fetch(std::function<void()> completion);
   // Fetches when the last successful fetch is "ParseTTL" hours old or more (or never was).
   void refresh() override;
-
-  // The request on the engine's web client: GET address + "/config" with the backend's
-  // headers, the answer decoded under kAnswerCap.
-  static Request httpRequest(engine::Http& http, std::string address, std::string appId,
-                             std::string restKey);
 
  private:
   const nlohmann::json& copy() const;

@@ -24,6 +24,8 @@
 #include "game/achievements/levelScores.h"
 #include "game/achievements/levelsAchieve.h"
 #include "game/ads/Ads.h"
+#include "game/backend/comm_parse.h"
+#include "game/backend/parse_mod_wrapper.h"
 #include "game/config/Farse.h"
 #include "game/config/app_configuration.h"
 #include "game/config/comm_device.h"
@@ -176,9 +178,17 @@ void App::remoteConfSetup() {
   app_configuration_->addSource("parse", *parse_config_);
   app_configuration_->addSource("file", *farse_);
   app_configuration_->updateConfSrc();
-  const auto ids = ConfigNetworksIds::forPlatform(comm_device_->isiOS, *app_configuration_);
-  parse_config_->setRequest(
-      ParseConfig::httpRequest(engine_.http(), ids.parseUrl, ids.parseAppId, ids.parseRestKey));
+  parse_mod_wrapper_ = std::make_unique<ParseModWrapper>(engine_.http(), engine_.loop());
+  comm_parse_ =
+      std::make_unique<CommParse>(*parse_mod_wrapper_, *comm_device_, *app_configuration_);
+  comm_parse_->init();
+  parse_config_->setRequest([this](ParseConfig::Answer done) {
+    parse_mod_wrapper_->getConfig(
+        [done](bool ok, const nlohmann::json& answer, const ParseDetails& details) {
+          done(ok && !details.error, answer);
+        },
+        scope_.owner());
+  });
   // The file's address can be moved through the remote configuration service.
   const auto link = firebase_config_->value(AppConfiguration::farseLink);
   farse_->init(link && link->is_string()

@@ -33,6 +33,8 @@ class AppSettings;
 class AppConfiguration;
 class CommEventRecorder;
 class FirebaseConfig;
+class ParseModWrapper;
+class CommParse;
 class ParseConfig;
 class Farse;
 class CoinsManager;
@@ -203,6 +205,9 @@ class App {
   std::unique_ptr<FirebaseConfig> firebase_config_;
   std::unique_ptr<ParseConfig> parse_config_;
   std::unique_ptr<Farse> farse_;
+  // The backend client, started with the address and keys the configuration gives.
+  std::unique_ptr<ParseModWrapper> parse_mod_wrapper_;
+  std::unique_ptr<CommParse> comm_parse_;
   std::unique_ptr<AppConfiguration> app_configuration_;
   std::unique_ptr<CrashReport> crash_report_;
   std::unique_ptr<CommAnalytics> comm_analytics_;

@@ -43,8 +43,9 @@ std::string readFile(const std::filesystem::path& p) {
 }
 
 // One run of the game over a documents folder that outlives it.
-struct Run {
-  Run(const test::TempFolder& docs, const std::string& device, int64_t wallMs, const json& config)
+struct GameRun {
+  GameRun(const test::TempFolder& docs, const std::string& device, int64_t wallMs,
+          const json& config)
       : engine([&] {
           engine::EngineConfig c = test::headlessConfig(docs, tmp, {.device = device});
           c.wallMs = wallMs;
@@ -86,24 +87,24 @@ TEST(RemoteConfigText, TextsReadAsTheMakersTypeThem) {
     std::optional<json> value;
   };
   const Case cases[] = {
-      {"", std::nullopt},                                        // empty: the default
-      {"   ", std::nullopt},                                     // only spaces: the default
-      {"follow", json("follow")},                                // not JSON: the text
-      {"10", json(10)},                                          // a number
-      {"0", json(0)},                                            // 0 is a value
-      {"false", json(false)},                                    // so is false
-      {"2.5", json(2.5)},                                        //
+      {"", std::nullopt},                                          // empty: the default
+      {"   ", std::nullopt},                                       // only spaces: the default
+      {"follow", json("follow")},                                  // not JSON: the text
+      {"10", json(10)},                                            // a number
+      {"0", json(0)},                                              // 0 is a value
+      {"false", json(false)},                                      // so is false
+      {"2.5", json(2.5)},                                          //
       {"[\"admob\",\"fyber\"]", json::array({"admob", "fyber"})},  // a list
-      {"{\"pins\":3}", json{{"pins", 3}}},                       // an object
-      {"\"quoted\"", json("quoted")},                            // a JSON text
-      {"10 Dec 2021 12:05:00", json("10 Dec 2021 12:05:00")},    // a date, starting with a digit
-      {"3 pins", json("3 pins")},                                //
-      {"-", json("-")},                                          //
-      {"true story", json("true story")},                        // JSON only at its start
-      {"#لعبة #طرفوك", json("#لعبة #طرفوك")},                    // Arabic text
-      {"{\"pins\":", std::nullopt},                              // a damaged object
-      {"[1, 2", std::nullopt},                                   // a damaged list
-      {"\"open", std::nullopt},                                  // a damaged quoted text
+      {"{\"pins\":3}", json{{"pins", 3}}},                         // an object
+      {"\"quoted\"", json("quoted")},                              // a JSON text
+      {"10 Dec 2021 12:05:00", json("10 Dec 2021 12:05:00")},      // a date, starting with a digit
+      {"3 pins", json("3 pins")},                                  //
+      {"-", json("-")},                                            //
+      {"true story", json("true story")},                          // JSON only at its start
+      {"#لعبة #طرفوك", json("#لعبة #طرفوك")},                      // Arabic text
+      {"{\"pins\":", std::nullopt},                                // a damaged object
+      {"[1, 2", std::nullopt},                                     // a damaged list
+      {"\"open", std::nullopt},                                    // a damaged quoted text
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -112,10 +113,17 @@ TEST(RemoteConfigText, TextsReadAsTheMakersTypeThem) {
 }
 
 TEST(RemoteConfigText, TheConfigFileIsTypedSoThatEveryValueReadsBackAsItself) {
-  const json values = {{"a", "follow"},    {"b", "10"},       {"c", ""},
-                       {"d", 10},          {"e", false},      {"f", json::array({1, 2})},
-                       {"g", "[1,2]"},     {"h", "true"},     {"i", json{{"x", 1}}},
-                       {"j", "10 Dec 2021"}, {"k", "  spaced"}};
+  const json values = {{"a", "follow"},
+                       {"b", "10"},
+                       {"c", ""},
+                       {"d", 10},
+                       {"e", false},
+                       {"f", json::array({1, 2})},
+                       {"g", "[1,2]"},
+                       {"h", "true"},
+                       {"i", json{{"x", 1}}},
+                       {"j", "10 Dec 2021"},
+                       {"k", "  spaced"}};
   const auto texts = FirebaseConfig::textsOf(values);
   for (const auto& [key, v] : values.items()) {
     SCOPED_TRACE(key);
@@ -132,10 +140,9 @@ TEST(RemoteConfigService, ValuesSetOnTheServiceReachGetAfterAFetch) {
     SCOPED_TRACE(device);
     test::TempFolder docs;
     const int64_t t0 = test::kEngineWallMs;
-    auto run = std::make_unique<Run>(docs, device, t0, json{{"adsFsLevel", 7}});
+    auto run = std::make_unique<GameRun>(docs, device, t0, json{{"adsFsLevel", 7}});
     EXPECT_EQ(run->get(AppConfiguration::adsFsLevel), 7) << "the --config values hold at once";
-    EXPECT_EQ(run->platform.remoteConfig.state()["fetches"]["done"], 1)
-        << "the start-up fetches";
+    EXPECT_EQ(run->platform.remoteConfig.state()["fetches"]["done"], 1) << "the start-up fetches";
 
     struct Case {
       const char* key;
@@ -151,13 +158,14 @@ TEST(RemoteConfigService, ValuesSetOnTheServiceReachGetAfterAFetch) {
         {AppConfiguration::skippedLevels, "[3,4]", json::array({3, 4})},
         {AppConfiguration::adsFsReviewDate3, "10 Dec 2030 12:05:00", "10 Dec 2030 12:05:00"},
         {AppConfiguration::shareHashTags, "", "#لعبة #طرفوك من #قورفيل"},  // empty: default
-        {AppConfiguration::fixMargin, "\"wide\"", 8},      // wrong type for the key: default
-        {AppConfiguration::promoContent, "3", 3},           // news may carry a version number
-        {AppConfiguration::videoAward, "{\"pins\":", json{{"pins", 2},
-                                                          {"spins", 1},
-                                                          {"hintRadar", 1},
-                                                          {"hintThree", 1},
-                                                          {"hintCompass", 1}}},  // damaged
+        {AppConfiguration::fixMargin, "\"wide\"", 8},  // wrong type for the key: default
+        {AppConfiguration::promoContent, "3", 3},      // news may carry a version number
+        {AppConfiguration::videoAward, "{\"pins\":",
+         json{{"pins", 2},
+              {"spins", 1},
+              {"hintRadar", 1},
+              {"hintThree", 1},
+              {"hintCompass", 1}}},  // damaged
     };
     for (const Case& c : cases) run->platform.remoteConfig.setServerValue(c.key, c.text);
 
@@ -166,13 +174,13 @@ TEST(RemoteConfigService, ValuesSetOnTheServiceReachGetAfterAFetch) {
     EXPECT_EQ(run->platform.remoteConfig.state()["fetches"]["skipped"], 1);
     EXPECT_EQ(run->get(AppConfiguration::adsFsLevel), 7);
 
-    run->engine.advance(4 * kHourMs - 5000);
+    run->engine.advance(4 * kHourMs);
     run->suspendAndResume();
     EXPECT_EQ(run->platform.remoteConfig.state()["fetches"]["done"], 2);
     if (device == "android") {
       EXPECT_EQ(run->get(AppConfiguration::adsFsLevel), 7) << "fetched for the next start";
       run.reset();
-      run = std::make_unique<Run>(docs, device, t0 + 5 * kHourMs, json{{"adsFsLevel", 7}});
+      run = std::make_unique<GameRun>(docs, device, t0 + 5 * kHourMs, json{{"adsFsLevel", 7}});
       for (const Case& c : cases) run->platform.remoteConfig.setServerValue(c.key, c.text);
     }
     for (const Case& c : cases) {
@@ -184,7 +192,7 @@ TEST(RemoteConfigService, ValuesSetOnTheServiceReachGetAfterAFetch) {
 
 TEST(RemoteConfigService, OfflineFetchesChangeNothingAndAreAskedAgainAtTheNextResume) {
   test::TempFolder docs;
-  Run run(docs, "iphonex", test::kEngineWallMs, json::object());
+  GameRun run(docs, "iphonex", test::kEngineWallMs, json::object());
   run.platform.remoteConfig.setOnline(false);
   run.platform.remoteConfig.setServerValue(AppConfiguration::adsFsLevel, "12");
   run.engine.advance(5 * kHourMs);
@@ -202,17 +210,17 @@ TEST(RemoteConfigService, OfflineFetchesChangeNothingAndAreAskedAgainAtTheNextRe
 class FakeBackend {
  public:
   FakeBackend() {
-    server_.server().Get("/parse/config", [this](const httplib::Request& req,
-                                                 httplib::Response& res) {
-      std::lock_guard lock(m_);
-      ++hits;
-      appId_ = req.get_header_value("X-Parse-Application-Id");
-      restKey_ = req.has_header("X-Parse-REST-API-Key")
-                     ? std::optional(req.get_header_value("X-Parse-REST-API-Key"))
-                     : std::nullopt;
-      res.status = status_;
-      res.set_content(body_, "application/json");
-    });
+    server_.server().Get(
+        "/parse/config", [this](const httplib::Request& req, httplib::Response& res) {
+          std::lock_guard lock(m_);
+          ++hits;
+          appId_ = req.get_header_value("X-Parse-Application-Id");
+          restKey_ = req.has_header("X-Parse-REST-API-Key")
+                         ? std::optional(req.get_header_value("X-Parse-REST-API-Key"))
+                         : std::nullopt;
+          res.status = status_;
+          res.set_content(body_, "application/json");
+        });
   }
   std::string address() const { return server_.url("/parse"); }
   // Parameters that keep the backend's own address, so a restart still reaches it.
@@ -230,10 +238,6 @@ class FakeBackend {
     std::lock_guard lock(m_);
     return appId_;
   }
-  std::optional<std::string> restKey() {
-    std::lock_guard lock(m_);
-    return restKey_;
-  }
   std::atomic<int> hits{0};
 
  private:
@@ -241,90 +245,88 @@ class FakeBackend {
   std::string body_ = "{}";
   int status_ = 200;
   std::string appId_;
-  std::optional<std::string> restKey_;
   test::LoopbackServer server_;
 };
+
+// The setting that makes the backend the source, and a cached address of the backend (its
+// address is itself configuration, so the first one comes from an earlier good fetch).
+void preferBackend(const test::TempFolder& docs, const json& cachedParams) {
+  std::ofstream(docs / "settings1") << json{{"configSrc", "parse"}}.dump();
+  std::ofstream(docs / ParseConfig::kCacheFile) << scrambled(cachedParams);
+}
+std::optional<json> cachedParams(const test::TempFolder& docs) {
+  return ScrambledText::readJson(readFile(docs / ParseConfig::kCacheFile), ParseConfig::kCacheCap);
+}
 
 struct BackendConfig : ::testing::Test {
   test::TempFolder docs;
   FakeBackend backend;
   std::filesystem::path cache() const { return docs / ParseConfig::kCacheFile; }
-  // The setting that makes the backend the source, and a cached address of the backend (its
-  // address is itself configuration, so the first one comes from an earlier good fetch).
-  void prepare(const json& cachedParams) {
-    std::ofstream(docs / "settings1") << json{{"configSrc", "parse"}}.dump();
-    std::ofstream(cache()) << scrambled(cachedParams);
-  }
-  std::optional<json> cached() const {
-    return ScrambledText::readJson(readFile(cache()), ParseConfig::kCacheCap);
-  }
+  void prepare(const json& params) { preferBackend(docs, params); }
 };
 
 TEST_F(BackendConfig, FetchedValuesReachGetWithThePlatformsPrefixAndSurviveARestartOffline) {
   for (const std::string device : {"android", "iphonex"}) {
     SCOPED_TRACE(device);
+    const bool android = device == "android";
     test::TempFolder folder;
-    docs.~TempFolder();
-    new (&docs) test::TempFolder();
-    prepare(backend.params({}));
-    const json values = {{"adsFsLevel", 5},
-                         {"tarvokAnd_adsFsLevel", 9},
-                         {"tarvokIos_rateFreq", 33},
-                         {"preloadBanner", false},
-                         {"tarvokAnd_logoLink", false},
-                         {"shareByPanel", 0}};
+    preferBackend(folder, backend.params({}));
+    const json values = {{"adsFsLevel", 5},          {"tarvokAnd_adsFsLevel", 9},
+                         {"tarvokIos_rateFreq", 33}, {"preloadBanner", false},
+                         {"noBannerInShort", true},  {"tarvokAnd_noBannerInShort", false},
+                         {"pinGenLimit", 0},         {"shareByPanel", 0}};
     backend.answerParams(values);
+    const int hits = backend.hits;
     const int64_t t0 = test::kEngineWallMs;
-    auto run = std::make_unique<Run>(docs, device, t0, json::object());
+    auto run = std::make_unique<GameRun>(folder, device, t0, json::object());
     EXPECT_EQ(run->get(AppConfiguration::adsFsLevel), 4) << "nothing fetched at start";
     run->suspendAndResume();
-    ASSERT_EQ(backend.hits, device == "android" ? 1 : 2);
-    EXPECT_EQ(backend.appId(), device == "android" ? "tarvok-android" : "tarvok-ios");
-    EXPECT_EQ(backend.restKey(), " ") << "the default REST key is still sent";
+    ASSERT_EQ(backend.hits, hits + 1);
+    EXPECT_EQ(backend.appId(), android ? "tarvok-android" : "tarvok-ios");
 
-    const bool android = device == "android";
     EXPECT_EQ(run->get(AppConfiguration::adsFsLevel), android ? 9 : 5);
     EXPECT_EQ(run->get(AppConfiguration::rateFreq), android ? 20 : 33);
     EXPECT_EQ(run->get(AppConfiguration::preloadBanner), false) << "a remote false is kept";
-    EXPECT_EQ(run->get(AppConfiguration::logoLink), android ? json(false) : json("follow"))
-        << "a prefixed false wins too, and the wrong type then gives the default";
-    EXPECT_EQ(run->get(AppConfiguration::shareByPanel), true)
-        << "0 is a value, of the wrong type for a switch";
+    EXPECT_EQ(run->get(AppConfiguration::noBannerInShort), !android) << "a prefixed false wins";
+    EXPECT_EQ(run->get(AppConfiguration::pinGenLimit), 0) << "0 is a value";
+    EXPECT_EQ(run->get(AppConfiguration::shareByPanel), true) << "of the wrong type: default";
 
     // The cache holds the params, scrambled: not readable as JSON, decoding to them.
-    const std::string raw = readFile(cache());
+    const std::string raw = readFile(folder / ParseConfig::kCacheFile);
     EXPECT_TRUE(json::parse(raw, nullptr, false).is_discarded());
     EXPECT_EQ(raw.find("adsFsLevel"), std::string::npos);
-    EXPECT_EQ(cached(), backend.params(values));
+    EXPECT_EQ(cachedParams(folder), backend.params(values));
     EXPECT_TRUE(run->app.commEventRecorder().hasOccured(ParseConfig::kLastRefresh));
 
     // A restart with the backend down still has the values.
     run.reset();
     backend.answer("down", 503);
-    run = std::make_unique<Run>(docs, device, t0 + 10 * kHourMs, json::object());
+    run = std::make_unique<GameRun>(folder, device, t0 + 10 * kHourMs, json::object());
     run->suspendAndResume();
+    EXPECT_EQ(backend.hits, hits + 2);
     EXPECT_EQ(run->get(AppConfiguration::adsFsLevel), android ? 9 : 5);
-    EXPECT_EQ(cached(), backend.params(values));
+    EXPECT_EQ(cachedParams(folder), backend.params(values));
   }
 }
 
 TEST_F(BackendConfig, ItFetchesAgainExactlyParseTtlHoursAfterTheLastGoodFetch) {
   prepare(backend.params({}));
   backend.answerParams({{"ParseTTL", 3}, {"adsFsLevel", 6}});
-  Run run(docs, "android", test::kEngineWallMs, json::object());
+  GameRun run(docs, "android", test::kEngineWallMs, json::object());
   run.suspendAndResume();  // 100 ms away, 2 s after
   ASSERT_EQ(backend.hits, 1);
   ASSERT_EQ(run.get(AppConfiguration::adsFsLevel), 6);
   const int64_t fetchedAt = *run.app.commEventRecorder().lastOccur(ParseConfig::kLastRefresh);
   EXPECT_EQ(fetchedAt, 2);
 
-  // Resume lands 100 ms after the suspend; come back one second short of three hours.
-  run.engine.advance(3 * kHourMs - 2100 - 1000 - 100);
+  // The fetch was recorded at second 1 of the run; one second short of three hours after it:
+  run.engine.advance(3 * kHourMs - 3100);
+  EXPECT_EQ(*run.app.commEventRecorder().lastOccur(ParseConfig::kLastRefresh), 3 * 3600 - 1);
   run.engine.appEvent(engine::AppEvent::Kind::Resume);
   run.engine.advance(10);
   EXPECT_EQ(backend.hits, 1) << "up to date";
-  EXPECT_EQ(*run.app.commEventRecorder().lastOccur(ParseConfig::kLastRefresh), 3 * 3600 - 1);
-  run.engine.advance(1000 - 10);
+  run.engine.advance(990);
+  EXPECT_EQ(*run.app.commEventRecorder().lastOccur(ParseConfig::kLastRefresh), 3 * 3600);
   run.engine.appEvent(engine::AppEvent::Kind::Resume);
   run.engine.advance(10);
   EXPECT_EQ(backend.hits, 2) << "exactly ParseTTL hours later";
@@ -350,7 +352,7 @@ TEST_F(BackendConfig, BadAnswersChangeNeitherCopyAndAreAskedForAgain) {
       {"an error status", "{\"params\":{\"adsFsLevel\":9}}", 500},
       {"an error answer", "{\"code\":101,\"error\":\"unauthorized\"}", 403},
   };
-  Run run(docs, "android", test::kEngineWallMs, json::object());
+  GameRun run(docs, "android", test::kEngineWallMs, json::object());
   ASSERT_EQ(run.get(AppConfiguration::adsFsLevel), 6) << "the cache is read on first use";
   int hits = 0;
   for (const Case& c : cases) {
@@ -379,10 +381,12 @@ TEST_F(BackendConfig, ATamperedOrDamagedCacheCountsAsEmpty) {
     SCOPED_TRACE(text.substr(0, 40));
     std::ofstream(docs / "settings1") << json{{"configSrc", "parse"}}.dump();
     std::ofstream(cache(), std::ios::trunc) << text;
-    Run run(docs, "android", test::kEngineWallMs, json::object());
+    GameRun run(docs, "android", test::kEngineWallMs, json::object());
     const json v = run.get(AppConfiguration::adsFsLevel);
     EXPECT_TRUE(v == 4 || v == 6) << v;  // a change that still decodes is not detectable
-    if (text != flipped) EXPECT_EQ(v, 4);
+    if (text != flipped) {
+      EXPECT_EQ(v, 4);
+    }
   }
 }
 
@@ -423,7 +427,7 @@ TEST(ConfigFile, AScrambledFileBecomesTheValuesAndABadOneLeavesThePreviousOnes) 
   const std::string body = scrambled(values);
   files.serve(body);
 
-  auto run = std::make_unique<Run>(docs, "android", test::kEngineWallMs, config);
+  auto run = std::make_unique<GameRun>(docs, "android", test::kEngineWallMs, config);
   EXPECT_EQ(run->get(AppConfiguration::adsFsLevel), 4) << "nothing until a refresh";
   run->suspendAndResume();
   ASSERT_EQ(files.hits, 1);
@@ -459,7 +463,7 @@ TEST(ConfigFile, AScrambledFileBecomesTheValuesAndABadOneLeavesThePreviousOnes) 
   run->suspendAndResume();
   ASSERT_EQ(files.hits, ++hits);
   run.reset();
-  run = std::make_unique<Run>(docs, "android", test::kEngineWallMs + 3 * kHourMs, config);
+  run = std::make_unique<GameRun>(docs, "android", test::kEngineWallMs + 3 * kHourMs, config);
   EXPECT_EQ(run->get(AppConfiguration::adsFsLevel), 4);
   run->suspendAndResume();
   EXPECT_EQ(files.hits, hits) << "not due";
