@@ -210,17 +210,14 @@ TEST(RemoteConfigService, OfflineFetchesChangeNothingAndAreAskedAgainAtTheNextRe
 class FakeBackend {
  public:
   FakeBackend() {
-    server_.server().Get(
-        "/parse/config", [this](const httplib::Request& req, httplib::Response& res) {
-          std::lock_guard lock(m_);
-          ++hits;
-          appId_ = req.get_header_value("X-Parse-Application-Id");
-          restKey_ = req.has_header("X-Parse-REST-API-Key")
-                         ? std::optional(req.get_header_value("X-Parse-REST-API-Key"))
-                         : std::nullopt;
-          res.status = status_;
-          res.set_content(body_, "application/json");
-        });
+    server_.server().Get("/parse/config",
+                         [this](const httplib::Request& req, httplib::Response& res) {
+                           std::lock_guard lock(m_);
+                           ++hits;
+                           appId_ = req.get_header_value("X-Parse-Application-Id");
+                           res.status = status_;
+                           res.set_content(body_, "application/json");
+                         });
   }
   std::string address() const { return server_.url("/parse"); }
   // Parameters that keep the backend's own address, so a restart still reaches it.
