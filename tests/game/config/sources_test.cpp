@@ -15,6 +15,7 @@
 #include "engine/storage/Storage.h"
 #include "game/common/GameRandom.h"
 #include "game/config/Farse.h"
+#include "game/config/GameRun.h"
 #include "game/config/app_configuration.h"
 #include "game/config/base64.h"
 #include "game/config/firebase_config.h"
@@ -29,54 +30,11 @@
 namespace tarvok::game {
 namespace {
 
+using configtest::GameRun;
+using configtest::kHourMs;
+using configtest::readFile;
+using configtest::scrambled;
 using nlohmann::json;
-constexpr int64_t kHourMs = 3600 * 1000;
-
-std::string scrambled(const json& doc) {
-  GameRandom random(7);
-  return Base64(random).encodeEncrypt(doc.dump());
-}
-
-std::string readFile(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// One run of the game over a documents folder that outlives it.
-struct GameRun {
-  GameRun(const test::TempFolder& docs, const std::string& device, int64_t wallMs,
-          const json& config)
-      : engine([&] {
-          engine::EngineConfig c = test::headlessConfig(docs, tmp, {.device = device});
-          c.wallMs = wallMs;
-          return c;
-        }()),
-        platform(engine),
-        app(engine, platform.services(),
-            AppOptions{.seed = 1, .configFile = writeConfig(config), .timeSource = "off"}) {
-    app.start();
-    engine.advance(1000);
-  }
-  std::string writeConfig(const json& config) {
-    const std::string path = (tmp / "config.json").string();
-    std::ofstream(path) << config.dump();
-    return path;
-  }
-  json get(const std::string& key) { return app.appConfiguration().get(key); }
-  // The player leaves the game and comes back; what the refresh asks for arrives.
-  void suspendAndResume() {
-    engine.appEvent(engine::AppEvent::Kind::Suspend);
-    engine.advance(100);
-    engine.appEvent(engine::AppEvent::Kind::Resume);
-    engine.advance(2000);
-  }
-
-  test::TempFolder tmp;
-  engine::LogCapture quiet;
-  engine::Engine engine;
-  app::DesktopPlatform platform;
-  App app;
-};
 
 // ---------------------------------------------------------------------------------------------
 // Remote configuration service
