@@ -11,6 +11,7 @@
 
 #include "app/lib/DesktopPlatform.h"
 #include "engine/Engine.h"
+#include "engine/core/EventLog.h"
 #include "engine/core/Log.h"
 #include "engine/storage/Storage.h"
 #include "game/common/GameRandom.h"
@@ -373,6 +374,18 @@ class FileServer {
   test::LoopbackServer server_;
 };
 
+// The labels of the file's download reports since the last look.
+std::vector<std::string> downloadReports(GameRun& run) {
+  std::vector<std::string> out;
+  for (const json& e : run.engine.eventLog().take()) {
+    if (e.value("kind", "") == "analytics" && e.value("category", "") == Farse::kTag) {
+      EXPECT_EQ(e.value("action", ""), "Download");
+      out.push_back(e.value("label", ""));
+    }
+  }
+  return out;
+}
+
 TEST(ConfigFile, AScrambledFileBecomesTheValuesAndABadOneLeavesThePreviousOnes) {
   test::TempFolder docs;
   FileServer files;
@@ -391,6 +404,7 @@ TEST(ConfigFile, AScrambledFileBecomesTheValuesAndABadOneLeavesThePreviousOnes) 
   EXPECT_EQ(run->get(AppConfiguration::preloadBanner), true) << "a false counts as absent here";
   EXPECT_EQ(readFile(docs / Farse::kCacheFile), body) << "kept as it came";
   EXPECT_TRUE(run->app.commEventRecorder().hasOccured(Farse::kLastRefresh));
+  EXPECT_EQ(downloadReports(*run), (std::vector<std::string>{"start", "success"}));
 
   // Two hours later the file is asked for again; whatever comes that is not a scrambled
   // object leaves the values and the kept copy alone, and keeps asking.
@@ -408,9 +422,11 @@ TEST(ConfigFile, AScrambledFileBecomesTheValuesAndABadOneLeavesThePreviousOnes) 
     EXPECT_EQ(run->get(AppConfiguration::adsFsLevel), 8);
     EXPECT_EQ(readFile(docs / Farse::kCacheFile), body);
   }
+  downloadReports(*run);
   files.serve("gone", 404);
   run->suspendAndResume();
   EXPECT_EQ(files.hits, ++hits);
+  EXPECT_EQ(downloadReports(*run), (std::vector<std::string>{"start", "erorr"}));
   EXPECT_EQ(run->get(AppConfiguration::adsFsLevel), 8);
 
   // A restart within the time-to-live fills the copy from "gc" at the first refresh.
