@@ -151,6 +151,18 @@ void text(cairo_t* cr, const std::string& utf8, const std::string& font, double 
   g_object_unref(layout);
 }
 
+double textInkWidth(cairo_t* cr, const std::string& utf8, const std::string& font) {
+  PangoLayout* layout = pango_cairo_create_layout(cr);
+  PangoFontDescription* desc = pango_font_description_from_string(font.c_str());
+  pango_layout_set_font_description(layout, desc);
+  pango_font_description_free(desc);
+  pango_layout_set_text(layout, utf8.c_str(), -1);
+  PangoRectangle ink, logical;
+  pango_layout_get_pixel_extents(layout, &ink, &logical);
+  g_object_unref(layout);
+  return ink.width;
+}
+
 void glyph(cairo_t* cr, Glyph g, double cx, double cy, double s, Rgb color) {
   cairo_save(cr);
   cairo_translate(cr, cx, cy);

@@ -234,14 +234,24 @@ void congratsTop(const Canvas& c) {
 
 // ---------------------------------------------------------------- titles and logo
 
-void titleText(const Canvas& c, const std::string& words, double size) {
+// Where a title's words sit across their picture: centred, or against one edge (the two
+// halves of the home screen's title meet in the middle, so each hugs the side facing the other).
+enum class Hug { Centre, Left, Right };
+
+void titleText(const Canvas& c, const std::string& words, double size, Hug hug = Hug::Centre) {
+  double cx = c.w / 2;
+  if (hug != Hug::Centre) {
+    // room for the outline and the shadow's offset on the hugged side
+    const double half = textInkWidth(c.cr, words, font(size)) / 2 + size * 0.12;
+    cx = hug == Hug::Left ? half : c.w - half - 3;
+  }
   // drop shadow at low opacity, then the outlined yellow words
   cairo_push_group(c.cr);
-  text(c.cr, words, font(size), c.w / 2 + 3, c.h / 2 + 6, {0, 0, 0}, size * 0.22, {0, 0, 0});
+  text(c.cr, words, font(size), cx + 3, c.h / 2 + 6, {0, 0, 0}, size * 0.22, {0, 0, 0});
   cairo_pop_group_to_source(c.cr);
   cairo_paint_with_alpha(c.cr, 0.35);
-  text(c.cr, words, font(size), c.w / 2, c.h / 2, pal::kYellow, size * 0.2, kOutline);
-  text(c.cr, words, font(size), c.w / 2, c.h / 2, pal::kYellow, 0);
+  text(c.cr, words, font(size), cx, c.h / 2, pal::kYellow, size * 0.2, kOutline);
+  text(c.cr, words, font(size), cx, c.h / 2, pal::kYellow, 0);
 }
 
 const Rgb kBoard = hex("#f7f3e8");
@@ -294,14 +304,14 @@ void logoFire(const Canvas& c) {
   Rng rng(2300);
   const Rgb layers[] = {pal::kHeat1, pal::kHeat2, pal::kHeat3};
   for (int layer = 0; layer < 3; ++layer) {
-    const double spread = 270 - layer * 55;
+    const double spread = 225 - layer * 45;
     const int tongues = 7 - layer;
     for (int i = 0; i < tongues; ++i) {
       const double u = tongues == 1 ? 0.5 : double(i) / (tongues - 1);
       const double x = cx - spread + 2 * spread * u;
       const double tall =
           (250 + 180 * std::sin(kPi * u)) * (1 - layer * 0.16) + rng.uniform(-20, 20);
-      const double w = 150 - layer * 22;
+      const double w = 140 - layer * 20;
       const double lean = (u - 0.5) * 60 + rng.uniform(-10, 10);
       auto tongue = [&](cairo_t* k) {
         cairo_move_to(k, x - w / 2, base);
@@ -309,9 +319,12 @@ void logoFire(const Canvas& c) {
                        base - tall * 0.6, x + lean, base - tall);
         cairo_curve_to(k, x + w * 0.15 + lean * 0.3, base - tall * 0.6, x + w * 0.75,
                        base - tall * 0.45, x + w / 2, base);
+        // a rounded foot, so the outer tongues do not end on a cut line beside the board
+        cairo_curve_to(k, x + w / 2, base + w * 0.4, x - w / 2, base + w * 0.4, x - w / 2, base);
         cairo_close_path(k);
       };
-      fillShape(cr, tongue, lighter(layers[layer], 0.15), layers[layer], base - tall, base);
+      fillShape(cr, tongue, lighter(layers[layer], 0.15), layers[layer], base - tall,
+                base + w * 0.3);
       outline(cr, tongue, darker(layers[layer], 0.25), 3);
     }
   }
@@ -1103,8 +1116,8 @@ std::map<std::string, DrawFn> pictureTable() {
     cairo_fill(c.cr);
   });
   add("game_title", [](const Canvas& c) { titleText(c, "طرفوك", 88); });
-  add("game_title_1", [](const Canvas& c) { titleText(c, "طر", 84); });
-  add("game_title_2", [](const Canvas& c) { titleText(c, "فوك", 84); });
+  add("game_title_1", [](const Canvas& c) { titleText(c, "طر", 84, Hug::Left); });
+  add("game_title_2", [](const Canvas& c) { titleText(c, "فوك", 84, Hug::Right); });
   add("small_logo", [](const Canvas& c) { emblem(c.cr, c.w / 2, c.h / 2, c.w); });
   add("tag_quorvel", [](const Canvas& c) {
     auto p = [&](cairo_t* k) { roundRect(k, 8, 6, c.w - 16, c.h - 16, 28); };

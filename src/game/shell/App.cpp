@@ -45,6 +45,9 @@
 #include "game/shell/dailyChecks.h"
 #include "game/shell/reminders.h"
 #include "game/shell/videoReward.h"
+#include "game/social/Browser.h"
+#include "game/social/appRater.h"
+#include "game/social/comm_follow.h"
 #include "game/social/gameShare.h"
 #include "game/social/shareDialog.h"
 #include "game/time/NetworkClock.h"
@@ -367,6 +370,9 @@ void App::buildRewards() {
       .systemshare = platform_.systemshare,
       .appConfiguration = *app_configuration_,
   });
+  commFollow_ = std::make_unique<CommFollow>(*app_configuration_, platform_.systemshare);
+  browser_ = std::make_unique<Browser>(*comm_device_, engine_.system(), platform_.systemshare);
+  appRater_ = std::make_unique<AppRater>(*comm_eventRecorder_, *popup_, *utils_);
   payPendingWheelPrize(*app_settings_, prizeServices(), *aches_);
 }
 

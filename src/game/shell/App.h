@@ -55,6 +55,9 @@ class ImageUtil;
 class Utils;
 class UtilsWidget;
 class Popup;
+class CommFollow;
+class Browser;
+class AppRater;
 class Toast;
 class InstalledShareTargets;
 class CommGGGameCenter;
@@ -142,6 +145,10 @@ class App {
   const InstalledShareTargets& shareTargets() const { return *shareTargets_; }
   ShareDialogServices& shareDialogServices() { return *shareDialogServices_; }
   GameShare& gameShare() { return *gameShare_; }
+  // The maker's follow link, the address opener and the rating prompt.
+  CommFollow& commFollow() { return *commFollow_; }
+  Browser& browser() { return *browser_; }
+  AppRater& appRater() { return *appRater_; }
   PrizeServices prizeServices();
   // The wheel scene's hooks into the modules still to come, and what it is built on.
   WheelHooks& wheelHooks() { return wheelHooks_; }
@@ -245,6 +252,9 @@ class App {
   std::unique_ptr<Coupons> coupons_;
   std::unique_ptr<ShareDialogServices> shareDialogServices_;
   std::unique_ptr<GameShare> gameShare_;
+  std::unique_ptr<CommFollow> commFollow_;
+  std::unique_ptr<Browser> browser_;
+  std::unique_ptr<AppRater> appRater_;
   WheelHooks wheelHooks_;
   WheelAds wheelAds_;
   std::unique_ptr<WheelServices> wheelServices_;
