@@ -179,7 +179,8 @@ void App::remoteConfSetup() {
   app_configuration_ = std::make_unique<AppConfiguration>(*comm_device_, *app_settings_, random_);
   app_configuration_->addSource("firebase", *firebase_config_);
   app_configuration_->addSource("parse", *parse_config_);
-  app_configuration_->addSource("file", *farse_);
+  // Any other value of configSrc chooses the configuration file.
+  app_configuration_->setOtherSource(*farse_);
   app_configuration_->updateConfSrc();
   parse_mod_wrapper_ = std::make_unique<ParseModWrapper>(engine_.http(), engine_.loop());
   comm_parse_ =

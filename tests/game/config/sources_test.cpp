@@ -389,7 +389,8 @@ std::vector<std::string> downloadReports(GameRun& run) {
 TEST(ConfigFile, AScrambledFileBecomesTheValuesAndABadOneLeavesThePreviousOnes) {
   test::TempFolder docs;
   FileServer files;
-  std::ofstream(docs / "settings1") << json{{"configSrc", "file"}}.dump();
+  // Any value of the setting but "firebase" and "parse" chooses the file.
+  std::ofstream(docs / "settings1") << json{{"configSrc", "farse"}}.dump();
   const json config = {{AppConfiguration::farseLink, files.address()}};
   const json values = {{"adsFsLevel", 8}, {"preloadBanner", false}, {"logoLink", "follow2"}};
   const std::string body = scrambled(values);
