@@ -163,6 +163,20 @@ TEST(RemoteConfigService, OfflineFetchesChangeNothingAndAreAskedAgainAtTheNextRe
   EXPECT_EQ(run.get(AppConfiguration::adsFsLevel), 12);
 }
 
+TEST(RemoteConfigService, ADamagedKeptCopyOfTheServiceIsIgnored) {
+  for (const std::string kept :
+       {"{\"current\":", "[1,2]",
+        "{\"current\":{\"adsFsLevel\":3,\"x\":[1]},\"lastFetchMs\":\"x\"}"}) {
+    SCOPED_TRACE(kept);
+    test::TempFolder docs;
+    std::ofstream(docs / platform::DesktopRemoteConfig::kFileName) << kept;
+    GameRun run(docs, "iphonex", test::kEngineWallMs, json::object());
+    EXPECT_EQ(run.get(AppConfiguration::adsFsLevel), 4);
+    EXPECT_EQ(run.platform.remoteConfig.state()["fetches"]["done"], 1) << "it fetches anew";
+    EXPECT_EQ(run.platform.remoteConfig.state()["current"], json::object());
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Backend configuration, against a loopback stand-in of the backend's configuration endpoint
 
