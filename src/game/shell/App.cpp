@@ -33,6 +33,8 @@
 #include "game/config/parse_config.h"
 #include "game/level/catalogue/levelMapper.h"
 #include "game/level/scene/SceneLevel.h"
+#include "game/news/AdBanner.h"
+#include "game/news/logoPromotion.h"
 #include "game/persistence/app_consts.h"
 #include "game/persistence/app_settings.h"
 #include "game/persistence/comm_eventRecorder.h"
@@ -127,6 +129,7 @@ void App::buildModules() {
   buildAds();            // 7, 9, 11, 12. ad identifiers, the ad facades, started
   buildAchievements();   // the game service, the achievements and the sign-in rules
   buildRewards();        // coupons, and what prizes and the share dialog are built on
+  buildNews();           // the other-apps banner and the logo tag's news
   buildBackKey();        // the back key and its exit interstitial
 }
 
@@ -377,6 +380,32 @@ void App::buildRewards() {
   payPendingWheelPrize(*app_settings_, prizeServices(), *aches_);
 }
 
+void App::buildNews() {
+  adBanner_ = std::make_unique<AdBanner>(AdBannerServices{
+      .engine = engine_,
+      .appConfiguration = *app_configuration_,
+      .commDevice = *comm_device_,
+      .commFollow = *commFollow_,
+      .utils = *utils_,
+      .random = random_,
+  });
+  logoPromotion_ = std::make_unique<LogoPromotion>(LogoPromotionServices{
+      .engine = engine_,
+      .appConfiguration = *app_configuration_,
+      .appSettings = *app_settings_,
+      .networkClock = *networkClock_,
+      .commDevice = *comm_device_,
+      .browser = *browser_,
+      .commFollow = *commFollow_,
+      .popup = *popup_,
+      .utils = *utils_,
+      .imageUtil = *imageUtil_,
+      .avatar = *avatarShow_,
+      .adBanner = *adBanner_,
+      .sceneNavigation = sceneNavigation_,
+  });
+}
+
 void App::buildAds() {
   ads_ = std::make_unique<Ads>(AdsServices{
       .sdk = platform_.ads,
@@ -601,6 +630,7 @@ void App::registerScenes() {
       .analytics = *comm_analytics_,
       .crashReport = *crash_report_,
       .aches = *aches_,
+      .logoPromotion = *logoPromotion_,
       .gameCenter = *gameCenter_,
       .notifications = *notifications_handler_,
       .gameShare = *gameShare_,
@@ -629,6 +659,7 @@ void App::registerScenes() {
       .levelScores = *levelScores_,
       .notifications = *notifications_handler_,
       .avatar = *avatarShow_,
+      .adBanner = *adBanner_,
       .ads = levelAds_,
       .hooks = levelHooks_,
       .parts = {},

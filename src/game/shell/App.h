@@ -57,6 +57,8 @@ class UtilsWidget;
 class Popup;
 class CommFollow;
 class Browser;
+class AdBanner;
+class LogoPromotion;
 class AppRater;
 class Toast;
 class InstalledShareTargets;
@@ -149,6 +151,9 @@ class App {
   CommFollow& commFollow() { return *commFollow_; }
   Browser& browser() { return *browser_; }
   AppRater& appRater() { return *appRater_; }
+  // The maker's other-apps banner and the logo tag with its news.
+  AdBanner& adBanner() { return *adBanner_; }
+  LogoPromotion& logoPromotion() { return *logoPromotion_; }
   PrizeServices prizeServices();
   // The wheel scene's hooks into the modules still to come, and what it is built on.
   WheelHooks& wheelHooks() { return wheelHooks_; }
@@ -178,6 +183,7 @@ class App {
   void buildNotifications();
   void buildLevels();
   void buildDailyModules();
+  void buildNews();
   void buildAchievements();
   void buildRewards();
   void buildAds();
@@ -255,6 +261,8 @@ class App {
   std::unique_ptr<CommFollow> commFollow_;
   std::unique_ptr<Browser> browser_;
   std::unique_ptr<AppRater> appRater_;
+  std::unique_ptr<AdBanner> adBanner_;
+  std::unique_ptr<LogoPromotion> logoPromotion_;
   WheelHooks wheelHooks_;
   WheelAds wheelAds_;
   std::unique_ptr<WheelServices> wheelServices_;

@@ -11,6 +11,7 @@ class Engine;
 
 namespace tarvok::game {
 
+class AdBanner;
 class AppConfiguration;
 class AppSettings;
 class AvatarShow;
@@ -56,6 +57,7 @@ struct LevelServices {
   LevelScores& levelScores;
   NotificationsHandler& notifications;
   AvatarShow& avatar;
+  AdBanner& adBanner;  // the maker's other apps, shown with the out-of-pins panel now and then
   // The interstitial "P1", the banner, the video kept loaded, the consent or tracking ask.
   LevelAds& ads;
   // The modules still to come.

@@ -14,12 +14,14 @@
 #include "game/config/app_configuration.h"
 #include "game/config/comm_device.h"
 #include "game/level/catalogue/levelMapper.h"
+#include "game/news/AdBanner.h"
 #include "game/persistence/app_settings.h"
 #include "game/persistence/comm_eventRecorder.h"
 #include "game/persistence/ioUtils.h"
 #include "game/services/comm_analytics.h"
 #include "game/services/crash_report.h"
 #include "game/services/notifications_handler.h"
+#include "game/social/comm_follow.h"
 #include "game/time/NetworkClock.h"
 #include "game/time/upTime.h"
 #include "game/ui/AvatarSays.h"
@@ -75,6 +77,13 @@ struct Modules {
                 .appConfiguration = config,
                 .avatarSays = avatarSays,
                 .commDevice = device}),
+        follow(config, platform.systemshare),
+        adBanner({.engine = engine,
+                  .appConfiguration = config,
+                  .commDevice = device,
+                  .commFollow = follow,
+                  .utils = utils,
+                  .random = random}),
         services{.engine = engine,
                  .commDevice = device,
                  .appConfiguration = config,
@@ -93,6 +102,7 @@ struct Modules {
                  .levelScores = scores,
                  .notifications = notifications,
                  .avatar = avatar,
+                 .adBanner = adBanner,
                  .ads = ads,
                  .hooks = hooks,
                  .parts = {}} {}
@@ -127,6 +137,8 @@ struct Modules {
   NotificationsHandler notifications;
   AvatarSays avatarSays;
   AvatarShow avatar;
+  CommFollow follow;
+  AdBanner adBanner;
   LevelAds ads;  // none: a run without the ad modules
   LevelHooks hooks;
   LevelServices services;
