@@ -31,7 +31,12 @@ DesktopPlatform::DesktopPlatform(engine::Engine& engine, std::vector<std::string
       gameServices(engine.timers(), engine.eventLog(), iosProfile(engine)),
       storeReview(engine.eventLog()),
       ads(engine.timers(), engine.eventLog(), adsOn),
-      remoteConfig(engine.timers(), engine.clock(), engine.storage()) {
+      remoteConfig(engine.timers(), engine.clock(), engine.storage()),
+      // Headless, only the driver chooses photos; the window asks the desktop's file dialog.
+      photoPicker(engine.loop(), engine.eventLog(),
+                  engine.config().headless
+                      ? platform::DesktopPhotoPicker::Dialog{}
+                      : platform::DesktopPhotoPicker::Dialog{platform::desktopFileDialog}) {
   ads.attachScreen(engine.stage(), engine.assets(), [&engine] {
     const auto& p = engine.device();
     return p.pixelWidth > 0 ? p.safeArea.bottom * engine.stage().contentWidth() / p.pixelWidth
@@ -50,7 +55,8 @@ game::PlatformServices DesktopPlatform::services() {
           .ads = ads,
           .consent = ads,
           .offerwalls = ads,
-          .remoteConfig = remoteConfig};
+          .remoteConfig = remoteConfig,
+          .photoPicker = photoPicker};
 }
 
 void DesktopPlatform::describeState(nlohmann::json& state) const {
@@ -76,6 +82,7 @@ engine::DriverReply DesktopPlatform::command(const nlohmann::json& c) {
   if (*service == "pushToken") return pushTokenCommand(c);
   if (*service == "ads") return adsCommand(c);
   if (*service == "remoteConfig") return remoteConfigCommand(c);
+  if (*service == "photo") return photoCommand(c);
   return engine::DriverReply::fail("unknown platform service: " + *service);
 }
 
@@ -245,6 +252,22 @@ engine::DriverReply DesktopPlatform::remoteConfigCommand(const nlohmann::json& c
     }
   }
   return Reply::with({{"remoteConfig", remoteConfig.state()}});
+}
+
+engine::DriverReply DesktopPlatform::photoCommand(const nlohmann::json& c) {
+  // The file every following pick answers with; a null path makes them cancels.
+  auto it = c.find("path");
+  if (it == c.end() || !(it->is_string() || it->is_null())) {
+    return engine::DriverReply::fail("platform photo needs path: a file, or null for a cancel");
+  }
+  if (it->is_null()) {
+    photoPicker.setNext(std::nullopt);
+    return engine::DriverReply::with({{"photo", nullptr}});
+  }
+  const std::string path = it->get<std::string>();
+  if (path.empty()) return engine::DriverReply::fail("platform photo: the path is empty");
+  photoPicker.setNext(std::filesystem::path(path));
+  return engine::DriverReply::with({{"photo", path}});
 }
 
 }  // namespace tarvok::app

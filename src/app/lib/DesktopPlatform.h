@@ -12,6 +12,7 @@
 #include "platform/analytics.h"
 #include "platform/gameServices.h"
 #include "platform/localNotifications.h"
+#include "platform/photoPicker.h"
 #include "platform/pushNotifications.h"
 #include "platform/remoteConfig.h"
 #include "platform/storeReview.h"
@@ -40,7 +41,7 @@ class DesktopPlatform {
   // "remoteConfig".
   void describeState(nlohmann::json& state) const;
   // Adds "platform" {service, ...}: installed, gameServices, push, pushToken, ads,
-  // remoteConfig.
+  // remoteConfig, photo.
   void addDriverCommands(engine::Driver& driver);
 
   platform::DesktopCrashReporting crashReporting;
@@ -52,6 +53,7 @@ class DesktopPlatform {
   platform::DesktopStoreReview storeReview;
   platform::DesktopAdNetwork ads;
   platform::DesktopRemoteConfig remoteConfig;
+  platform::DesktopPhotoPicker photoPicker;
 
  private:
   engine::DriverReply command(const nlohmann::json& c);
@@ -61,6 +63,7 @@ class DesktopPlatform {
   engine::DriverReply pushTokenCommand(const nlohmann::json& c);
   engine::DriverReply adsCommand(const nlohmann::json& c);
   engine::DriverReply remoteConfigCommand(const nlohmann::json& c);
+  engine::DriverReply photoCommand(const nlohmann::json& c);
 };
 
 }  // namespace tarvok::app

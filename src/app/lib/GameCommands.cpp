@@ -11,6 +11,7 @@
 #include "game/level/scene/SceneLevel.h"
 #include "game/menu/CouponForm.h"
 #include "game/menu/ProgressRestore.h"
+#include "game/menu/QuestionForm.h"
 #include "game/menu/SceneMainMenu.h"
 #include "game/persistence/ioUtils.h"
 #include "game/rewards/scene_wheel.h"
@@ -87,6 +88,11 @@ void describeGame(engine::Engine& engine, game::App& app, nlohmann::json& state)
                      {"status", form->statusText()},
                      {"checking", form->checking()},
                      {"focused", form->focused()}};
+    }
+    if (const game::QuestionForm* form = menu->questionForm()) {
+      m["question"] = {{"text", form->text()},      {"hint", form->hintText()},
+                       {"photo", form->hasPhoto()}, {"uploading", form->uploading()},
+                       {"stage", form->stage()},    {"focused", form->focused()}};
     }
     state["menu"] = std::move(m);
   }

@@ -185,12 +185,12 @@ void App::remoteConfSetup() {
   // Any other value of configSrc chooses the configuration file.
   app_configuration_->setOtherSource(*farse_);
   app_configuration_->updateConfSrc();
-  parse_mod_wrapper_ = std::make_unique<ParseModWrapper>(engine_.http(), engine_.loop());
-  comm_parse_ =
-      std::make_unique<CommParse>(*parse_mod_wrapper_, *comm_device_, *app_configuration_);
-  comm_parse_->init();
+  // The backend client, started once with the address and keys the configuration gives.
+  parseModWrapper_ = std::make_unique<ParseModWrapper>(engine_.http(), engine_.loop());
+  commParse_ = std::make_unique<CommParse>(*parseModWrapper_, *comm_device_, *app_configuration_);
+  commParse_->init();
   parse_config_->setRequest([this](ParseConfig::Answer done) {
-    parse_mod_wrapper_->getConfig(
+    parseModWrapper_->getConfig(
         [done](bool ok, const nlohmann::json& answer, const ParseDetails& details) {
           done(ok && !details.error, answer);
         },
@@ -638,6 +638,9 @@ void App::registerScenes() {
       .coupons = *coupons_,
       .ads = menuAds_,
       .hooks = menuHooks_,
+      .toast = *toast_,
+      .parse = *parseModWrapper_,
+      .photoPicker = platform_.photoPicker,
   });
   registerSceneMainMenu(engine_.scenes(), *menuServices_);
   levelServices_ = std::make_unique<LevelServices>(LevelServices{

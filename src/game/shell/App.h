@@ -33,8 +33,6 @@ class AppSettings;
 class AppConfiguration;
 class CommEventRecorder;
 class FirebaseConfig;
-class ParseModWrapper;
-class CommParse;
 class ParseConfig;
 class Farse;
 class CoinsManager;
@@ -72,6 +70,8 @@ class AvatarSays;
 class AvatarShow;
 class GameShare;
 class Ads;
+class ParseModWrapper;
+class CommParse;
 struct TrackingAsk;
 struct ConsentNotice;
 struct ShareDialogServices;
@@ -144,6 +144,9 @@ class App {
   // The coupon check (the coupon form's), the share targets and what the share dialog and a
   // prize are built on.
   Coupons& coupons() { return *coupons_; }
+  // The backend client (started at launch) and what starts it.
+  ParseModWrapper& parseModWrapper() { return *parseModWrapper_; }
+  CommParse& commParse() { return *commParse_; }
   const InstalledShareTargets& shareTargets() const { return *shareTargets_; }
   ShareDialogServices& shareDialogServices() { return *shareDialogServices_; }
   GameShare& gameShare() { return *gameShare_; }
@@ -218,9 +221,6 @@ class App {
   std::unique_ptr<FirebaseConfig> firebase_config_;
   std::unique_ptr<ParseConfig> parse_config_;
   std::unique_ptr<Farse> farse_;
-  // The backend client, started with the address and keys the configuration gives.
-  std::unique_ptr<ParseModWrapper> parse_mod_wrapper_;
-  std::unique_ptr<CommParse> comm_parse_;
   std::unique_ptr<AppConfiguration> app_configuration_;
   std::unique_ptr<CrashReport> crash_report_;
   std::unique_ptr<CommAnalytics> comm_analytics_;
@@ -256,6 +256,8 @@ class App {
   LevelAds levelAds_;
   std::unique_ptr<LevelServices> levelServices_;
   std::unique_ptr<Coupons> coupons_;
+  std::unique_ptr<ParseModWrapper> parseModWrapper_;
+  std::unique_ptr<CommParse> commParse_;
   std::unique_ptr<ShareDialogServices> shareDialogServices_;
   std::unique_ptr<GameShare> gameShare_;
   std::unique_ptr<CommFollow> commFollow_;
