@@ -30,6 +30,7 @@ DesktopPlatform::DesktopPlatform(engine::Engine& engine, std::vector<std::string
       push(engine.loop(), engine.eventLog()),
       gameServices(engine.timers(), engine.eventLog(), iosProfile(engine)),
       storeReview(engine.eventLog()),
+      store(engine.timers(), engine.storage(), engine.eventLog()),
       ads(engine.timers(), engine.eventLog(), adsOn),
       remoteConfig(engine.timers(), engine.clock(), engine.storage()),
       // Headless, only the driver chooses photos; the window asks the desktop's file dialog.
@@ -52,6 +53,7 @@ game::PlatformServices DesktopPlatform::services() {
           .push = push,
           .gameServices = gameServices,
           .storeReview = storeReview,
+          .store = store,
           .ads = ads,
           .consent = ads,
           .offerwalls = ads,
@@ -67,6 +69,7 @@ void DesktopPlatform::describeState(nlohmann::json& state) const {
                    {"tags", push.tags()}};
   state["ads"] = ads.state();
   state["remoteConfig"] = remoteConfig.state();
+  state["store"] = store.state();
 }
 
 void DesktopPlatform::addDriverCommands(engine::Driver& driver) {
@@ -83,6 +86,7 @@ engine::DriverReply DesktopPlatform::command(const nlohmann::json& c) {
   if (*service == "ads") return adsCommand(c);
   if (*service == "remoteConfig") return remoteConfigCommand(c);
   if (*service == "photo") return photoCommand(c);
+  if (*service == "store") return storeCommand(c);
   return engine::DriverReply::fail("unknown platform service: " + *service);
 }
 
@@ -268,6 +272,74 @@ engine::DriverReply DesktopPlatform::photoCommand(const nlohmann::json& c) {
   if (path.empty()) return engine::DriverReply::fail("platform photo: the path is empty");
   photoPicker.setNext(std::filesystem::path(path));
   return engine::DriverReply::with({{"photo", path}});
+}
+
+engine::DriverReply DesktopPlatform::storeCommand(const nlohmann::json& c) {
+  // {"service":"store", "next":"succeed"|"cancel"|"fail"|"pending", "restore":[product ids],
+  // "prices":{product id: price text}|null, "available":bool, "deliverAgain":true|"<id>"}.
+  // Every field is checked before any is applied.
+  using Reply = engine::DriverReply;
+  using Store = platform::DesktopStore;
+  std::optional<Store::Next> next;
+  if (c.contains("next")) {
+    auto name = engine::DriverFields::text(c, "next");
+    next = name ? Store::nextNamed(*name) : std::nullopt;
+    if (!next) return Reply::fail("platform store: next is succeed, cancel, fail or pending");
+  }
+  std::optional<std::vector<std::string>> restorable;
+  if (auto it = c.find("restore"); it != c.end()) {
+    if (!it->is_array()) return Reply::fail("platform store: restore is a list of product ids");
+    restorable.emplace();
+    for (const auto& id : *it) {
+      if (!id.is_string()) return Reply::fail("platform store: every product id must be a text");
+      restorable->push_back(id.get<std::string>());
+    }
+  }
+  std::optional<std::optional<std::map<std::string, std::string>>> prices;
+  if (auto it = c.find("prices"); it != c.end()) {
+    if (it->is_null()) {
+      prices.emplace(std::nullopt);
+    } else if (it->is_object()) {
+      std::map<std::string, std::string> m;
+      for (const auto& [id, text] : it->items()) {
+        if (!text.is_string())
+          return Reply::fail("platform store: every price is a text, as the store shows it");
+        m[id] = text.get<std::string>();
+      }
+      prices.emplace(std::move(m));
+    } else {
+      return Reply::fail("platform store: prices is an object of price texts, or null");
+    }
+  }
+  std::optional<bool> available;
+  if (auto it = c.find("available"); it != c.end()) {
+    if (!it->is_boolean()) return Reply::fail("platform store: available must be true or false");
+    available = it->get<bool>();
+  }
+  std::optional<std::optional<std::string>> again;
+  if (auto it = c.find("deliverAgain"); it != c.end()) {
+    if (it->is_string()) {
+      again.emplace(it->get<std::string>());
+    } else if (it->is_boolean() && it->get<bool>()) {
+      again.emplace(std::nullopt);
+    } else {
+      return Reply::fail("platform store: deliverAgain is true or a transaction id");
+    }
+  }
+
+  nlohmann::json out = {{"store", nlohmann::json()}};
+  if (again) {
+    // First, as it alone may fail: nothing else changes then.
+    if (!store.deliverAgain(*again))
+      return Reply::fail("platform store: deliverAgain found no such transaction");
+    out["queued"] = true;
+  }
+  if (next) store.setNext(*next);
+  if (restorable) store.setRestorable(*restorable);
+  if (prices) store.setPrices(*prices);
+  if (available) store.setAvailable(*available);
+  out["store"] = store.state();
+  return Reply::with(out);
 }
 
 }  // namespace tarvok::app

@@ -15,6 +15,7 @@
 #include "platform/photoPicker.h"
 #include "platform/pushNotifications.h"
 #include "platform/remoteConfig.h"
+#include "platform/store.h"
 #include "platform/storeReview.h"
 #include "platform/systemshare.h"
 
@@ -37,10 +38,10 @@ class DesktopPlatform {
 
   game::PlatformServices services();
 
-  // Adds the stand-ins' fields to the driver's "state" answer: "installed", "push", "ads" and
-  // "remoteConfig".
+  // Adds the stand-ins' fields to the driver's "state" answer: "installed", "push", "ads",
+  // "store" and "remoteConfig".
   void describeState(nlohmann::json& state) const;
-  // Adds "platform" {service, ...}: installed, gameServices, push, pushToken, ads,
+  // Adds "platform" {service, ...}: installed, gameServices, push, pushToken, ads, store,
   // remoteConfig, photo.
   void addDriverCommands(engine::Driver& driver);
 
@@ -51,6 +52,7 @@ class DesktopPlatform {
   platform::DesktopPushNotifications push;
   platform::DesktopGameServices gameServices;
   platform::DesktopStoreReview storeReview;
+  platform::DesktopStore store;
   platform::DesktopAdNetwork ads;
   platform::DesktopRemoteConfig remoteConfig;
   platform::DesktopPhotoPicker photoPicker;
@@ -64,6 +66,7 @@ class DesktopPlatform {
   engine::DriverReply adsCommand(const nlohmann::json& c);
   engine::DriverReply remoteConfigCommand(const nlohmann::json& c);
   engine::DriverReply photoCommand(const nlohmann::json& c);
+  engine::DriverReply storeCommand(const nlohmann::json& c);
 };
 
 }  // namespace tarvok::app

@@ -27,6 +27,7 @@ class PhotoPicker;
 
 namespace tarvok::game {
 
+class AddCoins;
 class Aches;
 class AppConfiguration;
 class AppSettings;
@@ -63,9 +64,6 @@ struct MenuHooks {
   std::function<void()> openFollow;
   // The platform's check that the game services' runtime is present and current. Empty: none.
   std::function<void()> checkGooglePlayServices;
-  // The add-coins buy and share dialogs in the menu's view. Empty: nothing (logged).
-  std::function<void(engine::Group& view)> showBuyDialog;
-  std::function<void(engine::Group& view, const nlohmann::json& reward)> showShareDialog;
 };
 
 struct MenuServices {
@@ -88,6 +86,8 @@ struct MenuServices {
   GameShare& gameShare;
   const ShareDialogServices& shareDialogServices;
   Coupons& coupons;
+  // The buy and share-for-reward dialogs.
+  AddCoins& addCoins;
   MenuAds& ads;
   MenuHooks& hooks;
   Toast& toast;

@@ -14,6 +14,7 @@ class GameServices;
 class LocalNotifications;
 class PushNotifications;
 class RemoteConfig;
+class Store;
 class StoreReview;
 class Systemshare;
 }  // namespace tarvok::platform
@@ -28,6 +29,7 @@ struct PlatformServices {
   platform::PushNotifications& push;
   platform::GameServices& gameServices;
   platform::StoreReview& storeReview;
+  platform::Store& store;
   platform::AdSdk& ads;
   platform::ConsentPlatform& consent;
   platform::OfferwallService& offerwalls;
