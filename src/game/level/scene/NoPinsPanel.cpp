@@ -130,11 +130,10 @@ void NoPinsPanel::build(int64_t pins) {
   content_ = panel_->add<engine::Group>();
   content_->setName("noPinsContent");
 
-  engine::TextStyle ts = textStyle(pinsLeftText(pins), font, pins == 0 ? 54 : 40);
-  ts.wrapWidth = 0.9 * w;
-  title_ = content_->add<engine::Text>(assets, ts);
+  title_ = content_->add<engine::Text>(assets, textStyle("", font, 40));
   title_->setName("noPinsTitle");
   title_->setPosition(w / 2, 65);
+  setTitle(pins, pins == 0 ? 54 : 40);
 
   const double groupX = w / 2 + 0.35 * w;
   const double waitY = 0.6 * kHeight;
@@ -300,11 +299,19 @@ void NoPinsPanel::updateWithPins(int64_t pins) {
   services_.utils.beatTransition(*continueButton_, kBeatPeriodMs, kBeatDelayMs, kBeats);
 
   if (pins < kClosesAt) {
-    title_->setText(pinsLeftText(pins));
-    title_->setFontSize(scene_.layout().tall ? 36 : 40);
+    setTitle(pins, scene_.layout().tall ? 36 : 40);
   } else {
     remove();
   }
+}
+
+void NoPinsPanel::setTitle(int64_t pins, double size) {
+  // One line under the panel's top edge: a second line would climb over it, so a title too
+  // wide for a narrow screen is set smaller instead.
+  title_->setText(pinsLeftText(pins));
+  title_->setFontSize(size);
+  const double room = kTitleWidth * scene_.layout().width;
+  if (title_->width() > room) Utils::fixTextSize(*title_, size, room, 2 * size);
 }
 
 void NoPinsPanel::tick(int64_t remain) {
