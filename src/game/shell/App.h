@@ -66,6 +66,8 @@ class Coupons;
 class AvatarSays;
 class AvatarShow;
 class GameShare;
+class Iap;
+class AddCoins;
 class Ads;
 struct TrackingAsk;
 struct ConsentNotice;
@@ -81,6 +83,8 @@ struct AppOptions {
   std::string launchNotificationFile;
   // Test hook: the process ends (SIGKILL) at this step of an update over several stores.
   std::string crashAt;
+  // Test hook: false, the level scene plays without the avatar's guidance.
+  bool guidance = true;
 };
 
 class App {
@@ -150,8 +154,10 @@ class App {
   AdBanner& adBanner() { return *adBanner_; }
   LogoPromotion& logoPromotion() { return *logoPromotion_; }
   PrizeServices prizeServices();
-  // The wheel scene's hooks into the modules still to come, and what it is built on.
-  WheelHooks& wheelHooks() { return wheelHooks_; }
+  // The store purchases, and the buy and share-for-reward dialogs over them.
+  Iap& iap() { return *iap_; }
+  AddCoins& addCoins() { return *addCoins_; }
+  // What the wheel scene is built on.
   WheelAds& wheelAds() { return wheelAds_; }
   WheelServices& wheelServices() { return *wheelServices_; }
   // The home screen's hooks into the modules still to come, and what it is built on.
@@ -181,6 +187,7 @@ class App {
   void buildNews();
   void buildAchievements();
   void buildRewards();
+  void buildPurchases();
   void buildAds();
   void connectAds();
   // The ads' popups: the tracking explanation and the own consent notice.
@@ -249,9 +256,10 @@ class App {
   std::unique_ptr<CommFollow> commFollow_;
   std::unique_ptr<Browser> browser_;
   std::unique_ptr<AppRater> appRater_;
+  std::unique_ptr<Iap> iap_;
+  std::unique_ptr<AddCoins> addCoins_;
   std::unique_ptr<AdBanner> adBanner_;
   std::unique_ptr<LogoPromotion> logoPromotion_;
-  WheelHooks wheelHooks_;
   WheelAds wheelAds_;
   std::unique_ptr<WheelServices> wheelServices_;
   MenuHooks menuHooks_;

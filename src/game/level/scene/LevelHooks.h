@@ -1,11 +1,11 @@
 #pragma once
 // The level scene's hooks into the modules that do not exist yet: the get-hints dialog,
-// the pins offers, sharing, buying, the avatar, the first-level tutorial and the cards after a
-// solve. Each is a plain callback that its module sets on the App's LevelHooks once it is
-// built, and then replaces with a direct call from the scene through the module's own
-// interface; the modules that exist (analytics, the crash log, achievements, game services,
-// push, the hints, the out-of-pins panel, the solved dialog, the ads) are reached that way
-// already.
+// the pins offers, sharing a question and the cards after a solve. Each is a plain callback
+// that its module sets on the App's LevelHooks once it is built, and then replaces with a
+// direct call from the scene through the module's own interface; the modules that exist
+// (analytics, the crash log, achievements, game services, push, the hints, the out-of-pins
+// panel, the solved dialog, the ads, the buy and share-for-reward dialogs, the avatar's
+// guidance) are reached that way already.
 // An empty hook does the least a player would expect: nothing, or the buy offer for pins.
 #include <cstdint>
 #include <functional>
@@ -41,8 +41,6 @@ struct LevelHooks {
   using OfferAction = std::function<void(const std::string& offer, const Change* award)>;
   std::function<engine::DisplayPtr(engine::Group& parent, double y, OfferAction action)>
       pinsOfferButton;
-  std::function<void(SceneLevel& scene, const Change& award)> showShareDialog;
-  std::function<void(SceneLevel& scene)> showBuyDialog;
   // The store button: the get-hints dialog, every offer, looking for pins.
   std::function<void(SceneLevel& scene)> pinsStore;
 
@@ -54,16 +52,6 @@ struct LevelHooks {
   std::function<void(SceneLevel& scene)> addPins;
   // The share button of the header: the share-the-question dialog.
   std::function<void(SceneLevel& scene)> shareQuestion;
-
-  // ---- the avatar and the first-level tutorial
-  // The intro of levels up to 30.
-  std::function<void(SceneLevel& scene, int level)> levelIntro;
-  // A wrong pin's comment by its heat band, once its feedback delay is over.
-  std::function<void(SceneLevel& scene, int band)> wrongPinReaction;
-  // The tutorial's say on a tap on the picture (picture frame): nothing to let the scene
-  // decide, true to swallow it, false to let it pass.
-  std::function<std::optional<bool>(engine::Point picturePoint)> tutorialTapFilter;
-  std::function<void()> tutorialPinConfirmed;
 };
 
 }  // namespace tarvok::game

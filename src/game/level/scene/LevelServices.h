@@ -11,6 +11,7 @@ class Engine;
 
 namespace tarvok::game {
 
+class AddCoins;
 class AdBanner;
 class AppConfiguration;
 class AppSettings;
@@ -32,10 +33,13 @@ struct SceneNavigation;
 
 // The scene's own parts, each on unless a test looks at the scene without it. Off, the scene
 // does the least a player would expect on its own: a solve goes straight to the next
-// question, and running out of pins stops the picture taking pins while a popup says so.
+// question, running out of pins stops the picture taking pins while a popup says so, and the
+// avatar neither guides nor comments.
 struct LevelParts {
   bool solvedDialog = true;
   bool noPinsPanel = true;
+  // The avatar's guidance and the first level's tutorial; off, levels play without them.
+  bool guidance = true;
 };
 
 struct LevelServices {
@@ -57,6 +61,8 @@ struct LevelServices {
   LevelScores& levelScores;
   NotificationsHandler& notifications;
   AvatarShow& avatar;
+  // The buy and share-for-reward dialogs.
+  AddCoins& addCoins;
   AdBanner& adBanner;  // the maker's other apps, shown with the out-of-pins panel now and then
   // The interstitial "P1", the banner, the video kept loaded, the consent or tracking ask.
   LevelAds& ads;

@@ -61,11 +61,14 @@ inline std::string writeCatalogue(const test::TempFolder& dir, int levels = kLev
 // One run of the game on a documents folder.
 struct Run {
   Run(const test::TempFolder& docs, const test::TempFolder& tmp, const std::string& catalogue,
-      const std::string& device, const std::string& configFile)
+      const std::string& device, const std::string& configFile, bool guidance = false)
       : engine(uitest::headlessConfig(docs, tmp, device)),
         platform(engine),
         app(engine, platform.services(),
-            AppOptions{.seed = 1, .configFile = configFile, .catalogueFile = catalogue}) {
+            AppOptions{.seed = 1,
+                       .configFile = configFile,
+                       .catalogueFile = catalogue,
+                       .guidance = guidance}) {
     app.start();
     engine.advance(0);
   }
@@ -93,11 +96,14 @@ struct LevelGame {
   std::string catalogue;
   std::string configFile;
   std::unique_ptr<Run> run;
+  // The avatar's guidance and the first level's tutorial, off for the tests about the rest of
+  // the scene (a test of the guidance turns it on and restarts).
+  bool guidance = false;
 
   // A new game on the same documents folder, as after the player closed it.
   void restart() {
     run.reset();
-    run = std::make_unique<Run>(docs, tmp, catalogue, device, configFile);
+    run = std::make_unique<Run>(docs, tmp, catalogue, device, configFile, guidance);
     run->engine.eventLog().take();
     seen.clear();
   }

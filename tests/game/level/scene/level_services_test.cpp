@@ -22,13 +22,19 @@
 #include "game/services/crash_report.h"
 #include "game/services/notifications_handler.h"
 #include "game/social/comm_follow.h"
+#include "game/social/gameShare.h"
+#include "game/social/shareDialog.h"
+#include "game/store/AddCoins.h"
+#include "game/store/iap.h"
 #include "game/time/NetworkClock.h"
 #include "game/time/upTime.h"
 #include "game/ui/AvatarSays.h"
 #include "game/ui/AvatarShow.h"
 #include "game/ui/imageUtil.h"
 #include "game/ui/popup.h"
+#include "game/ui/shareTargets.h"
 #include "game/ui/utils.h"
+#include "game/ui/utils_widget.h"
 #include "game/wallet/pinGenerator.h"
 
 namespace tarvok::game::leveltest {
@@ -77,6 +83,26 @@ struct Modules {
                 .appConfiguration = config,
                 .avatarSays = avatarSays,
                 .commDevice = device}),
+        widget(engine.stage(), engine.transitions()),
+        shareTargets(platform.systemshare),
+        shareDialog{engine, utils, shareTargets, navigation},
+        gameShare({engine.timers(), engine.storage(), utils, platform.systemshare, config}),
+        iap({.store = platform.store,
+             .timers = engine.timers(),
+             .stage = engine.stage(),
+             .assets = engine.assets(),
+             .io = io}),
+        addCoins({.engine = engine,
+                  .coinsManager = coins,
+                  .appSettings = settings,
+                  .iap = iap,
+                  .popup = popup,
+                  .utils = utils,
+                  .utilsWidget = widget,
+                  .sceneNavigation = navigation,
+                  .shareDialog = shareDialog,
+                  .gameShare = gameShare,
+                  .adsRemoved = {}}),
         follow(config, platform.systemshare),
         adBanner({.engine = engine,
                   .appConfiguration = config,
@@ -102,10 +128,12 @@ struct Modules {
                  .levelScores = scores,
                  .notifications = notifications,
                  .avatar = avatar,
+                 .addCoins = addCoins,
                  .adBanner = adBanner,
                  .ads = ads,
                  .hooks = hooks,
-                 .parts = {}} {}
+                 // The first level's tutorial would hold the pin back: it has its own tests.
+                 .parts = {.guidance = false}} {}
   ~Modules() { engine.scenes().destroyAll(); }
 
   test::TempFolder docs, tmp;
@@ -137,6 +165,12 @@ struct Modules {
   NotificationsHandler notifications;
   AvatarSays avatarSays;
   AvatarShow avatar;
+  UtilsWidget widget;
+  InstalledShareTargets shareTargets;
+  ShareDialogServices shareDialog;
+  GameShare gameShare;
+  Iap iap;
+  AddCoins addCoins;
   CommFollow follow;
   AdBanner adBanner;
   LevelAds ads;  // none: a run without the ad modules
