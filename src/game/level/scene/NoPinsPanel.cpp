@@ -108,8 +108,17 @@ void NoPinsPanel::build(int64_t pins) {
   if (pins <= kAvatarUpTo) {
     avatar_ = view.add<engine::Image>(assets, kAvatar);
     avatar_->setName("noPinsAvatar");
-    avatar_->setScale(sr);
-    const double aw = avatar_->width() * sr, ah = avatar_->height() * sr;
+    // Standing on the panel, it keeps below the question where a short screen leaves it too
+    // little room (smaller, down to a share of its size).
+    double scale = sr;
+    if (const QuestionArea* q = scene_.questionArea()) {
+      // Where the question's plate ends once it stands in its place (it may be growing in).
+      const double room = top - q->imageTop();
+      const double full = avatar_->height() * sr;
+      if (full > room) scale = sr * std::max(kAvatarMinShare, room / full);
+    }
+    avatar_->setScale(scale);
+    const double aw = avatar_->width() * scale, ah = avatar_->height() * scale;
     avatar_->setPosition(w + aw / 2, top - ah / 2);
     engine::TransitionOptions o;
     o.time = kAvatarMs;

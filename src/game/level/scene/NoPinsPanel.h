@@ -61,8 +61,9 @@ class NoPinsPanel {
   static constexpr int64_t kBeatDelayMs = 500;
   static constexpr int kBeats = 4;
   static constexpr double kHiddenScale = 0.1;
-  static constexpr int64_t kAvatarUpTo = 3;  // pins at which the avatar still comes
-  static constexpr int64_t kClosesAt = 4;    // pins that close the panel by themselves
+  static constexpr double kAvatarMinShare = 0.5;  // the smallest the avatar is made to fit
+  static constexpr int64_t kAvatarUpTo = 3;       // pins at which the avatar still comes
+  static constexpr int64_t kClosesAt = 4;         // pins that close the panel by themselves
   static constexpr double kHouseBannerHeight = 200;
   static constexpr double kHouseBannerTop = 120;
   static constexpr double kHouseBannerBelowHeader = 20;

@@ -366,8 +366,9 @@ void PrintTo(const TitleFitCase& c, std::ostream* os) {
 class NoPinsTitleFit : public ::testing::TestWithParam<TitleFitCase> {};
 
 // The title is one line inside the panel's top edge and the screen's sides, both when the
-// panel opens with pins and when a pin comes in while it is open.
-TEST_P(NoPinsTitleFit, StaysOneLineInsideThePanel) {
+// panel opens with pins and when a pin comes in while it is open; the avatar on the panel
+// stays below the question.
+TEST_P(NoPinsTitleFit, StaysOneLineInsideThePanelAndTheAvatarBelowTheQuestion) {
   PanelGame g(GetParam().device, kLevels);
   auto expectInside = [&](const char* when) {
     SCOPED_TRACE(when);
@@ -381,6 +382,11 @@ TEST_P(NoPinsTitleFit, StaysOneLineInsideThePanel) {
     EXPECT_GE(t.y, b.y) << "the title climbs over the panel's top edge";
     // A line of this font is about twice its size high.
     EXPECT_LT(title->height(), 3 * title->style().size) << "the title wraps";
+    // The avatar standing on the panel leaves the question uncovered.
+    if (auto avatar = g.find("noPinsAvatar")) {
+      const engine::Rect q = g.find("questionArea")->contentBounds();
+      EXPECT_GE(avatar->contentBounds().y, q.y + q.h - 1e-6) << "the avatar covers the question";
+    }
   };
   g.openLevel();
   g.spendLastPin();
