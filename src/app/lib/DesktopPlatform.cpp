@@ -31,7 +31,13 @@ DesktopPlatform::DesktopPlatform(engine::Engine& engine, std::vector<std::string
       gameServices(engine.timers(), engine.eventLog(), iosProfile(engine)),
       storeReview(engine.eventLog()),
       store(engine.timers(), engine.storage(), engine.eventLog()),
-      ads(engine.timers(), engine.eventLog(), adsOn) {
+      ads(engine.timers(), engine.eventLog(), adsOn),
+      remoteConfig(engine.timers(), engine.clock(), engine.storage()),
+      // Headless, only the driver chooses photos; the window asks the desktop's file dialog.
+      photoPicker(engine.loop(), engine.eventLog(),
+                  engine.config().headless
+                      ? platform::DesktopPhotoPicker::Dialog{}
+                      : platform::DesktopPhotoPicker::Dialog{platform::desktopFileDialog}) {
   ads.attachScreen(engine.stage(), engine.assets(), [&engine] {
     const auto& p = engine.device();
     return p.pixelWidth > 0 ? p.safeArea.bottom * engine.stage().contentWidth() / p.pixelWidth
@@ -50,7 +56,9 @@ game::PlatformServices DesktopPlatform::services() {
           .store = store,
           .ads = ads,
           .consent = ads,
-          .offerwalls = ads};
+          .offerwalls = ads,
+          .remoteConfig = remoteConfig,
+          .photoPicker = photoPicker};
 }
 
 void DesktopPlatform::describeState(nlohmann::json& state) const {
@@ -60,6 +68,7 @@ void DesktopPlatform::describeState(nlohmann::json& state) const {
                    {"inAppMessages", push.inAppMessagesShown()},
                    {"tags", push.tags()}};
   state["ads"] = ads.state();
+  state["remoteConfig"] = remoteConfig.state();
   state["store"] = store.state();
 }
 
@@ -75,6 +84,8 @@ engine::DriverReply DesktopPlatform::command(const nlohmann::json& c) {
   if (*service == "push") return pushCommand(c);
   if (*service == "pushToken") return pushTokenCommand(c);
   if (*service == "ads") return adsCommand(c);
+  if (*service == "remoteConfig") return remoteConfigCommand(c);
+  if (*service == "photo") return photoCommand(c);
   if (*service == "store") return storeCommand(c);
   return engine::DriverReply::fail("unknown platform service: " + *service);
 }
@@ -214,6 +225,53 @@ engine::DriverReply DesktopPlatform::adsCommand(const nlohmann::json& c) {
   nlohmann::json out = {{"ads", ads.state()}};
   if (c.contains("close")) out["closed"] = closed;
   return Reply::with(out);
+}
+
+engine::DriverReply DesktopPlatform::remoteConfigCommand(const nlohmann::json& c) {
+  // {"service":"remoteConfig", "set": {key: text or null}, "online": bool}: the service's side
+  // of the remote configuration (texts as the makers type them; null removes a key) and
+  // whether fetches reach it. Everything is checked before anything changes.
+  using Reply = engine::DriverReply;
+  std::optional<bool> online;
+  if (auto it = c.find("online"); it != c.end()) {
+    if (!it->is_boolean())
+      return Reply::fail("platform remoteConfig: online must be true or false");
+    online = it->get<bool>();
+  }
+  const nlohmann::json* set = nullptr;
+  if (auto it = c.find("set"); it != c.end()) {
+    if (!it->is_object()) return Reply::fail("platform remoteConfig: set must be an object");
+    for (const auto& [key, v] : it->items()) {
+      if (key.empty() || !(v.is_string() || v.is_null())) {
+        return Reply::fail("platform remoteConfig: set holds a text or null for each key");
+      }
+    }
+    set = &*it;
+  }
+  if (online) remoteConfig.setOnline(*online);
+  if (set) {
+    for (const auto& [key, v] : set->items()) {
+      remoteConfig.setServerValue(
+          key, v.is_null() ? std::nullopt : std::optional<std::string>(v.get<std::string>()));
+    }
+  }
+  return Reply::with({{"remoteConfig", remoteConfig.state()}});
+}
+
+engine::DriverReply DesktopPlatform::photoCommand(const nlohmann::json& c) {
+  // The file every following pick answers with; a null path makes them cancels.
+  auto it = c.find("path");
+  if (it == c.end() || !(it->is_string() || it->is_null())) {
+    return engine::DriverReply::fail("platform photo needs path: a file, or null for a cancel");
+  }
+  if (it->is_null()) {
+    photoPicker.setNext(std::nullopt);
+    return engine::DriverReply::with({{"photo", nullptr}});
+  }
+  const std::string path = it->get<std::string>();
+  if (path.empty()) return engine::DriverReply::fail("platform photo: the path is empty");
+  photoPicker.setNext(std::filesystem::path(path));
+  return engine::DriverReply::with({{"photo", path}});
 }
 
 engine::DriverReply DesktopPlatform::storeCommand(const nlohmann::json& c) {

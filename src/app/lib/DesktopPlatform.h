@@ -12,7 +12,9 @@
 #include "platform/analytics.h"
 #include "platform/gameServices.h"
 #include "platform/localNotifications.h"
+#include "platform/photoPicker.h"
 #include "platform/pushNotifications.h"
+#include "platform/remoteConfig.h"
 #include "platform/store.h"
 #include "platform/storeReview.h"
 #include "platform/systemshare.h"
@@ -36,10 +38,11 @@ class DesktopPlatform {
 
   game::PlatformServices services();
 
-  // Adds the stand-ins' fields to the driver's "state" answer: "installed", "push", "ads"
-  // and "store".
+  // Adds the stand-ins' fields to the driver's "state" answer: "installed", "push", "ads",
+  // "store" and "remoteConfig".
   void describeState(nlohmann::json& state) const;
-  // Adds "platform" {service, ...}: installed, gameServices, push, pushToken, ads, store.
+  // Adds "platform" {service, ...}: installed, gameServices, push, pushToken, ads, store,
+  // remoteConfig, photo.
   void addDriverCommands(engine::Driver& driver);
 
   platform::DesktopCrashReporting crashReporting;
@@ -51,6 +54,8 @@ class DesktopPlatform {
   platform::DesktopStoreReview storeReview;
   platform::DesktopStore store;
   platform::DesktopAdNetwork ads;
+  platform::DesktopRemoteConfig remoteConfig;
+  platform::DesktopPhotoPicker photoPicker;
 
  private:
   engine::DriverReply command(const nlohmann::json& c);
@@ -59,6 +64,8 @@ class DesktopPlatform {
   engine::DriverReply pushCommand(const nlohmann::json& c);
   engine::DriverReply pushTokenCommand(const nlohmann::json& c);
   engine::DriverReply adsCommand(const nlohmann::json& c);
+  engine::DriverReply remoteConfigCommand(const nlohmann::json& c);
+  engine::DriverReply photoCommand(const nlohmann::json& c);
   engine::DriverReply storeCommand(const nlohmann::json& c);
 };
 

@@ -77,6 +77,7 @@ class Renderer {
   // Draws an object alone (its transform inside its parents, without the parents' alpha)
   // into its content bounds at `scale` pixels per content unit.
   std::optional<PixelImage> captureImage(const DisplayObject& obj, double scale);
+  // As JPEG when the file's extension says so, otherwise as PNG.
   bool capture(const DisplayObject& obj, double scale, const std::filesystem::path& path);
   // The whole stage at `scale` pixels per content unit, without letterbox.
   std::optional<PixelImage> captureStageImage(Stage& stage, double scale);
@@ -86,6 +87,11 @@ class Renderer {
   void setCaching(bool on);
   size_t cachedBytes() const;
   size_t framesDrawn() const;
+  // Frames that copied back what lies under the first object changed, kept from an earlier
+  // frame (nothing under it changed), and drew only from that object on.
+  size_t framesFromBackdrop() const;
+  // Kept layers brought up to date by redrawing only the areas that changed inside them.
+  size_t layersRedrawnInPart() const;
 
  private:
   struct Impl;

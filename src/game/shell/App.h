@@ -32,6 +32,9 @@ class IoUtils;
 class AppSettings;
 class AppConfiguration;
 class CommEventRecorder;
+class FirebaseConfig;
+class ParseConfig;
+class Farse;
 class CoinsManager;
 class NetworkClock;
 class UpTime;
@@ -69,6 +72,8 @@ class GameShare;
 class Iap;
 class AddCoins;
 class Ads;
+class ParseModWrapper;
+class CommParse;
 struct TrackingAsk;
 struct ConsentNotice;
 struct ShareDialogServices;
@@ -143,6 +148,9 @@ class App {
   // The coupon check (the coupon form's), the share targets and what the share dialog and a
   // prize are built on.
   Coupons& coupons() { return *coupons_; }
+  // The backend client (started at launch) and what starts it.
+  ParseModWrapper& parseModWrapper() { return *parseModWrapper_; }
+  CommParse& commParse() { return *commParse_; }
   const InstalledShareTargets& shareTargets() const { return *shareTargets_; }
   ShareDialogServices& shareDialogServices() { return *shareDialogServices_; }
   GameShare& gameShare() { return *gameShare_; }
@@ -198,6 +206,7 @@ class App {
   void registerScenes();
   void drawBackground();
   void onAppEvent(int kind);
+  void remoteConfSetup();
   void applicationStart();
   void applicationResume();
   void applicationSuspend();
@@ -214,10 +223,13 @@ class App {
   std::unique_ptr<CommDevice> comm_device_;
   std::unique_ptr<IoUtils> ioUtils_;
   std::unique_ptr<AppSettings> app_settings_;
-  JsonConfigSource configFileSource_;
+  std::unique_ptr<CommEventRecorder> comm_eventRecorder_;
+  // The three sources of configured values; the setting configSrc makes one of them active.
+  std::unique_ptr<FirebaseConfig> firebase_config_;
+  std::unique_ptr<ParseConfig> parse_config_;
+  std::unique_ptr<Farse> farse_;
   std::unique_ptr<AppConfiguration> app_configuration_;
   std::unique_ptr<CrashReport> crash_report_;
-  std::unique_ptr<CommEventRecorder> comm_eventRecorder_;
   std::unique_ptr<CommAnalytics> comm_analytics_;
   std::unique_ptr<CoinsManager> coinsManager_;
   std::unique_ptr<NetworkClock> networkClock_;
@@ -251,6 +263,8 @@ class App {
   LevelAds levelAds_;
   std::unique_ptr<LevelServices> levelServices_;
   std::unique_ptr<Coupons> coupons_;
+  std::unique_ptr<ParseModWrapper> parseModWrapper_;
+  std::unique_ptr<CommParse> commParse_;
   std::unique_ptr<ShareDialogServices> shareDialogServices_;
   std::unique_ptr<GameShare> gameShare_;
   std::unique_ptr<CommFollow> commFollow_;

@@ -7,11 +7,13 @@ namespace tarvok::platform {
 class AdSdk;
 class ConsentPlatform;
 class OfferwallService;
+class PhotoPicker;
 class AnalyticsService;
 class CrashReporting;
 class GameServices;
 class LocalNotifications;
 class PushNotifications;
+class RemoteConfig;
 class Store;
 class StoreReview;
 class Systemshare;
@@ -31,6 +33,8 @@ struct PlatformServices {
   platform::AdSdk& ads;
   platform::ConsentPlatform& consent;
   platform::OfferwallService& offerwalls;
+  platform::RemoteConfig& remoteConfig;
+  platform::PhotoPicker& photoPicker;
 };
 
 }  // namespace tarvok::game
