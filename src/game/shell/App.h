@@ -64,6 +64,7 @@ class Coupons;
 class AvatarSays;
 class AvatarShow;
 class GameShare;
+class ShareCards;
 class Ads;
 struct TrackingAsk;
 struct ConsentNotice;
@@ -144,6 +145,8 @@ class App {
   CommFollow& commFollow() { return *commFollow_; }
   Browser& browser() { return *browser_; }
   AppRater& appRater() { return *appRater_; }
+  // The share cards of the level scene and its question share.
+  ShareCards& shareCards() { return *shareCards_; }
   PrizeServices prizeServices();
   // The wheel scene's hooks into the modules still to come, and what it is built on.
   WheelHooks& wheelHooks() { return wheelHooks_; }
@@ -243,6 +246,7 @@ class App {
   std::unique_ptr<CommFollow> commFollow_;
   std::unique_ptr<Browser> browser_;
   std::unique_ptr<AppRater> appRater_;
+  std::unique_ptr<ShareCards> shareCards_;
   WheelHooks wheelHooks_;
   WheelAds wheelAds_;
   std::unique_ptr<WheelServices> wheelServices_;

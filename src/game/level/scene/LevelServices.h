@@ -11,7 +11,9 @@ class Engine;
 
 namespace tarvok::game {
 
+class Aches;
 class AppConfiguration;
+class AppRater;
 class AppSettings;
 class AvatarShow;
 class CommAnalytics;
@@ -21,10 +23,12 @@ class CrashReport;
 class GameRandom;
 class ImageUtil;
 class LevelMapper;
+class LevelsAchieve;
 class LevelScores;
 class NotificationsHandler;
 class PinGenerator;
 class Popup;
+class ShareCards;
 class Sounds;
 class Utils;
 struct SceneNavigation;
@@ -56,6 +60,11 @@ struct LevelServices {
   LevelScores& levelScores;
   NotificationsHandler& notifications;
   AvatarShow& avatar;
+  // The cards after a solve and the question shared with friends.
+  Aches& aches;
+  LevelsAchieve& levelsAchieve;
+  AppRater& appRater;
+  ShareCards& shareCards;
   // The interstitial "P1", the banner, the video kept loaded, the consent or tracking ask.
   LevelAds& ads;
   // The modules still to come.

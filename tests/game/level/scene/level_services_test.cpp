@@ -9,6 +9,7 @@
 #include "game/achievements/Aches.h"
 #include "game/achievements/comm_GGGameCenter.h"
 #include "game/achievements/levelScores.h"
+#include "game/achievements/levelsAchieve.h"
 #include "game/common/GameRandom.h"
 #include "game/common/sceneNavigation.h"
 #include "game/config/app_configuration.h"
@@ -20,12 +21,16 @@
 #include "game/services/comm_analytics.h"
 #include "game/services/crash_report.h"
 #include "game/services/notifications_handler.h"
+#include "game/social/appRater.h"
+#include "game/social/shareCards.h"
+#include "game/social/shareDialog.h"
 #include "game/time/NetworkClock.h"
 #include "game/time/upTime.h"
 #include "game/ui/AvatarSays.h"
 #include "game/ui/AvatarShow.h"
 #include "game/ui/imageUtil.h"
 #include "game/ui/popup.h"
+#include "game/ui/shareTargets.h"
 #include "game/ui/utils.h"
 #include "game/wallet/pinGenerator.h"
 
@@ -75,6 +80,25 @@ struct Modules {
                 .appConfiguration = config,
                 .avatarSays = avatarSays,
                 .commDevice = device}),
+        levelsAchieve(gameCenter, settings, false),
+        appRater(recorder, popup, utils),
+        shareTargets(platform.systemshare),
+        shareDialog{.engine = engine,
+                    .utils = utils,
+                    .shareTargets = shareTargets,
+                    .sceneNavigation = navigation},
+        shareCards({.engine = engine,
+                    .utils = utils,
+                    .imageUtil = imageUtil,
+                    .sounds = sounds,
+                    .configuration = config,
+                    .settings = settings,
+                    .coinsManager = coins,
+                    .networkClock = clock,
+                    .systemshare = platform.systemshare,
+                    .sceneNavigation = navigation,
+                    .aches = aches,
+                    .shareDialog = shareDialog}),
         services{.engine = engine,
                  .commDevice = device,
                  .appConfiguration = config,
@@ -93,6 +117,10 @@ struct Modules {
                  .levelScores = scores,
                  .notifications = notifications,
                  .avatar = avatar,
+                 .aches = aches,
+                 .levelsAchieve = levelsAchieve,
+                 .appRater = appRater,
+                 .shareCards = shareCards,
                  .ads = ads,
                  .hooks = hooks,
                  .parts = {}} {}
@@ -127,6 +155,11 @@ struct Modules {
   NotificationsHandler notifications;
   AvatarSays avatarSays;
   AvatarShow avatar;
+  LevelsAchieve levelsAchieve;
+  AppRater appRater;
+  InstalledShareTargets shareTargets;
+  ShareDialogServices shareDialog;
+  ShareCards shareCards;
   LevelAds ads;  // none: a run without the ad modules
   LevelHooks hooks;
   LevelServices services;
