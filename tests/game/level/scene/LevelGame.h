@@ -61,11 +61,15 @@ inline std::string writeCatalogue(const test::TempFolder& dir, int levels = kLev
 // One run of the game on a documents folder.
 struct Run {
   Run(const test::TempFolder& docs, const test::TempFolder& tmp, const std::string& catalogue,
-      const std::string& device, const std::string& configFile)
+      const std::string& device, const std::string& configFile,
+      std::optional<std::string> timeSource = std::nullopt)
       : engine(uitest::headlessConfig(docs, tmp, device)),
         platform(engine),
         app(engine, platform.services(),
-            AppOptions{.seed = 1, .configFile = configFile, .catalogueFile = catalogue}) {
+            AppOptions{.seed = 1,
+                       .configFile = configFile,
+                       .timeSource = std::move(timeSource),
+                       .catalogueFile = catalogue}) {
     app.start();
     engine.advance(0);
   }
@@ -92,12 +96,14 @@ struct LevelGame {
   std::string device = "desktop";
   std::string catalogue;
   std::string configFile;
+  // The network clock's time source from the next restart on; none: no clock.
+  std::optional<std::string> timeSource;
   std::unique_ptr<Run> run;
 
   // A new game on the same documents folder, as after the player closed it.
   void restart() {
     run.reset();
-    run = std::make_unique<Run>(docs, tmp, catalogue, device, configFile);
+    run = std::make_unique<Run>(docs, tmp, catalogue, device, configFile, timeSource);
     run->engine.eventLog().take();
     seen.clear();
   }
