@@ -47,6 +47,7 @@ constexpr int64_t kFlipDelayMs = 300;
 constexpr const char* kTitleHalf1 = "res/ui/game_title_1.png";
 constexpr const char* kTitleHalf2 = "res/ui/game_title_2.png";
 constexpr double kTitleHalfScale = 0.8;
+constexpr double kLogoInset = 12;  // the small logo keeps inside the card's rim
 
 // The progress card and its level badge.
 constexpr double kProgressTitleSize = 60;
@@ -62,9 +63,12 @@ constexpr const char* kPin = "res/ui/logo_piece_pin.png";
 constexpr const char* kPinTip = "res/ui/logo_piece_pin_low.png";
 constexpr const char* kBadgeGameTitle = "res/ui/game_title.png";
 // Where the pin's head and its needle's end are in the pin picture (from its centre).
-constexpr double kPinHeadNumberY = -165, kPinHeadWordY = -90, kPinTipY = 90;
+constexpr double kPinHeadNumberY = -170, kPinHeadWordY = -100, kPinTipY = 90;
 constexpr double kShadowY = 110;
 constexpr int64_t kGlowTurnMs = 40000;
+constexpr double kGlowScale = 0.8;
+constexpr double kMaskWidth = 560, kMaskHeight = 400;  // the narrow mask's artwork
+constexpr double kGlowInset = 6;                       // the glow stays inside the card's rim
 
 void addTo(engine::Transitions& tw, engine::DisplayObject& o, const engine::TransitionProps& props,
            int64_t time, int64_t delay, engine::Owner owner, std::string easing = "linear",
@@ -185,6 +189,7 @@ bool ShareCard::capture() {
   if (icons_) icons_->setVisible(false);
   if (closeIcon_) closeIcon_->setVisible(false);
   if (closeArea_) closeArea_->setVisible(false);
+  if (onCapture) onCapture(true);
   std::vector<engine::DisplayPtr> decorations;
   const double left = -(width_ > 0 ? width_ : 560) / 2;
   auto tag = card_->add<engine::Image>(assets, kTag);
@@ -194,7 +199,7 @@ bool ShareCard::capture() {
   if (logoAbove) {
     auto logo = card_->add<engine::Image>(assets, kSmallLogo);
     logo->setName("shareCard.logo");
-    logo->setPosition(-left - logo->width() / 2, -*logoAbove);
+    logo->setPosition(-left - logo->width() / 2 - kLogoInset, -*logoAbove);
     decorations.push_back(logo);
   }
   bool ok = false;
@@ -207,6 +212,7 @@ bool ShareCard::capture() {
     capturePath_.clear();
   }
   for (const auto& d : decorations) d->removeSelf();
+  if (onCapture) onCapture(false);
   if (icons_) icons_->setVisible(true);
   if (closeIcon_) closeIcon_->setVisible(true);
   if (closeArea_) closeArea_->setVisible(true);
@@ -334,15 +340,15 @@ std::unique_ptr<ShareCard> ShareCards::shareAch(engine::Group& parent, const std
   auto line = c.add<engine::Text>(assets, textStyle(text, utils.mainFont(), kAchTextSize));
   line->setName("shareCard.text");
   Utils::fixTextSize(*line, kAchTextSize, kAchTextWidth * bgW, kAchTextHeight);
-  line->setPosition(0, -0.5 * h + 140);
+  line->setPosition(0, -0.5 * h + 170);
 
   // The picture turns over while its group grows in.
   auto pictureGroup = c.add<engine::Group>();
   pictureGroup->setName("shareCard.pictureGroup");
-  pictureGroup->setPosition(0, 0.02 * h);
+  pictureGroup->setPosition(0, 0.04 * h);
   auto image = pictureGroup->add<engine::Image>(assets, picture);
   image->setName("shareCard.picture");
-  image->setScale(std::min(1.0, 0.42 * h / std::max(1.0, image->height())));
+  image->setScale(std::min(1.0, 0.38 * h / std::max(1.0, image->height())));
   services_.imageUtil.flipMe(*image, kFlipMs, {}, kFlipDelayMs);
   engine::TransitionOptions grow;
   grow.time = kFlipMs;
@@ -351,14 +357,16 @@ std::unique_ptr<ShareCard> ShareCards::shareAch(engine::Group& parent, const std
   tw.from(*pictureGroup, {{"xScale", 0.1}, {"yScale", 0.1}}, grow);
 
   // The two halves of the game's name meet under the picture.
-  const double titleY = 0.29 * h;
+  const double titleY = 0.3 * h;
   auto half1 = c.add<engine::Image>(assets, kTitleHalf1);
   half1->setName("shareCard.title1");
   half1->setSize(240 * kTitleHalfScale, 130 * kTitleHalfScale);
   auto half2 = c.add<engine::Image>(assets, kTitleHalf2);
   half2->setName("shareCard.title2");
   half2->setSize(251 * kTitleHalfScale, 130 * kTitleHalfScale);
-  const double x1 = 0.5 * half1->width() - 25, x2 = -0.5 * half2->width() - 25;
+  // Each half's letters reach the edge where the two meet: the first lands a little over the
+  // middle and makes room for the second.
+  const double x1 = 0.5 * half1->width() - 50, x2 = -0.5 * half2->width();
   half1->setPosition(bgW, titleY);
   half2->setPosition(-bgW, titleY);
   const engine::Owner owner = card->owner();
@@ -417,13 +425,38 @@ void ShareCards::buildBadge(ShareCard& card, int64_t level) {
   const double s = kBadgeScale;
   const engine::Owner owner = card.owner();
 
-  // The glow turns behind the emblem, unseen until the end.
-  auto glow = c.add<engine::Image>(assets, Utils::kGlow);
+  // The glow turns behind the emblem, unseen until the end, in a window cut to the card's
+  // body so that no ray shows past its edges.
+  const double bgW = card.width() > 0 ? card.width() : kMaskWidth;
+  auto window = c.add<engine::Group>();
+  window->setName("shareCard.glowWindow");
+  window->setMask(engine::MaskSpec{.file = Utils::kNarrowMask,
+                                   .xScale = (bgW - 2 * kGlowInset) / kMaskWidth,
+                                   .yScale = (h - 2 * kGlowInset) / kMaskHeight});
+  auto glow = window->add<engine::Image>(assets, Utils::kGlow);
   glow->setName("shareCard.glow");
   glow->setPosition(0, 0.1 * h);
-  glow->setScale(0.8);
+  glow->setScale(kGlowScale);
   glow->setAlpha(0);
   turnForever(tw, glow, owner);
+  // A capture takes in everything its objects span, masked or not: for the picture the glow
+  // stands upright and small enough to stay inside the card.
+  std::weak_ptr<engine::Image> glowCapture = glow;
+  const double upright =
+      std::min(bgW, 2 * (h / 2 - 0.1 * h + Utils::kRim)) / std::max(1.0, glow->width());
+  auto turned = std::make_shared<double>(0);
+  card.onCapture = [glowCapture, upright, turned](bool capturing) {
+    auto g = glowCapture.lock();
+    if (!g) return;
+    if (capturing) {
+      *turned = g->rotation();
+      g->setRotation(0);
+      g->setScale(std::min(kGlowScale, upright));
+    } else {
+      g->setRotation(*turned);
+      g->setScale(kGlowScale);
+    }
+  };
 
   auto badge = c.add<engine::Group>();
   badge->setName("shareCard.badge");

@@ -113,6 +113,8 @@ class ShareCard {
   double tagAbove = 0;
   // Runs when a network is picked, before the capture (the progress card's reward).
   std::function<void(const std::string& network)> onPicked;
+  // Runs just before the capture (true) and right after it (false).
+  std::function<void(bool capturing)> onCapture;
   // Runs once the card has shown (the house banner under the game-completed card).
   std::function<void(ShareCard&)> onShown;
 
