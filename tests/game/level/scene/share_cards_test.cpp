@@ -302,7 +302,12 @@ TEST(ProgressCard, ItsPinIsPaidOnceForEachNewProgressEvenAcrossARestart) {
   g.advance(ShareCards::kProgressShareDelayMs);
   auto posts = g.shares();
   ASSERT_EQ(posts.size(), 1u);
-  EXPECT_EQ(posts[0]["text"], ShareCards::progressShareText(11, g.app().appConfiguration()));
+  const AppConfiguration& config = g.app().appConfiguration();
+  // No space before the hashtag, as the post has always been written.
+  EXPECT_EQ(posts[0]["text"], "قمت بإجتياز 11 مرحلة#لعبة " +
+                                  config.getText(AppConfiguration::shareHashTagsShort) +
+                                  config.getText(AppConfiguration::socialPostText));
+  EXPECT_EQ(posts[0]["picture"], g.card()->capturePath());
   // A second share of the same progress is posted but earns nothing.
   g.advance(Utils::kShareGuardMs);
   g.tapNamed("shareIcon.facebook");
