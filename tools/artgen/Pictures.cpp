@@ -1125,6 +1125,21 @@ std::map<std::string, DrawFn> pictureTable() {
     text(c.cr, "قورفيل", font(26), c.w / 2, c.h * 0.7, pal::kWhite, 0);
     glyph(c.cr, Glyph::Star, c.w / 2, c.h * 0.36, 46, pal::kYellow);
   });
+  // The maker's other apps: rounded app icons, each its own colour and glyph.
+  auto appIcon = [](const Canvas& c, Rgb base, Glyph g) {
+    auto p = [&](cairo_t* k) { roundRect(k, 8, 6, c.w - 16, c.h - 16, c.w * 0.22); };
+    bubble(c.cr, p, base, 6, c.h - 10, 4);
+    glyph(c.cr, g, c.w / 2, c.h / 2 - 2, c.w * 0.5, pal::kWhite);
+  };
+  add("promo_app_1", [appIcon](const Canvas& c) { appIcon(c, pal::kOrange, Glyph::Question); });
+  add("promo_app_2", [appIcon](const Canvas& c) { appIcon(c, pal::kBlue, Glyph::Letter); });
+  add("promo_app_3", [appIcon](const Canvas& c) { appIcon(c, pal::kPink, Glyph::Pin); });
+  add("promo_app_quorvel", [](const Canvas& c) {
+    auto p = [&](cairo_t* k) { roundRect(k, 8, 6, c.w - 16, c.h - 16, c.w * 0.22); };
+    bubble(c.cr, p, pal::kHeader, 6, c.h - 10, 4);
+    glyph(c.cr, Glyph::Star, c.w / 2, c.h * 0.38, c.w * 0.38, pal::kYellow);
+    text(c.cr, "قورفيل", font(c.w * 0.2), c.w / 2, c.h * 0.72, pal::kWhite, 0);
+  });
   t["share_icon.png.txt"] = [](const Canvas& c) {
     auto p = [&](cairo_t* k) { roundRect(k, 0, 0, c.w, c.h, c.w * 0.2); };
     fillShape(c.cr, p, lighter(pal::kTeal, 0.1), pal::kHeader, 0, c.h);

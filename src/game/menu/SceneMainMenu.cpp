@@ -20,6 +20,7 @@
 #include "game/menu/CouponForm.h"
 #include "game/menu/ProgressRestore.h"
 #include "game/menu/SettingsPanel.h"
+#include "game/news/logoPromotion.h"
 #include "game/persistence/app_settings.h"
 #include "game/services/comm_analytics.h"
 #include "game/services/crash_report.h"
@@ -388,31 +389,15 @@ void SceneMainMenu::buildTitle(engine::Group& view) {
 }
 
 void SceneMainMenu::buildLogoTag(engine::Group& view) {
-  // The maker's tag, without news for now: a plain link that counts its taps.
-  engine::Engine& engine = services_.engine;
-  const double H = engine.stage().contentHeight();
-  auto tag = view.add<engine::Group>();
-  tag->setName("logoTag");
-  auto img = tag->add<engine::Image>(engine.assets(), "res/ui/tag_quorvel.png");
-  img->setPosition(-5 + img->width() / 2, 0);
-  tag->setPosition(0, H - 100 - services_.commDevice.safeAreaBottom);
-  tag->setVisible(false);
-  engine.timers().after(
-      2000, [tag] { tag->setVisible(true); }, motions_.owner());
-  tag->addTouchListener([](const engine::TouchEvent&) { return true; });
-  tag->addTapListener([this](const engine::TapEvent&) {
-    services_.aches.logoTapped();
-    services_.analytics.report(
-        "Logo", "tapped",
-        std::to_string(services_.appConfiguration.getInt(AppConfiguration::promoUpdates)));
-    if (services_.hooks.openFollow) {
-      services_.hooks.openFollow();
-    } else {
-      engine::logLine(kTag, "logo tag: the follow link is not built yet");
-    }
-    return true;
-  });
-  logoTag_ = tag;
+  // The maker's tag, with its news when there is some; every tap is counted.
+  const double H = services_.engine.stage().contentHeight();
+  services_.logoPromotion.show(
+      view, H - 100 - services_.commDevice.safeAreaBottom, kLogoDelayMs, false, [this] {
+        services_.aches.logoTapped();
+        services_.analytics.report(
+            "Logo", "tapped",
+            std::to_string(services_.appConfiguration.getInt(AppConfiguration::promoUpdates)));
+      });
 }
 
 void SceneMainMenu::showDailyWheel() {
@@ -559,7 +544,7 @@ void SceneMainMenu::show(engine::Phase phase, const nlohmann::json&) {
 void SceneMainMenu::hide(engine::Phase phase) {
   if (phase == engine::Phase::Will) {
     leaving_ = true;
-    if (logoTag_) logoTag_->setVisible(false);
+    services_.logoPromotion.hideIfNoPromo();
     if (panel_ && (panel_->shown() || panel_->panel().completeState() == "shown"))
       panel_->hideSlidingPanel(true);
     motions_.reset();
@@ -567,8 +552,7 @@ void SceneMainMenu::hide(engine::Phase phase) {
     return;
   }
   services_.crashReport.log("scene_main_menu did hide");
-  if (logoTag_) logoTag_->removeSelf();
-  logoTag_.reset();
+  services_.logoPromotion.hide();
   manager().removeScene(name());
 }
 

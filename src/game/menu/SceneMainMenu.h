@@ -34,6 +34,7 @@ class CommDevice;
 class CommGGGameCenter;
 class CrashReport;
 class GameShare;
+class LogoPromotion;
 class NetworkClock;
 class NotificationsHandler;
 class Popup;
@@ -76,6 +77,7 @@ struct MenuServices {
   CommAnalytics& analytics;
   CrashReport& crashReport;
   Aches& aches;
+  LogoPromotion& logoPromotion;
   CommGGGameCenter& gameCenter;
   NotificationsHandler& notifications;
   GameShare& gameShare;
@@ -92,6 +94,7 @@ class SceneMainMenu : public engine::Scene {
   static constexpr int64_t kSlideMs = 300;
   static constexpr int64_t kShareAchievementMs = 8000;
   static constexpr int64_t kWheelTurnMs = 4000;
+  static constexpr int64_t kLogoDelayMs = 2000;
   static constexpr const char* kShareTitle = "أنشر اللعبة";
   static constexpr const char* kShareTitle2 = "ولا تبخل على أحبابك";
 
@@ -145,7 +148,6 @@ class SceneMainMenu : public engine::Scene {
   std::shared_ptr<engine::Image> wheel_;
   std::shared_ptr<std::function<void()>> wheelTurn_;
   std::shared_ptr<engine::Image> settingsButton_;
-  std::shared_ptr<engine::DisplayObject> logoTag_;
   engine::Subscription coinsSub_;
   engine::Scope motions_;  // the scene's running motions and timers, ended as it leaves
   engine::Scope lasting_;  // what outlives a leave (the share achievement)

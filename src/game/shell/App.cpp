@@ -28,6 +28,8 @@
 #include "game/config/comm_device.h"
 #include "game/level/catalogue/levelMapper.h"
 #include "game/level/scene/SceneLevel.h"
+#include "game/news/AdBanner.h"
+#include "game/news/logoPromotion.h"
 #include "game/persistence/app_settings.h"
 #include "game/persistence/comm_eventRecorder.h"
 #include "game/persistence/ioUtils.h"
@@ -121,6 +123,7 @@ void App::buildModules() {
   buildAds();            // 7, 9, 11, 12. ad identifiers, the ad facades, started
   buildAchievements();   // the game service, the achievements and the sign-in rules
   buildRewards();        // coupons, and what prizes and the share dialog are built on
+  buildNews();           // the other-apps banner and the logo tag's news
   buildBackKey();        // the back key and its exit interstitial
 }
 
@@ -343,6 +346,32 @@ void App::buildRewards() {
       .shareDialog = *shareDialogServices_,
   });
   payPendingWheelPrize(*app_settings_, prizeServices(), *aches_);
+}
+
+void App::buildNews() {
+  adBanner_ = std::make_unique<AdBanner>(AdBannerServices{
+      .engine = engine_,
+      .appConfiguration = *app_configuration_,
+      .commDevice = *comm_device_,
+      .commFollow = *commFollow_,
+      .utils = *utils_,
+      .random = random_,
+  });
+  logoPromotion_ = std::make_unique<LogoPromotion>(LogoPromotionServices{
+      .engine = engine_,
+      .appConfiguration = *app_configuration_,
+      .appSettings = *app_settings_,
+      .networkClock = *networkClock_,
+      .commDevice = *comm_device_,
+      .browser = *browser_,
+      .commFollow = *commFollow_,
+      .popup = *popup_,
+      .utils = *utils_,
+      .imageUtil = *imageUtil_,
+      .avatar = *avatarShow_,
+      .adBanner = *adBanner_,
+      .sceneNavigation = sceneNavigation_,
+  });
 }
 
 void App::buildAds() {
@@ -569,6 +598,7 @@ void App::registerScenes() {
       .analytics = *comm_analytics_,
       .crashReport = *crash_report_,
       .aches = *aches_,
+      .logoPromotion = *logoPromotion_,
       .gameCenter = *gameCenter_,
       .notifications = *notifications_handler_,
       .gameShare = *gameShare_,
@@ -601,6 +631,7 @@ void App::registerScenes() {
       .levelsAchieve = *levelsAchieve_,
       .appRater = *appRater_,
       .shareCards = *shareCards_,
+      .adBanner = *adBanner_,
       .ads = levelAds_,
       .hooks = levelHooks_,
       .parts = {},

@@ -52,6 +52,8 @@ class UtilsWidget;
 class Popup;
 class CommFollow;
 class Browser;
+class AdBanner;
+class LogoPromotion;
 class AppRater;
 class Toast;
 class InstalledShareTargets;
@@ -147,6 +149,9 @@ class App {
   AppRater& appRater() { return *appRater_; }
   // The share cards of the level scene and its question share.
   ShareCards& shareCards() { return *shareCards_; }
+  // The maker's other-apps banner and the logo tag with its news.
+  AdBanner& adBanner() { return *adBanner_; }
+  LogoPromotion& logoPromotion() { return *logoPromotion_; }
   PrizeServices prizeServices();
   // The wheel scene's hooks into the modules still to come, and what it is built on.
   WheelHooks& wheelHooks() { return wheelHooks_; }
@@ -176,6 +181,7 @@ class App {
   void buildNotifications();
   void buildLevels();
   void buildDailyModules();
+  void buildNews();
   void buildAchievements();
   void buildRewards();
   void buildAds();
@@ -247,6 +253,8 @@ class App {
   std::unique_ptr<Browser> browser_;
   std::unique_ptr<AppRater> appRater_;
   std::unique_ptr<ShareCards> shareCards_;
+  std::unique_ptr<AdBanner> adBanner_;
+  std::unique_ptr<LogoPromotion> logoPromotion_;
   WheelHooks wheelHooks_;
   WheelAds wheelAds_;
   std::unique_ptr<WheelServices> wheelServices_;

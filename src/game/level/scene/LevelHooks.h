@@ -40,9 +40,6 @@ struct LevelHooks {
   std::function<void(SceneLevel& scene)> showBuyDialog;
   // The store button: the get-hints dialog, every offer, looking for pins.
   std::function<void(SceneLevel& scene)> pinsStore;
-  // The house banner shown with the panel now and then, and taken away with it.
-  std::function<void(SceneLevel& scene, double height, double y)> showHouseBanner;
-  std::function<void()> hideHouseBanner;
 
   // ---- the get-hints dialog
   // A hint tapped with no credit left: the get-hints dialog, every offer, looking for that

@@ -12,6 +12,7 @@ class Engine;
 namespace tarvok::game {
 
 class Aches;
+class AdBanner;
 class AppConfiguration;
 class AppRater;
 class AppSettings;
@@ -65,6 +66,7 @@ struct LevelServices {
   LevelsAchieve& levelsAchieve;
   AppRater& appRater;
   ShareCards& shareCards;
+  AdBanner& adBanner;  // the maker's other apps, shown with the out-of-pins panel now and then
   // The interstitial "P1", the banner, the video kept loaded, the consent or tracking ask.
   LevelAds& ads;
   // The modules still to come.

@@ -15,6 +15,7 @@
 #include "game/level/scene/LevelServices.h"
 #include "game/level/scene/SceneLevel.h"
 #include "game/level/widgets/progressView.h"
+#include "game/news/AdBanner.h"
 #include "game/persistence/app_settings.h"
 #include "game/ui/Sounds.h"
 #include "game/ui/textStyle.h"
@@ -74,8 +75,17 @@ void NoPinsPanel::build(int64_t pins) {
   if (scene_.level() >= config.getInt(AppConfiguration::bannerAfterLevel) &&
       services_.random.between(1, 100) < config.getInt(AppConfiguration::bannerProb)) {
     houseBanner_ = true;
-    if (hooks_.showHouseBanner) {
-      hooks_.showHouseBanner(scene_, kHouseBannerHeight * sr, 120 + 0.4 * layout.topInset);
+    AdBannerOptions o;
+    o.height = kHouseBannerHeight * sr;
+    o.addOverlay = true;
+    if (auto banner = services_.adBanner.show(&view, o)) {
+      // Its icons' top edge there, and clear of the header in front of it (taller on a
+      // notched phone than the inset alone says).
+      const engine::Rect header = scene_.header().group().contentBounds();
+      const double top = std::max(kHouseBannerTop + 0.4 * layout.topInset,
+                                  header.y + header.h + kHouseBannerBelowHeader);
+      banner->setPosition(w / 2, top + o.height / 2);
+      houseBannerGroup_ = banner;
     }
   }
   // The header stays usable above the overlay: the way home is never blocked.
@@ -310,7 +320,11 @@ void NoPinsPanel::remove() {
   if (closing_) return;
   closing_ = true;
   services_.appSettings.set(AppSettings::noPinsPaused, false);
-  if (houseBanner_ && hooks_.hideHouseBanner) hooks_.hideHouseBanner();
+  // Only the banner shown with the panel: it may have gone with a newer one already.
+  if (auto banner = houseBannerGroup_.lock();
+      banner && services_.adBanner.current() == banner.get())
+    services_.adBanner.hide();
+  houseBannerGroup_.reset();
   if (bannerShown_ && services_.ads.banner) services_.ads.banner->hide();
   engine::Transitions& tw = engine_.transitions();
   if (avatar_) {

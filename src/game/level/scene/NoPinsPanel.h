@@ -64,6 +64,8 @@ class NoPinsPanel {
   static constexpr int64_t kAvatarUpTo = 3;  // pins at which the avatar still comes
   static constexpr int64_t kClosesAt = 4;    // pins that close the panel by themselves
   static constexpr double kHouseBannerHeight = 200;
+  static constexpr double kHouseBannerTop = 120;
+  static constexpr double kHouseBannerBelowHeader = 20;
   static constexpr double kCountdownBelow = 68;  // the countdown's centre under the gauge's tip
 
   // Builds the panel over the scene and slides it in; `noPinsPaused` is set. The scene owns
@@ -112,6 +114,7 @@ class NoPinsPanel {
   bool sceneBanner_ = false;  // the scene keeps a banner of its own
   bool bannerShown_ = false;
   bool houseBanner_ = false;
+  std::weak_ptr<engine::Group> houseBannerGroup_;
   bool closing_ = false;
   bool swapping_ = false;  // the waiting group is on its way out
 

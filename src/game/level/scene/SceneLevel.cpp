@@ -27,6 +27,7 @@
 #include "game/level/widgets/pinHeat.h"
 #include "game/level/widgets/pinLocator.h"
 #include "game/level/widgets/placedPin.h"
+#include "game/news/AdBanner.h"
 #include "game/persistence/JsonValue.h"
 #include "game/persistence/app_settings.h"
 #include "game/services/comm_analytics.h"
@@ -625,13 +626,26 @@ void SceneLevel::showFollowUp(const SolvedInfo& info) {
 void SceneLevel::showCompleted() {
   card_.reset();
   card_ = services_.shareCards.shareCompleted(*view_, level_ - 1);
-  if (!hooks_.showHouseBanner) return;
-  // The house banner takes the room under the card.
+  // The maker's other apps in the room under the card: their icons' top edge 40 below the
+  // card and clear of its share icons, which straddle its bottom edge; three icons side by
+  // side fit the screen's width.
   const engine::Group& frame = card_->frame();
   const double bottom = frame.y() + card_->height() / 2 * frame.yScale();
   const double free = layout_.height - bottom;
-  hooks_.showHouseBanner(*this, std::min(kCompletedBannerHeight, 0.6 * free),
-                         layout_.height - free + 40);
+  const double gap = 0.04 * layout_.width;
+  AdBannerOptions o;
+  o.height = std::min({kCompletedBannerHeight, 0.6 * free,
+                       (layout_.width - 2 * kCompletedBannerMargin - 2 * gap) / AdBanner::kIcons});
+  if (o.height <= 0) return;
+  double top = layout_.height - free + 40;
+  // Measured in the card's own frame: the card is still growing in.
+  if (const engine::Group* icons = card_->icons()) {
+    const engine::Rect r = icons->localBounds();
+    if (!r.empty()) top = std::max(top, frame.y() + (icons->y() + r.y + r.h) * frame.yScale() + 10);
+  }
+  if (auto banner = services_.adBanner.show(view_, o)) {
+    banner->setPosition(layout_.width / 2, top + o.height / 2);
+  }
 }
 
 void SceneLevel::nextQuestion() {

@@ -70,6 +70,7 @@ class SceneLevel : public engine::Scene {
   static constexpr const char* kShareCardFrame = "shareCardFrame";
   static constexpr const char* kShareDialog = "shareDialog";
   static constexpr double kCompletedBannerHeight = 220;
+  static constexpr double kCompletedBannerMargin = 8;
 
   // homeScene: where the home button and the back key lead.
   SceneLevel(LevelServices& services, std::string homeScene);

@@ -15,6 +15,7 @@
 #include "game/config/app_configuration.h"
 #include "game/config/comm_device.h"
 #include "game/level/catalogue/levelMapper.h"
+#include "game/news/AdBanner.h"
 #include "game/persistence/app_settings.h"
 #include "game/persistence/comm_eventRecorder.h"
 #include "game/persistence/ioUtils.h"
@@ -22,6 +23,7 @@
 #include "game/services/crash_report.h"
 #include "game/services/notifications_handler.h"
 #include "game/social/appRater.h"
+#include "game/social/comm_follow.h"
 #include "game/social/shareCards.h"
 #include "game/social/shareDialog.h"
 #include "game/time/NetworkClock.h"
@@ -99,6 +101,13 @@ struct Modules {
                     .sceneNavigation = navigation,
                     .aches = aches,
                     .shareDialog = shareDialog}),
+        follow(config, platform.systemshare),
+        adBanner({.engine = engine,
+                  .appConfiguration = config,
+                  .commDevice = device,
+                  .commFollow = follow,
+                  .utils = utils,
+                  .random = random}),
         services{.engine = engine,
                  .commDevice = device,
                  .appConfiguration = config,
@@ -121,6 +130,7 @@ struct Modules {
                  .levelsAchieve = levelsAchieve,
                  .appRater = appRater,
                  .shareCards = shareCards,
+                 .adBanner = adBanner,
                  .ads = ads,
                  .hooks = hooks,
                  .parts = {}} {}
@@ -160,6 +170,8 @@ struct Modules {
   InstalledShareTargets shareTargets;
   ShareDialogServices shareDialog;
   ShareCards shareCards;
+  CommFollow follow;
+  AdBanner adBanner;
   LevelAds ads;  // none: a run without the ad modules
   LevelHooks hooks;
   LevelServices services;

@@ -17,6 +17,7 @@
 #include "game/level/scene/LevelPanels.h"
 #include "game/level/scene/NoPinsPanel.h"
 #include "game/level/widgets/progressView.h"
+#include "game/news/AdBanner.h"
 #include "game/persistence/app_settings.h"
 #include "game/wallet/pinGenerator.h"
 
@@ -405,29 +406,38 @@ class NoPinsHouseBanner : public ::testing::TestWithParam<HouseBannerCase> {};
 TEST_P(NoPinsHouseBanner, ComesFromItsLevelOnWhenTheRollIsBelowTheChance) {
   JsonConfigSource values(
       nlohmann::json{{"bannerAfterLevel", 1}, {"bannerProb", GetParam().bannerProb}});
-  int shown = 0, hidden = 0;
-  double height = 0, y = 0;
   PanelGame g;
   g.app().appConfiguration().addSource("test", values);
   g.app().appSettings().set(AppSettings::configSrc, "test");
   g.app().appConfiguration().updateConfSrc();
   ASSERT_EQ(g.app().appConfiguration().getInt(AppConfiguration::bannerProb), GetParam().bannerProb);
-  g.app().levelHooks().showHouseBanner = [&](SceneLevel&, double h, double top) {
-    ++shown;
-    height = h;
-    y = top;
-  };
-  g.app().levelHooks().hideHouseBanner = [&] { ++hidden; };
+  AdBanner& banner = g.app().adBanner();
   g.openLevel();
   g.spendLastPin();
-  EXPECT_EQ(shown, GetParam().shown ? 1 : 0);
+  ASSERT_EQ(banner.current() != nullptr, GetParam().shown);
   if (GetParam().shown) {
+    // In the scene, centred, its icons as high as the panel asks, with its own backdrop.
     const LevelLayout& layout = g.scene()->layout();
-    EXPECT_DOUBLE_EQ(height, NoPinsPanel::kHouseBannerHeight * layout.scaleRatio());
-    EXPECT_DOUBLE_EQ(y, 120 + 0.4 * layout.topInset);
+    engine::Group* group = banner.current();
+    EXPECT_EQ(group->parent(), &g.scene()->view());
+    EXPECT_DOUBLE_EQ(group->x(), layout.width / 2);
+    const double height = NoPinsPanel::kHouseBannerHeight * layout.scaleRatio();
+    const engine::Rect header = g.scene()->header().group().contentBounds();
+    EXPECT_DOUBLE_EQ(group->y() - height / 2,
+                     std::max(120 + 0.4 * layout.topInset, header.y + header.h + 20))
+        << "the icons' top edge below the header";
+    auto frame = test::firstNamed(*group, "houseBannerFrame");
+    ASSERT_TRUE(frame);
+    EXPECT_DOUBLE_EQ(frame->height(), height);
+    EXPECT_TRUE(test::firstNamed(*group, "houseBannerBack"));
+    EXPECT_EQ(banner.shownRows().size(), 3u);
   }
   g.addPins(4);
-  EXPECT_EQ(hidden, GetParam().shown ? 1 : 0);
+  if (GetParam().shown) {
+    EXPECT_TRUE(banner.hiding()) << "it drops away with the panel";
+    g.engine().advance(AdBanner::kDropMs + 3 * AdBanner::kStepMs + 100);
+    EXPECT_EQ(banner.current(), nullptr);
+  }
 }
 
 // Whole numbers 1 to 100 below the chance: 101 always, 1 never.

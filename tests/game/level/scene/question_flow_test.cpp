@@ -11,6 +11,7 @@
 #include "game/level/catalogue/levelMapper.h"
 #include "game/level/scene/QuestionPicture.h"
 #include "game/level/widgets/pinHeat.h"
+#include "game/news/AdBanner.h"
 #include "game/persistence/app_settings.h"
 #include "game/social/shareCards.h"
 #include "game/ui/popup.h"
@@ -345,6 +346,13 @@ TEST(LevelEnd, WithEveryPuzzleSolvedTheCompletedCardCountsTheLevels) {
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->describeImage(), ShareCards::kCompletedPicture);
   EXPECT_EQ(g.scene()->shareCard()->shareText().rfind(ShareCards::kCompletedText, 0), 0u);
+  // The maker's other apps stand in the room under the card once they have risen.
+  g.advance(AdBanner::kRiseMs + 500);
+  const engine::Group* banner = g.app().adBanner().current();
+  ASSERT_NE(banner, nullptr);
+  const engine::Group& frame = g.scene()->shareCard()->frame();
+  EXPECT_GT(banner->contentBounds().y,
+            frame.y() + g.scene()->shareCard()->height() / 2 * frame.yScale());
   EXPECT_FALSE(g.scene()->pictureView());
 }
 
