@@ -1033,18 +1033,20 @@ void shareIcon(const Canvas& c, Rgb color, Glyph g, bool round) {
   glyph(cr, g, c.w / 2, c.h / 2 - m / 3, c.w * 0.52, pal::kWhite);
 }
 
-void buyRow(const Canvas& c, Rgb base, std::vector<Glyph> icons, std::vector<Rgb> iconColors) {
+// A buy row: the pale pill with a disc icon at each given centre (a fraction of the width).
+// The game writes the counts just left of the icons and the price on the right, so the icons
+// stand beside their counts and leave the price's place free.
+void buyRow(const Canvas& c, Rgb base, std::vector<std::pair<Glyph, Rgb>> icons,
+            std::vector<double> at) {
   pill(c, base, 30);
   const double y = c.h / 2 - 4;
-  double x = c.w - 60;
   for (size_t i = 0; i < icons.size(); ++i) {
     Canvas d = c;
     d.w = d.h = 74;
     cairo_save(c.cr);
-    cairo_translate(c.cr, x - 37, y - 37);
-    discButton(d, iconColors[i], icons[i], 0.55);
+    cairo_translate(c.cr, at[i] * c.w - 37, y - 37);
+    discButton(d, icons[i].second, icons[i].first, 0.55);
     cairo_restore(c.cr);
-    x -= 58;
   }
 }
 
@@ -1260,20 +1262,29 @@ std::map<std::string, DrawFn> pictureTable() {
     add(std::string("getpins_") + name + "_icon",
         [gl](const Canvas& c) { glyph(c.cr, gl, c.w / 2, c.h / 2, c.w * 0.9, pal::kWhite); });
   }
-  add("button_buy_pins_1",
-      [](const Canvas& c) { buyRow(c, hex("#f7f3e8"), {Glyph::Pin}, {pal::kHeat1}); });
+  // Rows 1 and 2: pins then hints (their counts at 0.15 and 0.42 of the width, the price at
+  // 0.8); rows 3 and 4, half as wide: the count at 0.18, the price at 0.75; rows 5 and 6: the
+  // icon on the right, the price (row 5) beside it.
+  add("button_buy_pins_1", [](const Canvas& c) {
+    buyRow(c, hex("#f7f3e8"), {{Glyph::Pin, pal::kHeat1}, {Glyph::Radar, pal::kHeat4}},
+           {0.27, 0.54});
+  });
   add("button_buy_pins_2", [](const Canvas& c) {
-    buyRow(c, hex("#f7f3e8"), {Glyph::Pin, Glyph::Pin}, {pal::kHeat1, pal::kHeat2});
+    buyRow(c, hex("#f7f3e8"), {{Glyph::Pin, pal::kHeat2}, {Glyph::Compass, pal::kOrange}},
+           {0.27, 0.54});
   });
   add("button_buy_pins_3", [](const Canvas& c) {
-    buyRow(c, hex("#f7f3e8"), {Glyph::Radar, Glyph::Compass}, {pal::kHeat4, pal::kOrange});
+    buyRow(c, hex("#f7f3e8"), {{Glyph::Radar, pal::kHeat4}}, {0.43});
   });
-  add("button_buy_pins_4",
-      [](const Canvas& c) { buyRow(c, hex("#f7f3e8"), {Glyph::Wheel}, {pal::kPink}); });
-  add("button_buy_pins_5",
-      [](const Canvas& c) { buyRow(c, hex("#f7f3e8"), {Glyph::NoAds}, {pal::kRed}); });
-  add("button_buy_pins_6",
-      [](const Canvas& c) { buyRow(c, hex("#d9eef0"), {Glyph::Restore}, {pal::kHeader}); });
+  add("button_buy_pins_4", [](const Canvas& c) {
+    buyRow(c, hex("#f7f3e8"), {{Glyph::Wheel, pal::kPink}}, {0.43});
+  });
+  add("button_buy_pins_5", [](const Canvas& c) {
+    buyRow(c, hex("#f7f3e8"), {{Glyph::NoAds, pal::kRed}}, {(c.w - 60) / c.w});
+  });
+  add("button_buy_pins_6", [](const Canvas& c) {
+    buyRow(c, hex("#d9eef0"), {{Glyph::Restore, pal::kHeader}}, {(c.w - 60) / c.w});
+  });
   add("rate_star_empty", [](const Canvas& c) {
     auto s = [&](cairo_t* k) { star(k, c.w / 2, c.h / 2 + 3, c.w * 0.46, c.w * 0.2, 5); };
     fillShape(c.cr, s, hex("#e6e6e6"), hex("#bdbdbd"), 0, c.h);

@@ -30,6 +30,7 @@ DesktopPlatform::DesktopPlatform(engine::Engine& engine, std::vector<std::string
       push(engine.loop(), engine.eventLog()),
       gameServices(engine.timers(), engine.eventLog(), iosProfile(engine)),
       storeReview(engine.eventLog()),
+      store(engine.timers(), engine.storage(), engine.eventLog()),
       ads(engine.timers(), engine.eventLog(), adsOn) {
   ads.attachScreen(engine.stage(), engine.assets(), [&engine] {
     const auto& p = engine.device();
@@ -46,6 +47,7 @@ game::PlatformServices DesktopPlatform::services() {
           .push = push,
           .gameServices = gameServices,
           .storeReview = storeReview,
+          .store = store,
           .ads = ads,
           .consent = ads,
           .offerwalls = ads};
@@ -58,6 +60,7 @@ void DesktopPlatform::describeState(nlohmann::json& state) const {
                    {"inAppMessages", push.inAppMessagesShown()},
                    {"tags", push.tags()}};
   state["ads"] = ads.state();
+  state["store"] = store.state();
 }
 
 void DesktopPlatform::addDriverCommands(engine::Driver& driver) {
@@ -72,6 +75,7 @@ engine::DriverReply DesktopPlatform::command(const nlohmann::json& c) {
   if (*service == "push") return pushCommand(c);
   if (*service == "pushToken") return pushTokenCommand(c);
   if (*service == "ads") return adsCommand(c);
+  if (*service == "store") return storeCommand(c);
   return engine::DriverReply::fail("unknown platform service: " + *service);
 }
 
@@ -209,6 +213,74 @@ engine::DriverReply DesktopPlatform::adsCommand(const nlohmann::json& c) {
   if (c.value("close", false)) closed = ads.closeShowing();
   nlohmann::json out = {{"ads", ads.state()}};
   if (c.contains("close")) out["closed"] = closed;
+  return Reply::with(out);
+}
+
+engine::DriverReply DesktopPlatform::storeCommand(const nlohmann::json& c) {
+  // {"service":"store", "next":"succeed"|"cancel"|"fail"|"pending", "restore":[product ids],
+  // "prices":{product id: price text}|null, "available":bool, "deliverAgain":true|"<id>"}.
+  // Every field is checked before any is applied.
+  using Reply = engine::DriverReply;
+  using Store = platform::DesktopStore;
+  std::optional<Store::Next> next;
+  if (c.contains("next")) {
+    auto name = engine::DriverFields::text(c, "next");
+    next = name ? Store::nextNamed(*name) : std::nullopt;
+    if (!next) return Reply::fail("platform store: next is succeed, cancel, fail or pending");
+  }
+  std::optional<std::vector<std::string>> restorable;
+  if (auto it = c.find("restore"); it != c.end()) {
+    if (!it->is_array()) return Reply::fail("platform store: restore is a list of product ids");
+    restorable.emplace();
+    for (const auto& id : *it) {
+      if (!id.is_string()) return Reply::fail("platform store: every product id must be a text");
+      restorable->push_back(id.get<std::string>());
+    }
+  }
+  std::optional<std::optional<std::map<std::string, std::string>>> prices;
+  if (auto it = c.find("prices"); it != c.end()) {
+    if (it->is_null()) {
+      prices.emplace(std::nullopt);
+    } else if (it->is_object()) {
+      std::map<std::string, std::string> m;
+      for (const auto& [id, text] : it->items()) {
+        if (!text.is_string())
+          return Reply::fail("platform store: every price is a text, as the store shows it");
+        m[id] = text.get<std::string>();
+      }
+      prices.emplace(std::move(m));
+    } else {
+      return Reply::fail("platform store: prices is an object of price texts, or null");
+    }
+  }
+  std::optional<bool> available;
+  if (auto it = c.find("available"); it != c.end()) {
+    if (!it->is_boolean()) return Reply::fail("platform store: available must be true or false");
+    available = it->get<bool>();
+  }
+  std::optional<std::optional<std::string>> again;
+  if (auto it = c.find("deliverAgain"); it != c.end()) {
+    if (it->is_string()) {
+      again.emplace(it->get<std::string>());
+    } else if (it->is_boolean() && it->get<bool>()) {
+      again.emplace(std::nullopt);
+    } else {
+      return Reply::fail("platform store: deliverAgain is true or a transaction id");
+    }
+  }
+
+  nlohmann::json out = {{"store", nlohmann::json()}};
+  if (again) {
+    // First, as it alone may fail: nothing else changes then.
+    if (!store.deliverAgain(*again))
+      return Reply::fail("platform store: deliverAgain found no such transaction");
+    out["queued"] = true;
+  }
+  if (next) store.setNext(*next);
+  if (restorable) store.setRestorable(*restorable);
+  if (prices) store.setPrices(*prices);
+  if (available) store.setAvailable(*available);
+  out["store"] = store.state();
   return Reply::with(out);
 }
 

@@ -13,6 +13,7 @@
 #include "platform/gameServices.h"
 #include "platform/localNotifications.h"
 #include "platform/pushNotifications.h"
+#include "platform/store.h"
 #include "platform/storeReview.h"
 #include "platform/systemshare.h"
 
@@ -35,9 +36,10 @@ class DesktopPlatform {
 
   game::PlatformServices services();
 
-  // Adds the stand-ins' fields to the driver's "state" answer: "installed" and "push".
+  // Adds the stand-ins' fields to the driver's "state" answer: "installed", "push", "ads"
+  // and "store".
   void describeState(nlohmann::json& state) const;
-  // Adds "platform" {service, ...}: installed, gameServices, push, pushToken, ads.
+  // Adds "platform" {service, ...}: installed, gameServices, push, pushToken, ads, store.
   void addDriverCommands(engine::Driver& driver);
 
   platform::DesktopCrashReporting crashReporting;
@@ -47,6 +49,7 @@ class DesktopPlatform {
   platform::DesktopPushNotifications push;
   platform::DesktopGameServices gameServices;
   platform::DesktopStoreReview storeReview;
+  platform::DesktopStore store;
   platform::DesktopAdNetwork ads;
 
  private:
@@ -56,6 +59,7 @@ class DesktopPlatform {
   engine::DriverReply pushCommand(const nlohmann::json& c);
   engine::DriverReply pushTokenCommand(const nlohmann::json& c);
   engine::DriverReply adsCommand(const nlohmann::json& c);
+  engine::DriverReply storeCommand(const nlohmann::json& c);
 };
 
 }  // namespace tarvok::app

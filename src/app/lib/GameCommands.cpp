@@ -14,6 +14,8 @@
 #include "game/persistence/ioUtils.h"
 #include "game/rewards/scene_wheel.h"
 #include "game/shell/App.h"
+#include "game/store/AddCoins.h"
+#include "game/store/iap.h"
 #include "game/time/NetworkClock.h"
 #include "game/ui/AvatarShow.h"
 #include "game/wallet/coinsManager.h"
@@ -65,6 +67,13 @@ void describeGame(engine::Engine& engine, game::App& app, nlohmann::json& state)
   state["wallet"] = app.coinsManager().resources().toJson();
   state["clockSynced"] = app.networkClock().isSynced();
   state["catalogue"] = {{"records", app.catalogue().size()}};
+  const game::Iap& iap = app.iap();
+  state["purchases"] = {
+      {"available", iap.isAvailable()},
+      {"waiting", iap.waiting()},
+      {"prices", iap.localizedPrices() ? nlohmann::json(*iap.localizedPrices()) : nlohmann::json()},
+      {"buyDialog", app.addCoins().buyDialogOpen()},
+      {"shareDialog", app.addCoins().shareOpen()}};
   const game::AvatarShow& avatar = app.avatarShow();
   state["avatar"] = {{"shown", avatar.shown()},
                      {"leaving", avatar.leaving()},

@@ -23,8 +23,8 @@ void addTapPictureCommand(engine::Driver& driver, engine::Engine& engine,
                           game::PictureProvider provider);
 
 // The store files the driver reports, decoded (null when absent or unreadable).
-inline constexpr const char* kStoreFiles[] = {"settings1", "EventRecorder", "coins", "aches",
-                                              "level_mapper"};
+inline constexpr const char* kStoreFiles[] = {"settings1", "EventRecorder", "coins",
+                                              "aches",     "level_mapper",  "purchases"};
 
 // Adds the game's fields to the driver's "state" answer: the store files, the wallet, the
 // clock, the catalogue, and the level on screen with its puzzle.

@@ -266,6 +266,15 @@ void Group::insert(size_t index, DisplayPtr child) {
   markDirty();
 }
 
+Group::~Group() {
+  for (auto& c : children_) {
+    if (c.use_count() > 1) {
+      c->parent_ = nullptr;
+      c->markRemoved();
+    }
+  }
+}
+
 void Group::remove(const DisplayObject* child) {
   auto i = indexOf(child);
   if (!i) return;

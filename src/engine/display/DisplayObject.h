@@ -198,6 +198,10 @@ using DisplayWeak = std::weak_ptr<DisplayObject>;
 
 class Group : public DisplayObject {
  public:
+  Group() = default;
+  // A child kept alive elsewhere (a dialog holding its view) outlives its group detached and
+  // marked removed, never pointing at the group that is gone.
+  ~Group() override;
   const char* typeName() const override { return "group"; }
 
   // Adds on top; a child that has a parent is moved here.

@@ -26,6 +26,7 @@
 #include "game/services/crash_report.h"
 #include "game/social/gameShare.h"
 #include "game/social/shareDialog.h"
+#include "game/store/AddCoins.h"
 #include "game/ui/Panel.h"
 #include "game/ui/Sounds.h"
 #include "game/ui/utils.h"
@@ -488,19 +489,11 @@ void SceneMainMenu::shareGame() {
 }
 
 void SceneMainMenu::showBuyDialog() {
-  if (services_.hooks.showBuyDialog) {
-    services_.hooks.showBuyDialog(view());
-  } else {
-    engine::logLine(kTag, "no buy dialog yet");
-  }
+  services_.addCoins.showBuyDialog(view());
 }
 
 void SceneMainMenu::showShareDialog(const nlohmann::json& reward) {
-  if (services_.hooks.showShareDialog) {
-    services_.hooks.showShareDialog(view(), reward);
-  } else {
-    engine::logLine(kTag, "no share-for-reward dialog yet");
-  }
+  services_.addCoins.showShareDialog(view(), Change::fromJson(reward));
 }
 
 void SceneMainMenu::createForm() {

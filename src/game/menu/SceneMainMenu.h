@@ -23,6 +23,7 @@ class SceneManager;
 
 namespace tarvok::game {
 
+class AddCoins;
 class Aches;
 class AppConfiguration;
 class AppSettings;
@@ -58,9 +59,6 @@ struct MenuHooks {
   std::function<void()> showSendQuestion;
   // The platform's check that the game services' runtime is present and current. Empty: none.
   std::function<void()> checkGooglePlayServices;
-  // The add-coins buy and share dialogs in the menu's view. Empty: nothing (logged).
-  std::function<void(engine::Group& view)> showBuyDialog;
-  std::function<void(engine::Group& view, const nlohmann::json& reward)> showShareDialog;
 };
 
 struct MenuServices {
@@ -83,6 +81,8 @@ struct MenuServices {
   GameShare& gameShare;
   const ShareDialogServices& shareDialogServices;
   Coupons& coupons;
+  // The buy and share-for-reward dialogs.
+  AddCoins& addCoins;
   MenuAds& ads;
   MenuHooks& hooks;
 };

@@ -21,6 +21,7 @@
 #include "game/rewards/prize.h"
 #include "game/services/comm_analytics.h"
 #include "game/services/crash_report.h"
+#include "game/store/AddCoins.h"
 #include "game/time/NetworkClock.h"
 #include "game/ui/Sounds.h"
 #include "game/ui/popup.h"
@@ -324,11 +325,8 @@ void SceneWheel::onVideoTap() {
 
 void SceneWheel::onBuyTap() {
   if (services_.commDevice.isiOS) {
-    if (services_.hooks.showBuyDialog) {
-      services_.hooks.showBuyDialog(view());
-      return;
-    }
-    engine::logLine(kTag, "no buy dialog yet: the coming-soon popup stands in");
+    services_.addCoins.showBuyDialog(view());
+    return;
   }
   infoPopup(kBuyTitle, kBuySoonText);
 }

@@ -23,6 +23,7 @@ class Text;
 
 namespace tarvok::game {
 
+class AddCoins;
 class Aches;
 class AppConfiguration;
 class AppSettings;
@@ -38,13 +39,6 @@ class Sounds;
 class Utils;
 struct OnCoinsChanged;
 struct SceneNavigation;
-
-// What the wheel asks of modules still to come. Each empty hook does the least a player would
-// expect, as noted.
-struct WheelHooks {
-  // The buy dialog in the scene's view (iOS). Empty: the "coming soon" popup.
-  std::function<void(engine::Group& view)> showBuyDialog;
-};
 
 struct WheelServices {
   engine::Engine& engine;
@@ -65,7 +59,8 @@ struct WheelServices {
   // The earn-a-spin video (none: the popup says there is no video) and the entrance ad on the
   // way home, unless one was shown within adsFsSpanSec.
   WheelAds& ads;
-  WheelHooks& hooks;
+  // The buy dialog (iOS).
+  AddCoins& addCoins;
 };
 
 class SceneWheel : public engine::Scene {

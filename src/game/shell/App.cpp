@@ -47,6 +47,8 @@
 #include "game/social/gameShare.h"
 #include "game/social/shareCards.h"
 #include "game/social/shareDialog.h"
+#include "game/store/AddCoins.h"
+#include "game/store/iap.h"
 #include "game/time/NetworkClock.h"
 #include "game/time/upTime.h"
 #include "game/ui/AvatarSays.h"
@@ -123,6 +125,7 @@ void App::buildModules() {
   buildAds();            // 7, 9, 11, 12. ad identifiers, the ad facades, started
   buildAchievements();   // the game service, the achievements and the sign-in rules
   buildRewards();        // coupons, and what prizes and the share dialog are built on
+  buildPurchases();      // the store purchases and the dialogs that sell and share for pins
   buildNews();           // the other-apps banner and the logo tag's news
   buildBackKey();        // the back key and its exit interstitial
 }
@@ -346,6 +349,35 @@ void App::buildRewards() {
       .shareDialog = *shareDialogServices_,
   });
   payPendingWheelPrize(*app_settings_, prizeServices(), *aches_);
+}
+
+void App::buildPurchases() {
+  iap_ = std::make_unique<Iap>(IapServices{
+      .store = platform_.store,
+      .timers = engine_.timers(),
+      .stage = engine_.stage(),
+      .assets = engine_.assets(),
+      .io = *ioUtils_,
+      .isIos = comm_device_->isiOS,
+      .isAndroid = comm_device_->isAndroid,
+  });
+  addCoins_ = std::make_unique<AddCoins>(AddCoinsServices{
+      .engine = engine_,
+      .coinsManager = *coinsManager_,
+      .appSettings = *app_settings_,
+      .iap = *iap_,
+      .popup = *popup_,
+      .utils = *utils_,
+      .utilsWidget = *utils_widget_,
+      .sceneNavigation = sceneNavigation_,
+      .shareDialog = *shareDialogServices_,
+      .gameShare = *gameShare_,
+      .adsRemoved = [this] { ads_->banner().hide(); },
+  });
+  // Started on every device, not only where the prices are wanted at once: a payment the
+  // last run did not see through is delivered at start and must be credited then.
+  iap_->load();
+  (void)iap_->isAvailable();
 }
 
 void App::buildNews() {
@@ -604,6 +636,7 @@ void App::registerScenes() {
       .gameShare = *gameShare_,
       .shareDialogServices = *shareDialogServices_,
       .coupons = *coupons_,
+      .addCoins = *addCoins_,
       .ads = menuAds_,
       .hooks = menuHooks_,
   });
@@ -631,6 +664,7 @@ void App::registerScenes() {
       .levelsAchieve = *levelsAchieve_,
       .appRater = *appRater_,
       .shareCards = *shareCards_,
+      .addCoins = *addCoins_,
       .adBanner = *adBanner_,
       .ads = levelAds_,
       .hooks = levelHooks_,
@@ -654,7 +688,7 @@ void App::registerScenes() {
       .crashReport = *crash_report_,
       .aches = *aches_,
       .ads = wheelAds_,
-      .hooks = wheelHooks_,
+      .addCoins = *addCoins_,
   });
   registerSceneWheel(engine_.scenes(), *wheelServices_);
 }

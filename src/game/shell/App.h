@@ -67,6 +67,8 @@ class AvatarSays;
 class AvatarShow;
 class GameShare;
 class ShareCards;
+class Iap;
+class AddCoins;
 class Ads;
 struct TrackingAsk;
 struct ConsentNotice;
@@ -153,8 +155,10 @@ class App {
   AdBanner& adBanner() { return *adBanner_; }
   LogoPromotion& logoPromotion() { return *logoPromotion_; }
   PrizeServices prizeServices();
-  // The wheel scene's hooks into the modules still to come, and what it is built on.
-  WheelHooks& wheelHooks() { return wheelHooks_; }
+  // The store purchases, and the buy and share-for-reward dialogs over them.
+  Iap& iap() { return *iap_; }
+  AddCoins& addCoins() { return *addCoins_; }
+  // What the wheel scene is built on.
   WheelAds& wheelAds() { return wheelAds_; }
   WheelServices& wheelServices() { return *wheelServices_; }
   // The home screen's hooks into the modules still to come, and what it is built on.
@@ -184,6 +188,7 @@ class App {
   void buildNews();
   void buildAchievements();
   void buildRewards();
+  void buildPurchases();
   void buildAds();
   void connectAds();
   // The ads' popups: the tracking explanation and the own consent notice.
@@ -253,9 +258,10 @@ class App {
   std::unique_ptr<Browser> browser_;
   std::unique_ptr<AppRater> appRater_;
   std::unique_ptr<ShareCards> shareCards_;
+  std::unique_ptr<Iap> iap_;
+  std::unique_ptr<AddCoins> addCoins_;
   std::unique_ptr<AdBanner> adBanner_;
   std::unique_ptr<LogoPromotion> logoPromotion_;
-  WheelHooks wheelHooks_;
   WheelAds wheelAds_;
   std::unique_ptr<WheelServices> wheelServices_;
   MenuHooks menuHooks_;

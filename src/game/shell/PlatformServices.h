@@ -12,6 +12,7 @@ class CrashReporting;
 class GameServices;
 class LocalNotifications;
 class PushNotifications;
+class Store;
 class StoreReview;
 class Systemshare;
 }  // namespace tarvok::platform
@@ -26,6 +27,7 @@ struct PlatformServices {
   platform::PushNotifications& push;
   platform::GameServices& gameServices;
   platform::StoreReview& storeReview;
+  platform::Store& store;
   platform::AdSdk& ads;
   platform::ConsentPlatform& consent;
   platform::OfferwallService& offerwalls;

@@ -13,6 +13,7 @@
 #include "game/persistence/comm_eventRecorder.h"
 #include "game/rewards/FortuneWheel.h"
 #include "game/rewards/RewardsRig.h"
+#include "game/store/AddCoins.h"
 #include "game/time/NetworkClock.h"
 #include "game/wallet/coinsManager.h"
 
@@ -384,9 +385,8 @@ TEST_F(WheelScene, WithoutAVideoOrAShopThePlayerIsToldSo) {
     const char* text;
   };
   const Case cases[] = {
+      // Android sells no spins on the wheel; iOS opens the buy dialog (below).
       {"android", "buySpinsButton", SceneWheel::kBuySoonText},
-      // iOS: the buy dialog comes with purchases; until then the same word.
-      {"iphonex", "buySpinsButton", SceneWheel::kBuySoonText},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.device);
@@ -408,16 +408,16 @@ TEST_F(WheelScene, WithoutAVideoOrAShopThePlayerIsToldSo) {
     for (const auto& ch : r.engine->stage().root().children()) walk(ch);
     EXPECT_TRUE(found);
   }
-  // With the buy dialog there, iOS opens it in the scene.
+  // iOS opens the buy dialog in the scene, with no popup.
   test::TempFolder d;
   Rig r(d, {.device = "iphonex"});
-  int opened = 0;
-  r.app->wheelHooks().showBuyDialog = [&](engine::Group&) { ++opened; };
   r.app->coinsManager().update(Change{.dailySpins = -1});
   r.openWheel();
   r.dismissPopup();
   r.tap("buySpinsButton");
-  EXPECT_EQ(opened, 1);
+  r.advance(500);
+  EXPECT_TRUE(r.app->addCoins().buyDialogOpen());
+  EXPECT_NE(r.overlay(), "popup_scene");
 }
 
 TEST_F(WheelScene, TheSurpriseUnlocksLuckyAndStaysASurpriseOnTheWheel) {

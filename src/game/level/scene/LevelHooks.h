@@ -1,11 +1,11 @@
 #pragma once
 // The level scene's hooks into the modules that do not exist yet: the get-hints dialog,
-// the pins offers, sharing for pins, buying, the avatar and the first-level tutorial. Each is a
-// plain callback that its module sets on the App's LevelHooks once it is built, and then replaces
-// with a direct call from the scene through the module's own interface; the modules that exist
-// (analytics, the crash log, achievements, game services, push, the hints, the out-of-pins panel,
-// the solved dialog, the ads) are reached that way already. An empty hook does the least a player
-// would expect: nothing, or the buy offer for pins.
+// the pins offers, the avatar and the first-level tutorial. Each is a plain callback that its
+// module sets on the App's LevelHooks once it is built, and then replaces with a direct call from
+// the scene through the module's own interface; the modules that exist (analytics, the crash log,
+// achievements, game services, push, the hints, the out-of-pins panel, the solved dialog, the ads,
+// the buy and share-for-reward dialogs, the share cards) are reached that way already. An empty
+// hook does the least a player would expect: nothing, or the buy offer for pins.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -36,8 +36,6 @@ struct LevelHooks {
   using OfferAction = std::function<void(const std::string& offer, const Change* award)>;
   std::function<engine::DisplayPtr(engine::Group& parent, double y, OfferAction action)>
       pinsOfferButton;
-  std::function<void(SceneLevel& scene, const Change& award)> showShareDialog;
-  std::function<void(SceneLevel& scene)> showBuyDialog;
   // The store button: the get-hints dialog, every offer, looking for pins.
   std::function<void(SceneLevel& scene)> pinsStore;
 

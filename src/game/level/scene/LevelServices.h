@@ -12,6 +12,7 @@ class Engine;
 namespace tarvok::game {
 
 class Aches;
+class AddCoins;
 class AdBanner;
 class AppConfiguration;
 class AppRater;
@@ -66,6 +67,8 @@ struct LevelServices {
   LevelsAchieve& levelsAchieve;
   AppRater& appRater;
   ShareCards& shareCards;
+  // The buy and share-for-reward dialogs.
+  AddCoins& addCoins;
   AdBanner& adBanner;  // the maker's other apps, shown with the out-of-pins panel now and then
   // The interstitial "P1", the banner, the video kept loaded, the consent or tracking ask.
   LevelAds& ads;

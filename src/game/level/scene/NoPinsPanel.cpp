@@ -17,6 +17,7 @@
 #include "game/level/widgets/progressView.h"
 #include "game/news/AdBanner.h"
 #include "game/persistence/app_settings.h"
+#include "game/store/AddCoins.h"
 #include "game/ui/Sounds.h"
 #include "game/ui/textStyle.h"
 #include "game/ui/utils.h"
@@ -271,9 +272,9 @@ void NoPinsPanel::onOffer(const std::string& offer, const Change* award) {
     // The video's reward goes to pins.
     services_.appSettings.set(AppSettings::VidwatchedFor, "pins");
   } else if (offer == "share") {
-    if (hooks_.showShareDialog && award) hooks_.showShareDialog(scene_, *award);
+    if (award) services_.addCoins.showShareDialog(scene_.view(), *award);
   } else if (offer == "buy") {
-    if (hooks_.showBuyDialog) hooks_.showBuyDialog(scene_);
+    services_.addCoins.showBuyDialog(scene_.view());
   }
 }
 

@@ -24,8 +24,11 @@
 #include "game/services/notifications_handler.h"
 #include "game/social/appRater.h"
 #include "game/social/comm_follow.h"
+#include "game/social/gameShare.h"
 #include "game/social/shareCards.h"
 #include "game/social/shareDialog.h"
+#include "game/store/AddCoins.h"
+#include "game/store/iap.h"
 #include "game/time/NetworkClock.h"
 #include "game/time/upTime.h"
 #include "game/ui/AvatarSays.h"
@@ -34,6 +37,7 @@
 #include "game/ui/popup.h"
 #include "game/ui/shareTargets.h"
 #include "game/ui/utils.h"
+#include "game/ui/utils_widget.h"
 #include "game/wallet/pinGenerator.h"
 
 namespace tarvok::game::leveltest {
@@ -84,11 +88,26 @@ struct Modules {
                 .commDevice = device}),
         levelsAchieve(gameCenter, settings, false),
         appRater(recorder, popup, utils),
+        widget(engine.stage(), engine.transitions()),
         shareTargets(platform.systemshare),
-        shareDialog{.engine = engine,
-                    .utils = utils,
-                    .shareTargets = shareTargets,
-                    .sceneNavigation = navigation},
+        shareDialog{engine, utils, shareTargets, navigation},
+        gameShare({engine.timers(), engine.storage(), utils, platform.systemshare, config}),
+        iap({.store = platform.store,
+             .timers = engine.timers(),
+             .stage = engine.stage(),
+             .assets = engine.assets(),
+             .io = io}),
+        addCoins({.engine = engine,
+                  .coinsManager = coins,
+                  .appSettings = settings,
+                  .iap = iap,
+                  .popup = popup,
+                  .utils = utils,
+                  .utilsWidget = widget,
+                  .sceneNavigation = navigation,
+                  .shareDialog = shareDialog,
+                  .gameShare = gameShare,
+                  .adsRemoved = {}}),
         shareCards({.engine = engine,
                     .utils = utils,
                     .imageUtil = imageUtil,
@@ -130,6 +149,7 @@ struct Modules {
                  .levelsAchieve = levelsAchieve,
                  .appRater = appRater,
                  .shareCards = shareCards,
+                 .addCoins = addCoins,
                  .adBanner = adBanner,
                  .ads = ads,
                  .hooks = hooks,
@@ -167,8 +187,12 @@ struct Modules {
   AvatarShow avatar;
   LevelsAchieve levelsAchieve;
   AppRater appRater;
+  UtilsWidget widget;
   InstalledShareTargets shareTargets;
   ShareDialogServices shareDialog;
+  GameShare gameShare;
+  Iap iap;
+  AddCoins addCoins;
   ShareCards shareCards;
   CommFollow follow;
   AdBanner adBanner;

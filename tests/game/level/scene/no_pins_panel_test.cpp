@@ -19,6 +19,7 @@
 #include "game/level/widgets/progressView.h"
 #include "game/news/AdBanner.h"
 #include "game/persistence/app_settings.h"
+#include "game/store/AddCoins.h"
 #include "game/wallet/pinGenerator.h"
 
 namespace tarvok::game::leveltest {
@@ -353,32 +354,29 @@ INSTANTIATE_TEST_SUITE_P(Pins, NoPinsReturn,
 
 // ---- the offers
 
-TEST(NoPinsPanel, TheStoreAndTheStandInBuyOfferGoToTheirHooks) {
-  int store = 0, buy = 0;
+TEST(NoPinsPanel, TheStoreGoesToItsHookAndTheStandInBuyOfferOpensTheBuyDialog) {
+  int store = 0;
   PanelGame g;
   g.app().levelHooks().pinsStore = [&](SceneLevel&) { ++store; };
-  g.app().levelHooks().showBuyDialog = [&](SceneLevel&) { ++buy; };
   g.openLevel();
   g.spendLastPin();
   g.advance(NoPinsPanel::kSlideInMs + 100);
   g.tap(*g.find("noPinsStore"));
   EXPECT_EQ(store, 1);
   g.tap(*g.find("noPinsOffer"));
-  EXPECT_EQ(buy, 1);
+  g.advance(300);
+  EXPECT_TRUE(g.app().addCoins().buyDialogOpen());
+  EXPECT_NE(g.find("buyDialog"), nullptr) << "the buy dialog opens in the level scene";
   EXPECT_TRUE(g.open());
 }
 
 TEST(NoPinsPanel, TheOffersActionsSetTheVideoRewardOrOpenTheShareDialog) {
   LevelHooks::OfferAction action;
-  std::optional<int64_t> shared;
   PanelGame g;
   g.app().levelHooks().pinsOfferButton = [&](engine::Group& parent, double,
                                              LevelHooks::OfferAction a) -> engine::DisplayPtr {
     action = std::move(a);
     return parent.add<engine::Group>();
-  };
-  g.app().levelHooks().showShareDialog = [&](SceneLevel&, const Change& award) {
-    shared = award.pins;
   };
   g.app().appSettings().set(AppSettings::VidwatchedFor, "hintRadar");
   g.openLevel();
@@ -388,7 +386,10 @@ TEST(NoPinsPanel, TheOffersActionsSetTheVideoRewardOrOpenTheShareDialog) {
   EXPECT_EQ(g.app().appSettings().getText(AppSettings::VidwatchedFor), "pins");
   const Change award{.pins = 4};
   action("share", &award);
-  EXPECT_EQ(shared, 4);
+  g.advance(500);
+  auto subtitle = g.find("shareDialog.title2");
+  ASSERT_NE(subtitle, nullptr) << "the share-for-reward dialog opens in the level scene";
+  EXPECT_EQ(subtitle->describeText(), AddCoins::shareSubtitle(award));
 }
 
 // ---- the house banner
