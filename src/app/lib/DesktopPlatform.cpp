@@ -31,7 +31,12 @@ DesktopPlatform::DesktopPlatform(engine::Engine& engine, std::vector<std::string
       gameServices(engine.timers(), engine.eventLog(), iosProfile(engine)),
       storeReview(engine.eventLog()),
       store(engine.timers(), engine.storage(), engine.eventLog()),
-      ads(engine.timers(), engine.eventLog(), adsOn) {
+      ads(engine.timers(), engine.eventLog(), adsOn),
+      // Headless, only the driver chooses photos; the window asks the desktop's file dialog.
+      photoPicker(engine.loop(), engine.eventLog(),
+                  engine.config().headless
+                      ? platform::DesktopPhotoPicker::Dialog{}
+                      : platform::DesktopPhotoPicker::Dialog{platform::desktopFileDialog}) {
   ads.attachScreen(engine.stage(), engine.assets(), [&engine] {
     const auto& p = engine.device();
     return p.pixelWidth > 0 ? p.safeArea.bottom * engine.stage().contentWidth() / p.pixelWidth
@@ -50,7 +55,8 @@ game::PlatformServices DesktopPlatform::services() {
           .store = store,
           .ads = ads,
           .consent = ads,
-          .offerwalls = ads};
+          .offerwalls = ads,
+          .photoPicker = photoPicker};
 }
 
 void DesktopPlatform::describeState(nlohmann::json& state) const {
@@ -75,6 +81,7 @@ engine::DriverReply DesktopPlatform::command(const nlohmann::json& c) {
   if (*service == "push") return pushCommand(c);
   if (*service == "pushToken") return pushTokenCommand(c);
   if (*service == "ads") return adsCommand(c);
+  if (*service == "photo") return photoCommand(c);
   if (*service == "store") return storeCommand(c);
   return engine::DriverReply::fail("unknown platform service: " + *service);
 }
@@ -214,6 +221,22 @@ engine::DriverReply DesktopPlatform::adsCommand(const nlohmann::json& c) {
   nlohmann::json out = {{"ads", ads.state()}};
   if (c.contains("close")) out["closed"] = closed;
   return Reply::with(out);
+}
+
+engine::DriverReply DesktopPlatform::photoCommand(const nlohmann::json& c) {
+  // The file every following pick answers with; a null path makes them cancels.
+  auto it = c.find("path");
+  if (it == c.end() || !(it->is_string() || it->is_null())) {
+    return engine::DriverReply::fail("platform photo needs path: a file, or null for a cancel");
+  }
+  if (it->is_null()) {
+    photoPicker.setNext(std::nullopt);
+    return engine::DriverReply::with({{"photo", nullptr}});
+  }
+  const std::string path = it->get<std::string>();
+  if (path.empty()) return engine::DriverReply::fail("platform photo: the path is empty");
+  photoPicker.setNext(std::filesystem::path(path));
+  return engine::DriverReply::with({{"photo", path}});
 }
 
 engine::DriverReply DesktopPlatform::storeCommand(const nlohmann::json& c) {

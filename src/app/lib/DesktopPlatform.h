@@ -12,6 +12,7 @@
 #include "platform/analytics.h"
 #include "platform/gameServices.h"
 #include "platform/localNotifications.h"
+#include "platform/photoPicker.h"
 #include "platform/pushNotifications.h"
 #include "platform/store.h"
 #include "platform/storeReview.h"
@@ -39,7 +40,8 @@ class DesktopPlatform {
   // Adds the stand-ins' fields to the driver's "state" answer: "installed", "push", "ads"
   // and "store".
   void describeState(nlohmann::json& state) const;
-  // Adds "platform" {service, ...}: installed, gameServices, push, pushToken, ads, store.
+  // Adds "platform" {service, ...}: installed, gameServices, push, pushToken, ads, store,
+  // photo.
   void addDriverCommands(engine::Driver& driver);
 
   platform::DesktopCrashReporting crashReporting;
@@ -51,6 +53,7 @@ class DesktopPlatform {
   platform::DesktopStoreReview storeReview;
   platform::DesktopStore store;
   platform::DesktopAdNetwork ads;
+  platform::DesktopPhotoPicker photoPicker;
 
  private:
   engine::DriverReply command(const nlohmann::json& c);
@@ -59,6 +62,7 @@ class DesktopPlatform {
   engine::DriverReply pushCommand(const nlohmann::json& c);
   engine::DriverReply pushTokenCommand(const nlohmann::json& c);
   engine::DriverReply adsCommand(const nlohmann::json& c);
+  engine::DriverReply photoCommand(const nlohmann::json& c);
   engine::DriverReply storeCommand(const nlohmann::json& c);
 };
 

@@ -10,6 +10,7 @@
 #include "game/level/scene/SceneLevel.h"
 #include "game/menu/CouponForm.h"
 #include "game/menu/ProgressRestore.h"
+#include "game/menu/QuestionForm.h"
 #include "game/menu/SceneMainMenu.h"
 #include "game/persistence/ioUtils.h"
 #include "game/rewards/scene_wheel.h"
@@ -80,6 +81,8 @@ void describeGame(engine::Engine& engine, game::App& app, nlohmann::json& state)
                      {"expression", avatar.shown() ? nlohmann::json(avatar.expression()) : nullptr},
                      {"line", avatar.shown() ? nlohmann::json(avatar.line()) : nullptr},
                      {"quoteSize", avatar.shown() ? nlohmann::json(avatar.quoteSize()) : nullptr}};
+  // The level scene tells its own.
+  state["tutorial"] = nullptr;
   if (const auto* wheel =
           dynamic_cast<const game::SceneWheel*>(engine.scenes().find(game::SceneWheel::kName))) {
     state["wheel"] = {{"lastSlot", wheel->lastSlot()},
@@ -95,6 +98,11 @@ void describeGame(engine::Engine& engine, game::App& app, nlohmann::json& state)
                      {"status", form->statusText()},
                      {"checking", form->checking()},
                      {"focused", form->focused()}};
+    }
+    if (const game::QuestionForm* form = menu->questionForm()) {
+      m["question"] = {{"text", form->text()},      {"hint", form->hintText()},
+                       {"photo", form->hasPhoto()}, {"uploading", form->uploading()},
+                       {"stage", form->stage()},    {"focused", form->focused()}};
     }
     state["menu"] = std::move(m);
   }

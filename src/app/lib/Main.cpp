@@ -126,6 +126,7 @@ int runMain(int argc, char** argv) {
   appOptions.timeSource = o.timeSource;
   appOptions.launchNotificationFile = o.launchNotificationFile;
   if (o.headless) appOptions.crashAt = o.crashAt;
+  if (o.headless) appOptions.guidance = o.guidance;
   game::App app(engine, platform.services(), appOptions);
   app.start();
 

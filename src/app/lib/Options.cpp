@@ -78,6 +78,8 @@ std::string usage() {
          "  --installed LIST      social apps on the device, comma-separated\n"
          "  --ads on|off          off: every ad request fails, as without a network\n"
          "  --launch-notification FILE  launched from the notification in FILE (JSON)\n"
+         "  --guidance on|off     test hook (headless): off, levels play without the avatar's\n"
+         "                        guidance and the first level's tutorial\n"
          "  --crash-at STEP       test hook (headless): SIGKILL at that step of the first\n"
          "                        update written to several stores (journal, a store's name)\n"
          "  --scale S             frame and screenshot pixels per content unit (default:\n"
@@ -136,6 +138,9 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     } else if (a == "--installed") {
       if (!value(v)) return bad("needs a list");
       o.installed = splitList(v);
+    } else if (a == "--guidance") {
+      if (!value(v) || (v != "on" && v != "off")) return bad("needs on or off");
+      o.guidance = v == "on";
     } else if (a == "--crash-at") {
       if (!value(o.crashAt) || o.crashAt.empty()) return bad("needs a step");
     } else if (a == "--launch-notification") {

@@ -22,6 +22,9 @@ struct Options {
   std::vector<std::string> installed;
   bool adsOn = true;                   // --ads off: every ad request fails
   std::string launchNotificationFile;  // the notification the program is launched from
+  // Test hook (headless): off, the level scene plays without the avatar's guidance and the
+  // first level's tutorial, for scripts about something else.
+  bool guidance = true;
   std::string crashAt;  // headless test hook: dies at this step of an update over several stores
   // Pixels per content unit of the frame and the screenshots; none: the frame at half size,
   // the screenshots at full size.

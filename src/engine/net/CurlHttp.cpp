@@ -120,8 +120,12 @@ HttpResponse perform(const HttpRequest& req, const std::atomic<bool>& stopping) 
   }
 
   curl_slist* headers = nullptr;
-  for (const auto& [k, v] : req.headers)
-    headers = curl_slist_append(headers, (k + ": " + v).c_str());
+  for (const auto& [k, v] : req.headers) {
+    // A blank value still goes out, as an empty header ("Name;" is curl's way to send one;
+    // "Name: " would drop the header). Spaces around a value are not part of it on the wire.
+    const bool blank = trim(v).empty();
+    headers = curl_slist_append(headers, (blank ? k + ";" : k + ": " + v).c_str());
+  }
   if (req.method != "GET") headers = curl_slist_append(headers, "Expect:");
 
   char errbuf[CURL_ERROR_SIZE] = {0};

@@ -23,5 +23,7 @@ struct PixelImage {
 // Nothing when the file is missing or not a PNG.
 std::optional<PixelImage> readPng(const std::filesystem::path& path);
 bool writePng(const PixelImage& image, const std::filesystem::path& path);
+// Over white (a JPEG keeps no transparency); quality 1 to 100.
+bool writeJpeg(const PixelImage& image, const std::filesystem::path& path, int quality = 90);
 
 }  // namespace tarvok::engine

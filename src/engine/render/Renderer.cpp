@@ -1,6 +1,7 @@
 #include "engine/render/Renderer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -535,7 +536,12 @@ std::optional<PixelImage> Renderer::captureImage(const DisplayObject& obj, doubl
 
 bool Renderer::capture(const DisplayObject& obj, double scale, const std::filesystem::path& path) {
   auto img = captureImage(obj, scale);
-  return img && engine::writePng(*img, path);
+  if (!img) return false;
+  // A ".jpg" or ".jpeg" file is written as JPEG, anything else as PNG.
+  std::string ext = path.extension().string();
+  for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (ext == ".jpg" || ext == ".jpeg") return engine::writeJpeg(*img, path);
+  return engine::writePng(*img, path);
 }
 
 std::optional<PixelImage> Renderer::captureStageImage(Stage& stage, double scale) {

@@ -77,6 +77,7 @@ class Renderer {
   // Draws an object alone (its transform inside its parents, without the parents' alpha)
   // into its content bounds at `scale` pixels per content unit.
   std::optional<PixelImage> captureImage(const DisplayObject& obj, double scale);
+  // As JPEG when the file's extension says so, otherwise as PNG.
   bool capture(const DisplayObject& obj, double scale, const std::filesystem::path& path);
   // The whole stage at `scale` pixels per content unit, without letterbox.
   std::optional<PixelImage> captureStageImage(Stage& stage, double scale);

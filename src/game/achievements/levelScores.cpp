@@ -25,6 +25,10 @@ void LevelScores::unlock(const std::string& achievement) {
   aches_.unlock(achievement);
 }
 
+int64_t LevelScores::currentCombo() const {
+  return aches_.getCurrCombo();
+}
+
 void LevelScores::submitScores(int level, int combos, bool newBestCombo) {
   if (!gameCenter_.isConnected()) return;
   const std::string levelsBoard = config_.getText(AppConfiguration::LevelLBId);

@@ -3,6 +3,7 @@
 // first-hit achievements of levels above 10, whether a topic's share card is due, the pin
 // achievements, and the leaderboards with the player's rank. The level scene calls this after
 // every solve and every wrong pin.
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -28,6 +29,8 @@ class LevelScores {
   bool topicCardDue(const std::string& topic) const;
   // "farm5", "farm10", ...
   void unlock(const std::string& achievement);
+  // The first-hit run, counted over the levels where topics count.
+  int64_t currentCombo() const;
   // Signed in: the level goes to the levels board (none when level is 0, past the
   // catalogue's last level), a new best run to the combo board, and with `showRankInGame`
   // the player's rank on the levels board is kept in `rankNum` and `rankOnLevel`.

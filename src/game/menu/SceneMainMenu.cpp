@@ -19,6 +19,7 @@
 #include "game/config/comm_device.h"
 #include "game/menu/CouponForm.h"
 #include "game/menu/ProgressRestore.h"
+#include "game/menu/QuestionForm.h"
 #include "game/menu/SettingsPanel.h"
 #include "game/news/logoPromotion.h"
 #include "game/persistence/app_settings.h"
@@ -107,14 +108,7 @@ void SceneMainMenu::create(engine::Group& view, const nlohmann::json&) {
                            services_.appConfiguration.getInt(AppConfiguration::qUploadLimit) > 0;
   if (questionRow) {
     rows.push_back({"sendQuestionRow", "أضف سؤال", "res/ui/sett_icon_sendq.png",
-                    [this] {
-                      if (services_.hooks.showSendQuestion) {
-                        services_.hooks.showSendQuestion();
-                      } else {
-                        engine::logLine(kTag, "question row: the question form is not built yet");
-                      }
-                    },
-                    true});
+                    [this] { showSendQuestion(); }, true});
   }
   rows.push_back({"restoreRow", "استرجع تقدمك", "res/ui/sett_icon_restore.png",
                   [this] { restore_->startRestore(); }, true});
@@ -496,8 +490,25 @@ void SceneMainMenu::showShareDialog(const nlohmann::json& reward) {
   services_.addCoins.showShareDialog(view(), Change::fromJson(reward));
 }
 
+void SceneMainMenu::showSendQuestion() {
+  if (couponForm_ || questionForm_ || leaving_) return;
+  if (!QuestionForm::mayOpen(services_.appConfiguration, services_.appSettings)) {
+    QuestionForm::showLimitPopup(services_.popup);
+    return;
+  }
+  questionForm_ = std::make_unique<QuestionForm>(
+      QuestionFormServices{services_.engine, services_.commDevice, services_.appConfiguration,
+                           services_.appSettings, services_.sceneNavigation, services_.utils,
+                           services_.sounds, services_.popup, services_.toast, services_.parse,
+                           services_.photoPicker},
+      view(), [this] {
+        services_.engine.timers().after(
+            0, [this] { questionForm_.reset(); }, lasting_.owner());
+      });
+}
+
 void SceneMainMenu::createForm() {
-  if (couponForm_ || leaving_) return;
+  if (couponForm_ || questionForm_ || leaving_) return;
   couponForm_ = std::make_unique<CouponForm>(
       CouponFormServices{services_.engine, services_.appConfiguration, services_.sceneNavigation,
                          services_.utils, services_.sounds, services_.analytics, services_.aches,
@@ -511,6 +522,7 @@ void SceneMainMenu::createForm() {
 
 std::string SceneMainMenu::openPanel() const {
   if (couponForm_) return "couponForm";
+  if (questionForm_) return "questionForm";
   if (panel_ && panel_->shown()) return "settings";
   if (shareDialog_ && shareDialog_->isOpen()) return "shareDialog";
   return "";

@@ -21,6 +21,10 @@ class Image;
 class SceneManager;
 }  // namespace tarvok::engine
 
+namespace tarvok::platform {
+class PhotoPicker;
+}  // namespace tarvok::platform
+
 namespace tarvok::game {
 
 class AddCoins;
@@ -39,10 +43,13 @@ class LogoPromotion;
 class NetworkClock;
 class NotificationsHandler;
 class Popup;
+class ParseModWrapper;
 class ProgressRestore;
+class QuestionForm;
 class SettingsPanel;
 class ShareDialog;
 class Sounds;
+class Toast;
 class Utils;
 struct OnCoinsChanged;
 struct SceneNavigation;
@@ -55,8 +62,6 @@ struct MenuHooks {
   std::function<void(const std::string& method, const std::string& lookfor)> showGetHints;
   // The maker's follow link. Empty: nothing opens (logged).
   std::function<void()> openFollow;
-  // The question form. Empty: nothing opens (logged).
-  std::function<void()> showSendQuestion;
   // The platform's check that the game services' runtime is present and current. Empty: none.
   std::function<void()> checkGooglePlayServices;
 };
@@ -85,6 +90,9 @@ struct MenuServices {
   AddCoins& addCoins;
   MenuAds& ads;
   MenuHooks& hooks;
+  Toast& toast;
+  ParseModWrapper& parse;
+  platform::PhotoPicker& photoPicker;
 };
 
 class SceneMainMenu : public engine::Scene {
@@ -113,6 +121,10 @@ class SceneMainMenu : public engine::Scene {
   // The coupon form (createForm); nothing while one is open.
   void createForm();
   CouponForm* couponForm() const { return couponForm_.get(); }
+  // The question form (showSendQuestion); past the question limit, the "try later" popup
+  // instead. Nothing while a form is open.
+  void showSendQuestion();
+  QuestionForm* questionForm() const { return questionForm_.get(); }
   void showBuyDialog();
   void showShareDialog(const nlohmann::json& reward);
 
@@ -123,7 +135,7 @@ class SceneMainMenu : public engine::Scene {
   engine::Image* settingsButton() const { return settingsButton_.get(); }
   ShareDialog* shareDialog() const { return shareDialog_.get(); }
   // What the driver reports as the open panel or form: "settings", "couponForm",
-  // "shareDialog" or "".
+  // "questionForm", "shareDialog" or "".
   std::string openPanel() const;
 
  private:
@@ -154,6 +166,7 @@ class SceneMainMenu : public engine::Scene {
   std::shared_ptr<ShareDialog> shareDialog_;
   std::unique_ptr<ProgressRestore> restore_;
   std::unique_ptr<CouponForm> couponForm_;
+  std::unique_ptr<QuestionForm> questionForm_;
   std::unique_ptr<SettingsPanel> panel_;
 };
 

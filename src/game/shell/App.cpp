@@ -24,6 +24,8 @@
 #include "game/achievements/levelScores.h"
 #include "game/achievements/levelsAchieve.h"
 #include "game/ads/Ads.h"
+#include "game/backend/comm_parse.h"
+#include "game/backend/parse_mod_wrapper.h"
 #include "game/config/app_configuration.h"
 #include "game/config/comm_device.h"
 #include "game/level/catalogue/levelMapper.h"
@@ -159,6 +161,10 @@ void App::buildSettings() {
   // The --config file stands in for the remote configuration service.
   app_configuration_->addSource("firebase", configFileSource_);
   app_configuration_->updateConfSrc();
+  // The backend client, started once with the address and keys the configuration gives.
+  parseModWrapper_ = std::make_unique<ParseModWrapper>(engine_.http(), engine_.loop());
+  commParse_ = std::make_unique<CommParse>(*parseModWrapper_, *comm_device_, *app_configuration_);
+  commParse_->init();
 }
 
 void App::showStatusBar() {
@@ -639,6 +645,9 @@ void App::registerScenes() {
       .addCoins = *addCoins_,
       .ads = menuAds_,
       .hooks = menuHooks_,
+      .toast = *toast_,
+      .parse = *parseModWrapper_,
+      .photoPicker = platform_.photoPicker,
   });
   registerSceneMainMenu(engine_.scenes(), *menuServices_);
   levelServices_ = std::make_unique<LevelServices>(LevelServices{
@@ -668,7 +677,7 @@ void App::registerScenes() {
       .adBanner = *adBanner_,
       .ads = levelAds_,
       .hooks = levelHooks_,
-      .parts = {},
+      .parts = {.guidance = options_.guidance},
   });
   registerSceneLevel(engine_.scenes(), *levelServices_, SceneMainMenu::kName);
   wheelServices_ = std::make_unique<WheelServices>(WheelServices{

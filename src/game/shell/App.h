@@ -70,6 +70,8 @@ class ShareCards;
 class Iap;
 class AddCoins;
 class Ads;
+class ParseModWrapper;
+class CommParse;
 struct TrackingAsk;
 struct ConsentNotice;
 struct ShareDialogServices;
@@ -84,6 +86,8 @@ struct AppOptions {
   std::string launchNotificationFile;
   // Test hook: the process ends (SIGKILL) at this step of an update over several stores.
   std::string crashAt;
+  // Test hook: false, the level scene plays without the avatar's guidance.
+  bool guidance = true;
 };
 
 class App {
@@ -142,6 +146,9 @@ class App {
   // The coupon check (the coupon form's), the share targets and what the share dialog and a
   // prize are built on.
   Coupons& coupons() { return *coupons_; }
+  // The backend client (started at launch) and what starts it.
+  ParseModWrapper& parseModWrapper() { return *parseModWrapper_; }
+  CommParse& commParse() { return *commParse_; }
   const InstalledShareTargets& shareTargets() const { return *shareTargets_; }
   ShareDialogServices& shareDialogServices() { return *shareDialogServices_; }
   GameShare& gameShare() { return *gameShare_; }
@@ -252,6 +259,8 @@ class App {
   LevelAds levelAds_;
   std::unique_ptr<LevelServices> levelServices_;
   std::unique_ptr<Coupons> coupons_;
+  std::unique_ptr<ParseModWrapper> parseModWrapper_;
+  std::unique_ptr<CommParse> commParse_;
   std::unique_ptr<ShareDialogServices> shareDialogServices_;
   std::unique_ptr<GameShare> gameShare_;
   std::unique_ptr<CommFollow> commFollow_;

@@ -7,6 +7,7 @@ namespace tarvok::platform {
 class AdSdk;
 class ConsentPlatform;
 class OfferwallService;
+class PhotoPicker;
 class AnalyticsService;
 class CrashReporting;
 class GameServices;
@@ -31,6 +32,7 @@ struct PlatformServices {
   platform::AdSdk& ads;
   platform::ConsentPlatform& consent;
   platform::OfferwallService& offerwalls;
+  platform::PhotoPicker& photoPicker;
 };
 
 }  // namespace tarvok::game

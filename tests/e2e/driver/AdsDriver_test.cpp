@@ -14,7 +14,12 @@ using nlohmann::json;
 
 struct AdsSession {
   DriverProcess d;
-  explicit AdsSession(std::vector<std::string> flags) : d(std::move(flags)) {}
+  // The level's guidance has its own tests; these play the levels straight.
+  explicit AdsSession(std::vector<std::string> flags) : d(withoutGuidance(std::move(flags))) {}
+  static std::vector<std::string> withoutGuidance(std::vector<std::string> flags) {
+    flags.insert(flags.end(), {"--guidance", "off"});
+    return flags;
+  }
   json send(const json& c) { return d.send(c); }
   json state() { return send({{"cmd", "state"}}); }
   void advance(int ms) { send({{"cmd", "advance"}, {"ms", ms}}); }

@@ -13,7 +13,7 @@ namespace {
 using nlohmann::json;
 
 struct LevelDriver {
-  DriverProcess d{{"--wallclock", "2026-12-22T10:00:00Z"}};
+  DriverProcess d{{"--wallclock", "2026-12-22T10:00:00Z", "--guidance", "off"}};
   json send(const json& c) { return d.send(c); }
   json state() { return send({{"cmd", "state"}}); }
   void advance(int ms) { send({{"cmd", "advance"}, {"ms", ms}}); }

@@ -1,9 +1,14 @@
 // Web requests against a server on loopback: what the game relies on of its HTTP layer.
 #include "engine/net/CurlHttp.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -122,6 +127,44 @@ TEST_F(Http, PostAndPutSendTheirBodiesAndHeaders) {
     EXPECT_EQ(r.header("X-Method"), method);
     EXPECT_EQ(r.header("X-Seen-Key"), "app-42");
     EXPECT_EQ(r.body, req.body);
+  }
+}
+
+// The web server of the other tests drops empty headers as it parses; this one keeps the
+// request's head as it came.
+TEST_F(Http, AHeaderWithABlankValueIsStillSent) {
+  for (const char* value : {" ", ""}) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(listen(fd, 1), 0);
+    socklen_t len = sizeof addr;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    std::string head;
+    std::thread serve([&] {
+      int c = accept(fd, nullptr, nullptr);
+      char buf[4096];
+      while (head.find("\r\n\r\n") == std::string::npos) {
+        ssize_t n = recv(c, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        head.append(buf, static_cast<size_t>(n));
+      }
+      const char* answer = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}";
+      (void)send(c, answer, strlen(answer), 0);
+      close(c);
+    });
+    HttpRequest req;
+    req.method = "POST";
+    req.url = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/echo";
+    req.headers = {{"X-Parse-REST-API-Key", value}};
+    HttpResponse r = fetch(req);
+    serve.join();
+    close(fd);
+    ASSERT_TRUE(r.success()) << r.error;
+    EXPECT_NE(head.find("\r\nX-Parse-REST-API-Key:"), std::string::npos)
+        << "value '" << value << "': " << head;
   }
 }
 

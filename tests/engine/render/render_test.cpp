@@ -528,6 +528,41 @@ TEST(Capture, AGroupIsWrittenAtItsContentBoundsAndScale) {
   EXPECT_EQ(screen->at(30, 25), opaque(255, 0, 0));
 }
 
+// A capture to be sent away is a JPEG: a real one (its markers), at the size asked, its colours
+// kept within the format's loss, and transparency laid over white.
+TEST(Capture, ToAJpgFileItIsWrittenAsJpeg) {
+  RenderRig rig(200, 200);
+  auto g = rig.stage.scenes().add<Group>();
+  auto red = g->add<Rectangle>(40, 20);
+  red->setAnchor(0, 0);
+  red->setFill({1, 0, 0, 1});
+  auto clear = g->add<Rectangle>(40, 20);
+  clear->setAnchor(0, 0);
+  clear->setPosition(40, 0);
+  clear->setFill({0, 0, 1, 0});
+  for (const char* name : {"capture.jpg", "capture.JPEG"}) {
+    const auto path = rig.dir() / name;
+    ASSERT_TRUE(rig.renderer.capture(*g, 2.0, path)) << name;
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_GT(bytes.size(), 4u);
+    EXPECT_EQ(bytes.substr(0, 3), "\xFF\xD8\xFF") << name;
+    EXPECT_EQ(bytes.substr(bytes.size() - 2), "\xFF\xD9") << name;
+    EXPECT_FALSE(readPng(path)) << name;
+  }
+  Image back(rig.assets, "capture.jpg", Folder::Resource);
+  // Read back through the engine's own decoding.
+  auto img = rig.renderer.captureImage(back, 1.0);
+  ASSERT_TRUE(img);
+  EXPECT_EQ(img->width, 160);
+  EXPECT_EQ(img->height, 40);
+  const uint32_t r = img->at(20, 20), w = img->at(140, 20);
+  EXPECT_GT(PixelImage::red(r), 230);
+  EXPECT_LT(PixelImage::green(r), 25);
+  EXPECT_GT(PixelImage::blue(w), 230) << "transparent became white";
+  EXPECT_GT(PixelImage::red(w), 230);
+}
+
 TEST(Capture, AnObjectTooLargeToCaptureIsRefused) {
   RenderRig rig(20, 20);
   for (const double side : {1e5, 1e9}) {  // 1e6 and 1e10 pixels across

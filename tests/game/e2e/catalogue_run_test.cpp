@@ -79,7 +79,7 @@ void shortResources(const std::string& folder, int records) {
 TEST(CatalogueRun, EveryLevelOnceToTheCompletedCard) {
   const bool full = std::getenv("TARVOK_FULL_CATALOGUE_RUN") != nullptr;
   TempFolder res;
-  std::vector<std::string> flags{"--seed", "7"};
+  std::vector<std::string> flags{"--seed", "7", "--guidance", "off"};
   if (!full) {
     shortResources(res.path(), kShortRun);
     flags.insert(flags.end(), {"--res-dir", res.path()});

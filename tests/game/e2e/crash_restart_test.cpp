@@ -78,7 +78,8 @@ TEST(CrashRestart, AWrongPinAndABuiltPinCountOnceWhenKilledBetweenTheirStores) {
   TempFolder configDir;
   const std::vector<std::string> base = {
       "--data-dir", data.path(), "--time-source", "off",
-      "--seed",     "1",         "--config",      noServicesCheck(configDir)};
+      "--seed",     "1",         "--config",      noServicesCheck(configDir),
+      "--guidance", "off"};
   auto flags = [&](int64_t uptimeMs) {
     auto f = base;
     f.insert(f.end(), {"--uptime-ms", std::to_string(uptimeMs)});

@@ -37,7 +37,7 @@ size_t shown(DriverProcess& d, const char* text) {
 TEST(HostileDriver, AStoreThatCannotBeWrittenIsToldOnceAndTheGameGoesOn) {
   TempFolder data;
   fs::create_directories(fs::path(data.path()) / "settings1");
-  DriverProcess d({"--data-dir", data.path(), "--seed", "1"});
+  DriverProcess d({"--data-dir", data.path(), "--seed", "1", "--guidance", "off"});
   d.send({{"cmd", "advance"}, {"ms", 100}});
   EXPECT_EQ(shown(d, kSaveFailed), 1u);
   d.send({{"cmd", "advance"}, {"ms", 5000}});
@@ -60,7 +60,7 @@ TEST(HostileDriver, DeepStoresLeftoversAndAThousandStoredPinsAreSurvived) {
   writeRaw(data.path(), "coins.tmp-Xy12Ab", "{\"resources\":");
   writeRaw(data.path(), "settings1.tmp-000001", "");
   {
-    DriverProcess d({"--data-dir", data.path(), "--seed", "1"});
+    DriverProcess d({"--data-dir", data.path(), "--seed", "1", "--guidance", "off"});
     d.send({{"cmd", "advance"}, {"ms", 100}});
     json s = d.send({{"cmd", "state"}});
     ASSERT_TRUE(s.is_object()) << "the game did not start";
@@ -74,7 +74,7 @@ TEST(HostileDriver, DeepStoresLeftoversAndAThousandStoredPinsAreSurvived) {
   json pins = json::array();
   for (int i = 0; i < 1100; ++i) pins.push_back({{"x", 100 + i % 50}, {"y", 100 + i / 50}});
   writeRaw(data.path(), "settings1", json{{"maxSolvedLevelKey", 4}, {"placedPins", pins}}.dump());
-  DriverProcess d({"--data-dir", data.path(), "--seed", "1"});
+  DriverProcess d({"--data-dir", data.path(), "--seed", "1", "--guidance", "off"});
   openLevel(d);
   EXPECT_EQ(d.send({{"cmd", "find"}, {"name", "placedPin"}})["matches"].size(), 50u);
   ASSERT_TRUE(d.send({{"cmd", "tapPicture"}, {"x", 150}, {"y", 150}}).value("ok", false));

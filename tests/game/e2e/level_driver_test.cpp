@@ -11,7 +11,7 @@ using nlohmann::json;
 using test::DriverProcess;
 
 TEST(LevelDriver, TheFirstLevelSolvedByItsAnswersCentreLeadsToLevelTwo) {
-  DriverProcess d({"--seed", "1"});
+  DriverProcess d({"--seed", "1", "--guidance", "off"});
   // Before the level scene exists there is no level and no picture to tap.
   json s = d.send({{"cmd", "state"}});
   EXPECT_TRUE(s["level"].is_null()) << s.dump();

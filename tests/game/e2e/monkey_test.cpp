@@ -57,7 +57,8 @@ TEST(Monkey, RandomPlayNeverBreaksTheWalletOrTheLevel) {
         cmd = {{"cmd", "resume"}};
         break;
       case 8:
-        cmd = {{"cmd", "tapOn"}, {"name", "playButton"}};
+        // The avatar's taps lead a new player through the first level's tutorial.
+        cmd = {{"cmd", "tapOn"}, {"name", pick(0, 1) ? "playButton" : "avatarFace"}};
         break;
       case 9:
         cmd = {{"cmd", "tapOn"},

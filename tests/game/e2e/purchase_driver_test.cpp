@@ -48,7 +48,7 @@ struct Player {
     return {
         "--data-dir", data.path(),   "--time-source", "off",      "--seed",
         "1",          "--uptime-ms", "3600000",       "--config", configDir.path() + "/config.json",
-        "--device",   device};
+        "--device",   device,        "--guidance",    "off"};
   }
   json file(const std::string& name) const { return readFile(data.path(), name); }
 };

@@ -335,7 +335,9 @@ TEST(News, LeavingTheHomeScreenBeforeTheTeaserLeavesTheNewsUnteased) {
   rig.tap("playButton");
   rig.advance(3000);
   ASSERT_EQ(rig.engine->scenes().currentSceneName(), "scene_level");
-  EXPECT_FALSE(rig.app->avatarShow().shown());
+  // The only avatar there is the first level's tutorial host.
+  EXPECT_TRUE(!rig.app->avatarShow().shown() ||
+              rig.app->avatarShow().expression() == AvatarShow::MASTER);
   EXPECT_EQ(rig.app->appSettings().getInt(AppSettings::headersShown), 0);
   EXPECT_FALSE(rig.app->logoPromotion().tag()) << "the tag went with its screen";
 }

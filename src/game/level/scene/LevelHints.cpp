@@ -10,6 +10,7 @@
 #include "engine/tween/Transitions.h"
 #include "game/common/GameRandom.h"
 #include "game/level/scene/HintButton.h"
+#include "game/level/scene/LevelGuidance.h"
 #include "game/level/scene/LevelHooks.h"
 #include "game/level/scene/LevelPanels.h"
 #include "game/level/scene/LevelServices.h"
@@ -379,6 +380,8 @@ void LevelHints::askForCredits(const char* kind) {
 }
 
 void LevelHints::emptyHintsTip() {
+  // The first level's tutorial keeps its avatar.
+  if (scene_.guidance() && scene_.guidance()->tutorialRunning()) return;
   const Resources r = services_.coinsManager.resources();
   if (r.hintCompass != 0 && r.hintThree != 0 && r.hintRadar != 0) return;
   const nlohmann::json state = explainState(services_.appSettings);

@@ -1,11 +1,12 @@
 #pragma once
 // The level scene's hooks into the modules that do not exist yet: the get-hints dialog,
-// the pins offers, the avatar and the first-level tutorial. Each is a plain callback that its
-// module sets on the App's LevelHooks once it is built, and then replaces with a direct call from
-// the scene through the module's own interface; the modules that exist (analytics, the crash log,
-// achievements, game services, push, the hints, the out-of-pins panel, the solved dialog, the ads,
-// the buy and share-for-reward dialogs, the share cards) are reached that way already. An empty
-// hook does the least a player would expect: nothing, or the buy offer for pins.
+// the pins offers. Each is a plain callback that its module sets on the App's LevelHooks once it
+// is built, and then replaces with a direct call from the scene through the module's own
+// interface; the modules that exist (analytics, the crash log, achievements, game services,
+// push, the hints, the out-of-pins panel, the solved dialog, the ads, the buy and
+// share-for-reward dialogs, the avatar's guidance, the share cards) are reached that way
+// already. An empty hook does the least a player would expect: nothing, or the buy offer for
+// pins.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -45,16 +46,6 @@ struct LevelHooks {
   std::function<void(SceneLevel& scene, const std::string& lookfor)> hintsStore;
   // The add-pins button: the get-hints dialog for pins.
   std::function<void(SceneLevel& scene)> addPins;
-
-  // ---- the avatar and the first-level tutorial
-  // The intro of levels up to 30.
-  std::function<void(SceneLevel& scene, int level)> levelIntro;
-  // A wrong pin's comment by its heat band, once its feedback delay is over.
-  std::function<void(SceneLevel& scene, int band)> wrongPinReaction;
-  // The tutorial's say on a tap on the picture (picture frame): nothing to let the scene
-  // decide, true to swallow it, false to let it pass.
-  std::function<std::optional<bool>(engine::Point picturePoint)> tutorialTapFilter;
-  std::function<void()> tutorialPinConfirmed;
 };
 
 }  // namespace tarvok::game

@@ -37,10 +37,13 @@ struct SceneNavigation;
 
 // The scene's own parts, each on unless a test looks at the scene without it. Off, the scene
 // does the least a player would expect on its own: a solve goes straight to the next
-// question, and running out of pins stops the picture taking pins while a popup says so.
+// question, running out of pins stops the picture taking pins while a popup says so, and the
+// avatar neither guides nor comments.
 struct LevelParts {
   bool solvedDialog = true;
   bool noPinsPanel = true;
+  // The avatar's guidance and the first level's tutorial; off, levels play without them.
+  bool guidance = true;
 };
 
 struct LevelServices {

@@ -19,6 +19,7 @@
 #include "game/level/catalogue/levelMapper.h"
 #include "game/level/catalogue/puzzlesData.h"
 #include "game/level/scene/HintButton.h"
+#include "game/level/scene/LevelGuidance.h"
 #include "game/level/scene/LevelHints.h"
 #include "game/level/scene/NoPinsPanel.h"
 #include "game/level/scene/QuestionPicture.h"
@@ -73,6 +74,7 @@ SceneLevel::~SceneLevel() {
   card_.reset();
   solved_.reset();
   noPins_.reset();
+  guidance_.reset();
   hints_.reset();
   zoom_.reset();
 }
@@ -140,6 +142,7 @@ void SceneLevel::buildBars() {
   bottomBar_->setPins(services_.coinsManager.pins());
   hints_ =
       std::make_unique<LevelHints>(services_, *this, bottomBar_->group(), layout_.scaleRatio());
+  if (services_.parts.guidance) guidance_ = std::make_unique<LevelGuidance>(services_, *this);
 }
 
 void SceneLevel::show(engine::Phase phase, const nlohmann::json&) {
@@ -161,6 +164,7 @@ void SceneLevel::show(engine::Phase phase, const nlohmann::json&) {
 void SceneLevel::hide(engine::Phase phase) {
   if (phase == engine::Phase::Will) {
     services_.avatar.clear();
+    if (guidance_) guidance_->sceneHidden();
     // A correct pin whose delay had not run out is not recorded: the level comes back.
     engine_.timers().cancel(answerFeedTimer_);
     engine_.timers().cancel(pinPlacingTimer_);
@@ -248,8 +252,8 @@ bool SceneLevel::showQuestion() {
 
   // The bars stay above the picture, whatever it zooms to.
   keepBarsInFront();
+  if (level_ <= kLastIntroLevel && guidance_) guidance_->levelIntro(level_);
   if (hints_) hints_->questionShown(puzzle_->hasWrongPlaces(), puzzle_->hasRadar());
-  if (level_ <= kLastIntroLevel && hooks_.levelIntro) hooks_.levelIntro(*this, level_);
   return true;
 }
 
@@ -326,6 +330,14 @@ void SceneLevel::describe(nlohmann::json& state) const {
     }
   }
   state["hints"] = std::move(hints);
+  nlohmann::json tutorial;
+  if (guidance_ && guidance_->tutorialRunning()) {
+    tutorial = {{"step", guidance_->tutorialStep()}, {"hand", guidance_->handShown()}};
+  }
+  state["tutorial"] = std::move(tutorial);
+  state["tipCard"] = guidance_ && guidance_->tipCard()
+                         ? nlohmann::json(guidance_->tipCard()->picture())
+                         : nlohmann::json();
   state["pinTimer"] = bottomBar_ && bottomBar_->timer().isVisible()
                           ? nlohmann::json(bottomBar_->timer().text())
                           : nlohmann::json();
@@ -354,10 +366,14 @@ bool SceneLevel::onPictureTapped(const engine::TapEvent& tap) {
   if (feedbackRunning()) return refuse("a confirmed pin's feedback is running", false);
   auto local = picture_->group()->contentToLocal(tap.pos);
   if (!local) return refuse("the picture is scaled to nothing", false);
-  if (hooks_.tutorialTapFilter) {
-    if (auto verdict = hooks_.tutorialTapFilter(picture_->toPictureFrame(*local))) {
-      if (*verdict) return refuse("the tutorial takes only taps inside its answer area", true);
-      return refuse("the tutorial lets this tap pass", false);
+  if (guidance_) {
+    switch (guidance_->filterTap(picture_->toPictureFrame(*local))) {
+      case LevelGuidance::Tap::Ignore:
+        return refuse("the tutorial has not come to the picture yet", false);
+      case LevelGuidance::Tap::Swallow:
+        return refuse("the tutorial takes only taps inside its answer area", true);
+      case LevelGuidance::Tap::Scene:
+        break;
     }
   }
   if (zoom_ && zoom_->inZoom()) return refuse("the tap ended a zoom or drag", true);
@@ -440,9 +456,9 @@ void SceneLevel::onPinConfirmed(PinLocator& candidate) {
     const int band = currColor_;
     answerFeedTimer_ = engine_.timers().after(
         band <= 4 ? kWrongFeedbackMs : kFarFeedbackMs,
-        [this, band] {
+        [this] {
           answerFeedTimer_ = {};
-          if (hooks_.wrongPinReaction) hooks_.wrongPinReaction(*this, band);
+          if (guidance_) guidance_->reactToWrongPin();
         },
         owner());
     if (placed_.size() == 5) services_.levelScores.unlock("farm5");
@@ -450,7 +466,7 @@ void SceneLevel::onPinConfirmed(PinLocator& candidate) {
   }
   flashPins(false);
   candidate_.reset();
-  if (hooks_.tutorialPinConfirmed) hooks_.tutorialPinConfirmed();
+  if (guidance_) guidance_->pinConfirmed();
 }
 
 SceneLevel::PinResult SceneLevel::placeSuggestion(double x, double y) {
@@ -649,6 +665,7 @@ void SceneLevel::showCompleted() {
 }
 
 void SceneLevel::nextQuestion() {
+  if (guidance_) guidance_->questionLeft();
   if (services_.ads.fullscreen) services_.ads.fullscreen->levelMoment();
   showQuestion();
 }

@@ -32,6 +32,7 @@ class SceneManager;
 
 namespace tarvok::game {
 
+class LevelGuidance;
 class LevelHints;
 class NoPinsPanel;
 class PinLocator;
@@ -113,6 +114,7 @@ class SceneLevel : public engine::Scene {
   bool solving() const;
   // The answer area closest to the last judged pin of this question (the first before any).
   size_t closestArea() const { return closestArea_; }
+  const std::vector<Area>& correctAreas() const { return correctAreas_; }
   QuestionPicture* picture() const { return picture_.get(); }
   QuestionArea* questionArea() const { return questionArea_.get(); }
   // The pins ran out and nothing has refilled them: the picture takes no pins.
@@ -127,6 +129,7 @@ class SceneLevel : public engine::Scene {
   bool toShowAd() const { return toShowAd_; }
   // The parts the scene owns, while they exist.
   LevelHints* hints() const { return hints_.get(); }
+  LevelGuidance* guidance() const { return guidance_.get(); }
   NoPinsPanel* noPinsPanel() const { return noPins_.get(); }
   SolvedDialog* solvedDialog() const { return solved_.get(); }
   // The out-of-pins panel is open and the player has not continued.
@@ -198,6 +201,7 @@ class SceneLevel : public engine::Scene {
 
   // Last, so that they go first: each holds on to the scene and its view.
   std::unique_ptr<LevelHints> hints_;
+  std::unique_ptr<LevelGuidance> guidance_;
   std::unique_ptr<NoPinsPanel> noPins_;
   std::unique_ptr<SolvedDialog> solved_;
   std::unique_ptr<ShareCard> card_;

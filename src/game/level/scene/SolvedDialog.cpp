@@ -11,6 +11,7 @@
 #include "game/common/GameRandom.h"
 #include "game/common/sceneNavigation.h"
 #include "game/config/app_configuration.h"
+#include "game/level/scene/LevelGuidance.h"
 #include "game/level/scene/LevelServices.h"
 #include "game/level/scene/SceneLevel.h"
 #include "game/level/widgets/progressView.h"
@@ -70,6 +71,8 @@ SolvedDialog::SolvedDialog(LevelServices& services, SceneLevel& scene, const Sol
       next_fn_(std::move(next)),
       followUp_(std::move(followUp)) {
   build();
+  // The avatar praises the solve over the dialog.
+  if (LevelGuidance* guidance = scene.guidance()) guidance->reactToSolve();
 }
 
 SolvedDialog::~SolvedDialog() {

@@ -61,7 +61,7 @@ inline std::string writeCatalogue(const test::TempFolder& dir, int levels = kLev
 // One run of the game on a documents folder.
 struct Run {
   Run(const test::TempFolder& docs, const test::TempFolder& tmp, const std::string& catalogue,
-      const std::string& device, const std::string& configFile,
+      const std::string& device, const std::string& configFile, bool guidance = false,
       std::optional<std::string> timeSource = std::nullopt)
       : engine(uitest::headlessConfig(docs, tmp, device)),
         platform(engine),
@@ -69,7 +69,8 @@ struct Run {
             AppOptions{.seed = 1,
                        .configFile = configFile,
                        .timeSource = std::move(timeSource),
-                       .catalogueFile = catalogue}) {
+                       .catalogueFile = catalogue,
+                       .guidance = guidance}) {
     app.start();
     engine.advance(0);
   }
@@ -99,11 +100,14 @@ struct LevelGame {
   // The network clock's time source from the next restart on; none: no clock.
   std::optional<std::string> timeSource;
   std::unique_ptr<Run> run;
+  // The avatar's guidance and the first level's tutorial, off for the tests about the rest of
+  // the scene (a test of the guidance turns it on and restarts).
+  bool guidance = false;
 
   // A new game on the same documents folder, as after the player closed it.
   void restart() {
     run.reset();
-    run = std::make_unique<Run>(docs, tmp, catalogue, device, configFile, timeSource);
+    run = std::make_unique<Run>(docs, tmp, catalogue, device, configFile, guidance, timeSource);
     run->engine.eventLog().take();
     seen.clear();
   }

@@ -153,7 +153,8 @@ struct Modules {
                  .adBanner = adBanner,
                  .ads = ads,
                  .hooks = hooks,
-                 .parts = {}} {}
+                 // The first level's tutorial would hold the pin back: it has its own tests.
+                 .parts = {.guidance = false}} {}
   ~Modules() { engine.scenes().destroyAll(); }
 
   test::TempFolder docs, tmp;
