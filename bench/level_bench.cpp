@@ -8,7 +8,9 @@
 //
 // Run on one core: taskset -c 2 build/bench/level_bench. LEVEL_BENCH_AFTER_ONLY=1 skips the old
 // way; LEVEL_BENCH_SHOTS=DIR writes the frame each phase ends on; LEVEL_BENCH_DEVICE=NAME plays
-// on another device profile.
+// on another device profile; LEVEL_BENCH_PHASE=NAME runs that phase inside profiledPhase, for a
+// profiler to collect it alone (valgrind --tool=callgrind --collect-atstart=no
+// --toggle-collect='*profiledPhase*').
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -87,6 +89,12 @@ struct Rig {
   }
 };
 
+// Runs one phase; a function of its own so that a profiler can collect it alone.
+template <class Run>
+[[gnu::noinline]] void profiledPhase(Run& run) {
+  run();
+}
+
 struct Phase {
   double p50 = 0, p95 = 0, maxMs = 0, frames = 0, pixels = 0;
 };
@@ -125,7 +133,12 @@ std::map<std::string, Phase> playLevel(bool before) {
   std::map<std::string, Phase> out;
   auto measure = [&](const std::string& name, auto&& run) {
     r.takeStats();
-    run();
+    const char* only = std::getenv("LEVEL_BENCH_PHASE");
+    if (only != nullptr && name == only) {
+      profiledPhase(run);
+    } else {
+      run();
+    }
     engine::FrameStats st = r.takeStats();
     // LEVEL_BENCH_SHOTS=DIR writes the frame each phase ends on, as drawn frame by frame
     // (damaged areas alone, from the kept layers), to look at.

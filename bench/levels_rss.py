@@ -33,7 +33,7 @@ def main():
                         return int(line.split()[1]) / 1024
             return 0
 
-        send({"cmd": "tapOn", "text": "طرفوك"})
+        send({"cmd": "tapOn", "name": "playButton"})
         send({"cmd": "advance", "ms": 2000})
         peaks = {}
         for level in range(1, levels + 1):

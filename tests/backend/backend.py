@@ -98,7 +98,9 @@ def start(state_dir):
     if not server_dir or not os.path.exists(cli):
         fail("Parse Server is not installed in '%s' (TARVOK_PARSE_SERVER_DIR); run "
              "scripts/setup-backend BUILD_DIR" % server_dir)
-    node = shutil.which("node")
+    # the Node 20 runtime setup-backend installs where the system's Node is too old
+    runtime = os.path.join(server_dir, "node-runtime", "node_modules", ".bin", "node")
+    node = runtime if os.path.exists(runtime) else shutil.which("node")
     if not node:
         fail("node was not found; scripts/setup installs it")
 

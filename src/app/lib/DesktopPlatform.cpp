@@ -32,6 +32,7 @@ DesktopPlatform::DesktopPlatform(engine::Engine& engine, std::vector<std::string
       storeReview(engine.eventLog()),
       store(engine.timers(), engine.storage(), engine.eventLog()),
       ads(engine.timers(), engine.eventLog(), adsOn),
+      remoteConfig(engine.timers(), engine.clock(), engine.storage()),
       // Headless, only the driver chooses photos; the window asks the desktop's file dialog.
       photoPicker(engine.loop(), engine.eventLog(),
                   engine.config().headless
@@ -56,6 +57,7 @@ game::PlatformServices DesktopPlatform::services() {
           .ads = ads,
           .consent = ads,
           .offerwalls = ads,
+          .remoteConfig = remoteConfig,
           .photoPicker = photoPicker};
 }
 
@@ -66,6 +68,7 @@ void DesktopPlatform::describeState(nlohmann::json& state) const {
                    {"inAppMessages", push.inAppMessagesShown()},
                    {"tags", push.tags()}};
   state["ads"] = ads.state();
+  state["remoteConfig"] = remoteConfig.state();
   state["store"] = store.state();
 }
 
@@ -81,6 +84,7 @@ engine::DriverReply DesktopPlatform::command(const nlohmann::json& c) {
   if (*service == "push") return pushCommand(c);
   if (*service == "pushToken") return pushTokenCommand(c);
   if (*service == "ads") return adsCommand(c);
+  if (*service == "remoteConfig") return remoteConfigCommand(c);
   if (*service == "photo") return photoCommand(c);
   if (*service == "store") return storeCommand(c);
   return engine::DriverReply::fail("unknown platform service: " + *service);
@@ -221,6 +225,37 @@ engine::DriverReply DesktopPlatform::adsCommand(const nlohmann::json& c) {
   nlohmann::json out = {{"ads", ads.state()}};
   if (c.contains("close")) out["closed"] = closed;
   return Reply::with(out);
+}
+
+engine::DriverReply DesktopPlatform::remoteConfigCommand(const nlohmann::json& c) {
+  // {"service":"remoteConfig", "set": {key: text or null}, "online": bool}: the service's side
+  // of the remote configuration (texts as the makers type them; null removes a key) and
+  // whether fetches reach it. Everything is checked before anything changes.
+  using Reply = engine::DriverReply;
+  std::optional<bool> online;
+  if (auto it = c.find("online"); it != c.end()) {
+    if (!it->is_boolean())
+      return Reply::fail("platform remoteConfig: online must be true or false");
+    online = it->get<bool>();
+  }
+  const nlohmann::json* set = nullptr;
+  if (auto it = c.find("set"); it != c.end()) {
+    if (!it->is_object()) return Reply::fail("platform remoteConfig: set must be an object");
+    for (const auto& [key, v] : it->items()) {
+      if (key.empty() || !(v.is_string() || v.is_null())) {
+        return Reply::fail("platform remoteConfig: set holds a text or null for each key");
+      }
+    }
+    set = &*it;
+  }
+  if (online) remoteConfig.setOnline(*online);
+  if (set) {
+    for (const auto& [key, v] : set->items()) {
+      remoteConfig.setServerValue(
+          key, v.is_null() ? std::nullopt : std::optional<std::string>(v.get<std::string>()));
+    }
+  }
+  return Reply::with({{"remoteConfig", remoteConfig.state()}});
 }
 
 engine::DriverReply DesktopPlatform::photoCommand(const nlohmann::json& c) {

@@ -14,6 +14,7 @@
 #include "platform/localNotifications.h"
 #include "platform/photoPicker.h"
 #include "platform/pushNotifications.h"
+#include "platform/remoteConfig.h"
 #include "platform/store.h"
 #include "platform/storeReview.h"
 #include "platform/systemshare.h"
@@ -37,11 +38,11 @@ class DesktopPlatform {
 
   game::PlatformServices services();
 
-  // Adds the stand-ins' fields to the driver's "state" answer: "installed", "push", "ads"
-  // and "store".
+  // Adds the stand-ins' fields to the driver's "state" answer: "installed", "push", "ads",
+  // "store" and "remoteConfig".
   void describeState(nlohmann::json& state) const;
   // Adds "platform" {service, ...}: installed, gameServices, push, pushToken, ads, store,
-  // photo.
+  // remoteConfig, photo.
   void addDriverCommands(engine::Driver& driver);
 
   platform::DesktopCrashReporting crashReporting;
@@ -53,6 +54,7 @@ class DesktopPlatform {
   platform::DesktopStoreReview storeReview;
   platform::DesktopStore store;
   platform::DesktopAdNetwork ads;
+  platform::DesktopRemoteConfig remoteConfig;
   platform::DesktopPhotoPicker photoPicker;
 
  private:
@@ -62,6 +64,7 @@ class DesktopPlatform {
   engine::DriverReply pushCommand(const nlohmann::json& c);
   engine::DriverReply pushTokenCommand(const nlohmann::json& c);
   engine::DriverReply adsCommand(const nlohmann::json& c);
+  engine::DriverReply remoteConfigCommand(const nlohmann::json& c);
   engine::DriverReply photoCommand(const nlohmann::json& c);
   engine::DriverReply storeCommand(const nlohmann::json& c);
 };

@@ -7,6 +7,7 @@
 #include "engine/backend/headless/Driver.h"
 #include "engine/display/Stage.h"
 #include "engine/scene/SceneManager.h"
+#include "game/config/app_configuration.h"
 #include "game/level/scene/SceneLevel.h"
 #include "game/menu/CouponForm.h"
 #include "game/menu/ProgressRestore.h"
@@ -151,6 +152,23 @@ void addCrashCommand(engine::Driver& driver, game::App& app) {
     if (!step || step->empty()) return engine::DriverReply::fail("crashAt needs a step");
     app.crashAt(*step);
     return engine::DriverReply::with({{"step", *step}});
+  });
+}
+
+void addConfigCommand(engine::Driver& driver, game::App& app) {
+  // {"cmd":"config","keys":[…]}: what the game reads for each key now, from the active source
+  // or the default (null for a key with neither).
+  driver.addCommand("config", [&app](const nlohmann::json& c) {
+    auto it = c.find("keys");
+    if (it == c.end() || !it->is_array()) {
+      return engine::DriverReply::fail("config needs keys: a list of key names");
+    }
+    nlohmann::json values = nlohmann::json::object();
+    for (const auto& key : *it) {
+      if (!key.is_string()) return engine::DriverReply::fail("config: every key must be a text");
+      values[key.get<std::string>()] = app.appConfiguration().get(key.get<std::string>());
+    }
+    return engine::DriverReply::with({{"values", values}});
   });
 }
 

@@ -36,5 +36,7 @@ std::optional<game::PictureView> levelPicture(engine::Engine& engine);
 void addGameCommands(engine::Driver& driver, engine::Engine& engine);
 // crashAt: the test hook that ends the process at one step of an update over several stores.
 void addCrashCommand(engine::Driver& driver, game::App& app);
+// "config": the configured values of the keys asked for.
+void addConfigCommand(engine::Driver& driver, game::App& app);
 
 }  // namespace tarvok::app

@@ -138,6 +138,7 @@ int runMain(int argc, char** argv) {
     });
     addGameCommands(driver, engine);
     addCrashCommand(driver, app);
+    addConfigCommand(driver, app);
     platform.addDriverCommands(driver);
     if (!o.driver) {
       // Headless without a driver: start, settle for a moment, and end.

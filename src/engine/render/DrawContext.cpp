@@ -7,6 +7,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/core/Log.h"
 #include "engine/display/DisplayObject.h"
 #include "engine/render/RenderInternal.h"
@@ -140,7 +144,7 @@ using Painter = std::function<void(cairo_t*, bool fine, double alpha)>;
 // current user space. While the object's scale and rotation hold still it is rasterised once
 // at that transform and then copied 1:1; while they change it is resampled each frame.
 void drawCached(DrawContext::State& s, const std::string& key, const Rect& box,
-                const Painter& paint) {
+                const Painter& paint, bool remember = true) {
   cairo_t* cr = s.cr;
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
@@ -153,6 +157,8 @@ void drawCached(DrawContext::State& s, const std::string& key, const Rect& box,
   std::string full = cat(key, "@", number(q[0]), ",", number(q[1]), ",", number(q[2]), ",",
                          number(q[3]), "#", std::to_string(s.assets->generation));
 
+  // `remember`: whether this transform counts as where the object was last seen (a picture at
+  // its own size does not: a turn or a zoom from there starts steady, as from nothing).
   bool steady = true;
   auto& seenMap = *s.seen;
   auto seenIt = seenMap.find(s.current);
@@ -160,10 +166,14 @@ void drawCached(DrawContext::State& s, const std::string& key, const Rect& box,
     const auto& prev = seenIt->second;
     steady = prev.key == key && std::equal(q, q + 4, prev.m);
   }
-  auto& seen = seenMap[s.current];
-  std::copy(q, q + 4, seen.m);
-  seen.key = key;
-  seen.frame = s.frame;
+  if (remember) {
+    auto& seen = seenMap[s.current];
+    std::copy(q, q + 4, seen.m);
+    seen.key = key;
+    seen.frame = s.frame;
+  } else if (seenIt != seenMap.end()) {
+    seenMap.erase(seenIt);
+  }
 
   auto blit = [&](CachedPicture& e) {
     e.lastFrame = s.frame;
@@ -201,9 +211,13 @@ void drawCached(DrawContext::State& s, const std::string& key, const Rect& box,
   // Sized in doubles first: under a deep zoom the box lies beyond what an int holds.
   const double fx = std::floor(d.x0) - 1, fy = std::floor(d.y0) - 1;
   const double fw = std::ceil(d.x1) + 1 - fx, fh = std::ceil(d.y1) + 1 - fy;
+  // Measured against the output, not the surface drawn on: inside a layer repainted in part
+  // that surface is only a strip of the screen.
   cairo_surface_t* target = cairo_get_target(cr);
-  const double framePixels = double(cairo_image_surface_get_width(target)) *
-                             std::max(1, cairo_image_surface_get_height(target));
+  const double framePixels = s.outputPixels > 0
+                                 ? s.outputPixels
+                                 : double(cairo_image_surface_get_width(target)) *
+                                       std::max(1, cairo_image_surface_get_height(target));
   if (!(fw > 0 && fh > 0 && fw <= 16384 && fh <= 16384 && std::abs(fx) < 1e9 &&
         std::abs(fy) < 1e9) ||
       fw * fh > kMaxCachedFrames * framePixels || fw * fh * 4 > s.pictureLimitBytes) {
@@ -272,6 +286,19 @@ uint64_t lookKey(const DisplayObject& obj, bool isGroup) {
   if (!isGroup) {
     for (double v : {obj.anchorX(), obj.anchorY(), obj.width(), obj.height()}) h = mixKey(h, v);
   }
+  return h;
+}
+
+// What a layer's mask and effect make of its content, whatever the content.
+uint64_t shapeKey(const DisplayObject& obj) {
+  uint64_t h = mixKey(uint64_t{0x5a9e}, static_cast<uint64_t>(obj.effect()));
+  if (const auto& m = obj.mask()) {
+    h = mixKey(h, std::hash<std::string>{}(m->file));
+    h = mixKey(h, static_cast<uint64_t>(m->folder));
+    for (double v : {m->x, m->y, m->xScale, m->yScale}) h = mixKey(h, v);
+  }
+  const IrisEffect& i = obj.iris();
+  for (double v : {i.x, i.y, i.radius, i.aspect, i.softness}) h = mixKey(h, v);
   return h;
 }
 
@@ -635,6 +662,19 @@ Rect layerBounds(const DisplayObject& obj, const Rect& bounds, Assets::Impl& ass
 
 void DrawContext::drawObject(const DisplayObject& obj) {
   if (!obj.isVisible() || obj.alpha() <= 0 || obj.isRemoved()) return;
+  if (s_.stopped) return;
+  if (&obj == s_.stopAt) {
+    s_.stopped = true;
+    return;
+  }
+  if (s_.resumeAt != nullptr && !s_.resumed) {
+    if (&obj == s_.resumeAt) {
+      s_.resumed = true;
+    } else if (s_.resumePath == nullptr || std::find(s_.resumePath->begin(), s_.resumePath->end(),
+                                                     &obj) == s_.resumePath->end()) {
+      return;
+    }
+  }
   const Affine t = obj.localTransform();
   // Scaled to nothing, or a scale or rotation that is not a number: Cairo would refuse the
   // matrix and stop drawing the rest of the frame.
@@ -715,11 +755,79 @@ void DrawContext::drawObject(const DisplayObject& obj) {
         // Same looks at another scale: kept a while, for a pinch to rescale.
         if (!hit && found != s_.layers->end() && found->second.key == key)
           found->second.lastFrame = s_.frame;
+        // Kept at this very transform, under the same mask and effect, with only some of its
+        // content changed: those areas are drawn anew into the kept layer, the rest stays.
+        const std::vector<Rect>* changed = nullptr;
+        if (!hit && found != s_.layers->end() && s_.layerDamage != nullptr && isGroup) {
+          const CachedLayer& e = found->second;
+          auto d = s_.layerDamage->find(&obj);
+          if (d != s_.layerDamage->end() && e.x0 == m.x0 && e.y0 == m.y0 &&
+              std::equal(q, q + 4, e.q) &&
+              e.shape == mixKey(shapeKey(obj), s_.assets->generation) && e.box.x0 == full.x0 &&
+              e.box.y0 == full.y0 && e.box.x1 == full.x1 && e.box.y1 == full.y1) {
+            changed = &d->second;
+          }
+        }
         if (hit) {
           CachedLayer& e = found->second;
           e.lastFrame = s_.frame;
+          if (s_.layersCurrent != nullptr) s_.layersCurrent->insert(&obj);
           composite(e.surface.get(), static_cast<int>(std::round(m.x0 - e.fx)) + e.ox,
                     static_cast<int>(std::round(m.y0 - e.fy)) + e.oy, shown);
+          drawn = true;
+        } else if (changed != nullptr) {
+          CachedLayer& e = found->second;
+          std::vector<uint32_t>* scratch = nullptr;
+          if (s_.scratch != nullptr && s_.scratchDepth < DrawContext::State::kScratchDepth) {
+            if (s_.scratch->size() <= s_.scratchDepth) s_.scratch->resize(s_.scratchDepth + 1);
+            scratch = &(*s_.scratch)[s_.scratchDepth];
+            if (s_.scratchFrame != nullptr) *s_.scratchFrame = s_.frame;
+          }
+          ++s_.scratchDepth;
+          cairo_surface_flush(e.surface.get());
+          unsigned char* kept = cairo_image_surface_get_data(e.surface.get());
+          const int keptStride = cairo_image_surface_get_stride(e.surface.get());
+          // Boxes that overlap or touch are drawn as one.
+          std::vector<IBox> parts;
+          for (const Rect& r : *changed) {
+            IBox part = intersect(wholePixels({r.x, r.y, r.x + r.w, r.y + r.h}, 0), full);
+            if (part.empty()) continue;
+            for (size_t i = 0; i < parts.size();) {
+              const IBox& o = parts[i];
+              if (o.x0 <= part.x1 && part.x0 <= o.x1 && o.y0 <= part.y1 && part.y0 <= o.y1) {
+                part = {std::min(o.x0, part.x0), std::min(o.y0, part.y0), std::max(o.x1, part.x1),
+                        std::max(o.y1, part.y1)};
+                parts.erase(parts.begin() + static_cast<long>(i));
+                i = 0;
+              } else {
+                ++i;
+              }
+            }
+            parts.push_back(part);
+          }
+          for (const IBox& part : parts) {
+            // Rows from the layer's left edge, as the whole layer was drawn.
+            const IBox rows{full.x0, part.y0, part.x1, part.y1};
+            SurfacePtr layer = drawLayer(*this, s_, obj, isGroup, m, rows, false, scratch);
+            if (!layer) continue;
+            cairo_surface_flush(layer.get());
+            const unsigned char* fresh = cairo_image_surface_get_data(layer.get());
+            const int freshStride = cairo_image_surface_get_stride(layer.get());
+            for (int y = part.y0; y < part.y1; ++y) {
+              std::memcpy(kept + static_cast<ptrdiff_t>(y - full.y0) * keptStride +
+                              static_cast<ptrdiff_t>(part.x0 - full.x0) * 4,
+                          fresh + static_cast<ptrdiff_t>(y - rows.y0) * freshStride +
+                              static_cast<ptrdiff_t>(part.x0 - rows.x0) * 4,
+                          static_cast<size_t>(part.w()) * 4);
+            }
+          }
+          --s_.scratchDepth;
+          cairo_surface_mark_dirty(e.surface.get());
+          if (s_.layersRedrawnInPart != nullptr) ++*s_.layersRedrawnInPart;
+          e.key = key;
+          e.lastFrame = s_.frame;
+          if (s_.layersCurrent != nullptr) s_.layersCurrent->insert(&obj);
+          composite(e.surface.get(), full.x0, full.y0, shown);
           drawn = true;
         } else {
           const bool fits = double(full.w()) * full.h() <= s_.layerLimitPixels;
@@ -729,12 +837,17 @@ void DrawContext::drawObject(const DisplayObject& obj) {
             e.surface = drawLayer(*this, s_, obj, isGroup, m, full, false);
             if (!e.surface) return nullptr;
             e.key = key;
+            e.shape = mixKey(shapeKey(obj), s_.assets->generation);
+            e.box = {full.x0, full.y0, full.x1, full.y1};
+            e.x0 = m.x0;
+            e.y0 = m.y0;
             std::copy(q, q + 4, e.q);
             e.fx = m.x0 - std::floor(m.x0);
             e.fy = m.y0 - std::floor(m.y0);
             e.ox = full.x0 - static_cast<int>(std::floor(m.x0));
             e.oy = full.y0 - static_cast<int>(std::floor(m.y0));
             e.lastFrame = s_.frame;
+            if (s_.layersCurrent != nullptr) s_.layersCurrent->insert(&obj);
             e.bytes =
                 static_cast<size_t>(cairo_image_surface_get_stride(e.surface.get())) * full.h();
             return &((*s_.layers)[&obj] = std::move(e));
@@ -766,7 +879,9 @@ void DrawContext::drawObject(const DisplayObject& obj) {
             cairo_matrix_t pm;
             cairo_matrix_init(&pm, ax, 0, 0, ay, e.fx - e.ox - m.x0 * ax, e.fy - e.oy - m.y0 * ay);
             cairo_pattern_set_matrix(p, &pm);
-            cairo_pattern_set_filter(p, CAIRO_FILTER_BILINEAR);
+            // The nearest pixel: shown for a frame while the fingers move, it is redrawn
+            // properly the moment they stop.
+            cairo_pattern_set_filter(p, CAIRO_FILTER_NEAREST);
             cairo_set_source(cr, p);
             cairo_rectangle(cr, shown.x0, shown.y0, shown.w(), shown.h());
             cairo_fill(cr);
@@ -999,47 +1114,85 @@ bool blendTurnedPicture(cairo_t* cr, const Assets::Impl::Picture& pic, const Rec
         (((p >> 8) & 0xff00ffu) * (256 - w) + ((q >> 8) & 0xff00ffu) * w) & 0xff00ff00u;
     return rb | ag;
   };
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+#endif
+  constexpr int kTile = 64;
+  const int anchor = wholePixels(d, 1).x0;
   for (int i = 0; i < list->num_rectangles; ++i) {
     const cairo_rectangle_t& r = list->rectangles[i];
     const IBox box = intersect(wholePixels({r.x, r.y, r.x + r.width, r.y + r.height}, 0), reach);
-    for (int y = box.y0; y < box.y1; ++y) {
-      auto* line = reinterpret_cast<uint32_t*>(td + static_cast<ptrdiff_t>(y) * ts);
-      // The sample point in 16.16 fixed point, stepped along the row.
-      const double u = inv.xx * (box.x0 + 0.5) + inv.xy * (y + 0.5) + inv.x0 - 0.5;
-      const double v = inv.yx * (box.x0 + 0.5) + inv.yy * (y + 0.5) + inv.y0 - 0.5;
-      if (!(std::abs(u) < 1e6 && std::abs(v) < 1e6)) continue;
-      int64_t uf = std::llround(u * 65536), vf = std::llround(v * 65536);
-      const int64_t du = std::llround(inv.xx * 65536), dv = std::llround(inv.yx * 65536);
-      const int64_t uMax = int64_t{sw} << 16, vMax = int64_t{sh} << 16;
-      for (int x = box.x0; x < box.x1; ++x, uf += du, vf += dv) {
-        if (uf <= -65536 || vf <= -65536 || uf >= uMax || vf >= vMax) continue;
-        const int x0 = static_cast<int>(uf >> 16), y0 = static_cast<int>(vf >> 16);
-        const auto wx = static_cast<uint32_t>((uf & 0xffff) >> 8);
-        const auto wy = static_cast<uint32_t>((vf & 0xffff) >> 8);
-        uint32_t p00, p10, p01, p11;
-        if (x0 >= 0 && y0 >= 0 && x0 + 1 < sw && y0 + 1 < sh) {
-          const auto* r0 = reinterpret_cast<const uint32_t*>(sd + static_cast<ptrdiff_t>(y0) * ss);
-          const auto* r1 =
-              reinterpret_cast<const uint32_t*>(sd + static_cast<ptrdiff_t>(y0 + 1) * ss);
-          p00 = r0[x0], p10 = r0[x0 + 1], p01 = r1[x0], p11 = r1[x0 + 1];
-        } else {
-          p00 = tap(x0, y0), p10 = tap(x0 + 1, y0), p01 = tap(x0, y0 + 1),
-          p11 = tap(x0 + 1, y0 + 1);
+    // In square tiles, so that the picture's pixels a tile reads stay in the nearest cache
+    // (a turned picture is read across its rows).
+    for (int ty = box.y0; ty < box.y1; ty += kTile)
+      for (int tx = box.x0; tx < box.x1; tx += kTile)
+        for (int y = ty; y < std::min(ty + kTile, box.y1); ++y) {
+          auto* line = reinterpret_cast<uint32_t*>(td + static_cast<ptrdiff_t>(y) * ts);
+          // The sample point in 16.16 fixed point, stepped along the row from the picture's own
+          // left edge, so a pixel's sample does not depend on what else is drawn with it.
+          const double u = inv.xx * (anchor + 0.5) + inv.xy * (y + 0.5) + inv.x0 - 0.5;
+          const double v = inv.yx * (anchor + 0.5) + inv.yy * (y + 0.5) + inv.y0 - 0.5;
+          if (!(std::abs(u) < 1e6 && std::abs(v) < 1e6)) continue;
+          const int64_t du = std::llround(inv.xx * 65536), dv = std::llround(inv.yx * 65536);
+          int64_t uf = std::llround(u * 65536) + du * (tx - anchor);
+          int64_t vf = std::llround(v * 65536) + dv * (tx - anchor);
+          const int64_t uMax = int64_t{sw} << 16, vMax = int64_t{sh} << 16;
+          for (int x = tx; x < std::min(tx + kTile, box.x1); ++x, uf += du, vf += dv) {
+            if (uf <= -65536 || vf <= -65536 || uf >= uMax || vf >= vMax) continue;
+            const int x0 = static_cast<int>(uf >> 16), y0 = static_cast<int>(vf >> 16);
+            const auto wx = static_cast<uint32_t>((uf & 0xffff) >> 8);
+            const auto wy = static_cast<uint32_t>((vf & 0xffff) >> 8);
+            uint32_t p;
+            if (x0 >= 0 && y0 >= 0 && x0 + 1 < sw && y0 + 1 < sh) {
+              const auto* r0 =
+                  reinterpret_cast<const uint32_t*>(sd + static_cast<ptrdiff_t>(y0) * ss);
+              const auto* r1 =
+                  reinterpret_cast<const uint32_t*>(sd + static_cast<ptrdiff_t>(y0 + 1) * ss);
+#if defined(__SSE2__)
+              // The two pixel pairs as 16-bit lanes, blended down the column, then across.
+              const __m128i top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + x0));
+              const __m128i bottom = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1 + x0));
+              if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(top, bottom), zero)) == 0xffff)
+                continue;
+              const __m128i down = _mm_srli_epi16(
+                  _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(top, zero),
+                                                _mm_set1_epi16(static_cast<int16_t>(256 - wy))),
+                                _mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero),
+                                                _mm_set1_epi16(static_cast<int16_t>(wy)))),
+                  8);
+              const __m128i t = _mm_mullo_epi16(
+                  down, _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<int16_t>(256 - wx)),
+                                           _mm_set1_epi16(static_cast<int16_t>(wx))));
+              const __m128i h = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_si128(t, 8)), 8);
+              p = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(h, h)));
+#else
+              const uint32_t p00 = r0[x0], p10 = r0[x0 + 1], p01 = r1[x0], p11 = r1[x0 + 1];
+              if ((p00 | p10 | p01 | p11) == 0) continue;
+              p = lerp(lerp(p00, p10, wx), lerp(p01, p11, wx), wy);
+#endif
+            } else {
+              const uint32_t p00 = tap(x0, y0), p10 = tap(x0 + 1, y0), p01 = tap(x0, y0 + 1),
+                             p11 = tap(x0 + 1, y0 + 1);
+              if ((p00 | p10 | p01 | p11) == 0) continue;
+              p = lerp(lerp(p00, p10, wx), lerp(p01, p11, wx), wy);
+            }
+            if (a8 < 256) {
+              p = (((p & 0xff00ffu) * a8 >> 8) & 0xff00ffu) |
+                  ((((p >> 8) & 0xff00ffu) * a8) & 0xff00ff00u);
+            }
+            const uint32_t sa = p >> 24;
+            if (sa == 0) continue;
+            const uint32_t q = line[x];
+            if (q == 0) {  // over nothing (a layer of its own): the pixel itself
+              line[x] = p;
+              continue;
+            }
+            const uint32_t k = 255 - sa;
+            const uint32_t rb = (((q & 0xff00ffu) * k + 0x800080u) >> 8) & 0xff00ffu;
+            const uint32_t ag = ((((q >> 8) & 0xff00ffu) * k + 0x800080u)) & 0xff00ff00u;
+            line[x] = p + (rb | ag);
+          }
         }
-        if ((p00 | p10 | p01 | p11) == 0) continue;
-        uint32_t p = lerp(lerp(p00, p10, wx), lerp(p01, p11, wx), wy);
-        if (a8 < 256) {
-          p = (((p & 0xff00ffu) * a8 >> 8) & 0xff00ffu) |
-              ((((p >> 8) & 0xff00ffu) * a8) & 0xff00ff00u);
-        }
-        const uint32_t sa = p >> 24;
-        if (sa == 0) continue;
-        const uint32_t q = line[x], k = 255 - sa;
-        const uint32_t rb = (((q & 0xff00ffu) * k + 0x800080u) >> 8) & 0xff00ffu;
-        const uint32_t ag = ((((q >> 8) & 0xff00ffu) * k + 0x800080u)) & 0xff00ff00u;
-        line[x] = p + (rb | ag);
-      }
-    }
   }
   cairo_rectangle_list_destroy(list);
   cairo_surface_mark_dirty(target);
@@ -1110,10 +1263,13 @@ void DrawContext::picture(std::string_view file, Folder folder, Rect src, Rect d
   };
   cairo_matrix_t m;
   cairo_get_matrix(s_.cr, &m);
-  // Drawn at its own pixel size, unrotated: a copy is as fast as a cached copy would be.
+  // Drawn at its own pixel size, unrotated, on whole pixels: a copy is as fast as a cached copy
+  // would be. (Between pixels, every pixel would be resampled: the cached copy is kept at that
+  // offset instead.)
+  const double ox = m.xx * dst.x + m.x0, oy = m.yy * dst.y + m.y0;
   const bool oneToOne = m.yx == 0 && m.xy == 0 && std::abs(m.xx * dst.w / sr.w - 1) < 1e-9 &&
                         std::abs(m.yy * dst.h / sr.h - 1) < 1e-9;
-  if (oneToOne) {
+  if (oneToOne && std::abs(ox - std::round(ox)) < 1e-6 && std::abs(oy - std::round(oy)) < 1e-6) {
     paint(s_.cr, false, s_.alpha);
     return;
   }
@@ -1121,7 +1277,7 @@ void DrawContext::picture(std::string_view file, Folder folder, Rect src, Rect d
       cat("pic|", folderKey(file, folder), "|", number(sr.x), ",", number(sr.y), ",", number(sr.w),
           ",", number(sr.h), "|", number(dst.x), ",", number(dst.y), ",", number(dst.w), ",",
           number(dst.h), "|", colorKey(tint));
-  drawCached(s_, key, dst, paint);
+  drawCached(s_, key, dst, paint, !oneToOne);
 }
 
 void DrawContext::text(const TextStyle& style) {

@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/display/Assets.h"
@@ -109,7 +110,12 @@ struct CachedPicture {
 struct CachedLayer {
   SurfacePtr surface;
   uint64_t key = 0;       // the subtree's looks and the mask's and effect's parameters
+  uint64_t shape = 0;     // the mask's and effect's parameters alone
   double q[4] = {};       // the linear part of the transform it was drawn at
+  double x0 = 0, y0 = 0;  // and where it was drawn (device pixels)
+  struct {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  } box;                  // the device pixels it covers there
   int ox = 0, oy = 0;     // device offset of the surface from the transform's origin
   double fx = 0, fy = 0;  // sub-pixel part of the origin it was drawn at
   uint64_t lastFrame = 0;
@@ -148,8 +154,17 @@ struct DrawContext::State {
   std::unordered_map<const void*, CachedLayer>* layers = nullptr;
   std::unordered_map<const void*, Seen>* layerSeen = nullptr;
   std::unordered_map<const void*, ScaledMask>* masks = nullptr;
+  // For the outermost layers, the device boxes of what changed inside them since the last
+  // frame (objects moved, added, removed, changed): a kept layer redraws only those.
+  const std::unordered_map<const void*, std::vector<Rect>>* layerDamage = nullptr;
+  // The layers brought up to date this frame (kept anew, copied or redrawn in part): what
+  // changed in them before is taken care of.
+  std::unordered_set<const void*>* layersCurrent = nullptr;
+  size_t* layersRedrawnInPart = nullptr;  // counted for checks
   // The largest picture copy kept, in bytes (the whole budget: a larger one is drawn directly).
   double pictureLimitBytes = 1e18;
+  // The output's pixels (0: the surface drawn on is the output).
+  double outputPixels = 0;
   // The largest layer kept, in pixels.
   double layerLimitPixels = 0;
   // Masks and irises drawn the straightforward, slow way (what the fast paths are checked
@@ -167,6 +182,15 @@ struct DrawContext::State {
   std::vector<std::vector<uint32_t>>* scratch = nullptr;
   size_t scratchDepth = 0;
   uint64_t* scratchFrame = nullptr;  // the last frame that drew over them
+  // A frame drawn in two passes around one object, so that what lies under it can be kept
+  // (the renderer's backdrop): `stopAt` ends the first pass as that object comes (`stopped`
+  // tells it came); `resumeAt` starts the second there, drawing nothing before it but the
+  // groups on its way (`resumePath`, its parents).
+  const void* stopAt = nullptr;
+  bool stopped = false;
+  const void* resumeAt = nullptr;
+  const std::vector<const void*>* resumePath = nullptr;
+  bool resumed = false;
 };
 
 // One number that changes when anything changes in how the subtree draws: every object's

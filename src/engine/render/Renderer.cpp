@@ -83,6 +83,10 @@ struct Drawn {
   // the iris disc's box on the output. When only the iris changes, only the discs' boxes do.
   uint64_t lookSig = 0;
   std::optional<Rect> spot;
+  // Its place in drawing order, and the object a frame may be split at to start drawing from
+  // it: the outermost layer holding it (a layer is drawn whole into one surface), else itself.
+  size_t order = 0;
+  const DisplayObject* split = nullptr;
 };
 using DrawnMap = std::unordered_map<const void*, Drawn>;
 
@@ -97,8 +101,9 @@ std::optional<Rect> meet(const std::optional<Rect>& a, const Rect& b) {
   return Rect{x0, y0, std::max(0.0, x1 - x0), std::max(0.0, y1 - y0)};
 }
 
-void survey(const DisplayObject& o, const Affine& parent, double alpha, uint64_t parentRev,
-            DrawnMap& out, Assets::Impl& assets, std::optional<Rect> clip) {
+void survey(const DisplayObject& o, const Affine& parent, double alpha, uint64_t place,
+            DrawnMap& out, Assets::Impl& assets, std::optional<Rect> clip,
+            const DisplayObject* layerTop, size_t& order) {
   if (!o.isVisible() || o.alpha() <= 0 || o.isRemoved()) return;
   const Affine t = o.localTransform();
   const double det = t.determinant();
@@ -107,6 +112,8 @@ void survey(const DisplayObject& o, const Affine& parent, double alpha, uint64_t
   const double a = alpha * o.alpha();
   const auto* g = dynamic_cast<const Group*>(&o);
   const bool layered = o.mask() || o.effect() != EffectKind::None;
+  // A group seen through an alpha is drawn into a layer too.
+  if (layerTop == nullptr && (layered || (g != nullptr && o.alpha() < 1))) layerTop = &o;
   if (o.mask()) {
     if (const std::optional<Rect> cut = maskExtent(o, assets)) {
       const Rect d = m.map(*cut);
@@ -122,13 +129,15 @@ void survey(const DisplayObject& o, const Affine& parent, double alpha, uint64_t
     if (clip) b = *meet(clip, b);
     uint64_t sig = mixKey(uint64_t{0xd1a}, o.revision());
     for (double v : {m.a, m.b, m.c, m.d, m.tx, m.ty, a}) sig = mixKey(sig, v);
-    // The parent's revision changes when children are added, removed or reordered: what lies
-    // under or over this object may then differ.
-    sig = mixKey(sig, parentRev);
+    // Its place among its parent's children: moved in the order, what lies under it may differ.
+    // (Something added over it, or removed from over it, is damage of its own.)
+    sig = mixKey(sig, place);
     Drawn d{o.weak_from_this(), b, sig};
+    d.order = order++;
+    d.split = layerTop != nullptr ? layerTop : &o;
     const auto* r = dynamic_cast<const Rectangle*>(&o);
     if (r != nullptr && o.effect() == EffectKind::Iris && !o.mask()) {
-      uint64_t look = mixKey(uint64_t{0x1415}, parentRev);
+      uint64_t look = mixKey(uint64_t{0x1415}, place);
       for (double v : {m.a, m.b, m.c, m.d, m.tx, m.ty, a, r->width(), r->height(),
                        r->cornerRadius(), r->strokeWidth(), o.anchorX(), o.anchorY()})
         look = mixKey(look, v);
@@ -148,7 +157,9 @@ void survey(const DisplayObject& o, const Affine& parent, double alpha, uint64_t
   }
   if (layered) note(o.localBounds(), 5);
   for (size_t i = 0; i < g->numChildren(); ++i)
-    survey(*g->child(i), m, a, o.revision(), out, assets, clip);
+    survey(*g->child(i), m, a,
+           mixKey(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&o)), static_cast<uint64_t>(i)),
+           out, assets, clip, layerTop, order);
 }
 
 struct PixelBox {
@@ -163,6 +174,14 @@ struct PixelBox {
 constexpr size_t kMaxDamageRects = 4;
 // Damage over this share of the output repaints all of it.
 constexpr double kFullRepaintShare = 0.6;
+
+// A frame drawn in parts: up to an object (left out), or from it on.
+struct Pass {
+  const void* stopAt = nullptr;
+  const void* resumeAt = nullptr;
+  const std::vector<const void*>* resumePath = nullptr;
+  bool sameFrame = false;  // a further pass of the frame just begun
+};
 
 }  // namespace
 
@@ -187,6 +206,11 @@ struct Renderer::Impl {
   std::unordered_map<const void*, ScaledMask> masks;
   std::vector<std::vector<uint32_t>> scratch;
   uint64_t scratchFrame = 0;
+  // What changed inside each outermost layer (device boxes, before and after) since its kept
+  // copy was last brought up to date.
+  std::unordered_map<const void*, std::vector<Rect>> layerDamage;
+  std::unordered_set<const void*> layersCurrent;
+  size_t layersRedrawnInPart = 0;
   DrawnMap lastDrawn;
   std::vector<Rect> damage;
   // Layers drawn rescaled from a kept copy while their scale moved (device boxes), drawn
@@ -195,6 +219,17 @@ struct Renderer::Impl {
   bool allowProvisional = true;
   std::vector<double> frameMs;
   double repainted = 0, lastRepainted = 0;
+  // What lies under the object the last frames changed first in drawing order (a glow turning
+  // in a dialog, a panel sliding over the scene), kept as drawn: while nothing under it
+  // changes, a frame copies it back and draws only from that object on.
+  struct Backdrop {
+    std::vector<uint32_t> pixels;  // the output's size, valid within `boxes`
+    std::vector<PixelBox> boxes;
+    std::weak_ptr<const DisplayObject> split;
+    uint64_t key = 0;  // everything drawn before the split, and the output's geometry
+    uint64_t lastFrame = 0;
+  } backdrop;
+  size_t backdropFrames = 0;  // frames drawn from the backdrop (for checks)
 
   explicit Impl(Assets::Impl& a) : assets(a) {}
 
@@ -249,13 +284,18 @@ struct Renderer::Impl {
     std::erase_if(layerSeen, [&](const auto& kv) { return old(kv.second.frame); });
   }
 
-  // Draws `obj` with the given base transform onto a fresh cairo context.
-  void drawInto(cairo_t* cr, const DisplayObject& obj, const cairo_matrix_t& base, bool useCache) {
+  // Draws `obj` with the given base transform onto a fresh cairo context. False when a pass
+  // that stops at an object never came to it.
+  bool drawInto(cairo_t* cr, const DisplayObject& obj, const cairo_matrix_t& base, bool useCache,
+                const Pass& pass = {}) {
     cairo_set_matrix(cr, &base);
     DrawContext::State st;
     st.cr = cr;
     st.assets = &assets;
-    st.frame = ++frameNo;
+    st.frame = pass.sameFrame ? frameNo : ++frameNo;
+    st.stopAt = pass.stopAt;
+    st.resumeAt = pass.resumeAt;
+    st.resumePath = pass.resumePath;
     st.caching = useCache && caching;
     st.reference = reference;
     st.cache = &cache;
@@ -263,16 +303,130 @@ struct Renderer::Impl {
     st.layers = &layers;
     st.layerSeen = &layerSeen;
     st.masks = &masks;
+    st.layerDamage = &layerDamage;
+    st.layersCurrent = &layersCurrent;
+    st.layersRedrawnInPart = &layersRedrawnInPart;
+    // Room for every depth at once: a buffer in use is never moved by a deeper layer's.
+    scratch.reserve(DrawContext::State::kScratchDepth);
     st.scratch = &scratch;
     st.scratchFrame = &scratchFrame;
     st.provisional = allowProvisional;
     st.provisionalBoxes = &provisional;
     st.pictureLimitBytes = double(budget);
+    st.outputPixels = double(std::max(1, width)) * std::max(1, height);
     // A layer takes at most a quarter of the budget and four frames' worth of pixels.
     st.layerLimitPixels =
         std::min(double(budget) / 4 / 4, 4.0 * std::max(1, width) * std::max(1, height));
     DrawContext ctx(st);
     ctx.drawObject(obj);
+    return pass.stopAt == nullptr || st.stopped;
+  }
+
+  // Copies the boxes between the frame and the backdrop.
+  void copyBoxes(const std::vector<PixelBox>& boxes, bool toBackdrop) {
+    cairo_surface_flush(frame.get());
+    unsigned char* data = cairo_image_surface_get_data(frame.get());
+    const int stride = cairo_image_surface_get_stride(frame.get());
+    for (const PixelBox& b : boxes) {
+      const int x0 = static_cast<int>(b.x0), y0 = static_cast<int>(b.y0);
+      const int x1 = static_cast<int>(b.x1), y1 = static_cast<int>(b.y1);
+      for (int y = y0; y < y1; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride) + x0;
+        uint32_t* kept = backdrop.pixels.data() + static_cast<size_t>(y) * width + x0;
+        if (toBackdrop) {
+          std::memcpy(kept, row, static_cast<size_t>(x1 - x0) * 4);
+        } else {
+          std::memcpy(row, kept, static_cast<size_t>(x1 - x0) * 4);
+        }
+      }
+    }
+    if (!toBackdrop) cairo_surface_mark_dirty(frame.get());
+  }
+
+  // What changed of an object drawn at both frames: the boxes before and after, or when only
+  // the iris of a shade moved, the discs' boxes (the shade beyond both is the same).
+  template <class Add>
+  static void changedAreas(const Drawn& old, const Drawn& d, Add&& add) {
+    if (d.spot && old.spot && d.lookSig == old.lookSig && d.box.x == old.box.x &&
+        d.box.y == old.box.y && d.box.w == old.box.w && d.box.h == old.box.h) {
+      add(*old.spot);
+      add(*d.spot);
+    } else {
+      add(old.box);
+      add(d.box);
+    }
+  }
+
+  // Notes, for each outermost layer, the boxes of what changed inside it.
+  void noteLayerDamage(const DrawnMap& now) {
+    auto add = [this](const DisplayObject* layer, const Rect& box) {
+      std::vector<Rect>& v = layerDamage[layer];
+      v.push_back(box);
+      if (v.size() > 32) {
+        // Many small changes: their bounding box.
+        Rect u = v[0];
+        for (const Rect& r : v) u = u.united(r);
+        v = {u};
+      }
+    };
+    for (const auto& [key, d] : now) {
+      if (static_cast<const void*>(d.split) == key) continue;
+      auto old = lastDrawn.find(key);
+      const bool same = old != lastDrawn.end() && !old->second.weak.owner_before(d.weak) &&
+                        !d.weak.owner_before(old->second.weak);
+      if (same && old->second.sig == d.sig) continue;
+      if (!same) {
+        add(d.split, d.box);
+        if (old != lastDrawn.end()) add(old->second.split, old->second.box);
+      } else if (old->second.split != d.split) {
+        add(d.split, d.box);
+        add(old->second.split, old->second.box);
+      } else {
+        changedAreas(old->second, d, [&](const Rect& r) { add(d.split, r); });
+      }
+    }
+    for (const auto& [key, d] : lastDrawn) {
+      if (static_cast<const void*>(d.split) != key && now.find(key) == now.end())
+        add(d.split, d.box);
+    }
+    // A layer no longer drawn at all: its kept copy goes with what changed in it.
+    std::erase_if(layerDamage, [&](const auto& kv) {
+      if (now.find(kv.first) != now.end()) return false;
+      layers.erase(kv.first);
+      return true;
+    });
+  }
+
+  // The object changed first in drawing order (the outermost layer holding it), and one number
+  // for all that is drawn before it and the output's geometry; none when nothing drawn changed.
+  std::pair<const DisplayObject*, uint64_t> firstChange(const DrawnMap& now) const {
+    const Drawn* first = nullptr;
+    for (const auto& [key, d] : now) {
+      auto old = lastDrawn.find(key);
+      const bool changed = old == lastDrawn.end() || old->second.weak.owner_before(d.weak) ||
+                           d.weak.owner_before(old->second.weak) || old->second.sig != d.sig;
+      if (changed && (first == nullptr || d.order < first->order)) first = &d;
+    }
+    if (first == nullptr) return {nullptr, 0};
+    const DisplayObject* split = first->split;
+    size_t from = first->order;
+    for (const auto& [key, d] : now) {
+      if (d.split == split) from = std::min(from, d.order);
+    }
+    // Order-free sum of what each earlier object looks like and where it comes.
+    uint64_t sum = 0;
+    size_t count = 0;
+    for (const auto& [key, d] : now) {
+      if (d.order >= from) continue;
+      uint64_t h = mixKey(uint64_t{0xbac}, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key)));
+      h = mixKey(mixKey(h, d.sig), static_cast<uint64_t>(d.order));
+      sum += h;
+      ++count;
+    }
+    uint64_t key = mixKey(mixKey(sum, static_cast<uint64_t>(count)), assets.generation);
+    for (double v : {scale, offset.x, offset.y, double(width), double(height)})
+      key = mixKey(key, v);
+    return {split, key};
   }
 
   // The areas to repaint: the boxes of what changed, before and after, merged into a few
@@ -294,16 +448,7 @@ struct Renderer::Impl {
         if (old != lastDrawn.end()) add(old->second.box);
         add(d.box);
       } else if (old->second.sig != d.sig) {
-        if (d.spot && old->second.spot && d.lookSig == old->second.lookSig &&
-            d.box.x == old->second.box.x && d.box.y == old->second.box.y &&
-            d.box.w == old->second.box.w && d.box.h == old->second.box.h) {
-          // Only the iris moved: the shade beyond both discs is the same.
-          add(*old->second.spot);
-          add(*d.spot);
-        } else {
-          add(old->second.box);
-          add(d.box);
-        }
+        changedAreas(old->second, d, add);
       }
     }
     for (const auto& [key, d] : lastDrawn) {
@@ -395,10 +540,20 @@ bool Renderer::render(Stage& stage) {
   m.offset = {(m.width - cw * m.scale) / 2, (m.height - ch * m.scale) / 2};
   const Affine base{m.scale, 0, 0, m.scale, m.offset.x, m.offset.y};
   DrawnMap now;
-  survey(stage.root(), base, 1, 0, now, m.assets, std::nullopt);
-  const std::vector<PixelBox> boxes =
-      m.damaged(now, m.forced || resized || !m.damageTracking, m.provisional);
+  size_t order = 0;
+  survey(stage.root(), base, 1, 0, now, m.assets, std::nullopt, nullptr, order);
+  const bool all = m.forced || resized || !m.damageTracking;
+  const std::vector<PixelBox> boxes = m.damaged(now, all, m.provisional);
+  // Where to split the frame: only while drawing in part is allowed, never for the reference
+  // drawing. (A layer drawn rescaled for a moment is never kept in the backdrop.)
+  std::pair<const DisplayObject*, uint64_t> split{nullptr, 0};
+  if (!all && !m.reference && m.caching) split = m.firstChange(now);
   m.provisional.clear();
+  if (m.caching && !m.reference) {
+    m.noteLayerDamage(now);
+  } else {
+    m.layerDamage.clear();
+  }
   m.lastDrawn = std::move(now);
   stage.root().clearDirty();
   m.forced = false;
@@ -412,15 +567,70 @@ bool Renderer::render(Stage& stage) {
     area += b.area();
   }
   cairo_clip(cr.get());
-  cairo_set_source_rgb(cr.get(), 0, 0, 0);
-  cairo_paint(cr.get());
+  auto clear = [&] {
+    cairo_set_source_rgb(cr.get(), 0, 0, 0);
+    cairo_paint(cr.get());
+  };
   cairo_matrix_t cbase;
   cairo_matrix_init(&cbase, m.scale, 0, 0, m.scale, m.offset.x, m.offset.y);
-  m.drawInto(cr.get(), stage.root(), cbase, true);
+  bool fromBackdrop = false;
+  Impl::Backdrop& bd = m.backdrop;
+  if (split.first != nullptr) {
+    // The split object's parents, which the second pass walks through to reach it.
+    std::vector<const void*> path;
+    for (const DisplayObject* p = split.first->parent(); p != nullptr; p = p->parent())
+      path.push_back(p);
+    const bool same =
+        bd.key == split.second && !bd.split.expired() && bd.split.lock().get() == split.first;
+    auto inside = [&](const PixelBox& b) {
+      return std::any_of(bd.boxes.begin(), bd.boxes.end(), [&](const PixelBox& k) {
+        return b.x0 >= k.x0 && b.y0 >= k.y0 && b.x1 <= k.x1 && b.y1 <= k.y1;
+      });
+    };
+    if (same && std::all_of(boxes.begin(), boxes.end(), inside)) {
+      cr.reset();
+      m.copyBoxes(boxes, false);
+      cr.reset(cairo_create(m.frame.get()));
+      for (const auto& b : boxes) cairo_rectangle(cr.get(), b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+      cairo_clip(cr.get());
+      ++m.frameNo;
+      fromBackdrop = true;
+      ++m.backdropFrames;
+    } else {
+      clear();
+      const size_t provisional = m.provisional.size();
+      const bool stopped = m.drawInto(cr.get(), stage.root(), cbase, true, {.stopAt = split.first});
+      if (stopped && m.provisional.size() == provisional) {
+        // What lies under the split object, kept for the next frames.
+        cairo_surface_flush(m.frame.get());
+        bd.pixels.resize(static_cast<size_t>(m.width) * m.height);
+        m.copyBoxes(boxes, true);
+        // Under the same things, the areas kept before stay good.
+        if (!same) bd.boxes.clear();
+        bd.boxes.insert(bd.boxes.end(), boxes.begin(), boxes.end());
+        if (bd.boxes.size() > 16) bd.boxes.erase(bd.boxes.begin(), bd.boxes.end() - 16);
+        bd.key = split.second;
+        bd.split = split.first->weak_from_this();
+      } else {
+        bd.boxes.clear();
+      }
+    }
+    bd.lastFrame = m.frameNo;
+    m.drawInto(cr.get(), stage.root(), cbase, true,
+               {.resumeAt = split.first, .resumePath = &path, .sameFrame = true});
+  } else {
+    clear();
+    m.drawInto(cr.get(), stage.root(), cbase, true);
+  }
   cr.reset();
   cairo_surface_flush(m.frame.get());
   ++m.drawn;
-  m.evict(boxes.size() == 1 && area >= double(m.width) * m.height);
+  // Kept a few seconds after the last frame that used it.
+  if (!bd.pixels.empty() && bd.lastFrame + kKeepFrames < m.frameNo) bd = {};
+  // A frame drawn from the backdrop did not draw what lies under it: that stays kept.
+  for (const void* layer : m.layersCurrent) m.layerDamage.erase(layer);
+  m.layersCurrent.clear();
+  m.evict(!fromBackdrop && boxes.size() == 1 && area >= double(m.width) * m.height);
   m.frameMs.push_back(
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   // Kept bounded however long nobody asks.
@@ -587,6 +797,14 @@ size_t Renderer::cachedBytes() const {
 
 size_t Renderer::framesDrawn() const {
   return impl_->drawn;
+}
+
+size_t Renderer::framesFromBackdrop() const {
+  return impl_->backdropFrames;
+}
+
+size_t Renderer::layersRedrawnInPart() const {
+  return impl_->layersRedrawnInPart;
 }
 
 }  // namespace tarvok::engine

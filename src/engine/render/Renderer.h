@@ -87,6 +87,11 @@ class Renderer {
   void setCaching(bool on);
   size_t cachedBytes() const;
   size_t framesDrawn() const;
+  // Frames that copied back what lies under the first object changed, kept from an earlier
+  // frame (nothing under it changed), and drew only from that object on.
+  size_t framesFromBackdrop() const;
+  // Kept layers brought up to date by redrawing only the areas that changed inside them.
+  size_t layersRedrawnInPart() const;
 
  private:
   struct Impl;

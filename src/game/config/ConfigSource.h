@@ -1,6 +1,6 @@
 #pragma once
-// Where configured values come from. The remote configuration service is one source; the
-// desktop's --config file stands in for it.
+// Where configured values come from: the remote configuration service, the backend's
+// configuration or the configuration file, one of them active in a run.
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -17,7 +17,8 @@ class ConfigSource {
   virtual void refresh() {}
 };
 
-// Values from one JSON object: the desktop's stand-in for the remote service.
+// Values from one JSON object, as they are (tests, and the --config file before it is typed
+// into the remote configuration service).
 class JsonConfigSource final : public ConfigSource {
  public:
   explicit JsonConfigSource(nlohmann::json values = nlohmann::json::object());
@@ -27,6 +28,7 @@ class JsonConfigSource final : public ConfigSource {
 
   std::optional<nlohmann::json> value(const std::string& remoteKey) const override;
   void setValues(nlohmann::json values);
+  const nlohmann::json& values() const { return values_; }
 
  private:
   nlohmann::json values_;

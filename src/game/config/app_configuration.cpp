@@ -226,6 +226,11 @@ void AppConfiguration::addSource(std::string name, ConfigSource& source) {
   chosen_ = false;
 }
 
+void AppConfiguration::setOtherSource(ConfigSource& source) {
+  other_ = &source;
+  chosen_ = false;
+}
+
 void AppConfiguration::updateConfSrc() {
   choose();
 }
@@ -233,7 +238,7 @@ void AppConfiguration::updateConfSrc() {
 void AppConfiguration::choose() const {
   chosen_ = true;
   active_ = nullptr;
-  if (sources_.empty()) return;
+  if (sources_.empty() && !other_) return;
   auto wanted = settings_.getText(AppSettings::configSrc).value_or("");
   for (auto& [name, src] : sources_) {
     if (name == wanted) {
@@ -241,7 +246,7 @@ void AppConfiguration::choose() const {
       return;
     }
   }
-  active_ = sources_.front().second;
+  active_ = other_ ? other_ : sources_.front().second;
 }
 
 ConfigSource* AppConfiguration::active() const {

@@ -145,9 +145,11 @@ class AppConfiguration {
   AppConfiguration(const AppConfiguration&) = delete;
   AppConfiguration& operator=(const AppConfiguration&) = delete;
 
-  // Sources by the name the setting configSrc chooses them by; the first one added serves
-  // when the setting names none of them. Without sources, the defaults alone answer.
+  // Sources by the name the setting configSrc chooses them by. When the setting names none of
+  // them, the source for any other name serves, or without one the first source added.
+  // Without sources, the defaults alone answer.
   void addSource(std::string name, ConfigSource& source);
+  void setOtherSource(ConfigSource& source);
   // Chooses the active source from the settings.
   void updateConfSrc();
 
@@ -185,6 +187,7 @@ class AppConfiguration {
   GameRandom& random_;
   std::map<std::string, Entry> defaults_;
   std::vector<std::pair<std::string, ConfigSource*>> sources_;
+  ConfigSource* other_ = nullptr;
   // Chosen on first use, so a read before the shell asks still sees the right source.
   mutable ConfigSource* active_ = nullptr;
   mutable bool chosen_ = false;

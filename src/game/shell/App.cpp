@@ -26,12 +26,16 @@
 #include "game/ads/Ads.h"
 #include "game/backend/comm_parse.h"
 #include "game/backend/parse_mod_wrapper.h"
+#include "game/config/Farse.h"
 #include "game/config/app_configuration.h"
 #include "game/config/comm_device.h"
+#include "game/config/firebase_config.h"
+#include "game/config/parse_config.h"
 #include "game/level/catalogue/levelMapper.h"
 #include "game/level/scene/SceneLevel.h"
 #include "game/news/AdBanner.h"
 #include "game/news/logoPromotion.h"
+#include "game/persistence/app_consts.h"
 #include "game/persistence/app_settings.h"
 #include "game/persistence/comm_eventRecorder.h"
 #include "game/persistence/ioUtils.h"
@@ -64,6 +68,7 @@
 #include "game/ui/utils_widget.h"
 #include "game/wallet/coinsManager.h"
 #include "game/wallet/pinGenerator.h"
+#include "platform/remoteConfig.h"
 
 namespace tarvok::game {
 
@@ -154,17 +159,54 @@ void App::buildSettings() {
   ioUtils_->removeLeftovers();
   if (!options_.crashAt.empty()) crashAt(options_.crashAt);
   app_settings_ = std::make_unique<AppSettings>(*ioUtils_);
+  // The configuration sources keep the times of their fetches in the event recorder.
+  comm_eventRecorder_ = std::make_unique<CommEventRecorder>(*ioUtils_, engine_.clock());
+  remoteConfSetup();
+}
+
+void App::remoteConfSetup() {
+  // 1. The remote configuration service; on iOS what it fetches is current at once.
+  firebase_config_ = std::make_unique<FirebaseConfig>(platform_.remoteConfig);
+  firebase_config_->init(comm_device_->isiOS);
   if (!options_.configFile.empty()) {
-    configFileSource_ = JsonConfigSource::fromFile(options_.configFile);
+    // The desktop's --config file: the app's own values of the service.
+    platform_.remoteConfig.setDefaults(
+        FirebaseConfig::textsOf(JsonConfigSource::fromFile(options_.configFile).values()));
   }
+  // 2. The configuration over its three sources, then the backend client, whose address and
+  // keys the configuration gives.
+  parse_config_ = std::make_unique<ParseConfig>(
+      engine_.storage(), *comm_eventRecorder_, random_,
+      AppConsts(comm_device_->isiOS).get(AppConsts::appShortKey).get<std::string>());
+  farse_ = std::make_unique<Farse>(engine_.http(), engine_.storage(), *comm_eventRecorder_);
+  farse_->setReport(
+      [this](const std::string& category, const std::string& action, const std::string& label) {
+        if (comm_analytics_) comm_analytics_->report(category, action, label);
+      });
   app_configuration_ = std::make_unique<AppConfiguration>(*comm_device_, *app_settings_, random_);
-  // The --config file stands in for the remote configuration service.
-  app_configuration_->addSource("firebase", configFileSource_);
+  app_configuration_->addSource("firebase", *firebase_config_);
+  app_configuration_->addSource("parse", *parse_config_);
+  // Any other value of configSrc chooses the configuration file.
+  app_configuration_->setOtherSource(*farse_);
   app_configuration_->updateConfSrc();
   // The backend client, started once with the address and keys the configuration gives.
   parseModWrapper_ = std::make_unique<ParseModWrapper>(engine_.http(), engine_.loop());
   commParse_ = std::make_unique<CommParse>(*parseModWrapper_, *comm_device_, *app_configuration_);
   commParse_->init();
+  parse_config_->setRequest([this](ParseConfig::Answer done) {
+    parseModWrapper_->getConfig(
+        [done](bool ok, const nlohmann::json& answer, const ParseDetails& details) {
+          done(ok && !details.error, answer);
+        },
+        scope_.owner());
+  });
+  // The file's address can be moved through the remote configuration service.
+  const auto link = firebase_config_->value(AppConfiguration::farseLink);
+  farse_->init(link && link->is_string()
+                   ? link->get<std::string>()
+                   : app_configuration_->defaultOf(AppConfiguration::farseLink).get<std::string>());
+  // 3. The remote configuration service fetches, whichever source is active.
+  firebase_config_->refresh();
 }
 
 void App::showStatusBar() {
@@ -183,7 +225,6 @@ void App::buildCrashLog() {
 }
 
 void App::buildAnalytics() {
-  comm_eventRecorder_ = std::make_unique<CommEventRecorder>(*ioUtils_, engine_.clock());
   comm_analytics_ = std::make_unique<CommAnalytics>(platform_.analytics, *app_configuration_,
                                                     *comm_eventRecorder_, comm_device_->isiOS);
   if (app_configuration_->getBool(AppConfiguration::fbAnalyInit)) comm_analytics_->init();

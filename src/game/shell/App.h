@@ -32,6 +32,9 @@ class IoUtils;
 class AppSettings;
 class AppConfiguration;
 class CommEventRecorder;
+class FirebaseConfig;
+class ParseConfig;
+class Farse;
 class CoinsManager;
 class NetworkClock;
 class UpTime;
@@ -206,6 +209,7 @@ class App {
   void registerScenes();
   void drawBackground();
   void onAppEvent(int kind);
+  void remoteConfSetup();
   void applicationStart();
   void applicationResume();
   void applicationSuspend();
@@ -222,10 +226,13 @@ class App {
   std::unique_ptr<CommDevice> comm_device_;
   std::unique_ptr<IoUtils> ioUtils_;
   std::unique_ptr<AppSettings> app_settings_;
-  JsonConfigSource configFileSource_;
+  std::unique_ptr<CommEventRecorder> comm_eventRecorder_;
+  // The three sources of configured values; the setting configSrc makes one of them active.
+  std::unique_ptr<FirebaseConfig> firebase_config_;
+  std::unique_ptr<ParseConfig> parse_config_;
+  std::unique_ptr<Farse> farse_;
   std::unique_ptr<AppConfiguration> app_configuration_;
   std::unique_ptr<CrashReport> crash_report_;
-  std::unique_ptr<CommEventRecorder> comm_eventRecorder_;
   std::unique_ptr<CommAnalytics> comm_analytics_;
   std::unique_ptr<CoinsManager> coinsManager_;
   std::unique_ptr<NetworkClock> networkClock_;

@@ -13,6 +13,7 @@ class CrashReporting;
 class GameServices;
 class LocalNotifications;
 class PushNotifications;
+class RemoteConfig;
 class Store;
 class StoreReview;
 class Systemshare;
@@ -32,6 +33,7 @@ struct PlatformServices {
   platform::AdSdk& ads;
   platform::ConsentPlatform& consent;
   platform::OfferwallService& offerwalls;
+  platform::RemoteConfig& remoteConfig;
   platform::PhotoPicker& photoPicker;
 };
 

@@ -253,6 +253,148 @@ TEST(Damage, ADamagedFrameEqualsAFullRepaintOfTheSameTree) {
   compare("picture moved");
 }
 
+// A frame that changes only from some object on draws what lies under it from the copy kept
+// of it: a glow turning in its window, a panel sliding in over a fading backdrop. Anything
+// under that object changing, added or removed draws it anew.
+TEST(Damage, FramesDrawnOverTheKeptBackdropEqualAFullRepaint) {
+  Scene s;
+  s.addShade(0.3);
+  s.glow->setScale(1.3);  // beyond its window however it turns, as the dialog's glow
+  auto overlay = s.rig.stage.top().add<Rectangle>(Scene::kW, Scene::kH);
+  overlay->setAnchor(0, 0);
+  overlay->setFill({0, 0, 0, 1});
+  overlay->setAlpha(0.1);
+  // A mark over the glow's window, and a panel below it.
+  auto mark = s.rig.stage.top().add<Rectangle>(10, 6, 2);
+  mark->setPosition(100, 240);
+  mark->setFill({1, 1, 0, 1});
+  auto panel = s.rig.stage.top().add<Group>();
+  panel->setPosition(100, 320);
+  auto face = panel->add<Rectangle>(180, 90, 12);
+  face->setFill({0.2, 0.4, 0.45, 1});
+  face->setStroke({1, 1, 1, 1}, 2);
+  panel->add<Image>(s.rig.assets, "pin.png")->setPosition(50, 10);
+  Renderer full(s.rig.assets);
+  full.setOutputSize(Scene::kW, Scene::kH);
+  full.setDamageTracking(false);
+  struct Step {
+    const char* what;
+    std::function<void(Scene&)> change;
+    bool fromBackdrop;  // drawn over what an earlier frame kept
+  };
+  const Step steps[] = {
+      {"first frame", [](Scene&) {}, false},
+      {"glow turns: what lies under it kept", [](Scene& c) { c.glow->setRotation(-3); }, false},
+      {"glow turns on", [](Scene& c) { c.glow->setRotation(-6.5); }, true},
+      {"and on", [](Scene& c) { c.glow->setRotation(-10); }, true},
+      {"the glow and the mark above it",
+       [&](Scene& c) {
+         c.glow->setRotation(-13);
+         mark->setFill({1, 0.5, 0, 1});
+       },
+       true},
+      {"a pin dropped under the glow",
+       [](Scene& c) {
+         c.glow->setRotation(-16);
+         c.addPin(-20, 10);
+       },
+       false},
+      {"the glow alone again", [](Scene& c) { c.glow->setRotation(-19); }, false},
+      {"and on", [](Scene& c) { c.glow->setRotation(-22); }, true},
+      {"the iris under the glow narrows",
+       [](Scene& c) {
+         c.glow->setRotation(-25);
+         c.shade->setProperty("iris.radius", 0.25);
+       },
+       false},
+      {"the pin under it removed",
+       [](Scene& c) {
+         c.glow->setRotation(-28);
+         c.pins->child(0)->removeSelf();
+       },
+       false},
+      {"the backdrop darkens", [&](Scene&) { overlay->setAlpha(0.3); }, false},
+      {"and the panel slides in",
+       [&](Scene&) {
+         overlay->setAlpha(0.5);
+         panel->setY(280);
+       },
+       true},
+      {"slides on",
+       [&](Scene&) {
+         overlay->setAlpha(0.6);
+         panel->setY(250);
+       },
+       true},
+      {"the panel alone", [&](Scene&) { panel->setY(240); }, false},
+      {"the picture under it all pans", [](Scene& c) { c.picture->setX(97); }, false},
+      {"a screenshot", [&](Scene& c) { c.rig.renderer.redrawAll(c.rig.stage); }, false},
+      {"the glow turns", [](Scene& c) { c.glow->setRotation(-31); }, false},
+      {"and on", [](Scene& c) { c.glow->setRotation(-34); }, true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    const size_t before = s.rig.renderer.framesFromBackdrop();
+    step.change(s);
+    s.rig.renderer.render(s.rig.stage);
+    EXPECT_EQ(s.rig.renderer.framesFromBackdrop() - before, step.fromBackdrop ? 1u : 0u);
+    full.invalidate();
+    full.render(s.rig.stage);
+    EXPECT_EQ(maxChannelDiff(s.rig.renderer.frameImage(), full.frameImage()), 0);
+  }
+}
+
+// A kept masked layer whose content changes in part (a pin dropped in the picture, the radar's
+// iris moving) redraws those areas into its copy; the copy stays true everywhere, also where
+// it lies off the screen, so a pan that copies it afterwards shows what changed there.
+TEST(FastPaths, AKeptLayerRedrawnInPartMatchesTheUncachedDrawing) {
+  Scene s;
+  s.addShade(0.3);
+  auto overlay = s.rig.stage.top().add<Rectangle>(Scene::kW, Scene::kH);
+  overlay->setAnchor(0, 0);
+  overlay->setFill({0, 0, 0, 1});
+  overlay->setAlpha(0.1);
+  // Large enough that the picture's layer reaches past the screen's left edge.
+  s.picture->setScale(1.3);
+  s.picture->setX(80);
+  struct Step {
+    const char* what;
+    std::function<void(Scene&)> change;
+    bool inPart;  // the kept layer redrawn in part
+  };
+  const Step steps[] = {
+      {"first frame", [](Scene&) {}, false},
+      {"moved by a whole unit, looks held: the layer kept", [](Scene& c) { c.picture->setX(81); },
+       false},
+      {"a pin dropped", [](Scene& c) { c.addPin(10, 12); }, true},
+      {"the pin moves", [](Scene& c) { c.pins->child(0)->setY(20); }, true},
+      {"the iris narrows", [](Scene& c) { c.shade->setProperty("iris.radius", 0.2); }, true},
+      {"a pin and the backdrop above",
+       [&](Scene& c) {
+         c.addPin(-30, 5);
+         overlay->setAlpha(0.3);
+       },
+       true},
+      {"a pin off the screen: nothing shown changes", [](Scene& c) { c.addPin(-76, 0); }, false},
+      {"a pin on the screen moves: the copy takes both",
+       [](Scene& c) { c.pins->child(0)->setY(24); }, true},
+      {"the picture pans it into view: the copy moved", [](Scene& c) { c.picture->setX(110); },
+       false},
+      {"a change where it rests now: drawn anew", [](Scene& c) { c.shade->removeSelf(); }, false},
+      {"the backdrop above: the layer kept here", [&](Scene&) { overlay->setAlpha(0.2); }, false},
+      {"a pin goes", [](Scene& c) { c.pins->child(0)->removeSelf(); }, true},
+      {"the mask moves", [](Scene& c) { c.picture->setProperty("maskX", 4); }, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    const size_t before = s.rig.renderer.layersRedrawnInPart();
+    step.change(s);
+    const PixelImage fast = s.frame();
+    EXPECT_EQ(s.rig.renderer.layersRedrawnInPart() - before, step.inPart ? 1u : 0u);
+    EXPECT_LE(maxChannelDiff(fast, s.reference()), kTolerance);
+  }
+}
+
 TEST(FastPaths, APinchShowsTheKeptLayerRescaledAndTheFirstHeldFrameDrawsItProperly) {
   Scene s;
   s.frame();

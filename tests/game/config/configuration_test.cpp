@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 
 #include "engine/core/Log.h"
 #include "game/TestKit.h"
@@ -186,6 +187,31 @@ TEST(AppConfiguration, TheSettingChoosesTheSource) {
   cfg.addSource("firebase", firebase);
   cfg.addSource("parse", parse);
   EXPECT_EQ(cfg.getInt(AppConfiguration::pinGenLimit), 7);
+}
+
+TEST(AppConfiguration, AnyOtherValueOfTheSettingChoosesTheOtherSource) {
+  struct Case {
+    std::optional<std::string> setting;  // nothing: never set
+    int64_t expected;
+  };
+  const Case cases[] = {{std::nullopt, 5}, {"firebase", 5}, {"parse", 7},
+                        {"farse", 9},      {"", 9},         {"Parse", 9}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting.value_or("(unset)"));
+    testkit::Files files;
+    CommDevice device(androidFacts());
+    AppSettings settings(files.io);
+    if (c.setting) settings.set(AppSettings::configSrc, *c.setting);
+    GameRandom random(1);
+    JsonConfigSource firebase(json{{"pinGenLimit", 5}}), parse(json{{"pinGenLimit", 7}}),
+        file(json{{"pinGenLimit", 9}});
+    AppConfiguration cfg(device, settings, random);
+    cfg.addSource("firebase", firebase);
+    cfg.addSource("parse", parse);
+    cfg.setOtherSource(file);
+    cfg.updateConfSrc();
+    EXPECT_EQ(cfg.getInt(AppConfiguration::pinGenLimit), c.expected);
+  }
 }
 
 TEST(AppConfiguration, PickDrawsOncePerRunAndLeavesPlainListsAlone) {
