@@ -340,7 +340,7 @@ std::unique_ptr<ShareCard> ShareCards::shareAch(engine::Group& parent, const std
   auto line = c.add<engine::Text>(assets, textStyle(text, utils.mainFont(), kAchTextSize));
   line->setName("shareCard.text");
   Utils::fixTextSize(*line, kAchTextSize, kAchTextWidth * bgW, kAchTextHeight);
-  line->setPosition(0, -0.5 * h + 170);
+  line->setPosition(0, -0.5 * h + 145);
 
   // The picture turns over while its group grows in.
   auto pictureGroup = c.add<engine::Group>();
