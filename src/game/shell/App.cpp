@@ -53,6 +53,7 @@
 #include "game/social/appRater.h"
 #include "game/social/comm_follow.h"
 #include "game/social/gameShare.h"
+#include "game/social/shareCards.h"
 #include "game/social/shareDialog.h"
 #include "game/store/AddCoins.h"
 #include "game/store/iap.h"
@@ -383,6 +384,20 @@ void App::buildRewards() {
   commFollow_ = std::make_unique<CommFollow>(*app_configuration_, platform_.systemshare);
   browser_ = std::make_unique<Browser>(*comm_device_, engine_.system(), platform_.systemshare);
   appRater_ = std::make_unique<AppRater>(*comm_eventRecorder_, *popup_, *utils_);
+  shareCards_ = std::make_unique<ShareCards>(ShareCardServices{
+      .engine = engine_,
+      .utils = *utils_,
+      .imageUtil = *imageUtil_,
+      .sounds = *sounds_,
+      .configuration = *app_configuration_,
+      .settings = *app_settings_,
+      .coinsManager = *coinsManager_,
+      .networkClock = *networkClock_,
+      .systemshare = platform_.systemshare,
+      .sceneNavigation = sceneNavigation_,
+      .aches = *aches_,
+      .shareDialog = *shareDialogServices_,
+  });
   payPendingWheelPrize(*app_settings_, prizeServices(), *aches_);
 }
 
@@ -737,6 +752,10 @@ void App::registerScenes() {
       .avatar = *avatarShow_,
       .hintUtils = *hintUtils_,
       .getHints = *getHints_,
+      .aches = *aches_,
+      .levelsAchieve = *levelsAchieve_,
+      .appRater = *appRater_,
+      .shareCards = *shareCards_,
       .addCoins = *addCoins_,
       .adBanner = *adBanner_,
       .ads = levelAds_,

@@ -72,6 +72,7 @@ class Coupons;
 class AvatarSays;
 class AvatarShow;
 class GameShare;
+class ShareCards;
 class Iap;
 class AddCoins;
 class Ads;
@@ -166,6 +167,8 @@ class App {
   HintUtils& hintUtils() { return *hintUtils_; }
   GetHints& getHints() { return *getHints_; }
   GetHintsServices& getHintsServices() { return *getHintsServices_; }
+  // The share cards of the level scene and its question share.
+  ShareCards& shareCards() { return *shareCards_; }
   // The maker's other-apps banner and the logo tag with its news.
   AdBanner& adBanner() { return *adBanner_; }
   LogoPromotion& logoPromotion() { return *logoPromotion_; }
@@ -282,6 +285,7 @@ class App {
   std::unique_ptr<HintUtils> hintUtils_;
   std::unique_ptr<GetHintsServices> getHintsServices_;
   std::unique_ptr<GetHints> getHints_;
+  std::unique_ptr<ShareCards> shareCards_;
   std::unique_ptr<Iap> iap_;
   std::unique_ptr<AddCoins> addCoins_;
   std::unique_ptr<AdBanner> adBanner_;

@@ -1,11 +1,10 @@
 #pragma once
-// The level scene's hooks into the modules that do not exist yet: sharing a question and the
-// cards after a solve. Each is a plain callback that its module sets on the App's LevelHooks
-// once it is built, and then replaces with a direct call from the scene through the module's
-// own interface; the modules that exist (analytics, the crash log, achievements, game services,
-// push, the hints, the out-of-pins panel, the solved dialog, the ads, the earning offers, the
-// get-hints dialog, the buy and share-for-reward dialogs, the avatar's guidance) are reached
-// that way already. An empty hook does the least a player would expect: nothing.
+// The level scene's hooks into modules that do not exist yet. Every module the scene uses
+// exists now (analytics, the crash log, achievements, game services, push, the hints, the
+// out-of-pins panel, the solved dialog, the ads, the earning offers, the get-hints dialog, the
+// buy and share-for-reward dialogs, the avatar's guidance, the share cards) and is reached by a
+// direct call; a module still to come would add its plain callback here, and an empty one does
+// the least a player would expect: nothing.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -29,17 +28,8 @@ struct SolvedInfo {
 };
 
 struct LevelHooks {
-  // ---- the cards
-  // No puzzle is left: the game-completed card. No hook: a popup.
-  std::function<void(SceneLevel& scene)> showCompleted;
-
-  // ---- what the out-of-pins panel's offers open
   // An offer's tap: its name ("watch", "share", "buy", ...) and, for "share", the award.
   using OfferAction = std::function<void(const std::string& offer, const Change* award)>;
-
-  // ---- the header
-  // The share button of the header: the share-the-question dialog.
-  std::function<void(SceneLevel& scene)> shareQuestion;
 };
 
 }  // namespace tarvok::game

@@ -98,12 +98,12 @@ struct LevelGame {
   std::string device = "desktop";
   std::string catalogue;
   std::string configFile;
+  // The network clock's time source from the next restart on; none: no clock.
+  std::optional<std::string> timeSource;
   std::unique_ptr<Run> run;
   // The avatar's guidance and the first level's tutorial, off for the tests about the rest of
   // the scene (a test of the guidance turns it on and restarts).
   bool guidance = false;
-  // The network clock's source at the next restart (a loopback server); none: never synced.
-  std::optional<std::string> timeSource;
 
   // A new game on the same documents folder, as after the player closed it.
   void restart() {
