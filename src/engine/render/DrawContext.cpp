@@ -1315,6 +1315,7 @@ bool blendTurnedPicture(cairo_t* cr, const Assets::Impl::Picture& pic, const Rec
               if (x >= xEnd) break;
             }
 #else
+          (void)inFrom, (void)inTo;  // every pixel takes the checked path below
           for (int x = tx; x < xEnd; ++x, uf += du, vf += dv) {
 #endif
             if (uf <= -65536 || vf <= -65536 || uf >= uMax || vf >= vMax) continue;
