@@ -24,7 +24,8 @@ std::string stringOf(FcPattern* p, const char* object) {
 PangoFontDescription* FontRegistry::Impl::describe(std::string_view name, double size) {
   auto it = faces.find(name);
   if (it == faces.end()) {
-    if (!warned.contains(name)) {
+    // An empty name asks for the default font; any other name not found is worth a line.
+    if (!name.empty() && !warned.contains(name)) {
       warned.emplace(name);
       logLine(kTag, "unknown font \"" + std::string(name) + "\", using " +
                         (defaultName.empty() ? std::string("the system default") : defaultName));

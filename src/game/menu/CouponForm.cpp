@@ -142,7 +142,9 @@ CouponForm::CouponForm(CouponFormServices services, engine::Group& view,
   box->setName("couponField");
   box->setFill({1, 1, 1, 1});
   box->setPosition(-W / 2 + m + F / 2, y_);
-  field_ = form_->add<engine::Text>(assets, textStyle("", font, 32, {0.1, 0.1, 0.1, 1}));
+  field_ =
+      form_->add<engine::Text>(assets, textStyle("", font, kFieldTextSize, {0.1, 0.1, 0.1, 1}));
+  fieldRoom_ = F - 2 * kFieldPadding;
   field_->setName("couponField.text");
   field_->setPosition(box->x(), y_);
   box->addTapListener([this](const engine::TapEvent&) {
@@ -216,8 +218,23 @@ void CouponForm::focus() {
   if (closing_) return;
   focus_ = s_.engine.textInput().focus([this](const engine::TextEdit& e) {
     code_ = edit(code_, e.insert, e.eraseBack, kMaxCharacters);
-    field_->setText(code_);
+    showCode();
   });
+}
+
+void CouponForm::showCode() {
+  field_->setText(code_);
+  field_->setFontSize(kFieldTextSize);
+  if (field_->width() <= fieldRoom_) return;
+  Utils::fixTextSize(*field_, kFieldTextSize, fieldRoom_, 4 * kFieldTextSize);
+  size_t from = 0;
+  while (field_->width() > fieldRoom_ && from < code_.size()) {
+    // One character at a time from the start (past its UTF-8 continuation bytes).
+    do {
+      ++from;
+    } while (from < code_.size() && (static_cast<unsigned char>(code_[from]) & 0xC0) == 0x80);
+    field_->setText(code_.substr(from));
+  }
 }
 
 std::string CouponForm::statusText() const {

@@ -53,6 +53,8 @@ class CouponForm {
   static constexpr size_t kMaxCharacters = 64;
   static constexpr int64_t kPrizeAfterMs = 800;
   static constexpr int64_t kSpinMs = 1200;
+  static constexpr double kFieldTextSize = 32;
+  static constexpr double kFieldPadding = 12;  // the code's room inside each side of the box
 
   // Opens the form in `view`; `onClosed` runs once it is gone.
   CouponForm(CouponFormServices services, engine::Group& view, std::function<void()> onClosed);
@@ -76,6 +78,9 @@ class CouponForm {
 
  private:
   void focus();
+  // The code in the field, made smaller for a long one; one too long even so shows its end,
+  // where the player types.
+  void showCode();
   void onSend();
   void onStatus(const CouponStatus& s);
   void showSpinner(bool on);
@@ -88,6 +93,7 @@ class CouponForm {
   bool closing_ = false;
   uint64_t focus_ = 0;
   double y_ = 0;
+  double fieldRoom_ = 0;
   std::shared_ptr<engine::Rectangle> backdrop_;
   std::shared_ptr<engine::Group> form_, getCoupons_;
   std::shared_ptr<engine::Text> field_, status_;

@@ -241,7 +241,7 @@ void AvatarShow::placeBubble(int quoteSize) {
   if (hasCont_) {
     cont_ = bubble_->add<engine::Image>(services_.assets, "res/avatar/qoute_cont.png");
     cont_->setName("avatarCont");
-    cont_->setPosition(-0.55 * bw, kContY * bh);
+    cont_->setPosition(kTextX * bw, kContY * bh);
     cont_->setVisible(false);
   }
   engine::TextStyle style;

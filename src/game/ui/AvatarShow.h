@@ -97,7 +97,9 @@ class AvatarShow {
   static constexpr double kTextSize = 26;
   static constexpr const char* kTextFont = "DroidArabicKufi-Bold";
   static constexpr double kTextShare = 0.8;  // of the bubble's width
-  static constexpr double kTextX = -0.55;    // of the bubble's width, from its right edge
+  // The line's middle, of the bubble's width from its right edge: the middle of the body,
+  // which the tail's corner keeps short of the picture's right edge.
+  static constexpr double kTextX = -0.52;
   // The bubble's body, above its tail: its middle (from the picture's middle) and the share
   // of the picture's height a line may fill; the continuation mark sits low in the body.
   static constexpr double kBodyMiddle = -0.11;

@@ -3,6 +3,7 @@
 // settings switches outlast a restart, and the progress restore takes the leaderboard's count.
 #include <gtest/gtest.h>
 
+#include "engine/display/Text.h"
 #include "engine/input/TextInput.h"
 #include "game/achievements/Aches.h"
 #include "game/achievements/comm_GGGameCenter.h"
@@ -338,6 +339,40 @@ TEST(CouponFormScreen, RefusesBadCodesWithTheirTextAndPaysAGoodOneOnce) {
   f.rig->advance(1000);
   EXPECT_EQ(f.form(), nullptr) << "the back key closes the form";
   EXPECT_EQ(f.rig->engine->scenes().currentSceneName(), SceneMainMenu::kName);
+}
+
+// However long the code, what the field shows stays inside its white box: a long one is set
+// smaller, and one too long even so shows the end being typed; the whole code is kept.
+TEST(CouponFormScreen, ALongCodeStaysInsideTheFieldOnEveryScreen) {
+  const std::string arabic = "كوبونالهدايا";
+  for (const char* device : {"desktop", "iphonex", "iphone4"}) {
+    SCOPED_TRACE(device);
+    test::TempFolder docs;
+    Rig rig(docs, RigOptions{.device = device});
+    rig.advance(3500);
+    rig.tap("settingsButton");
+    rig.advance(1000);
+    rig.tap("couponsRow");
+    rig.advance(1000);
+    CouponForm* form = menuOf(rig)->couponForm();
+    ASSERT_TRUE(form);
+    for (const std::string& more :
+         {std::string("GIFT2026"), arabic + "2026ABCDEFGHIJ", std::string(64, 'W')}) {
+      SCOPED_TRACE(more);
+      rig.engine->textInput().eraseBack(100);
+      rig.engine->textInput().type(more);
+      rig.advance(100);
+      const engine::Rect box = rig.named("couponField")->contentBounds();
+      auto text = std::dynamic_pointer_cast<engine::Text>(rig.named("couponField.text"));
+      ASSERT_TRUE(text);
+      const engine::Rect t = text->contentBounds();
+      EXPECT_EQ(form->code(), more);
+      EXPECT_GE(t.x, box.x);
+      EXPECT_LE(t.x + t.w, box.x + box.w);
+      EXPECT_FALSE(text->text().empty());
+      EXPECT_TRUE(more.ends_with(text->text())) << "the end typed stays in view";
+    }
+  }
 }
 
 }  // namespace

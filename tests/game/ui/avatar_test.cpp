@@ -189,6 +189,27 @@ TEST(AvatarShow, TheBubbleGrowsToItsLineAndStaysOnTheScreen) {
   }
 }
 
+// A line as wide as the bubble takes keeps as much room on its left as on its right inside
+// the bubble's border (drawn from 1 % to 95.5 % of the picture's width, the tail's corner
+// on the right), in every bubble size.
+TEST(AvatarShow, ALongLineSitsInTheMiddleOfTheBubblesBody) {
+  AvatarGame g;
+  const std::string line = "ليس بالضرورة الضغط تماماً في المركز";
+  for (int size : {2, 3, 4, 6, 7}) {
+    SCOPED_TRACE(size);
+    g.avatar().show({.exp = AvatarShow::MASTER, .quoteSize = size});
+    g.avatar().saySomething(line, 0);
+    g.advance(AvatarShow::kSpringMs + AvatarShow::kGrowMs + 100);
+    const engine::Rect bubble = g.named("avatarQuote")->contentBounds();
+    const engine::Rect text = g.named("avatarLine")->contentBounds();
+    const double left = text.x - (bubble.x + 0.01 * bubble.w);
+    const double right = bubble.x + 0.955 * bubble.w - (text.x + text.w);
+    EXPECT_GT(left, 0.04 * bubble.w);
+    EXPECT_NEAR(left, right, 0.02 * bubble.w);
+    g.avatar().clear();
+  }
+}
+
 TEST(AvatarShow, AnAvatarShownWithoutAParentOutlivesTheSceneChange) {
   AvatarGame g;
   g.avatar().show({.exp = AvatarShow::TELLING});

@@ -108,8 +108,17 @@ void NoPinsPanel::build(int64_t pins) {
   if (pins <= kAvatarUpTo) {
     avatar_ = view.add<engine::Image>(assets, kAvatar);
     avatar_->setName("noPinsAvatar");
-    avatar_->setScale(sr);
-    const double aw = avatar_->width() * sr, ah = avatar_->height() * sr;
+    // Standing on the panel, it keeps below the question where a short screen leaves it too
+    // little room (smaller, down to a share of its size).
+    double scale = sr;
+    if (const QuestionArea* q = scene_.questionArea()) {
+      // Where the question's plate ends once it stands in its place (it may be growing in).
+      const double room = top - q->imageTop();
+      const double full = avatar_->height() * sr;
+      if (full > room) scale = sr * std::max(kAvatarMinShare, room / full);
+    }
+    avatar_->setScale(scale);
+    const double aw = avatar_->width() * scale, ah = avatar_->height() * scale;
     avatar_->setPosition(w + aw / 2, top - ah / 2);
     engine::TransitionOptions o;
     o.time = kAvatarMs;
@@ -131,11 +140,10 @@ void NoPinsPanel::build(int64_t pins) {
   content_ = panel_->add<engine::Group>();
   content_->setName("noPinsContent");
 
-  engine::TextStyle ts = textStyle(pinsLeftText(pins), font, pins == 0 ? 54 : 40);
-  ts.wrapWidth = 0.9 * w;
-  title_ = content_->add<engine::Text>(assets, ts);
+  title_ = content_->add<engine::Text>(assets, textStyle("", font, 40));
   title_->setName("noPinsTitle");
   title_->setPosition(w / 2, 65);
+  setTitle(pins, pins == 0 ? 54 : 40);
 
   const double groupX = w / 2 + 0.35 * w;
   const double waitY = 0.6 * kHeight;
@@ -301,11 +309,19 @@ void NoPinsPanel::updateWithPins(int64_t pins) {
   services_.utils.beatTransition(*continueButton_, kBeatPeriodMs, kBeatDelayMs, kBeats);
 
   if (pins < kClosesAt) {
-    title_->setText(pinsLeftText(pins));
-    title_->setFontSize(scene_.layout().tall ? 36 : 40);
+    setTitle(pins, scene_.layout().tall ? 36 : 40);
   } else {
     remove();
   }
+}
+
+void NoPinsPanel::setTitle(int64_t pins, double size) {
+  // One line under the panel's top edge: a second line would climb over it, so a title too
+  // wide for a narrow screen is set smaller instead.
+  title_->setText(pinsLeftText(pins));
+  title_->setFontSize(size);
+  const double room = kTitleWidth * scene_.layout().width;
+  if (title_->width() > room) Utils::fixTextSize(*title_, size, room, 2 * size);
 }
 
 void NoPinsPanel::tick(int64_t remain) {

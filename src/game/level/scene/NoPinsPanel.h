@@ -61,11 +61,13 @@ class NoPinsPanel {
   static constexpr int64_t kBeatDelayMs = 500;
   static constexpr int kBeats = 4;
   static constexpr double kHiddenScale = 0.1;
-  static constexpr int64_t kAvatarUpTo = 3;  // pins at which the avatar still comes
-  static constexpr int64_t kClosesAt = 4;    // pins that close the panel by themselves
+  static constexpr double kAvatarMinShare = 0.5;  // the smallest the avatar is made to fit
+  static constexpr int64_t kAvatarUpTo = 3;       // pins at which the avatar still comes
+  static constexpr int64_t kClosesAt = 4;         // pins that close the panel by themselves
   static constexpr double kHouseBannerHeight = 200;
   static constexpr double kHouseBannerTop = 120;
   static constexpr double kHouseBannerBelowHeader = 20;
+  static constexpr double kTitleWidth = 0.9;     // the widest the title is, of the screen's width
   static constexpr double kCountdownBelow = 68;  // the countdown's centre under the gauge's tip
 
   // Builds the panel over the scene and slides it in; `noPinsPaused` is set. The scene owns
@@ -101,6 +103,8 @@ class NoPinsPanel {
  private:
   void build(int64_t pins);
   void buildOffer(double y);
+  // The title for the pins on one line, at size or smaller where it would not fit.
+  void setTitle(int64_t pins, double size);
   // Scales the panel's contents down about its top centre when they would come closer to
   // an edge than the screen margin.
   void fitContent();

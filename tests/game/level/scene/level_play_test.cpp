@@ -195,6 +195,32 @@ TEST(QuestionArea, ComesBackBelowTheHeaderAfterAZoomOnANotchedScreen) {
                                          g.find("levelHeader")->contentBounds().h - 1e-6);
 }
 
+// The question area and the zoom-out button never cover each other while the radar is used
+// on a zoomed picture, from the tap until the shade has gone.
+TEST(QuestionArea, StaysClearOfTheZoomOutButtonWhenTheRadarIsUsedWhileZoomed) {
+  for (const char* device : {"desktop", "iphonex", "iphone4"}) {
+    SCOPED_TRACE(device);
+    PlayGame g(device);
+    g.openAt(2);
+    g.pinch(g.onScreen({0, 0}), 100, 170);
+    g.advance(1000);
+    ASSERT_TRUE(g.enabled("hintRadar"));
+    g.tap(*g.find("hintRadar"));
+    const double w = g.scene()->layout().width;
+    constexpr int64_t kStep = 100;
+    for (int64_t t = 0; t <= LevelHints::kRadarFirstHoldMs + LevelHints::kRadarWidenMs + 1000;
+         t += kStep) {
+      const engine::Rect q = g.find("questionArea")->contentBounds();
+      const engine::Rect m = g.find("magnifier")->contentBounds();
+      const bool onScreen = m.x < w && q.y + q.h > 0;
+      const bool apart =
+          m.x >= q.x + q.w || m.x + m.w <= q.x || m.y >= q.y + q.h || m.y + m.h <= q.y;
+      EXPECT_TRUE(!onScreen || apart) << "at " << t << " ms";
+      g.advance(kStep);
+    }
+  }
+}
+
 // ---- the compass
 
 TEST(CompassTurn, EachPinTurnsAboutItsTipAndTheHintStaysOffOnceSolved) {

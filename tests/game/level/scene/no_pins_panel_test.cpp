@@ -44,6 +44,7 @@ size_t indexIn(const engine::Group& parent, const std::string& name) {
 
 // The level scene with the panel in reach.
 struct PanelGame : LevelGame {
+  using LevelGame::LevelGame;
   engine::DisplayPtr find(const std::string& name) { return firstNamed(scene()->view(), name); }
   bool panelShown() { return find("noPinsPanel") != nullptr; }
   std::string title() { return find("noPinsTitle") ? find("noPinsTitle")->describeText() : ""; }
@@ -351,6 +352,62 @@ INSTANTIATE_TEST_SUITE_P(Pins, NoPinsReturn,
                          ::testing::Values(ReturnCase{2, kTwo, true},
                                            ReturnCase{5, "لديك 5 محاولات, يمكنك متابعة اللعب",
                                                       false}));
+
+// ---- the title on every screen
+
+struct TitleFitCase {
+  const char* device;
+  int64_t pinsMeanwhile;  // pins credited while away: the panel opens with them
+};
+void PrintTo(const TitleFitCase& c, std::ostream* os) {
+  *os << c.device << ", " << c.pinsMeanwhile << " pins";
+}
+
+class NoPinsTitleFit : public ::testing::TestWithParam<TitleFitCase> {};
+
+// The title is one line inside the panel's top edge and the screen's sides, both when the
+// panel opens with pins and when a pin comes in while it is open; the avatar on the panel
+// stays below the question.
+TEST_P(NoPinsTitleFit, StaysOneLineInsideThePanelAndTheAvatarBelowTheQuestion) {
+  PanelGame g(GetParam().device, kLevels);
+  auto expectInside = [&](const char* when) {
+    SCOPED_TRACE(when);
+    const double w = g.scene()->layout().width;
+    auto title = std::dynamic_pointer_cast<engine::Text>(g.find("noPinsTitle"));
+    auto bg = g.find("noPinsBackground");
+    ASSERT_TRUE(title && bg);
+    const engine::Rect t = title->contentBounds(), b = bg->contentBounds();
+    EXPECT_GE(t.x, 0);
+    EXPECT_LE(t.x + t.w, w);
+    EXPECT_GE(t.y, b.y) << "the title climbs over the panel's top edge";
+    // A line of this font is about twice its size high.
+    EXPECT_LT(title->height(), 3 * title->style().size) << "the title wraps";
+    // The avatar standing on the panel leaves the question uncovered.
+    if (auto avatar = g.find("noPinsAvatar")) {
+      const engine::Rect q = g.find("questionArea")->contentBounds();
+      EXPECT_GE(avatar->contentBounds().y, q.y + q.h - 1e-6) << "the avatar covers the question";
+    }
+  };
+  g.openLevel();
+  g.spendLastPin();
+  g.advance(NoPinsPanel::kSlideInMs);
+  expectInside("no pins");
+  g.addPins(1);
+  g.advance(NoPinsPanel::kSlideInMs);
+  expectInside("a pin came");
+  g.restart();
+  g.app().coinsManager().update(Change{.pins = GetParam().pinsMeanwhile - g.pins()});
+  g.openLevel();
+  g.advance(NoPinsPanel::kSlideInMs);
+  ASSERT_TRUE(g.panelShown());
+  expectInside("reopened with pins");
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, NoPinsTitleFit,
+                         ::testing::Values(TitleFitCase{"desktop", 12}, TitleFitCase{"iphonex", 1},
+                                           TitleFitCase{"iphonex", 12}, TitleFitCase{"iphone4", 12},
+                                           TitleFitCase{"ipad", 12},
+                                           TitleFitCase{"android-small", 2}));
 
 // ---- the offers
 
