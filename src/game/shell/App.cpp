@@ -51,6 +51,7 @@
 #include "game/social/appRater.h"
 #include "game/social/comm_follow.h"
 #include "game/social/gameShare.h"
+#include "game/social/shareCards.h"
 #include "game/social/shareDialog.h"
 #include "game/store/AddCoins.h"
 #include "game/store/iap.h"
@@ -380,6 +381,20 @@ void App::buildRewards() {
   commFollow_ = std::make_unique<CommFollow>(*app_configuration_, platform_.systemshare);
   browser_ = std::make_unique<Browser>(*comm_device_, engine_.system(), platform_.systemshare);
   appRater_ = std::make_unique<AppRater>(*comm_eventRecorder_, *popup_, *utils_);
+  shareCards_ = std::make_unique<ShareCards>(ShareCardServices{
+      .engine = engine_,
+      .utils = *utils_,
+      .imageUtil = *imageUtil_,
+      .sounds = *sounds_,
+      .configuration = *app_configuration_,
+      .settings = *app_settings_,
+      .coinsManager = *coinsManager_,
+      .networkClock = *networkClock_,
+      .systemshare = platform_.systemshare,
+      .sceneNavigation = sceneNavigation_,
+      .aches = *aches_,
+      .shareDialog = *shareDialogServices_,
+  });
   payPendingWheelPrize(*app_settings_, prizeServices(), *aches_);
 }
 
@@ -695,6 +710,10 @@ void App::registerScenes() {
       .levelScores = *levelScores_,
       .notifications = *notifications_handler_,
       .avatar = *avatarShow_,
+      .aches = *aches_,
+      .levelsAchieve = *levelsAchieve_,
+      .appRater = *appRater_,
+      .shareCards = *shareCards_,
       .addCoins = *addCoins_,
       .adBanner = *adBanner_,
       .ads = levelAds_,

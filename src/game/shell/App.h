@@ -69,6 +69,7 @@ class Coupons;
 class AvatarSays;
 class AvatarShow;
 class GameShare;
+class ShareCards;
 class Iap;
 class AddCoins;
 class Ads;
@@ -158,6 +159,8 @@ class App {
   CommFollow& commFollow() { return *commFollow_; }
   Browser& browser() { return *browser_; }
   AppRater& appRater() { return *appRater_; }
+  // The share cards of the level scene and its question share.
+  ShareCards& shareCards() { return *shareCards_; }
   // The maker's other-apps banner and the logo tag with its news.
   AdBanner& adBanner() { return *adBanner_; }
   LogoPromotion& logoPromotion() { return *logoPromotion_; }
@@ -270,6 +273,7 @@ class App {
   std::unique_ptr<CommFollow> commFollow_;
   std::unique_ptr<Browser> browser_;
   std::unique_ptr<AppRater> appRater_;
+  std::unique_ptr<ShareCards> shareCards_;
   std::unique_ptr<Iap> iap_;
   std::unique_ptr<AddCoins> addCoins_;
   std::unique_ptr<AdBanner> adBanner_;

@@ -151,6 +151,11 @@ TEST(AdsDriver, WithAdsOffTenLevelsPlayWithoutAnAdAndNothingBlocks) {
     g.advance(3000);
     json s = g.state();
     ASSERT_EQ(s["level"], level + 1);
+    // Level 8 asks whether the game is liked; the player says no.
+    if (level == 8) {
+      ASSERT_TRUE(g.tapOn("popup.negative")) << s;
+      g.advance(1000);
+    }
     EXPECT_FALSE(s["ads"].contains("showing"));
     EXPECT_FALSE(s["ads"].contains("banner"));
     EXPECT_TRUE(g.events("adClosed").empty());

@@ -127,6 +127,18 @@ TEST(CatalogueRun, EveryLevelOnceToTheCompletedCard) {
       onward = d.send({{"cmd", "state"}})["level"] == level + 1;
     }
     ASSERT_TRUE(onward) << "level " << level << " does not lead on";
+    // What follows a solve stands over the next level: a card is closed, the question
+    // whether the game is liked answered. After the last one, the completed card stays.
+    if (level == records) break;
+    d.send({{"cmd", "advance"}, {"ms", 1000}});
+    if (!d.send({{"cmd", "find"}, {"name", "shareCard.closeIcon"}})["matches"].empty()) {
+      d.send({{"cmd", "tapOn"}, {"name", "shareCard.closeIcon"}});
+      d.send({{"cmd", "advance"}, {"ms", 1000}});
+    }
+    if (!d.send({{"cmd", "find"}, {"name", "popup.negative"}})["matches"].empty()) {
+      d.send({{"cmd", "tapOn"}, {"name", "popup.negative"}});
+      d.send({{"cmd", "advance"}, {"ms", 1000}});
+    }
   }
   s = d.send({{"cmd", "state"}});
   EXPECT_EQ(s["level"], records + 1);

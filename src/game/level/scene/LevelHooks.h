@@ -1,12 +1,12 @@
 #pragma once
 // The level scene's hooks into the modules that do not exist yet: the get-hints dialog,
-// the pins offers, sharing a question and the cards after a solve. Each is a plain callback
-// that its module sets on the App's LevelHooks once it is built, and then replaces with a
-// direct call from the scene through the module's own interface; the modules that exist
-// (analytics, the crash log, achievements, game services, push, the hints, the out-of-pins
-// panel, the solved dialog, the ads, the buy and share-for-reward dialogs, the avatar's
-// guidance) are reached that way already.
-// An empty hook does the least a player would expect: nothing, or the buy offer for pins.
+// the pins offers. Each is a plain callback that its module sets on the App's LevelHooks once it
+// is built, and then replaces with a direct call from the scene through the module's own
+// interface; the modules that exist (analytics, the crash log, achievements, game services,
+// push, the hints, the out-of-pins panel, the solved dialog, the ads, the buy and
+// share-for-reward dialogs, the avatar's guidance, the share cards) are reached that way
+// already. An empty hook does the least a player would expect: nothing, or the buy offer for
+// pins.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -30,10 +30,6 @@ struct SolvedInfo {
 };
 
 struct LevelHooks {
-  // ---- the cards
-  // No puzzle is left: the game-completed card. No hook: a popup.
-  std::function<void(SceneLevel& scene)> showCompleted;
-
   // ---- what the out-of-pins panel offers, each empty until its module exists
   // The single best pins offer, built into parent at height y; its taps call action with the
   // offer's name ("watch", "share", "buy", ...) and, for "share", the award. No hook: the buy
@@ -50,8 +46,6 @@ struct LevelHooks {
   std::function<void(SceneLevel& scene, const std::string& lookfor)> hintsStore;
   // The add-pins button: the get-hints dialog for pins.
   std::function<void(SceneLevel& scene)> addPins;
-  // The share button of the header: the share-the-question dialog.
-  std::function<void(SceneLevel& scene)> shareQuestion;
 };
 
 }  // namespace tarvok::game

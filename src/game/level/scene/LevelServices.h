@@ -11,9 +11,11 @@ class Engine;
 
 namespace tarvok::game {
 
+class Aches;
 class AddCoins;
 class AdBanner;
 class AppConfiguration;
+class AppRater;
 class AppSettings;
 class AvatarShow;
 class CommAnalytics;
@@ -23,10 +25,12 @@ class CrashReport;
 class GameRandom;
 class ImageUtil;
 class LevelMapper;
+class LevelsAchieve;
 class LevelScores;
 class NotificationsHandler;
 class PinGenerator;
 class Popup;
+class ShareCards;
 class Sounds;
 class Utils;
 struct SceneNavigation;
@@ -61,6 +65,11 @@ struct LevelServices {
   LevelScores& levelScores;
   NotificationsHandler& notifications;
   AvatarShow& avatar;
+  // The cards after a solve and the question shared with friends.
+  Aches& aches;
+  LevelsAchieve& levelsAchieve;
+  AppRater& appRater;
+  ShareCards& shareCards;
   // The buy and share-for-reward dialogs.
   AddCoins& addCoins;
   AdBanner& adBanner;  // the maker's other apps, shown with the out-of-pins panel now and then

@@ -24,14 +24,17 @@
 #include "game/level/scene/NoPinsPanel.h"
 #include "game/level/scene/QuestionPicture.h"
 #include "game/level/scene/SolvedDialog.h"
+#include "game/level/scene/SolvedFollowUp.h"
 #include "game/level/widgets/pinHeat.h"
 #include "game/level/widgets/pinLocator.h"
 #include "game/level/widgets/placedPin.h"
+#include "game/news/AdBanner.h"
 #include "game/persistence/JsonValue.h"
 #include "game/persistence/app_settings.h"
 #include "game/services/comm_analytics.h"
 #include "game/services/crash_report.h"
 #include "game/services/notifications_handler.h"
+#include "game/social/shareCards.h"
 #include "game/ui/AvatarShow.h"
 #include "game/ui/Sounds.h"
 #include "game/ui/imageUtil.h"
@@ -65,8 +68,10 @@ SceneLevel::SceneLevel(LevelServices& services, std::string homeScene)
                [&sounds = services.sounds](const std::string& name) { sounds.play(name); }} {}
 
 SceneLevel::~SceneLevel() {
-  // The dialog, the panel and the hints leave the view first; then the zoom handler lets go
-  // of the picture group before the panels take it off the view.
+  // The cards, the dialog, the panel and the hints leave the view first; then the zoom handler lets
+  // go of the picture group before the panels take it off the view.
+  questionShare_.reset();
+  card_.reset();
   solved_.reset();
   noPins_.reset();
   guidance_.reset();
@@ -123,7 +128,7 @@ void SceneLevel::buildBars() {
       *view_, layout_, engine_.assets(), services_.utils, [this] { leaveTo(home_); },
       [this] {
         services_.sounds.play(Sounds::dialogAppear);
-        if (hooks_.shareQuestion) hooks_.shareQuestion(*this);
+        questionShare_ = services_.shareCards.shareQuestion(*view_);
       });
   std::optional<double> banner = toShowAd_ && services_.ads.banner
                                      ? std::optional<double>(CommBannerNetworks::levelRoom(
@@ -201,15 +206,7 @@ bool SceneLevel::showQuestion() {
     header_->setLevel(std::nullopt);
     if (hints_) hints_->questionShown(false, false);
     if (!services_.levelMapper.hasNext()) {
-      if (hooks_.showCompleted) {
-        hooks_.showCompleted(*this);
-      } else {
-        PopupOptions o;
-        o.title = std::to_string(level_ - 1) + kCompletedTitle;
-        o.text = kCompletedText;
-        o.positiveText = kNoPinsOk;
-        services_.popup.show(std::move(o));
-      }
+      showCompleted();
     } else {
       engine::logLine(kTag, "no puzzle for level " + std::to_string(level_));
       engine_.timers().after(
@@ -296,6 +293,9 @@ std::optional<std::string> SceneLevel::openDialog() const {
     if (c->isRemoved()) continue;
     if (c->name() == kSolvedDialogFrame) return std::string("solved");
     if (c->name() == kNoPinsPanel) return std::string("noPins");
+    if (c->name() == kShareCardFrame) return std::string("shareCard");
+    if (c->name() == kShareDialog && questionShare_ && questionShare_->isOpen())
+      return std::string("shareQuestion");
   }
   return std::nullopt;
 }
@@ -311,6 +311,13 @@ void SceneLevel::describe(nlohmann::json& state) const {
     candidate = {{"x", p.x}, {"y", p.y}, {"screen", {screen.x, screen.y}}};
   }
   state["candidate"] = std::move(candidate);
+  nlohmann::json card;
+  if (card_ && card_->isOpen()) {
+    card = {{"kind", card_->kind() == ShareCard::Kind::Progress ? "progress" : "achievement"},
+            {"text", card_->shareText()}};
+    if (!card_->capturePath().empty()) card["capture"] = card_->capturePath();
+  }
+  state["shareCard"] = std::move(card);
   // As the player sees them: a dimmed button takes no tap.
   nlohmann::json hints = nlohmann::json::object();
   if (bottomBar_) {
@@ -617,9 +624,43 @@ void SceneLevel::onCorrectAnswer() {
   if (services_.parts.solvedDialog) {
     solved_.reset();
     solved_ = std::make_unique<SolvedDialog>(
-        services_, *this, info, [this] { nextQuestion(); }, &showSolvedFollowUp);
+        services_, *this, info, [this] { nextQuestion(); },
+        [this](SceneLevel&, const SolvedInfo& solved) { showFollowUp(solved); });
   } else {
     nextQuestion();
+  }
+}
+
+void SceneLevel::showFollowUp(const SolvedInfo& info) {
+  // With no question left the game-completed card stands alone.
+  if (!puzzle_) return;
+  // A card of an earlier level the player left open goes before the next one shows.
+  card_.reset();
+  card_ = game::showFollowUp(services_, *view_, info);
+}
+
+void SceneLevel::showCompleted() {
+  card_.reset();
+  card_ = services_.shareCards.shareCompleted(*view_, level_ - 1);
+  // The maker's other apps in the room under the card: their icons' top edge 40 below the
+  // card and clear of its share icons, which straddle its bottom edge; three icons side by
+  // side fit the screen's width.
+  const engine::Group& frame = card_->frame();
+  const double bottom = frame.y() + card_->height() / 2 * frame.yScale();
+  const double free = layout_.height - bottom;
+  const double gap = 0.04 * layout_.width;
+  AdBannerOptions o;
+  o.height = std::min({kCompletedBannerHeight, 0.6 * free,
+                       (layout_.width - 2 * kCompletedBannerMargin - 2 * gap) / AdBanner::kIcons});
+  if (o.height <= 0) return;
+  double top = layout_.height - free + 40;
+  // Measured in the card's own frame: the card is still growing in.
+  if (const engine::Group* icons = card_->icons()) {
+    const engine::Rect r = icons->localBounds();
+    if (!r.empty()) top = std::max(top, frame.y() + (icons->y() + r.y + r.h) * frame.yScale() + 10);
+  }
+  if (auto banner = services_.adBanner.show(view_, o)) {
+    banner->setPosition(layout_.width / 2, top + o.height / 2);
   }
 }
 

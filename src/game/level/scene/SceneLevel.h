@@ -37,6 +37,8 @@ class LevelHints;
 class NoPinsPanel;
 class PinLocator;
 class PlacedPin;
+class QuestionShare;
+class ShareCard;
 class QuestionPicture;
 class SolvedDialog;
 struct OnCoinsChanged;
@@ -66,9 +68,10 @@ class SceneLevel : public engine::Scene {
   static constexpr const char* kNoPinsPanel = "noPinsPanel";
   static constexpr const char* kNoPinsText = "لم يعد لديك محاولات !";
   static constexpr const char* kNoPinsOk = "حسناً";
-  // The completed popup: the solved levels and this after them, then the message.
-  static constexpr const char* kCompletedTitle = " مبــــروك";
-  static constexpr const char* kCompletedText = "ختمت لعبة أخرى من العاب قورفيل";
+  static constexpr const char* kShareCardFrame = "shareCardFrame";
+  static constexpr const char* kShareDialog = "shareDialog";
+  static constexpr double kCompletedBannerHeight = 220;
+  static constexpr double kCompletedBannerMargin = 8;
 
   // homeScene: where the home button and the back key lead.
   SceneLevel(LevelServices& services, std::string homeScene);
@@ -133,6 +136,10 @@ class SceneLevel : public engine::Scene {
   bool noPinsOpen() const;
   // What the last solve of this visit handed to the solved step.
   const std::optional<SolvedInfo>& lastSolved() const { return lastSolved_; }
+  // The share card over the scene (a solve's follow-up, the game completed), while it exists.
+  ShareCard* shareCard() const { return card_.get(); }
+  // The share-the-question dialog and its capture, once the header's button was tapped.
+  QuestionShare* questionShare() const { return questionShare_.get(); }
 
  private:
   void buildBars();
@@ -144,6 +151,8 @@ class SceneLevel : public engine::Scene {
   void schedulePinSound(int band);
   void flashPins(bool on);
   void nextQuestion();
+  void showFollowUp(const SolvedInfo& info);
+  void showCompleted();
   void onCoinsChanged(const OnCoinsChanged& e);
   void onPinGenTick(int64_t remain);
   void showNoPins(int64_t pins);
@@ -195,6 +204,8 @@ class SceneLevel : public engine::Scene {
   std::unique_ptr<LevelGuidance> guidance_;
   std::unique_ptr<NoPinsPanel> noPins_;
   std::unique_ptr<SolvedDialog> solved_;
+  std::unique_ptr<ShareCard> card_;
+  std::unique_ptr<QuestionShare> questionShare_;
 };
 
 // Registers the level scene; every visit builds it anew on the same services.

@@ -55,8 +55,6 @@ bool isRankFresh(int level, const AppSettings& settings) {
   return level > 2 && level - kRankFreshLevels <= settings.getInt(AppSettings::rankOnLevel);
 }
 
-void showSolvedFollowUp(SceneLevel&, const SolvedInfo&) {}
-
 int64_t SolvedDialog::rankCountStart(int64_t rank) {
   if (rank < 10) return rank * 10;
   if (rank < 100) return rank * 3;

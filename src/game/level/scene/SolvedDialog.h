@@ -43,10 +43,6 @@ bool isRateLevel(int level, int64_t rateFreq, AppSettings& settings, GameRandom&
 // Whether the stored rank was fetched while solving one of the last three levels.
 bool isRankFresh(int level, const AppSettings& settings);
 
-// What happens after Next, over the following question: the combo, topic, milestone and
-// progress cards and the app-rating prompt. Their modules are still to come: nothing yet.
-void showSolvedFollowUp(SceneLevel& scene, const SolvedInfo& info);
-
 class SolvedDialog {
  public:
   static constexpr const char* kGameName = "res/ui/dialog_gamename.png";

@@ -61,12 +61,14 @@ inline std::string writeCatalogue(const test::TempFolder& dir, int levels = kLev
 // One run of the game on a documents folder.
 struct Run {
   Run(const test::TempFolder& docs, const test::TempFolder& tmp, const std::string& catalogue,
-      const std::string& device, const std::string& configFile, bool guidance = false)
+      const std::string& device, const std::string& configFile, bool guidance = false,
+      std::optional<std::string> timeSource = std::nullopt)
       : engine(uitest::headlessConfig(docs, tmp, device)),
         platform(engine),
         app(engine, platform.services(),
             AppOptions{.seed = 1,
                        .configFile = configFile,
+                       .timeSource = std::move(timeSource),
                        .catalogueFile = catalogue,
                        .guidance = guidance}) {
     app.start();
@@ -95,6 +97,8 @@ struct LevelGame {
   std::string device = "desktop";
   std::string catalogue;
   std::string configFile;
+  // The network clock's time source from the next restart on; none: no clock.
+  std::optional<std::string> timeSource;
   std::unique_ptr<Run> run;
   // The avatar's guidance and the first level's tutorial, off for the tests about the rest of
   // the scene (a test of the guidance turns it on and restarts).
@@ -103,7 +107,7 @@ struct LevelGame {
   // A new game on the same documents folder, as after the player closed it.
   void restart() {
     run.reset();
-    run = std::make_unique<Run>(docs, tmp, catalogue, device, configFile, guidance);
+    run = std::make_unique<Run>(docs, tmp, catalogue, device, configFile, guidance, timeSource);
     run->engine.eventLog().take();
     seen.clear();
   }

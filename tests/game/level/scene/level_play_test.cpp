@@ -559,21 +559,14 @@ TEST(GameCompleted, LeavesNothingToTapThatCostsAnything) {
   EXPECT_EQ(g.solved(), kLevels);
   ASSERT_NE(g.scene(), nullptr);
   EXPECT_FALSE(g.scene()->pictureView());
-  // The completed popup says so; once it is closed the scene stays as it is.
-  ASSERT_EQ(g.overlay(), Popup::kScene);
-  std::shared_ptr<engine::DisplayObject> ok;
-  std::function<void(const engine::DisplayObject&)> walk = [&](const engine::DisplayObject& o) {
-    if (!ok && o.describeText() == SceneLevel::kNoPinsOk)
-      ok = std::const_pointer_cast<engine::DisplayObject>(o.shared_from_this());
-    if (auto* grp = dynamic_cast<const engine::Group*>(&o)) {
-      for (const auto& c : grp->children()) walk(*c);
-    }
-  };
-  walk(g.engine().stage().root());
-  ASSERT_TRUE(ok);
-  g.tap(*ok);
+  // The completed card says so; once it is closed the scene stays as it is.
+  ASSERT_EQ(g.scene()->openDialog(), "shareCard");
+  auto close = g.find("shareCard.close");
+  ASSERT_TRUE(close);
+  g.tap(*close);
   g.advance(1000);
   ASSERT_EQ(g.overlay(), "");
+  ASSERT_EQ(g.scene()->openDialog(), std::nullopt);
   EXPECT_EQ(g.find("levelTitle")->describeText(), "");
   const Resources before = g.app().coinsManager().resources();
   g.tapAt(where);

@@ -9,6 +9,7 @@
 #include "game/achievements/Aches.h"
 #include "game/achievements/comm_GGGameCenter.h"
 #include "game/achievements/levelScores.h"
+#include "game/achievements/levelsAchieve.h"
 #include "game/common/GameRandom.h"
 #include "game/common/sceneNavigation.h"
 #include "game/config/app_configuration.h"
@@ -21,8 +22,10 @@
 #include "game/services/comm_analytics.h"
 #include "game/services/crash_report.h"
 #include "game/services/notifications_handler.h"
+#include "game/social/appRater.h"
 #include "game/social/comm_follow.h"
 #include "game/social/gameShare.h"
+#include "game/social/shareCards.h"
 #include "game/social/shareDialog.h"
 #include "game/store/AddCoins.h"
 #include "game/store/iap.h"
@@ -83,6 +86,8 @@ struct Modules {
                 .appConfiguration = config,
                 .avatarSays = avatarSays,
                 .commDevice = device}),
+        levelsAchieve(gameCenter, settings, false),
+        appRater(recorder, popup, utils),
         widget(engine.stage(), engine.transitions()),
         shareTargets(platform.systemshare),
         shareDialog{engine, utils, shareTargets, navigation},
@@ -103,6 +108,18 @@ struct Modules {
                   .shareDialog = shareDialog,
                   .gameShare = gameShare,
                   .adsRemoved = {}}),
+        shareCards({.engine = engine,
+                    .utils = utils,
+                    .imageUtil = imageUtil,
+                    .sounds = sounds,
+                    .configuration = config,
+                    .settings = settings,
+                    .coinsManager = coins,
+                    .networkClock = clock,
+                    .systemshare = platform.systemshare,
+                    .sceneNavigation = navigation,
+                    .aches = aches,
+                    .shareDialog = shareDialog}),
         follow(config, platform.systemshare),
         adBanner({.engine = engine,
                   .appConfiguration = config,
@@ -128,6 +145,10 @@ struct Modules {
                  .levelScores = scores,
                  .notifications = notifications,
                  .avatar = avatar,
+                 .aches = aches,
+                 .levelsAchieve = levelsAchieve,
+                 .appRater = appRater,
+                 .shareCards = shareCards,
                  .addCoins = addCoins,
                  .adBanner = adBanner,
                  .ads = ads,
@@ -165,12 +186,15 @@ struct Modules {
   NotificationsHandler notifications;
   AvatarSays avatarSays;
   AvatarShow avatar;
+  LevelsAchieve levelsAchieve;
+  AppRater appRater;
   UtilsWidget widget;
   InstalledShareTargets shareTargets;
   ShareDialogServices shareDialog;
   GameShare gameShare;
   Iap iap;
   AddCoins addCoins;
+  ShareCards shareCards;
   CommFollow follow;
   AdBanner adBanner;
   LevelAds ads;  // none: a run without the ad modules

@@ -11,7 +11,9 @@
 #include "game/level/catalogue/levelMapper.h"
 #include "game/level/scene/QuestionPicture.h"
 #include "game/level/widgets/pinHeat.h"
+#include "game/news/AdBanner.h"
 #include "game/persistence/app_settings.h"
+#include "game/social/shareCards.h"
 #include "game/ui/popup.h"
 #include "game/wallet/pinGenerator.h"
 
@@ -328,23 +330,29 @@ namespace {
 
 // ---- the end of the catalogue and the zoom
 
-TEST(LevelEnd, WithEveryPuzzleSolvedTheCompletedPopupCountsTheLevels) {
+TEST(LevelEnd, WithEveryPuzzleSolvedTheCompletedCardCountsTheLevels) {
   LevelGame g;
   for (int level = 1; level <= kLevels; ++level) g.app().levelMapper().getLevel(level);
   g.setSolved(kLevels);
   g.openLevel();
   g.advance(500);
   EXPECT_FALSE(g.scene()->puzzle());
-  EXPECT_EQ(g.overlay(), Popup::kScene);
-  bool titled = false;
-  std::function<void(const engine::DisplayObject&)> walk = [&](const engine::DisplayObject& o) {
-    titled |= o.describeText() == std::to_string(kLevels) + SceneLevel::kCompletedTitle;
-    if (auto* grp = dynamic_cast<const engine::Group*>(&o)) {
-      for (const auto& c : grp->children()) walk(*c);
-    }
-  };
-  walk(g.engine().stage().root());
-  EXPECT_TRUE(titled);
+  ASSERT_NE(g.scene()->shareCard(), nullptr);
+  EXPECT_EQ(g.scene()->openDialog(), "shareCard");
+  auto title = firstNamed(g.scene()->view(), "shareCard.title");
+  ASSERT_TRUE(title);
+  EXPECT_EQ(title->describeText(), std::to_string(kLevels) + ShareCards::kCompletedTitle);
+  auto picture = firstNamed(g.scene()->view(), "shareCard.picture");
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->describeImage(), ShareCards::kCompletedPicture);
+  EXPECT_EQ(g.scene()->shareCard()->shareText().rfind(ShareCards::kCompletedText, 0), 0u);
+  // The maker's other apps stand in the room under the card once they have risen.
+  g.advance(AdBanner::kRiseMs + 500);
+  const engine::Group* banner = g.app().adBanner().current();
+  ASSERT_NE(banner, nullptr);
+  const engine::Group& frame = g.scene()->shareCard()->frame();
+  EXPECT_GT(banner->contentBounds().y,
+            frame.y() + g.scene()->shareCard()->height() / 2 * frame.yScale());
   EXPECT_FALSE(g.scene()->pictureView());
 }
 

@@ -242,7 +242,10 @@ constexpr int kRateLevel = 25;
 const json kRateConfig = {{"rateFreq", 20}};
 
 struct RatingGame : SolvedGame {
-  RatingGame() : SolvedGame(kRateLevel, kRateConfig, 30) {}
+  RatingGame() : SolvedGame(kRateLevel, kRateConfig, 30) {
+    // The question whether the game is liked, asked by then, would stand over the next level.
+    app().appSettings().set(AppSettings::appRatingAskedOn, 38);
+  }
   void solveRated() {
     app().appSettings().set(AppSettings::prevRateFreq, 20);
     app().appSettings().set(AppSettings::rateLvlShift, 5);
