@@ -63,6 +63,8 @@ struct Rig {
     game::AppOptions options;
     options.seed = 1;
     options.timeSource = "off";
+    // The avatar's tutorials and comments would stand between the phases and the scene.
+    options.guidance = false;
     platform = std::make_unique<app::DesktopPlatform>(*engine);
     app = std::make_unique<game::App>(*engine, platform->services(), options);
     app->start();

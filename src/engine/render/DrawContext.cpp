@@ -13,6 +13,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/display/DisplayObject.h"
+#include "engine/display/Image.h"
 #include "engine/render/RenderInternal.h"
 
 namespace tarvok::engine {
@@ -503,6 +504,64 @@ SurfacePtr surfaceOver(std::vector<uint32_t>& pixels, int w, int h, bool clear) 
       reinterpret_cast<unsigned char*>(pixels.data()), CAIRO_FORMAT_ARGB32, w, h, w * 4));
 }
 
+// The object's mask (`ms`, scaled to something) resampled to the device pixels `area` of a
+// layer drawn at m: kept in the renderer's masks when `keep` (and reused while the key holds),
+// else in `fresh`.
+ScaledMask* scaledMask(DrawContext::State& s, const DisplayObject& obj, bool isGroup,
+                       cairo_surface_t* ms, const cairo_matrix_t& m, const IBox& area, bool keep,
+                       ScaledMask& fresh) {
+  const MaskSpec* mask = &*obj.mask();
+  // The mask is centred on the object's position (its anchor point; a group's origin).
+  const double ox = isGroup ? 0 : obj.anchorX() * obj.width();
+  const double oy = isGroup ? 0 : obj.anchorY() * obj.height();
+  const double mw = cairo_image_surface_get_width(ms), mh = cairo_image_surface_get_height(ms);
+  uint64_t key = mixKey(uint64_t{0x3a5c}, std::hash<std::string>{}(mask->file));
+  for (double v : {mask->x, mask->y, mask->xScale, mask->yScale, ox, oy, m.xx, m.yx, m.xy, m.yy,
+                   m.x0 - area.x0, m.y0 - area.y0}) {
+    key = mixKey(key, v);
+  }
+  key = mixKey(key, static_cast<uint64_t>(area.w()));
+  key = mixKey(key, static_cast<uint64_t>(area.h()));
+  key = mixKey(key, s.assets->generation);
+  ScaledMask* scaled = nullptr;
+  if (keep && s.masks != nullptr) {
+    scaled = &(*s.masks)[&obj];
+  } else {
+    scaled = &fresh;
+  }
+  if (!scaled->surface || scaled->key != key) {
+    // Every pixel is written below: no clearing. The pixels stay for the next change.
+    scaled->surface.reset();
+    scaled->surface = surfaceOver(scaled->pixels, area.w(), area.h(), false);
+    scaled->key = key;
+    scaled->bytes = scaled->pixels.size() * sizeof(uint32_t);
+    cairo_matrix_t at = m;
+    at.x0 -= area.x0;
+    at.y0 -= area.y0;
+    const double cu = mw / 2 - (ox + mask->x) / mask->xScale;
+    const double cv = mh / 2 - (oy + mask->y) / mask->yScale;
+    if (at.yx == 0 && at.xy == 0 && at.xx != 0 && at.yy != 0) {
+      // Neither turned nor sheared (a pinch, a pan): resampled along each axis apart.
+      const double ax = 1 / (at.xx * mask->xScale), ay = 1 / (at.yy * mask->yScale);
+      scaleMaskAlongAxes(ms, scaled->surface.get(), ax, cu - at.x0 * ax, ay, cv - at.y0 * ay);
+    } else {
+      CairoPtr c(cairo_create(scaled->surface.get()));
+      cairo_set_matrix(c.get(), &at);
+      cairo_pattern_t* mp = cairo_pattern_create_for_surface(ms);
+      cairo_matrix_t pm;
+      cairo_matrix_init(&pm, 1 / mask->xScale, 0, 0, 1 / mask->yScale, cu, cv);
+      cairo_pattern_set_matrix(mp, &pm);
+      cairo_pattern_set_filter(mp, CAIRO_FILTER_BILINEAR);
+      cairo_set_source(c.get(), mp);
+      cairo_paint(c.get());
+      cairo_pattern_destroy(mp);
+    }
+    cairo_surface_flush(scaled->surface.get());
+  }
+  scaled->lastFrame = s.frame;
+  return scaled;
+}
+
 // `scratch`: memory to draw the layer over, for a layer composited and let go at once;
 // null: the layer has its own (it is kept).
 SurfacePtr drawLayer(DrawContext& ctx, DrawContext::State& s, const DisplayObject& obj,
@@ -541,55 +600,8 @@ SurfacePtr drawLayer(DrawContext& ctx, DrawContext::State& s, const DisplayObjec
     cairo_surface_t* ms = s.assets->mask(mask->file, mask->folder);
     if (ms != nullptr) {
       if (!(std::abs(mask->xScale) > 1e-9 && std::abs(mask->yScale) > 1e-9)) return nullptr;
-      // The mask is centred on the object's position (its anchor point; a group's origin).
-      const double ox = isGroup ? 0 : obj.anchorX() * obj.width();
-      const double oy = isGroup ? 0 : obj.anchorY() * obj.height();
-      const double mw = cairo_image_surface_get_width(ms), mh = cairo_image_surface_get_height(ms);
-      uint64_t key = mixKey(uint64_t{0x3a5c}, std::hash<std::string>{}(mask->file));
-      for (double v : {mask->x, mask->y, mask->xScale, mask->yScale, ox, oy, m.xx, m.yx, m.xy, m.yy,
-                       m.x0 - area.x0, m.y0 - area.y0}) {
-        key = mixKey(key, v);
-      }
-      key = mixKey(key, static_cast<uint64_t>(area.w()));
-      key = mixKey(key, static_cast<uint64_t>(area.h()));
-      key = mixKey(key, s.assets->generation);
-      ScaledMask* scaled = nullptr;
       ScaledMask fresh;
-      if (keepMask && s.masks != nullptr) {
-        scaled = &(*s.masks)[&obj];
-      } else {
-        scaled = &fresh;
-      }
-      if (!scaled->surface || scaled->key != key) {
-        // Every pixel is written below: no clearing. The pixels stay for the next change.
-        scaled->surface.reset();
-        scaled->surface = surfaceOver(scaled->pixels, area.w(), area.h(), false);
-        scaled->key = key;
-        scaled->bytes = scaled->pixels.size() * sizeof(uint32_t);
-        cairo_matrix_t at = m;
-        at.x0 -= area.x0;
-        at.y0 -= area.y0;
-        const double cu = mw / 2 - (ox + mask->x) / mask->xScale;
-        const double cv = mh / 2 - (oy + mask->y) / mask->yScale;
-        if (at.yx == 0 && at.xy == 0 && at.xx != 0 && at.yy != 0) {
-          // Neither turned nor sheared (a pinch, a pan): resampled along each axis apart.
-          const double ax = 1 / (at.xx * mask->xScale), ay = 1 / (at.yy * mask->yScale);
-          scaleMaskAlongAxes(ms, scaled->surface.get(), ax, cu - at.x0 * ax, ay, cv - at.y0 * ay);
-        } else {
-          CairoPtr c(cairo_create(scaled->surface.get()));
-          cairo_set_matrix(c.get(), &at);
-          cairo_pattern_t* mp = cairo_pattern_create_for_surface(ms);
-          cairo_matrix_t pm;
-          cairo_matrix_init(&pm, 1 / mask->xScale, 0, 0, 1 / mask->yScale, cu, cv);
-          cairo_pattern_set_matrix(mp, &pm);
-          cairo_pattern_set_filter(mp, CAIRO_FILTER_BILINEAR);
-          cairo_set_source(c.get(), mp);
-          cairo_paint(c.get());
-          cairo_pattern_destroy(mp);
-        }
-        cairo_surface_flush(scaled->surface.get());
-      }
-      scaled->lastFrame = s.frame;
+      ScaledMask* scaled = scaledMask(s, obj, isGroup, ms, m, area, keepMask, fresh);
       keepWhere(layer.get(), scaled->surface.get(), 0, 0);
     }
   }
@@ -657,6 +669,49 @@ Rect layerBounds(const DisplayObject& obj, const Rect& bounds, Assets::Impl& ass
   const double y1 = std::min(bounds.y + bounds.h, cut->y + cut->h);
   if (!(x1 > x0 && y1 > y0)) return {};
   return {x0, y0, x1 - x0, y1 - y0};
+}
+}  // namespace
+
+namespace {
+bool edgeIsClear(const Assets::Impl::Picture& pic);
+bool blendTurnedPicture(cairo_t* cr, const Assets::Impl::Picture& pic, const Rect& dst,
+                        double alpha, const MaskCoverage* cov);
+
+// Whether a masked group is a single turned picture with a clear edge seen through the mask
+// alone (the solved dialog's glow turning in its window), drawn at m onto the current target:
+// then the picture is sampled, multiplied by the mask's coverage and blended in one pass, with
+// no layer between.
+bool turnedPictureThroughMask(DrawContext::State& s, const DisplayObject& obj,
+                              const cairo_matrix_t& m) {
+  const auto* g = dynamic_cast<const Group*>(&obj);
+  if (g == nullptr || !obj.mask() || obj.effect() != EffectKind::None || g->numChildren() != 1)
+    return false;
+  const auto* img = dynamic_cast<const Image*>(g->child(0).get());
+  if (img == nullptr || !img->isVisible() || img->alpha() <= 0 || img->isRemoved() || img->mask() ||
+      img->effect() != EffectKind::None || !img->loaded() || img->width() <= 0 ||
+      img->height() <= 0)
+    return false;
+  const Color& tint = img->tint();
+  if (!(tint.r == 1 && tint.g == 1 && tint.b == 1 && tint.a == 1)) return false;
+  const Affine t = img->localTransform();
+  const double det = t.determinant();
+  if (!std::isfinite(det) || std::abs(det) < 1e-12) return false;
+  const cairo_matrix_t local = toCairo(t);
+  cairo_matrix_t at;
+  cairo_matrix_multiply(&at, &local, &m);
+  if (at.xy == 0 && at.yx == 0) return false;  // unturned: drawn (and kept) as a picture
+  const MaskSpec& mask = *obj.mask();
+  if (!(std::abs(mask.xScale) > 1e-9 && std::abs(mask.yScale) > 1e-9) ||
+      s.assets->mask(mask.file, mask.folder) == nullptr)
+    return false;
+  cairo_surface_t* target = cairo_get_target(s.cr);
+  if (cairo_get_group_target(s.cr) != target ||
+      cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32 ||
+      cairo_get_operator(s.cr) != CAIRO_OPERATOR_OVER)
+    return false;
+  const auto& pic = s.assets->picture(img->file(), img->folder());
+  return pic.surface && edgeIsClear(pic);
 }
 }  // namespace
 
@@ -768,7 +823,37 @@ void DrawContext::drawObject(const DisplayObject& obj) {
             changed = &d->second;
           }
         }
-        if (hit) {
+        if (turnedPictureThroughMask(s_, obj, m)) {
+          // Kept as no layer, turning or not (so a frame drawn in part matches a full one): the
+          // mask is resampled for the pixels of the target it covers (kept while the group
+          // holds still), and the picture blended through it.
+          const IBox area = intersect(full, targetBox);
+          ScaledMask fresh;
+          ScaledMask* scaled = scaledMask(s_, obj, true, s_.assets->mask(mask->file, mask->folder),
+                                          m, area, true, fresh);
+          MaskCoverage cov{
+              scaled->pixels.data(), area.x0, area.y0, area.w(), area.h(), obj.alpha()};
+          cairo_save(cr);
+          cairo_identity_matrix(cr);
+          cairo_rectangle(cr, shown.x0, shown.y0, shown.w(), shown.h());
+          cairo_clip(cr);
+          cairo_set_matrix(cr, &m);
+          s_.alpha = 1;
+          s_.iris = nullptr;
+          s_.coverage = &cov;
+          obj.draw(*this);
+          s_.coverage = nullptr;
+          cairo_restore(cr);
+          drawn = !cov.refused;
+          if (drawn) {
+            // A copy kept of it from before is stale from now on.
+            s_.layers->erase(&obj);
+            if (s_.layersCurrent != nullptr) s_.layersCurrent->insert(&obj);
+          }
+        }
+        if (drawn) {
+          // Blended straight through the mask above.
+        } else if (hit) {
           CachedLayer& e = found->second;
           e.lastFrame = s_.frame;
           if (s_.layersCurrent != nullptr) s_.layersCurrent->insert(&obj);
@@ -1063,7 +1148,7 @@ bool edgeIsClear(const Assets::Impl::Picture& pic) {
 // turned picture on its general path, three or four times slower; this is the solved dialog's
 // turning glow. False when the target or the clip is not one this handles (Cairo draws then).
 bool blendTurnedPicture(cairo_t* cr, const Assets::Impl::Picture& pic, const Rect& dst,
-                        double alpha) {
+                        double alpha, const MaskCoverage* cov) {
   cairo_surface_t* target = cairo_get_target(cr);
   if (cairo_get_group_target(cr) != target ||
       cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
@@ -1093,8 +1178,11 @@ bool blendTurnedPicture(cairo_t* cr, const Assets::Impl::Picture& pic, const Rec
     cairo_restore(cr);
     return b;
   }();
-  const IBox reach = intersect(wholePixels(d, 1), {0, 0, cairo_image_surface_get_width(target),
-                                                   cairo_image_surface_get_height(target)});
+  IBox reach = intersect(wholePixels(d, 1), {0, 0, cairo_image_surface_get_width(target),
+                                             cairo_image_surface_get_height(target)});
+  // Through a mask, nothing shows beyond it.
+  if (cov != nullptr)
+    reach = intersect(reach, {cov->x0, cov->y0, cov->x0 + cov->w, cov->y0 + cov->h});
   cairo_surface_flush(target);
   cairo_surface_t* src = pic.surface.get();
   cairo_surface_flush(src);
@@ -1102,7 +1190,8 @@ bool blendTurnedPicture(cairo_t* cr, const Assets::Impl::Picture& pic, const Rec
   const int ss = cairo_image_surface_get_stride(src), sw = pic.w, sh = pic.h;
   unsigned char* td = cairo_image_surface_get_data(target);
   const int ts = cairo_image_surface_get_stride(target);
-  const uint32_t a8 = static_cast<uint32_t>(std::lround(std::clamp(alpha, 0.0, 1.0) * 256));
+  const double total = alpha * (cov != nullptr ? cov->alpha : 1.0);
+  const uint32_t a8 = static_cast<uint32_t>(std::lround(std::clamp(total, 0.0, 1.0) * 256));
   auto tap = [&](int x, int y) -> uint32_t {
     if (x < 0 || y < 0 || x >= sw || y >= sh) return 0;
     return reinterpret_cast<const uint32_t*>(sd + static_cast<ptrdiff_t>(y) * ss)[x];
@@ -1137,8 +1226,106 @@ bool blendTurnedPicture(cairo_t* cr, const Assets::Impl::Picture& pic, const Rec
           int64_t uf = std::llround(u * 65536) + du * (tx - anchor);
           int64_t vf = std::llround(v * 65536) + dv * (tx - anchor);
           const int64_t uMax = int64_t{sw} << 16, vMax = int64_t{sh} << 16;
-          for (int x = tx; x < std::min(tx + kTile, box.x1); ++x, uf += du, vf += dv) {
+          // The mask's coverage along this row (null: no mask).
+          const uint32_t* covRow =
+              cov != nullptr ? cov->pixels + static_cast<ptrdiff_t>(y - cov->y0) * cov->w - cov->x0
+                             : nullptr;
+          const int xEnd = std::min(tx + kTile, box.x1);
+          // Where all four taps lie inside the picture (0 <= u < w - 1, likewise v): there the
+          // pixel is sampled without a check of its taps.
+          int inFrom = tx, inTo = xEnd;
+          auto narrow = [&](int64_t start, int64_t step, int64_t limit) {
+            auto inside = [&](int x) {
+              const int64_t at = start + step * (x - tx);
+              return at >= 0 && at < limit;
+            };
+            if (step == 0) {
+              if (!inside(tx)) inTo = inFrom;
+              return;
+            }
+            // The bounds in doubles, then made exact by stepping.
+            double a = -double(start) / double(step), b = double(limit - start) / double(step);
+            if (step < 0) std::swap(a, b);
+            int lo = static_cast<int>(std::clamp(std::floor(a), -1.0, double(xEnd - tx))) + tx;
+            int hi = static_cast<int>(std::clamp(std::ceil(b), -1.0, double(xEnd - tx))) + tx;
+            lo = std::max(lo, tx);
+            hi = std::min(hi, xEnd);
+            while (lo < hi && !inside(lo)) ++lo;
+            while (hi > lo && !inside(hi - 1)) --hi;
+            inFrom = std::max(inFrom, lo);
+            inTo = std::min(inTo, hi);
+            if (inTo < inFrom) inTo = inFrom;
+          };
+          narrow(uf, du, int64_t{sw - 1} << 16);
+          narrow(vf, dv, int64_t{sh - 1} << 16);
+#if defined(__SSE2__)
+          for (int x = tx; x < xEnd; ++x, uf += du, vf += dv) {
+            if (x == inFrom && inTo > inFrom) {
+              // The inside of the picture, every step in SIMD lanes.
+              for (; x < inTo; ++x, uf += du, vf += dv) {
+                uint32_t k = a8;
+                if (covRow != nullptr) {
+                  const uint32_t c = covRow[x] & 0xffu;
+                  if (c == 0) continue;
+                  k = (c * a8 * 257 + 32768) >> 16;
+                }
+                const int x0 = static_cast<int>(uf >> 16), y0 = static_cast<int>(vf >> 16);
+                const auto wx = static_cast<int16_t>((uf & 0xffff) >> 8);
+                const auto wy = static_cast<int16_t>((vf & 0xffff) >> 8);
+                const auto* r0 =
+                    reinterpret_cast<const uint32_t*>(sd + static_cast<ptrdiff_t>(y0) * ss);
+                const auto* r1 = reinterpret_cast<const uint32_t*>(
+                    reinterpret_cast<const unsigned char*>(r0) + ss);
+                const __m128i top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + x0));
+                const __m128i bottom = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1 + x0));
+                if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(top, bottom), zero)) == 0xffff)
+                  continue;
+                const __m128i down = _mm_srli_epi16(
+                    _mm_add_epi16(
+                        _mm_mullo_epi16(_mm_unpacklo_epi8(top, zero),
+                                        _mm_set1_epi16(static_cast<int16_t>(256 - wy))),
+                        _mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero), _mm_set1_epi16(wy))),
+                    8);
+                const __m128i t = _mm_mullo_epi16(
+                    down, _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<int16_t>(256 - wx)),
+                                             _mm_set1_epi16(wx)));
+                __m128i h = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_si128(t, 8)), 8);
+                // The weight, then OVER what is there, in the same lanes (as the steps below).
+                if (k < 256)
+                  h = _mm_srli_epi16(_mm_mullo_epi16(h, _mm_set1_epi16(static_cast<int16_t>(k))),
+                                     8);
+                const uint32_t p = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(h, h)));
+                const uint32_t sa = p >> 24;
+                if (sa == 0) continue;
+                const uint32_t q = line[x];
+                if (q == 0) {
+                  line[x] = p;
+                  continue;
+                }
+                const __m128i under =
+                    _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(q)), zero);
+                const __m128i kept = _mm_srli_epi16(
+                    _mm_add_epi16(
+                        _mm_mullo_epi16(under, _mm_set1_epi16(static_cast<int16_t>(255 - sa))),
+                        _mm_set1_epi16(0x80)),
+                    8);
+                line[x] =
+                    p + static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(kept, kept)));
+              }
+              if (x >= xEnd) break;
+            }
+#else
+          (void)inFrom, (void)inTo;  // every pixel takes the checked path below
+          for (int x = tx; x < xEnd; ++x, uf += du, vf += dv) {
+#endif
             if (uf <= -65536 || vf <= -65536 || uf >= uMax || vf >= vMax) continue;
+            // The weight of the sample, 0..256: the alpha, times the mask's coverage here.
+            uint32_t k = a8;
+            if (covRow != nullptr) {
+              const uint32_t c = covRow[x] & 0xffu;
+              if (c == 0) continue;
+              k = (c * a8 * 257 + 32768) >> 16;
+            }
             const int x0 = static_cast<int>(uf >> 16), y0 = static_cast<int>(vf >> 16);
             const auto wx = static_cast<uint32_t>((uf & 0xffff) >> 8);
             const auto wy = static_cast<uint32_t>((vf & 0xffff) >> 8);
@@ -1176,9 +1363,9 @@ bool blendTurnedPicture(cairo_t* cr, const Assets::Impl::Picture& pic, const Rec
               if ((p00 | p10 | p01 | p11) == 0) continue;
               p = lerp(lerp(p00, p10, wx), lerp(p01, p11, wx), wy);
             }
-            if (a8 < 256) {
-              p = (((p & 0xff00ffu) * a8 >> 8) & 0xff00ffu) |
-                  ((((p >> 8) & 0xff00ffu) * a8) & 0xff00ff00u);
+            if (k < 256) {
+              p = (((p & 0xff00ffu) * k >> 8) & 0xff00ffu) |
+                  ((((p >> 8) & 0xff00ffu) * k) & 0xff00ff00u);
             }
             const uint32_t sa = p >> 24;
             if (sa == 0) continue;
@@ -1187,9 +1374,9 @@ bool blendTurnedPicture(cairo_t* cr, const Assets::Impl::Picture& pic, const Rec
               line[x] = p;
               continue;
             }
-            const uint32_t k = 255 - sa;
-            const uint32_t rb = (((q & 0xff00ffu) * k + 0x800080u) >> 8) & 0xff00ffu;
-            const uint32_t ag = ((((q >> 8) & 0xff00ffu) * k + 0x800080u)) & 0xff00ff00u;
+            const uint32_t rest = 255 - sa;
+            const uint32_t rb = (((q & 0xff00ffu) * rest + 0x800080u) >> 8) & 0xff00ffu;
+            const uint32_t ag = ((((q >> 8) & 0xff00ffu) * rest + 0x800080u)) & 0xff00ff00u;
             line[x] = p + (rb | ag);
           }
         }
@@ -1214,11 +1401,18 @@ void DrawContext::picture(std::string_view file, Folder folder, Rect src, Rect d
   const bool tinted = !(tint.r == 1 && tint.g == 1 && tint.b == 1 && tint.a == 1);
   if (tint.a <= 0) return;
   const bool whole = sr.x == 0 && sr.y == 0 && sr.w == pic.w && sr.h == pic.h;
+  if (s_.coverage != nullptr) {
+    // Blended through its group's mask straight onto the target, or not at all (the group
+    // is then drawn through a layer).
+    if (!whole || tinted || !blendTurnedPicture(s_.cr, pic, dst, s_.alpha, s_.coverage))
+      s_.coverage->refused = true;
+    return;
+  }
   auto paint = [&](cairo_t* c, bool fine, double a) {
     if (!fine && whole && !tinted) {
       cairo_matrix_t now;
       cairo_get_matrix(c, &now);
-      if ((now.xy != 0 || now.yx != 0) && blendTurnedPicture(c, pic, dst, a)) return;
+      if ((now.xy != 0 || now.yx != 0) && blendTurnedPicture(c, pic, dst, a, nullptr)) return;
     }
     cairo_save(c);
     cairo_translate(c, dst.x, dst.y);

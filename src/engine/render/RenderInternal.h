@@ -131,12 +131,23 @@ struct ScaledMask {
   size_t bytes = 0;
 };
 
+// A mask at the device pixels of a layer, for a turning picture blended through it straight
+// onto what it is drawn over (no layer between): coverage 0..255 in every channel of
+// `pixels`, whose first pixel is the device pixel (x0, y0); `alpha` multiplies it.
+struct MaskCoverage {
+  const uint32_t* pixels = nullptr;
+  int x0 = 0, y0 = 0, w = 0, h = 0;
+  double alpha = 1;
+  bool refused = false;  // the picture could not be blended so: nothing was drawn
+};
+
 struct DrawContext::State {
   cairo_t* cr = nullptr;
   Assets::Impl* assets = nullptr;
   double alpha = 1;                  // multiplier for the leaf being drawn
   const void* current = nullptr;     // the object being drawn
   const IrisEffect* iris = nullptr;  // a rectangle's iris drawn without a layer
+  MaskCoverage* coverage = nullptr;  // a picture blended through its group's mask directly
   uint64_t frame = 0;
   bool caching = true;
   std::unordered_map<std::string, CachedPicture>* cache = nullptr;

@@ -222,6 +222,68 @@ TEST(FastPaths, ATurningPictureWithAClearEdgeMatchesCairosDrawing) {
   }
 }
 
+// A turning picture with a clear edge alone in a masked window (the solved dialog's glow) is
+// blended through the mask straight onto the screen, with no layer between: it must look as
+// the plain drawing through layers does, and a frame repainted in part as a full repaint.
+TEST(FastPaths, AGlowTurningThroughItsWindowsMaskMatchesThePlainDrawing) {
+  RenderRig rig(200, 160);
+  rig.picture("rays.png", 90, 70, [](int x, int y) -> uint32_t {
+    if (x == 0 || y == 0 || x == 89 || y == 69) return 0;
+    const uint32_t a = 100 + ((x * 11 + y * 5) % 156);
+    const uint32_t r = a * ((x * 7) % 256) / 255, g = a * ((y * 3) % 256) / 255, b = a / 3;
+    return (a << 24) | (r << 16) | (g << 8) | b;
+  });
+  rig.picture("soft.png", 50, 50, [](int x, int y) -> uint32_t {
+    const double d = std::hypot(x + 0.5 - 25, y + 0.5 - 25);
+    const uint32_t l = static_cast<uint32_t>(std::clamp((24 - d) / 8, 0.0, 1.0) * 255);
+    return 0xff000000u | (l << 16) | (l << 8) | l;
+  });
+  auto back = rig.stage.scenes().add<Rectangle>(200, 160);
+  back->setAnchor(0, 0);
+  back->setFill({0.3, 0.2, 0.6, 1});
+  auto window = rig.stage.scenes().add<Group>();
+  window->setPosition(100.4, 80.7);
+  window->setMask(MaskSpec{"soft.png", Folder::Resource, 3, -2, 2.6, 1.7});
+  auto glow = window->add<Image>(rig.assets, "rays.png");
+  glow->setScale(1.6);  // beyond its window however it turns
+  // A mark over part of the window, which repaints only its own area when it moves.
+  auto mark = rig.stage.top().add<Rectangle>(14, 10);
+  mark->setFill({1, 1, 0, 0.8});
+  mark->setPosition(60, 60);
+  Renderer plain(rig.assets), full(rig.assets);
+  for (Renderer* r : {&plain, &full}) {
+    r->setOutputSize(200, 160);
+    r->setDamageTracking(false);
+  }
+  plain.setReferenceDrawing(true);
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Step steps[] = {
+      {"turned", [&] { glow->setRotation(-7); }},
+      {"turned on", [&] { glow->setRotation(-12.5); }},
+      {"fading in", [&] { glow->setRotation(-18), glow->setAlpha(0.45); }},
+      {"the window translucent", [&] { glow->setRotation(-95), window->setAlpha(0.6); }},
+      {"the mark moves, the glow holds", [&] { mark->setX(70); }},
+      {"both", [&] { glow->setRotation(-181), mark->setX(120); }},
+      {"the window moved", [&] { glow->setRotation(-200), window->setX(90); }},
+      {"a second picture in the window", [&] { window->add<Image>(rig.assets, "rays.png"); }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    rig.renderer.render(rig.stage);
+    plain.invalidate();
+    plain.render(rig.stage);
+    full.invalidate();
+    full.render(rig.stage);
+    const PixelImage fast = rig.renderer.frameImage();
+    EXPECT_LE(maxChannelDiff(fast, plain.frameImage()), kTolerance);
+    EXPECT_EQ(maxChannelDiff(fast, full.frameImage()), 0);
+  }
+}
+
 TEST(Damage, ADamagedFrameEqualsAFullRepaintOfTheSameTree) {
   Scene s;
   Renderer full(s.rig.assets);
