@@ -103,7 +103,7 @@ void SceneMainMenu::create(engine::Group& view, const nlohmann::json&) {
   panel_ = std::make_unique<SettingsPanel>(
       SettingsPanelServices{engine, services_.appConfiguration, services_.appSettings,
                             services_.sceneNavigation, services_.utils, services_.sounds,
-                            services_.analytics, services_.notifications},
+                            services_.analytics, services_.notifications, services_.browser},
       view, *settingsButton_, std::move(rows));
 
   coinsSub_ = engine.events().subscribe<OnCoinsChanged>(
@@ -508,7 +508,8 @@ void SceneMainMenu::createForm() {
   couponForm_ = std::make_unique<CouponForm>(
       CouponFormServices{services_.engine, services_.appConfiguration, services_.sceneNavigation,
                          services_.utils, services_.sounds, services_.analytics, services_.aches,
-                         services_.coinsManager, services_.coupons, [this] { openFollow(); }},
+                         services_.coinsManager, services_.coupons, [this] { openFollow(); },
+                         services_.browser},
       view(), [this] {
         // Let go of the form once its own closing motion has finished running.
         services_.engine.timers().after(
