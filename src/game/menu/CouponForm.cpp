@@ -255,20 +255,7 @@ void CouponForm::showSpinner(bool on) {
     spin_.reset();
     return;
   }
-  spin_ = std::make_shared<std::function<void()>>();
-  std::weak_ptr<std::function<void()>> again = spin_;
-  *spin_ = [this, again] {
-    if (!again.lock()) return;
-    spinner_->setRotation(0);
-    engine::TransitionOptions o;
-    o.time = kSpinMs;
-    o.owner = scope_.owner();
-    o.onComplete = [again] {
-      if (auto f = again.lock()) (*f)();
-    };
-    s_.engine.transitions().to(*spinner_, {{"rotation", -360}}, o);
-  };
-  (*spin_)();
+  spin_ = turnEndlessly(s_.engine.transitions(), spinner_, kSpinMs, scope_.owner());
 }
 
 void CouponForm::onStatus(const CouponStatus& st) {

@@ -9,6 +9,7 @@
 
 #include "engine/core/Scope.h"
 #include "game/common/sceneNavigation.h"
+#include "game/ui/endlessTurn.h"
 
 namespace tarvok::engine {
 class Engine;
@@ -101,7 +102,7 @@ class CouponForm {
   std::shared_ptr<engine::Group> form_, getCoupons_;
   std::shared_ptr<engine::Text> field_, status_;
   std::shared_ptr<engine::Image> spinner_;
-  std::shared_ptr<std::function<void()>> spin_;
+  EndlessTurn spin_;
   BackSlot::Lease back_;
   engine::Scope scope_;
 };

@@ -149,25 +149,8 @@ void ProgressRestore::waitPopup() {
   loading_ = std::make_shared<engine::Image>(s_.engine.assets(), kSpinner, engine::Folder::Resource,
                                              300, 300);
   loading_->setName("restoreSpinner");
-  std::weak_ptr<engine::Image> weak = loading_;
-  // The turn restarts itself through a weak handle: `spinnerTurn_` alone keeps it, so it goes
-  // with the restore instead of holding itself alive.
-  auto turn = std::make_shared<std::function<void()>>();
-  std::weak_ptr<std::function<void()>> self = turn;
-  *turn = [this, weak, self] {
-    auto spinner = weak.lock();
-    if (!spinner) return;
-    spinner->setRotation(0);
-    engine::TransitionOptions o;
-    o.time = kSpinnerTurnMs;
-    std::weak_ptr<std::function<void()>> again = self;
-    o.onComplete = [again] {
-      if (auto f = again.lock()) (*f)();
-    };
-    s_.engine.transitions().to(*spinner, {{"rotation", -360}}, o);
-  };
-  (*turn)();
-  spinnerTurn_ = turn;
+  // `spinnerTurn_` alone keeps the turn, so it goes with the restore.
+  spinnerTurn_ = turnEndlessly(s_.engine.transitions(), loading_, kSpinnerTurnMs);
   PopupOptions o{.width = std::string("b"),
                  .height = 500,
                  .title = std::string(kWaitTitle),

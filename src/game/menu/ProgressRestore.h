@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "engine/core/Scope.h"
+#include "game/ui/endlessTurn.h"
 
 namespace tarvok::engine {
 class Engine;
@@ -88,7 +89,7 @@ class ProgressRestore {
   bool pending_ = false;
   bool listening_ = false;
   std::shared_ptr<engine::Image> loading_;
-  std::shared_ptr<std::function<void()>> spinnerTurn_;
+  EndlessTurn spinnerTurn_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // answers after this is gone drop
   engine::Scope scope_;
 };

@@ -14,6 +14,7 @@
 
 #include "engine/core/Scope.h"
 #include "game/common/sceneNavigation.h"
+#include "game/ui/endlessTurn.h"
 
 namespace tarvok::engine {
 class Engine;
@@ -152,7 +153,7 @@ class QuestionForm {
   std::shared_ptr<engine::Group> form_;
   std::shared_ptr<engine::Text> field_, hint_;
   std::shared_ptr<engine::Image> arrow_, spinner_, photo_;
-  std::shared_ptr<std::function<void()>> spin_;
+  EndlessTurn spin_;
   BackSlot::Lease back_;
   engine::Scope scope_;
   engine::Scope photoScope_;  // the pending save of the current photo

@@ -405,24 +405,8 @@ void SceneMainMenu::showWheel(bool active) {
     return true;
   });
   if (active) {
-    std::weak_ptr<engine::Image> weak = wheel_;
-    auto turn = std::make_shared<std::function<void()>>();
-    std::weak_ptr<std::function<void()>> again = turn;
-    *turn = [this, weak, again] {
-      auto w = weak.lock();
-      auto self = again.lock();
-      if (!w || !self) return;
-      w->setRotation(0);
-      engine::TransitionOptions o;
-      o.time = kWheelTurnMs;
-      o.owner = motions_.owner();
-      o.onComplete = [again] {
-        if (auto f = again.lock()) (*f)();
-      };
-      services_.engine.transitions().to(*w, {{"rotation", -360}}, o);
-    };
-    wheelTurn_ = turn;
-    (*turn)();
+    wheelTurn_ =
+        turnEndlessly(services_.engine.transitions(), wheel_, kWheelTurnMs, motions_.owner());
   } else {
     wheelTurn_.reset();
   }

@@ -13,6 +13,7 @@
 #include "engine/core/Scope.h"
 #include "engine/scene/Scene.h"
 #include "game/ads/AdFaces.h"
+#include "game/ui/endlessTurn.h"
 
 namespace tarvok::engine {
 class Engine;
@@ -163,7 +164,7 @@ class SceneMainMenu : public engine::Scene {
   bool leaving_ = false;
   bool wheelActive_ = false;
   std::shared_ptr<engine::Image> wheel_;
-  std::shared_ptr<std::function<void()>> wheelTurn_;
+  EndlessTurn wheelTurn_;
   std::shared_ptr<engine::Image> settingsButton_;
   engine::Subscription coinsSub_;
   engine::Scope motions_;  // the scene's running motions and timers, ended as it leaves
