@@ -19,43 +19,19 @@ constexpr const char* kInsta = "instagram://user?username=tarvok";
 constexpr const char* kTwitter = "twitter://user?screen_name=tarvok";
 constexpr const char* kFacebook = "fb://profile/1234";
 
-struct Rigged {
-  Rigged(const std::string& device, std::vector<std::string> installed,
-         const nlohmann::json& config = nlohmann::json::object())
-      : engine(uitest::headlessConfig(docs, tmp, device)),
-        platform(engine, std::move(installed)),
-        app(engine, platform.services(), AppOptions{.seed = 1, .configFile = writeConfig(config)}) {
-    app.start();
-    engine.advance(0);
-    engine.eventLog().take();
-  }
-  std::string writeConfig(const nlohmann::json& config) {
-    const std::string path = tmp.path() + "/config.json";
-    std::ofstream(path) << config.dump();
-    return path;
-  }
-  std::vector<std::string> opened() {
-    std::vector<std::string> out;
-    for (const auto& e : engine.eventLog().take()) {
-      if (e.value("kind", "") == "openURL") out.push_back(e.value("address", ""));
-    }
-    return out;
-  }
-  void tap(const std::string& name) {
-    auto o = test::lastNamed(engine.stage().root(), name);
-    ASSERT_TRUE(o) << name;
-    const engine::Rect b = o->contentBounds();
-    engine.touch(engine::TouchPhase::Began, 0, {b.x + b.w / 2, b.y + b.h / 2});
-    engine.touch(engine::TouchPhase::Ended, 0, {b.x + b.w / 2, b.y + b.h / 2});
-    engine.advance(2000);
-  }
+using Rigged = uitest::Game;
 
-  test::TempFolder docs, tmp;
-  engine::LogCapture quiet;
-  engine::Engine engine;
-  app::DesktopPlatform platform;
-  App app;
-};
+std::vector<std::string> opened(Rigged& g) {
+  std::vector<std::string> out;
+  for (const auto& e : g.events("openURL")) out.push_back(e.value("address", ""));
+  return out;
+}
+void tapNamed(Rigged& g, const std::string& name) {
+  auto o = test::lastNamed(g.stage().root(), name);
+  ASSERT_TRUE(o) << name;
+  g.tap(*o);
+  g.advance(2000);
+}
 
 TEST(CommFollow, TakesTheFirstInstalledNetworkThatIsNotSwitchedOff) {
   struct Case {
@@ -125,7 +101,7 @@ TEST(Browser, OpensByThePlatformsRule) {
     SCOPED_TRACE(c.what);
     Rigged g(c.device, c.installed);
     EXPECT_EQ(g.app.browser().openURL(c.address), c.opened);
-    EXPECT_EQ(g.opened(), c.events);
+    EXPECT_EQ(opened(g), c.events);
   }
 }
 
@@ -135,7 +111,7 @@ TEST(AppRater, AskedUntilAcceptedOnceOrDeclinedThreeTimes) {
     g.app.appRater().ratingMomentHappened();
     g.engine.advance(1000);
     ASSERT_EQ(g.engine.scenes().overlayName(), "popup_scene") << "asked before decline " << decline;
-    g.tap("popup.negative");
+    tapNamed(g, "popup.negative");
   }
   g.app.appRater().ratingMomentHappened();
   g.engine.advance(1000);
@@ -145,7 +121,7 @@ TEST(AppRater, AskedUntilAcceptedOnceOrDeclinedThreeTimes) {
   yes.app.appRater().ratingMomentHappened();
   yes.engine.advance(1000);
   yes.engine.eventLog().take();
-  yes.tap("popup.positive");
+  tapNamed(yes, "popup.positive");
   EXPECT_EQ(yes.app.commEventRecorder().timesOccured(AppRater::kAccepted), 1);
   EXPECT_FALSE(yes.app.appRater().isDue()) << "never again after one acceptance";
 }

@@ -4,6 +4,7 @@
 // and which sounds were heard read back by name and text.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,13 +35,31 @@ inline engine::EngineConfig headlessConfig(const test::TempFolder& docs,
 }
 
 struct Game {
-  explicit Game(const std::string& device = "desktop")
+  explicit Game(const std::string& device = "desktop") : Game(device, {}) {}
+  // With social apps installed and configuration values standing in for the remote ones.
+  Game(const std::string& device, std::vector<std::string> installed,
+       const nlohmann::json& config = nlohmann::json::object())
       : engine(headlessConfig(docs, tmp, device)),
-        platform(engine),
-        app(engine, platform.services(), AppOptions{.seed = 1}) {
+        platform(engine, std::move(installed)),
+        app(engine, platform.services(),
+            AppOptions{.seed = 1, .configFile = writeConfig(tmp, config)}) {
     app.start();
     engine.advance(0);
     engine.eventLog().take();  // start-up's own side effects are not what these tests watch
+  }
+  static std::string writeConfig(const test::TempFolder& folder, const nlohmann::json& config) {
+    if (config.empty()) return {};
+    const std::string path = folder.path() + "/config.json";
+    std::ofstream(path) << config.dump();
+    return path;
+  }
+  // The platform's side effects of one kind since the last call (the others are dropped).
+  std::vector<nlohmann::json> events(const std::string& kind) {
+    std::vector<nlohmann::json> out;
+    for (const auto& e : engine.eventLog().take()) {
+      if (e.value("kind", "") == kind) out.push_back(e);
+    }
+    return out;
   }
 
   test::TempFolder docs, tmp;

@@ -20,37 +20,7 @@ namespace {
 
 constexpr int64_t kFrame = engine::Engine::kFrameMs + 1;
 
-// The game started on a device, with social apps installed and configuration values standing
-// in for the remote ones.
-struct Rigged {
-  Rigged(const std::string& device, std::vector<std::string> installed,
-         const nlohmann::json& config = nlohmann::json::object())
-      : engine(uitest::headlessConfig(docs, tmp, device)),
-        platform(engine, std::move(installed)),
-        app(engine, platform.services(), AppOptions{.seed = 1, .configFile = writeConfig(config)}) {
-    app.start();
-    engine.advance(0);
-    engine.eventLog().take();
-  }
-  std::string writeConfig(const nlohmann::json& config) {
-    const std::string path = tmp.path() + "/config.json";
-    std::ofstream(path) << config.dump();
-    return path;
-  }
-  std::vector<nlohmann::json> events(const std::string& kind) {
-    std::vector<nlohmann::json> out;
-    for (const auto& e : engine.eventLog().take()) {
-      if (e.value("kind", "") == kind) out.push_back(e);
-    }
-    return out;
-  }
-
-  test::TempFolder docs, tmp;
-  engine::LogCapture quiet;
-  engine::Engine engine;
-  app::DesktopPlatform platform;
-  App app;
-};
+using Rigged = uitest::Game;
 
 // ---------------------------------------------------------------- share-icon row
 
