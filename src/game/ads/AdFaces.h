@@ -55,6 +55,15 @@ class ConsentAsk {
   virtual bool possibleShowConsent(Placement moment) = 0;
 };
 
+class OfferwallFace {
+ public:
+  virtual ~OfferwallFace() = default;
+  // At least one offer wall is configured.
+  virtual bool isEnabled() const = 0;
+  // Opens the chosen wall.
+  virtual void show() = 0;
+};
+
 // The ads the level scene calls, each empty in a run or a test without it.
 struct LevelAds {
   FullscreenAdsFace* fullscreen = nullptr;

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "game/ads/AdFaces.h"
+
 namespace tarvok::platform {
 class OfferwallService;
 }
@@ -13,7 +15,7 @@ namespace tarvok::game {
 class AppConfiguration;
 struct ConfigNetworksIds;
 
-class CommOfferwalls {
+class CommOfferwalls : public OfferwallFace {
  public:
   static constexpr const char* kTag = "comm_offerwalls";
 
@@ -21,8 +23,8 @@ class CommOfferwalls {
   CommOfferwalls(const AppConfiguration& config, const ConfigNetworksIds& ids,
                  platform::OfferwallService& service, bool android, std::function<double()> draw);
 
-  bool isEnabled() const;
-  void show();
+  bool isEnabled() const override;
+  void show() override;
   void configure();
   void load();
   void refreshCoins(std::function<void(int64_t)> done);

@@ -19,6 +19,7 @@
 #include "game/rewards/coupons.h"
 #include "game/rewards/prize.h"
 #include "game/services/comm_analytics.h"
+#include "game/social/Browser.h"
 #include "game/ui/Sounds.h"
 #include "game/ui/utils.h"
 
@@ -199,7 +200,7 @@ CouponForm::CouponForm(CouponFormServices services, engine::Group& view,
         engine::logLine(kTag, "the follow link is not built yet");
       }
     } else {
-      s_.engine.system().openURL(link);
+      s_.browser.openURL(link);
     }
     return true;
   });

@@ -22,6 +22,7 @@ namespace tarvok::game {
 
 class Aches;
 class AppConfiguration;
+class Browser;
 class CommAnalytics;
 class CoinsManager;
 class Coupons;
@@ -41,6 +42,8 @@ struct CouponFormServices {
   Coupons& coupons;
   // The maker's follow link (the get-coupons link's "follow"). Empty: nothing opens (logged).
   std::function<void()> openFollow;
+  // Opens the get-coupons link (an Instagram address goes to its app on Android).
+  Browser& browser;
 };
 
 class CouponForm {

@@ -22,9 +22,12 @@
 #include "game/menu/QuestionForm.h"
 #include "game/menu/SettingsPanel.h"
 #include "game/news/logoPromotion.h"
+#include "game/offers/popup_GetHints.h"
 #include "game/persistence/app_settings.h"
 #include "game/services/comm_analytics.h"
 #include "game/services/crash_report.h"
+#include "game/social/Browser.h"
+#include "game/social/comm_follow.h"
 #include "game/social/gameShare.h"
 #include "game/social/shareDialog.h"
 #include "game/store/AddCoins.h"
@@ -74,29 +77,14 @@ void SceneMainMenu::create(engine::Group& view, const nlohmann::json&) {
   rows.push_back({"shareGameRow", "أرسل اللعبة", "res/ui/sett_icon_sharegame.png",
                   [this] { shareGame(); }, true});
   rows.push_back({"followRow", "تابع قورفيل", "res/ui/sett_icon_followus.png",
-                  [this] {
-                    if (services_.hooks.openFollow) {
-                      services_.hooks.openFollow();
-                    } else {
-                      engine::logLine(kTag, "follow row: the follow link is not built yet");
-                    }
-                  },
-                  false});
+                  [this] { openFollow(); }, false});
   const bool couponsRow = !services_.utils.withReviewGuy(2);
   if (couponsRow) {
     rows.push_back(
         {"couponsRow", "كوبونات", "res/ui/sett_icon_coupon.png", [this] { createForm(); }, true});
   }
   rows.push_back({"freeHintsRow", "مساعدات مجانية", "res/ui/sett_icon_getpins.png",
-                  [this] {
-                    if (services_.hooks.showGetHints) {
-                      services_.hooks.showGetHints("all", "pins");
-                    } else {
-                      engine::logLine(kTag,
-                                      "free hints row: the get-hints dialog is not built yet");
-                    }
-                  },
-                  true});
+                  [this] { services_.getHints.show("pins"); }, true});
   rows.push_back({"otherGamesRow", "العاب قورفيل", "res/ui/sett_icon_othergames.png",
                   [this] {
                     services_.engine.system().openURL(
@@ -115,7 +103,7 @@ void SceneMainMenu::create(engine::Group& view, const nlohmann::json&) {
   panel_ = std::make_unique<SettingsPanel>(
       SettingsPanelServices{engine, services_.appConfiguration, services_.appSettings,
                             services_.sceneNavigation, services_.utils, services_.sounds,
-                            services_.analytics, services_.notifications},
+                            services_.analytics, services_.notifications, services_.browser},
       view, *settingsButton_, std::move(rows));
 
   coinsSub_ = engine.events().subscribe<OnCoinsChanged>(
@@ -490,6 +478,14 @@ void SceneMainMenu::showShareDialog(const nlohmann::json& reward) {
   services_.addCoins.showShareDialog(view(), Change::fromJson(reward));
 }
 
+void SceneMainMenu::openFollow() {
+  if (const auto link = services_.commFollow.getMyNetworkLink()) {
+    services_.browser.openURL(*link);
+  } else {
+    engine::logLine(kTag, "no follow network is on this device; nothing opens");
+  }
+}
+
 void SceneMainMenu::showSendQuestion() {
   if (couponForm_ || questionForm_ || leaving_) return;
   if (!QuestionForm::mayOpen(services_.appConfiguration, services_.appSettings)) {
@@ -512,7 +508,8 @@ void SceneMainMenu::createForm() {
   couponForm_ = std::make_unique<CouponForm>(
       CouponFormServices{services_.engine, services_.appConfiguration, services_.sceneNavigation,
                          services_.utils, services_.sounds, services_.analytics, services_.aches,
-                         services_.coinsManager, services_.coupons, services_.hooks.openFollow},
+                         services_.coinsManager, services_.coupons, [this] { openFollow(); },
+                         services_.browser},
       view(), [this] {
         // Let go of the form once its own closing motion has finished running.
         services_.engine.timers().after(

@@ -31,14 +31,17 @@ class AddCoins;
 class Aches;
 class AppConfiguration;
 class AppSettings;
+class Browser;
 class CoinsManager;
 class CouponForm;
 class Coupons;
 class CommAnalytics;
 class CommDevice;
+class CommFollow;
 class CommGGGameCenter;
 class CrashReport;
 class GameShare;
+class GetHints;
 class LogoPromotion;
 class NetworkClock;
 class NotificationsHandler;
@@ -58,10 +61,6 @@ struct ShareDialogServices;
 // What the menu asks of modules still to come. Each empty hook does the least a player would
 // expect, as noted.
 struct MenuHooks {
-  // The get-hints dialog as an overlay ("all", "pins"). Empty: nothing opens (logged).
-  std::function<void(const std::string& method, const std::string& lookfor)> showGetHints;
-  // The maker's follow link. Empty: nothing opens (logged).
-  std::function<void()> openFollow;
   // The platform's check that the game services' runtime is present and current. Empty: none.
   std::function<void()> checkGooglePlayServices;
 };
@@ -86,6 +85,10 @@ struct MenuServices {
   GameShare& gameShare;
   const ShareDialogServices& shareDialogServices;
   Coupons& coupons;
+  // The maker's follow link and the address opener; the get-hints dialog.
+  CommFollow& commFollow;
+  Browser& browser;
+  GetHints& getHints;
   // The buy and share-for-reward dialogs.
   AddCoins& addCoins;
   MenuAds& ads;
@@ -127,6 +130,8 @@ class SceneMainMenu : public engine::Scene {
   QuestionForm* questionForm() const { return questionForm_.get(); }
   void showBuyDialog();
   void showShareDialog(const nlohmann::json& reward);
+  // The maker's account on a social network whose app is on the device; nothing when none.
+  void openFollow();
 
   bool wheelActive() const { return wheelActive_; }
   SettingsPanel* panel() const { return panel_.get(); }

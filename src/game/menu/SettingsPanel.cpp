@@ -12,6 +12,7 @@
 #include "game/persistence/app_settings.h"
 #include "game/services/comm_analytics.h"
 #include "game/services/notifications_handler.h"
+#include "game/social/Browser.h"
 #include "game/ui/Panel.h"
 #include "game/ui/Sounds.h"
 #include "game/ui/ToggleButton.h"
@@ -163,7 +164,7 @@ SettingsPanel::SettingsPanel(SettingsPanelServices services, engine::Group& view
   privacy->setName("privacyLink");
   privacy->setPosition(kInner / 2, H - 100);
   privacy->addTapListener([this](const engine::TapEvent&) {
-    s_.engine.system().openURL(s_.appConfiguration.getText(AppConfiguration::privacyUrl));
+    s_.browser.openURL(s_.appConfiguration.getText(AppConfiguration::privacyUrl));
     return true;
   });
 }

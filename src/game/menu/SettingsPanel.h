@@ -22,6 +22,7 @@ class Rectangle;
 namespace tarvok::game {
 
 class AppConfiguration;
+class Browser;
 class AppSettings;
 class CommAnalytics;
 class NotificationsHandler;
@@ -39,6 +40,7 @@ struct SettingsPanelServices {
   Sounds& sounds;
   CommAnalytics& analytics;
   NotificationsHandler& notifications;
+  Browser& browser;  // the privacy link
 };
 
 struct SettingsRow {

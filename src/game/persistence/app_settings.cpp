@@ -69,8 +69,8 @@ AppSettings::AppSettings(IoUtils& io) : store_(io, kFileName) {
       {madFailCount, 0},
       {updateShown, true},
   };
-  // wheelLastSpin, pinGenLastTime, parseUploadEntry, notiAsked, consentMyShown and
-  // playVersion default to nothing.
+  // wheelLastSpin, pinGenLastTime, parseUploadEntry, notiAsked, consentMyShown,
+  // offerAwardsDue and playVersion default to nothing.
 
   // What the game can reach: levels and level-bound counts within the level cap, counts
   // within the count cap, up-time in seconds (and the session's loop milliseconds) within a

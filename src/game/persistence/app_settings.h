@@ -49,6 +49,9 @@ class AppSettings {
   // The prize record of a wheel turn whose spin is taken and whose prize is not yet paid;
   // nothing between turns. A turn cut short by the process dying is paid at the next start.
   static constexpr const char* wheelPendingPrize = "wheelPendingPrize";
+  // The rate and follow awards counted and not yet paid: {"rate": award, "follow": award};
+  // nothing when none is due. One a closed game left due is paid at the next start.
+  static constexpr const char* offerAwardsDue = "offerAwardsDue";
   static constexpr const char* rateLvlShift = "rateLvlShift";
   static constexpr const char* prevRateFreq = "prevRateFreq";
   static constexpr const char* combos = "combos";

@@ -35,6 +35,8 @@
 #include "game/level/scene/SceneLevel.h"
 #include "game/news/AdBanner.h"
 #include "game/news/logoPromotion.h"
+#include "game/offers/HintUtils.h"
+#include "game/offers/popup_GetHints.h"
 #include "game/persistence/app_consts.h"
 #include "game/persistence/app_settings.h"
 #include "game/persistence/comm_eventRecorder.h"
@@ -133,6 +135,7 @@ void App::buildModules() {
   buildAchievements();   // the game service, the achievements and the sign-in rules
   buildRewards();        // coupons, and what prizes and the share dialog are built on
   buildPurchases();      // the store purchases and the dialogs that sell and share for pins
+  buildOffers();         // the earning offers (a due award paid) and the get-hints dialog
   buildNews();           // the other-apps banner and the logo tag's news
   buildBackKey();        // the back key and its exit interstitial
 }
@@ -427,6 +430,40 @@ void App::buildPurchases() {
   (void)iap_->isAvailable();
 }
 
+void App::buildOffers() {
+  hintUtils_ = std::make_unique<HintUtils>(HintUtilsServices{
+      .engine = engine_,
+      .utils = *utils_,
+      .appConfiguration = *app_configuration_,
+      .appSettings = *app_settings_,
+      .coinsManager = *coinsManager_,
+      .networkClock = *networkClock_,
+      .commFollow = *commFollow_,
+      .browser = *browser_,
+      .video = &ads_->video(),
+      .offerwalls = &ads_->offerwalls(),
+  });
+  hintUtils_->payDueAwards();
+  getHintsServices_ = std::make_unique<GetHintsServices>(GetHintsServices{
+      .engine = engine_,
+      .utils = *utils_,
+      .sounds = *sounds_,
+      .appSettings = *app_settings_,
+      .sceneNavigation = sceneNavigation_,
+      .hintUtils = *hintUtils_,
+      .video = &ads_->video(),
+      .showBuyDialog =
+          [this](engine::Group& view, std::function<void()> onClosed) {
+            addCoins_->showBuyDialog(view, std::move(onClosed));
+          },
+      .showShareDialog =
+          [this](engine::Group& view, const Change& award, std::function<void()> onClosed) {
+            addCoins_->showShareDialog(view, award, std::move(onClosed));
+          },
+  });
+  getHints_ = std::make_unique<GetHints>(*getHintsServices_);
+}
+
 void App::buildNews() {
   adBanner_ = std::make_unique<AdBanner>(AdBannerServices{
       .engine = engine_,
@@ -683,6 +720,9 @@ void App::registerScenes() {
       .gameShare = *gameShare_,
       .shareDialogServices = *shareDialogServices_,
       .coupons = *coupons_,
+      .commFollow = *commFollow_,
+      .browser = *browser_,
+      .getHints = *getHints_,
       .addCoins = *addCoins_,
       .ads = menuAds_,
       .hooks = menuHooks_,
@@ -710,6 +750,8 @@ void App::registerScenes() {
       .levelScores = *levelScores_,
       .notifications = *notifications_handler_,
       .avatar = *avatarShow_,
+      .hintUtils = *hintUtils_,
+      .getHints = *getHints_,
       .aches = *aches_,
       .levelsAchieve = *levelsAchieve_,
       .appRater = *appRater_,

@@ -58,6 +58,9 @@ class Browser;
 class AdBanner;
 class LogoPromotion;
 class AppRater;
+class HintUtils;
+class GetHints;
+struct GetHintsServices;
 class Toast;
 class InstalledShareTargets;
 class CommGGGameCenter;
@@ -159,6 +162,11 @@ class App {
   CommFollow& commFollow() { return *commFollow_; }
   Browser& browser() { return *browser_; }
   AppRater& appRater() { return *appRater_; }
+  // The earning offers and the get-hints dialog; the dialog's buy and share openers are
+  // set in its services.
+  HintUtils& hintUtils() { return *hintUtils_; }
+  GetHints& getHints() { return *getHints_; }
+  GetHintsServices& getHintsServices() { return *getHintsServices_; }
   // The share cards of the level scene and its question share.
   ShareCards& shareCards() { return *shareCards_; }
   // The maker's other-apps banner and the logo tag with its news.
@@ -200,6 +208,7 @@ class App {
   void buildRewards();
   void buildPurchases();
   void buildAds();
+  void buildOffers();
   void connectAds();
   // The ads' popups: the tracking explanation and the own consent notice.
   void showTrackingAsk(TrackingAsk ask);
@@ -273,6 +282,9 @@ class App {
   std::unique_ptr<CommFollow> commFollow_;
   std::unique_ptr<Browser> browser_;
   std::unique_ptr<AppRater> appRater_;
+  std::unique_ptr<HintUtils> hintUtils_;
+  std::unique_ptr<GetHintsServices> getHintsServices_;
+  std::unique_ptr<GetHints> getHints_;
   std::unique_ptr<ShareCards> shareCards_;
   std::unique_ptr<Iap> iap_;
   std::unique_ptr<AddCoins> addCoins_;

@@ -2,7 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "game/config/app_configuration.h"
-#include "game/persistence/JsonValue.h"
+#include "game/offers/HintUtils.h"
 #include "game/persistence/app_settings.h"
 #include "game/wallet/coinsManager.h"
 
@@ -10,13 +10,8 @@ namespace tarvok::game {
 
 void VideoReward::paid() {
   const std::string resource = settings_.getText(AppSettings::VidwatchedFor).value_or("pins");
-  int64_t amount = 1;
-  const auto award = config_.get(AppConfiguration::videoAward);
-  if (award.is_object()) {
-    if (auto it = award.find(resource); it != award.end()) {
-      amount = json_value::integer(*it).value_or(1);
-    }
-  }
+  // The same amount as the offer's label showed.
+  const int64_t amount = HintUtils::videoAwardOf(config_, resource);
   Change change;
   if (resource == "pins") {
     change.pins = amount;
@@ -31,7 +26,7 @@ void VideoReward::paid() {
   } else {
     // Not a resource: the video still counts as paid, in pins, so the player loses nothing.
     engine::logLine("videoReward", "unknown resource \"" + resource + "\"; paying pins");
-    change.pins = json_value::integer(award.value("pins", nlohmann::json(1))).value_or(1);
+    change.pins = HintUtils::videoAwardOf(config_, "pins");
   }
   coins_.update(change, std::string(kSource));
   if (playSound_) playSound_(kSound);

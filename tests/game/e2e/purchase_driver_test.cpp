@@ -57,8 +57,11 @@ bool ok(const json& answer) {
   return answer.value("ok", false);
 }
 
-// The level, a wrong pin on the last pin, the out-of-pins panel, its buy offer.
+// The level, a wrong pin on the last pin, the out-of-pins panel, its buy offer (with no video
+// ready and the clock not synchronised, buying is the panel's best offer).
 void openBuyDialogAtNoPins(DriverProcess& d) {
+  ASSERT_TRUE(ok(d.send(
+      {{"cmd", "platform"}, {"service", "ads"}, {"ad", "rewardedVideo"}, {"next", "noFill"}})));
   d.send({{"cmd", "advance"}, {"ms", 1000}});
   ASSERT_TRUE(ok(d.send({{"cmd", "tapOn"}, {"name", "playButton"}})));
   d.send({{"cmd", "advance"}, {"ms", 2000}});

@@ -343,6 +343,31 @@ TEST(CouponFormScreen, RefusesBadCodesWithTheirTextAndPaysAGoodOneOnce) {
 
 // However long the code, what the field shows stays inside its white box: a long one is set
 // smaller, and one too long even so shows the end being typed; the whole code is kept.
+TEST(CouponFormScreen, TheGetCouponsLinkOpensByTheBrowsersRule) {
+  // An Instagram address goes to the Instagram app on Android, and nowhere without it.
+  struct Case {
+    const char* device;
+    std::vector<std::string> installed;
+    bool opens;
+  } cases[] = {{"android", {}, false}, {"android", {"instagram"}, true}, {"iphonex", {}, true}};
+  const std::string link = "instagram://user?username=tarvok";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.device) + (c.installed.empty() ? "" : " with Instagram"));
+    test::TempFolder docs;
+    Rig rig(docs, RigOptions{.device = c.device, .config = {{"getCouponLink", link}}});
+    rig.platform->systemshare.setInstalled(c.installed);
+    rig.advance(3500);
+    rig.tap("settingsButton");
+    rig.advance(1000);
+    rig.tap("couponsRow");
+    rig.advance(1000);
+    rig.engine->eventLog().take();
+    rig.tap("getCouponsButton");
+    rig.advance(500);
+    EXPECT_EQ(kindCount(rig.engine->eventLog().take(), "openURL"), c.opens ? 1 : 0);
+  }
+}
+
 TEST(CouponFormScreen, ALongCodeStaysInsideTheFieldOnEveryScreen) {
   const std::string arabic = "كوبونالهدايا";
   for (const char* device : {"desktop", "iphonex", "iphone4"}) {

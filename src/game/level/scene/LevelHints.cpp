@@ -19,6 +19,7 @@
 #include "game/level/widgets/MarkerServices.h"
 #include "game/level/widgets/pinLocator.h"
 #include "game/level/widgets/placedPin.h"
+#include "game/offers/popup_GetHints.h"
 #include "game/persistence/JsonValue.h"
 #include "game/persistence/app_settings.h"
 #include "game/services/comm_analytics.h"
@@ -376,7 +377,7 @@ void LevelHints::askForCredits(const char* kind) {
   services_.appSettings.set(AppSettings::VidwatchedFor, kind);
   // The button makes no sound of its own and no hint is used: the tap is still heard.
   services_.sounds.play(Sounds::tap);
-  if (hooks_.hintsStore) hooks_.hintsStore(scene_, kind);
+  services_.getHints.show(kind);
 }
 
 void LevelHints::emptyHintsTip() {

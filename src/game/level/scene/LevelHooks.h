@@ -1,12 +1,10 @@
 #pragma once
-// The level scene's hooks into the modules that do not exist yet: the get-hints dialog,
-// the pins offers. Each is a plain callback that its module sets on the App's LevelHooks once it
-// is built, and then replaces with a direct call from the scene through the module's own
-// interface; the modules that exist (analytics, the crash log, achievements, game services,
-// push, the hints, the out-of-pins panel, the solved dialog, the ads, the buy and
-// share-for-reward dialogs, the avatar's guidance, the share cards) are reached that way
-// already. An empty hook does the least a player would expect: nothing, or the buy offer for
-// pins.
+// The level scene's hooks into modules that do not exist yet. Every module the scene uses
+// exists now (analytics, the crash log, achievements, game services, push, the hints, the
+// out-of-pins panel, the solved dialog, the ads, the earning offers, the get-hints dialog, the
+// buy and share-for-reward dialogs, the avatar's guidance, the share cards) and is reached by a
+// direct call; a module still to come would add its plain callback here, and an empty one does
+// the least a player would expect: nothing.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -30,22 +28,8 @@ struct SolvedInfo {
 };
 
 struct LevelHooks {
-  // ---- what the out-of-pins panel offers, each empty until its module exists
-  // The single best pins offer, built into parent at height y; its taps call action with the
-  // offer's name ("watch", "share", "buy", ...) and, for "share", the award. No hook: the buy
-  // offer, which is always possible.
+  // An offer's tap: its name ("watch", "share", "buy", ...) and, for "share", the award.
   using OfferAction = std::function<void(const std::string& offer, const Change* award)>;
-  std::function<engine::DisplayPtr(engine::Group& parent, double y, OfferAction action)>
-      pinsOfferButton;
-  // The store button: the get-hints dialog, every offer, looking for pins.
-  std::function<void(SceneLevel& scene)> pinsStore;
-
-  // ---- the get-hints dialog
-  // A hint tapped with no credit left: the get-hints dialog, every offer, looking for that
-  // kind ("hintCompass", "hintRadar", "hintThree"). No hook: nothing.
-  std::function<void(SceneLevel& scene, const std::string& lookfor)> hintsStore;
-  // The add-pins button: the get-hints dialog for pins.
-  std::function<void(SceneLevel& scene)> addPins;
 };
 
 }  // namespace tarvok::game

@@ -23,6 +23,8 @@ class CommDevice;
 class CoinsManager;
 class CrashReport;
 class GameRandom;
+class GetHints;
+class HintUtils;
 class ImageUtil;
 class LevelMapper;
 class LevelsAchieve;
@@ -65,6 +67,9 @@ struct LevelServices {
   LevelScores& levelScores;
   NotificationsHandler& notifications;
   AvatarShow& avatar;
+  // The earning offers (the out-of-pins panel's best one) and the get-hints dialog.
+  HintUtils& hintUtils;
+  GetHints& getHints;
   // The cards after a solve and the question shared with friends.
   Aches& aches;
   LevelsAchieve& levelsAchieve;

@@ -16,6 +16,8 @@
 #include "game/level/scene/SceneLevel.h"
 #include "game/level/widgets/progressView.h"
 #include "game/news/AdBanner.h"
+#include "game/offers/HintUtils.h"
+#include "game/offers/popup_GetHints.h"
 #include "game/persistence/app_settings.h"
 #include "game/store/AddCoins.h"
 #include "game/ui/Sounds.h"
@@ -203,7 +205,7 @@ void NoPinsPanel::build(int64_t pins) {
   storeText->setPosition(store_->x(), store_->y());
   utils.addTouchEffects(*store_);
   store_->addTapListener([this](const engine::TapEvent&) {
-    if (hooks_.pinsStore) hooks_.pinsStore(scene_);
+    services_.getHints.show("pins");
     return true;
   });
 
@@ -245,27 +247,8 @@ void NoPinsPanel::buildOffer(double y) {
   LevelHooks::OfferAction action = [this](const std::string& offer, const Change* award) {
     onOffer(offer, award);
   };
-  if (hooks_.pinsOfferButton) offer_ = hooks_.pinsOfferButton(*content_, y, action);
-  if (!offer_) {
-    // Buying is always possible, so the panel always has an offer.
-    auto button = content_->add<engine::Group>();
-    auto bar = button->add<engine::Image>(engine_.assets(), kOfferBar);
-    bar->setPosition(0, 3.5);
-    auto disc = button->add<engine::Image>(engine_.assets(), kOfferDisc);
-    disc->setPosition(177, 0);
-    if (auto c = engine::Color::fromHex(kBuyColor)) disc->setTint(*c);
-    auto icon = button->add<engine::Image>(engine_.assets(), kBuyIcon);
-    icon->setPosition(175, 0);
-    engine::TextStyle ls = textStyle(kBuyText, services_.utils.mainFont(), 35);
-    ls.color = {0.35, 0.35, 0.35, 1};  // the bar is pale
-    button->add<engine::Text>(engine_.assets(), ls);
-    services_.utils.addTouchEffects(*button);
-    button->addTapListener([action](const engine::TapEvent&) {
-      action("buy", nullptr);
-      return true;
-    });
-    offer_ = button;
-  }
+  // Buying is always possible, so there always is an offer.
+  offer_ = services_.hintUtils.getNextHintButton(*content_, "pins", action, y);
   offer_->setName("noPinsOffer");
   offer_->setPosition(x, y);
   offer_->setScale(scale);

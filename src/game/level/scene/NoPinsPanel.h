@@ -36,18 +36,12 @@ class NoPinsPanel {
   static constexpr const char* kAvatar = "res/ui/avatar_nopins.png";
   static constexpr const char* kContinue = "res/ui/button_nopins_continue.png";
   static constexpr const char* kMarket = "res/ui/nopins_button_market.png";
-  // The stand-in for the best offer while the offers module is missing: the buy offer.
-  static constexpr const char* kOfferBar = "res/ui/getpins_button_gen.png";
-  static constexpr const char* kOfferDisc = "res/ui/getpins_icon_bg.png";
-  static constexpr const char* kBuyIcon = "res/ui/getpins_buy_icon.png";
-  static constexpr const char* kBuyColor = "#f6ca43";
 
   static constexpr const char* kNoPinsTitle = "لم يعد لديك محاولات !";
   static constexpr const char* kWaitText = "...أو إنتظر...";
   static constexpr const char* kContinueText = "تابع اللعب";
   static constexpr const char* kOfferText = " أضف محاولات ";
   static constexpr const char* kMarketText = "المتجر";
-  static constexpr const char* kBuyText = "شراء مساعدات";
 
   static constexpr double kHeight = 562;  // plus the bottom inset
   static constexpr double kOverlayOpacity = 0.3;

@@ -29,6 +29,7 @@
 #include "game/level/widgets/pinLocator.h"
 #include "game/level/widgets/placedPin.h"
 #include "game/news/AdBanner.h"
+#include "game/offers/popup_GetHints.h"
 #include "game/persistence/JsonValue.h"
 #include "game/persistence/app_settings.h"
 #include "game/services/comm_analytics.h"
@@ -137,7 +138,9 @@ void SceneLevel::buildBars() {
   bottomBar_ = std::make_unique<BottomBar>(
       *view_, layout_, markers_, services_.utils, services_.utils.numFont(), banner.value_or(0),
       services_.appConfiguration.getNumber(AppConfiguration::adbannerMarging), [this] {
-        if (hooks_.addPins) hooks_.addPins(*this);
+        // A video ready for the dialog's "watch" row.
+        if (services_.ads.video) services_.ads.video->load();
+        services_.getHints.show("pins");
       });
   bottomBar_->setPins(services_.coinsManager.pins());
   hints_ =

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "engine/display/Shapes.h"
 #include "game/level/scene/SceneLevel.h"

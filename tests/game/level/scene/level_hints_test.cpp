@@ -11,6 +11,7 @@
 #include "game/level/scene/HintButton.h"
 #include "game/level/scene/LevelHints.h"
 #include "game/level/scene/QuestionPicture.h"
+#include "game/offers/popup_GetHints.h"
 #include "game/persistence/app_settings.h"
 #include "game/shell/App.h"
 #include "game/ui/AvatarShow.h"
@@ -48,13 +49,16 @@ struct HintsGame : LevelGame {
       : LevelGame("desktop", kLevels, {}, json::object(), std::move(edit)) {
     // A solve goes straight on to the next question: the solved dialog is not looked at here.
     app().levelServices().parts.solvedDialog = false;
-    app().levelHooks().hintsStore = [this](SceneLevel&, const std::string& kind) {
-      stores.push_back(kind);
-    };
     openLevel();
     advance(2000);
   }
-  std::vector<std::string> stores;
+  // The resource of the get-hints dialog on screen: none, or the one it was opened for.
+  std::vector<std::string> stores() {
+    LevelGame::advance(0);
+    auto* dialog = dynamic_cast<PopupGetHints*>(engine().scenes().overlay());
+    if (!dialog) return {};
+    return {dialog->lookfor()};
+  }
   // What the avatar said, one entry per avatar shown with a line, in order.
   std::vector<std::string> told;
   uint64_t toldSerial = 0;
@@ -190,7 +194,7 @@ TEST_P(HintCost, OneCreditOfItsKindOrTheGetHintsDialogAtNone) {
     EXPECT_EQ(after.hintRadar + after.hintCompass + after.hintThree,
               before.hintRadar + before.hintCompass + before.hintThree - 1);
     EXPECT_EQ(after.pins, before.pins);
-    EXPECT_TRUE(g.stores.empty());
+    EXPECT_TRUE(g.stores().empty());
     EXPECT_TRUE(g.dimmed(c.button));
   }
   {
@@ -201,7 +205,7 @@ TEST_P(HintCost, OneCreditOfItsKindOrTheGetHintsDialogAtNone) {
     g.sounds();
     g.press(c.button);
     EXPECT_EQ(g.wallet().*c.credit, 0);
-    EXPECT_EQ(g.stores, std::vector<std::string>{c.button});
+    EXPECT_EQ(g.stores(), std::vector<std::string>{c.button});
     EXPECT_EQ(g.app().appSettings().getText(AppSettings::VidwatchedFor), c.button);
     EXPECT_FALSE(g.dimmed(c.button));
     EXPECT_TRUE(g.suggestions().empty());
@@ -347,7 +351,7 @@ TEST(Radar, IsOffOnAPuzzleWithoutIt) {
   g.press("hintThree");
   EXPECT_EQ(g.wallet().hintRadar, before.hintRadar);
   EXPECT_EQ(g.wallet().hintThree, before.hintThree);
-  EXPECT_TRUE(g.stores.empty());
+  EXPECT_TRUE(g.stores().empty());
 }
 
 // ---- one of three

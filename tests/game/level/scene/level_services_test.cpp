@@ -16,12 +16,15 @@
 #include "game/config/comm_device.h"
 #include "game/level/catalogue/levelMapper.h"
 #include "game/news/AdBanner.h"
+#include "game/offers/HintUtils.h"
+#include "game/offers/popup_GetHints.h"
 #include "game/persistence/app_settings.h"
 #include "game/persistence/comm_eventRecorder.h"
 #include "game/persistence/ioUtils.h"
 #include "game/services/comm_analytics.h"
 #include "game/services/crash_report.h"
 #include "game/services/notifications_handler.h"
+#include "game/social/Browser.h"
 #include "game/social/appRater.h"
 #include "game/social/comm_follow.h"
 #include "game/social/gameShare.h"
@@ -121,6 +124,22 @@ struct Modules {
                     .aches = aches,
                     .shareDialog = shareDialog}),
         follow(config, platform.systemshare),
+        browser(device, engine.system(), platform.systemshare),
+        hintUtils({.engine = engine,
+                   .utils = utils,
+                   .appConfiguration = config,
+                   .appSettings = settings,
+                   .coinsManager = coins,
+                   .networkClock = clock,
+                   .commFollow = follow,
+                   .browser = browser}),
+        getHintsServices{.engine = engine,
+                         .utils = utils,
+                         .sounds = sounds,
+                         .appSettings = settings,
+                         .sceneNavigation = navigation,
+                         .hintUtils = hintUtils},
+        getHints(getHintsServices),
         adBanner({.engine = engine,
                   .appConfiguration = config,
                   .commDevice = device,
@@ -145,6 +164,8 @@ struct Modules {
                  .levelScores = scores,
                  .notifications = notifications,
                  .avatar = avatar,
+                 .hintUtils = hintUtils,
+                 .getHints = getHints,
                  .aches = aches,
                  .levelsAchieve = levelsAchieve,
                  .appRater = appRater,
@@ -196,6 +217,10 @@ struct Modules {
   AddCoins addCoins;
   ShareCards shareCards;
   CommFollow follow;
+  Browser browser;
+  HintUtils hintUtils;
+  GetHintsServices getHintsServices;
+  GetHints getHints;
   AdBanner adBanner;
   LevelAds ads;  // none: a run without the ad modules
   LevelHooks hooks;

@@ -18,8 +18,11 @@
 #include "game/level/scene/NoPinsPanel.h"
 #include "game/level/widgets/progressView.h"
 #include "game/news/AdBanner.h"
+#include "game/offers/popup_GetHints.h"
 #include "game/persistence/app_settings.h"
+#include "game/rewards/RewardsRig.h"
 #include "game/store/AddCoins.h"
+#include "game/time/NetworkClock.h"
 #include "game/wallet/pinGenerator.h"
 
 namespace tarvok::game::leveltest {
@@ -411,15 +414,26 @@ INSTANTIATE_TEST_SUITE_P(Devices, NoPinsTitleFit,
 
 // ---- the offers
 
-TEST(NoPinsPanel, TheStoreGoesToItsHookAndTheStandInBuyOfferOpensTheBuyDialog) {
-  int store = 0;
+TEST(NoPinsPanel, TheStoreOpensTheGetHintsDialogForPinsAndTheOfferIsTheBestOne) {
   PanelGame g;
-  g.app().levelHooks().pinsStore = [&](SceneLevel&) { ++store; };
+  // No video ready and the clock not synchronised: buying is the only offer.
+  g.run->platform.ads.setOutcome(platform::AdKind::RewardedVideo, "",
+                                 platform::DesktopAdNetwork::Outcome::NoFill);
   g.openLevel();
   g.spendLastPin();
   g.advance(NoPinsPanel::kSlideInMs + 100);
+  ASSERT_FALSE(g.app().ads().video().isAvailable());
+  ASSERT_TRUE(g.find("offerLabel"));
+  EXPECT_EQ(g.find("offerLabel")->describeText(), "شراء مساعدات");
   g.tap(*g.find("noPinsStore"));
-  EXPECT_EQ(store, 1);
+  g.advance(0);
+  auto* dialog = dynamic_cast<PopupGetHints*>(g.engine().scenes().overlay());
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->lookfor(), "pins");
+  EXPECT_EQ(g.app().appSettings().getText(AppSettings::VidwatchedFor), "pins");
+  g.back();
+  g.advance(500);
+  ASSERT_EQ(g.engine().scenes().overlay(), nullptr);
   g.tap(*g.find("noPinsOffer"));
   g.advance(300);
   EXPECT_TRUE(g.app().addCoins().buyDialogOpen());
@@ -427,26 +441,36 @@ TEST(NoPinsPanel, TheStoreGoesToItsHookAndTheStandInBuyOfferOpensTheBuyDialog) {
   EXPECT_TRUE(g.open());
 }
 
-TEST(NoPinsPanel, TheOffersActionsSetTheVideoRewardOrOpenTheShareDialog) {
-  LevelHooks::OfferAction action;
+TEST(NoPinsPanel, AVideoOfferSetsTheVideoRewardToPins) {
   PanelGame g;
-  g.app().levelHooks().pinsOfferButton = [&](engine::Group& parent, double,
-                                             LevelHooks::OfferAction a) -> engine::DisplayPtr {
-    action = std::move(a);
-    return parent.add<engine::Group>();
-  };
   g.app().appSettings().set(AppSettings::VidwatchedFor, "hintRadar");
   g.openLevel();
+  g.advance(2000);  // the question's video has loaded
+  ASSERT_TRUE(g.app().ads().video().isAvailable());
   g.spendLastPin();
-  ASSERT_TRUE(action);
-  action("watch", nullptr);
+  g.advance(NoPinsPanel::kSlideInMs + 100);
+  EXPECT_EQ(g.find("offerLabel")->describeText(), "شاهد إعلان");
+  EXPECT_EQ(g.find("offerAward")->describeText(), "+2");
+  g.tap(*g.find("noPinsOffer"));
   EXPECT_EQ(g.app().appSettings().getText(AppSettings::VidwatchedFor), "pins");
-  const Change award{.pins = 4};
-  action("share", &award);
+}
+
+TEST(NoPinsPanel, AShareOfferOpensTheShareForRewardDialogWithItsAward) {
+  rewardstest::GameServer server;
+  PanelGame g;
+  g.timeSource = server.timeUrl();
+  g.restart();
+  ASSERT_TRUE(g.app().networkClock().isSynced());
+  g.app().appSettings().set(AppSettings::rateTimes, 1);  // rated already: sharing comes first
+  g.openLevel();
+  g.spendLastPin();
+  g.advance(NoPinsPanel::kSlideInMs + 100);
+  EXPECT_EQ(g.find("offerLabel")->describeText(), "أنشر اللعبة");
+  g.tap(*g.find("noPinsOffer"));
   g.advance(500);
   auto subtitle = g.find("shareDialog.title2");
   ASSERT_NE(subtitle, nullptr) << "the share-for-reward dialog opens in the level scene";
-  EXPECT_EQ(subtitle->describeText(), AddCoins::shareSubtitle(award));
+  EXPECT_EQ(subtitle->describeText(), AddCoins::shareSubtitle(Change{.pins = 4}));
 }
 
 // ---- the house banner
