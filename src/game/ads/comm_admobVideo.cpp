@@ -18,6 +18,7 @@ void CommAdmobVideo::onEvent(const AdEvent& e) {
     return;
   }
   if (e.isError) {
+    onScreen_ = false;
     ++failures_;
     if (failures_ < kRetries) {
       engine::logLine(kName, "admob: retry " + std::to_string(failures_));
@@ -35,8 +36,10 @@ void CommAdmobVideo::onEvent(const AdEvent& e) {
   } else if (e.type == "shown") {
     failures_ = 0;
     rewardDue_ = true;
+    onScreen_ = true;
     load();
   } else if (e.type == "closed") {
+    onScreen_ = false;
     // The reward, when earned, arrives before the close; a late one still pays once.
   }
 }

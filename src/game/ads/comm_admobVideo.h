@@ -25,6 +25,8 @@ class CommAdmobVideo {
   void stop() {}
 
   int failures() const { return failures_; }
+  // A video is on the screen: from its showing to its close (or a failure to show).
+  bool onScreen() const { return onScreen_; }
   void onEvent(const AdEvent& e);
 
  private:
@@ -33,6 +35,7 @@ class CommAdmobVideo {
   bool started_ = false;
   int failures_ = 0;
   bool rewardDue_ = false;  // a video was shown and has not paid yet
+  bool onScreen_ = false;
   std::function<void()> reward_;
 };
 

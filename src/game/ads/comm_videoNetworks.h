@@ -18,6 +18,7 @@ class CommVideoNetworks : public RewardedVideoFace {
   void show() override {
     if (video_.isAvailable()) video_.show();
   }
+  bool onScreen() const { return video_.onScreen(); }
   void pause() { video_.pause(); }
   void resume() { video_.resume(); }
   void stop() { video_.stop(); }

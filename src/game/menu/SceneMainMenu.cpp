@@ -103,7 +103,8 @@ void SceneMainMenu::create(engine::Group& view, const nlohmann::json&) {
   panel_ = std::make_unique<SettingsPanel>(
       SettingsPanelServices{engine, services_.appConfiguration, services_.appSettings,
                             services_.sceneNavigation, services_.utils, services_.sounds,
-                            services_.analytics, services_.notifications, services_.browser},
+                            services_.analytics, services_.notifications, services_.browser,
+                            services_.commDevice.safeAreaTop, services_.commDevice.safeAreaBottom},
       view, *settingsButton_, std::move(rows));
 
   coinsSub_ = engine.events().subscribe<OnCoinsChanged>(

@@ -68,15 +68,18 @@ SettingsPanel::SettingsPanel(SettingsPanelServices services, engine::Group& view
   auto bg =
       pv.add<engine::Image>(assets, "res/ui/sett_bg.png", engine::Folder::Resource, kBgWidth, H);
   bg->setPosition(-kWidth / 2 - kRim + kBgWidth / 2, 0);
-  // 3. Content from the panel's top left corner plus 10.
+  // 3. Content from the panel's top left corner plus 10, below the screen's unsafe top.
+  const double safeTop = s_.safeAreaTop;
   auto content = pv.add<engine::Group>();
-  content->setPosition(-kWidth / 2 + 10, -H / 2);
+  content->setPosition(-kWidth / 2 + 10, -H / 2 + safeTop);
   // 4, 5. Top border and title.
   const double header = 100;
   auto top = content->add<engine::Image>(assets, "res/ui/sett_whiteborder_top.png",
                                          engine::Folder::Resource, kInner, 23);
   top->setPosition(kInner / 2, 1.2 * header);
-  content->add<engine::Text>(assets, textStyle(kTitle, font, 55))->setPosition(kInner / 2, 50);
+  auto title = content->add<engine::Text>(assets, textStyle(kTitle, font, 55));
+  title->setName("settingsTitle");
+  title->setPosition(kInner / 2, 50);
   // 6. The rows.
   const double listTop = 1.2 * header + 23.0 / 2;
   double y = listTop;
@@ -162,7 +165,7 @@ SettingsPanel::SettingsPanel(SettingsPanelServices services, engine::Group& view
   auto privacy = content->add<engine::Text>(
       assets, textStyle(s_.appConfiguration.getText(AppConfiguration::privacyText), font, 36));
   privacy->setName("privacyLink");
-  privacy->setPosition(kInner / 2, H - 100);
+  privacy->setPosition(kInner / 2, H - 100 - safeTop - s_.safeAreaBottom);
   privacy->addTapListener([this](const engine::TapEvent&) {
     s_.browser.openURL(s_.appConfiguration.getText(AppConfiguration::privacyUrl));
     return true;

@@ -41,6 +41,10 @@ struct SettingsPanelServices {
   CommAnalytics& analytics;
   NotificationsHandler& notifications;
   Browser& browser;  // the privacy link
+  // The screen's unsafe edges (a notch, a home indicator): the title and the rows start below
+  // the top one, the privacy link stands above the bottom one.
+  double safeAreaTop = 0;
+  double safeAreaBottom = 0;
 };
 
 struct SettingsRow {

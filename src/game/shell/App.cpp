@@ -634,7 +634,9 @@ void App::buildBackKey() {
   backKey_ = std::make_unique<BackKey>(
       sceneNavigation_,
       BackKeyHooks{
-          .adsOnBackPressed = [this] { return ads_->fullscreen().onBackPressed(); },
+          // The video's own screen owns the back key while it plays: the scene under it stays.
+          .adsOnBackPressed =
+              [this] { return ads_->fullscreen().onBackPressed() || ads_->video().onScreen(); },
           .backExitAd = [this] { return backExitAdRule_->apply(); },
           .exitApp = [this] { engine_.system().requestExit(); },
           .gotoScene =

@@ -134,6 +134,55 @@ TEST(OffersDriver, AHintWithNoCreditOpensTheDialogForItsKindAndTheVideoPaysThatH
   EXPECT_EQ(d.finish(), 0);
 }
 
+// The back key while the video plays belongs to the video's screen: the level and the dialog
+// stay under it, the video still pays, and once it has closed the key works again.
+TEST(OffersDriver, TheBackKeyDuringTheVideoLeavesTheLevelAndTheDialogWhereTheyAre) {
+  TempFolder data;
+  seed(data, 1, 3);
+  TempFolder files;
+  const std::string config = files.path() + "/config.json";
+  std::ofstream(config) << json{{"pinGenLimit", 0}}.dump();
+  DriverProcess d({"--seed", "1", "--data-dir", data.path(), "--config", config});
+  openLevel(d);
+  d.send({{"cmd", "advance"}, {"ms", 2000}});
+  json s = d.send({{"cmd", "state"}});
+  const json centre = s["record"]["center"];
+  ASSERT_TRUE(centre.is_object()) << s["record"].dump();
+  const double x =
+      centre.value("x", 0.0) > 0 ? centre.value("x", 0.0) - 220 : centre.value("x", 0.0) + 220;
+  ASSERT_TRUE(
+      d.send({{"cmd", "tapPicture"}, {"x", x}, {"y", centre.value("y", 0.0)}}).value("ok", false));
+  ASSERT_TRUE(d.send({{"cmd", "tapOn"}, {"name", "pinConfirm"}}).value("ok", false));
+  d.send({{"cmd", "advance"}, {"ms", 3000}});
+  ASSERT_EQ(d.send({{"cmd", "state"}})["dialog"], "noPins");
+  ASSERT_TRUE(d.send({{"cmd", "tapOn"}, {"name", "noPinsStore"}}).value("ok", false));
+  d.send({{"cmd", "advance"}, {"ms", 800}});
+  ASSERT_TRUE(d.send({{"cmd", "tapOn"}, {"name", "offer.watch"}}).value("ok", false));
+  d.send({{"cmd", "advance"}, {"ms", 1000}});
+  ASSERT_TRUE(d.send({{"cmd", "platform"}, {"service", "ads"}})["ads"].contains("showing"));
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_TRUE(d.send({{"cmd", "key"}, {"name", "back"}}).value("consumed", false));
+    d.send({{"cmd", "advance"}, {"ms", 1000}});
+  }
+  s = d.send({{"cmd", "state"}});
+  EXPECT_EQ(s["scene"], "scene_level");
+  EXPECT_EQ(s["overlay"], "popup_GetHints");
+  d.send({{"cmd", "advance"}, {"ms", 16000}});
+  s = d.send({{"cmd", "state"}});
+  EXPECT_EQ(s["wallet"]["pins"], 2) << "the video paid";
+  EXPECT_EQ(s["scene"], "scene_level");
+  // Closed, the video lets the key through again: it closes what is open.
+  const json before = s;
+  d.send({{"cmd", "key"}, {"name", "back"}});
+  d.send({{"cmd", "advance"}, {"ms", 1500}});
+  s = d.send({{"cmd", "state"}});
+  const auto where = [](const json& st) {
+    return json::array({st["scene"], st["overlay"], st["dialog"]});
+  };
+  EXPECT_NE(where(s), where(before)) << before.dump();
+  EXPECT_EQ(d.finish(), 0);
+}
+
 TEST(OffersDriver, AHintWithNoCreditBuysThroughTheDialogsBuyRow) {
   TempFolder data;
   seed(data, 12, 0);

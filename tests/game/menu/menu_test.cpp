@@ -3,6 +3,8 @@
 // settings switches outlast a restart, and the progress restore takes the leaderboard's count.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "engine/display/Text.h"
 #include "engine/input/TextInput.h"
 #include "game/achievements/Aches.h"
@@ -205,6 +207,41 @@ TEST(HomeScreen, TheSettingsRowsFollowTheProgressAndTheBackKeyClosesThePanel) {
     rig.advance(1000);
     EXPECT_EQ(menuOf(rig)->openPanel(), "");
     EXPECT_EQ(rig.engine->scenes().currentSceneName(), SceneMainMenu::kName);
+  }
+}
+
+// A notch and a home indicator push the panel's column inward: the title and the rows stand as
+// far below the screen's safe top, and the privacy link as far above its safe bottom, as they do
+// on a screen without either.
+TEST(HomeScreen, TheSettingsPanelKeepsItsTitleRowsAndLinkInsideTheSafeArea) {
+  const char* names[] = {"settingsTitle", "shareGameRow", "restoreRow", "privacyLink"};
+  std::map<std::string, double> plain;  // desktop: from the top, the link from the bottom
+  for (const char* device : {"desktop", "iphonex", "android"}) {
+    SCOPED_TRACE(device);
+    test::TempFolder docs;
+    Rig rig(docs, RigOptions{.device = device});
+    rig.advance(3500);
+    rig.tap("settingsButton");
+    rig.advance(1000);
+    ASSERT_EQ(menuOf(rig)->openPanel(), "settings");
+    const double top = rig.app->commDevice().safeAreaTop;
+    const double bottom =
+        rig.engine->stage().contentHeight() - rig.app->commDevice().safeAreaBottom;
+    if (std::string(device) == "iphonex") {
+      ASSERT_GT(top, 0);
+    }
+    for (const std::string name : names) {
+      SCOPED_TRACE(name);
+      ASSERT_TRUE(rig.named(name));
+      const engine::Rect b = rig.named(name)->contentBounds();
+      const double away = name == "privacyLink" ? bottom - (b.y + b.h) : b.y - top;
+      if (!plain.contains(name)) plain[name] = away;
+      EXPECT_NEAR(away, plain[name], 0.5);
+    }
+    // The privacy link still opens its page from where it now stands.
+    rig.engine->eventLog().take();
+    rig.tap("privacyLink");
+    EXPECT_EQ(kindCount(rig.engine->eventLog().take(), "openURL"), 1);
   }
 }
 
