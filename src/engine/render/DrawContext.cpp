@@ -563,10 +563,12 @@ ScaledMask* scaledMask(DrawContext::State& s, const DisplayObject& obj, bool isG
 }
 
 // `scratch`: memory to draw the layer over, for a layer composited and let go at once;
-// null: the layer has its own (it is kept).
+// null: the layer has its own (it is kept). `maskArea`: the whole layer `area` is a part of,
+// whose mask (kept) serves every part of it, so parts redrawn frame after frame resample
+// nothing.
 SurfacePtr drawLayer(DrawContext& ctx, DrawContext::State& s, const DisplayObject& obj,
                      bool isGroup, const cairo_matrix_t& m, const IBox& area, bool keepMask,
-                     std::vector<uint32_t>* scratch = nullptr) {
+                     std::vector<uint32_t>* scratch = nullptr, const IBox* maskArea = nullptr) {
   SurfacePtr layer =
       scratch != nullptr
           ? surfaceOver(*scratch, area.w(), area.h(), true)
@@ -601,8 +603,17 @@ SurfacePtr drawLayer(DrawContext& ctx, DrawContext::State& s, const DisplayObjec
     if (ms != nullptr) {
       if (!(std::abs(mask->xScale) > 1e-9 && std::abs(mask->yScale) > 1e-9)) return nullptr;
       ScaledMask fresh;
-      ScaledMask* scaled = scaledMask(s, obj, isGroup, ms, m, area, keepMask, fresh);
-      keepWhere(layer.get(), scaled->surface.get(), 0, 0);
+      const bool within = maskArea != nullptr && maskArea->x0 <= area.x0 &&
+                          maskArea->y0 <= area.y0 && maskArea->x1 >= area.x1 &&
+                          maskArea->y1 >= area.y1;
+      if (within) {
+        ScaledMask* scaled = scaledMask(s, obj, isGroup, ms, m, *maskArea, true, fresh);
+        keepWhere(layer.get(), scaled->surface.get(), maskArea->x0 - area.x0,
+                  maskArea->y0 - area.y0);
+      } else {
+        ScaledMask* scaled = scaledMask(s, obj, isGroup, ms, m, area, keepMask, fresh);
+        keepWhere(layer.get(), scaled->surface.get(), 0, 0);
+      }
     }
   }
   return layer;
@@ -893,7 +904,7 @@ void DrawContext::drawObject(const DisplayObject& obj) {
           for (const IBox& part : parts) {
             // Rows from the layer's left edge, as the whole layer was drawn.
             const IBox rows{full.x0, part.y0, part.x1, part.y1};
-            SurfacePtr layer = drawLayer(*this, s_, obj, isGroup, m, rows, false, scratch);
+            SurfacePtr layer = drawLayer(*this, s_, obj, isGroup, m, rows, false, scratch, &full);
             if (!layer) continue;
             cairo_surface_flush(layer.get());
             const unsigned char* fresh = cairo_image_surface_get_data(layer.get());
