@@ -21,6 +21,7 @@
 #include "game/services/comm_analytics.h"
 #include "game/social/Browser.h"
 #include "game/ui/Sounds.h"
+#include "game/ui/textStyle.h"
 #include "game/ui/utils.h"
 
 namespace tarvok::game {
@@ -28,16 +29,6 @@ namespace tarvok::game {
 namespace {
 
 constexpr const char* kTag = "couponForm";
-
-engine::TextStyle textStyle(const std::string& text, const std::string& font, double size,
-                            engine::Color color = {1, 1, 1, 1}) {
-  engine::TextStyle s;
-  s.text = text;
-  s.font = font;
-  s.size = size;
-  s.color = color;
-  return s;
-}
 
 // UTF-8 into code points; a malformed byte is dropped.
 std::vector<char32_t> decode(const std::string& s) {

@@ -24,6 +24,7 @@
 #include "game/ui/Sounds.h"
 #include "game/ui/Toast.h"
 #include "game/ui/popup.h"
+#include "game/ui/textStyle.h"
 #include "game/ui/utils.h"
 #include "platform/photoPicker.h"
 
@@ -34,16 +35,6 @@ namespace {
 constexpr const char* kTag = "questionForm";
 // The picked photo's own copy, beside the saved picture.
 constexpr const char* kPickedName = "picked_photo";
-
-engine::TextStyle textStyle(const std::string& text, const std::string& font, double size,
-                            engine::Color color = {1, 1, 1, 1}) {
-  engine::TextStyle s;
-  s.text = text;
-  s.font = font;
-  s.size = size;
-  s.color = color;
-  return s;
-}
 
 // Bytes of the last UTF-8 character of s (1 for a stray byte).
 size_t lastCharacter(const std::string& s) {
