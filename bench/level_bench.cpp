@@ -142,6 +142,12 @@ std::map<std::string, Phase> playLevel(bool before) {
       run();
     }
     engine::FrameStats st = r.takeStats();
+    // LEVEL_BENCH_FRAMES=1 lists each frame's time and repainted pixels.
+    if (std::getenv("LEVEL_BENCH_FRAMES") != nullptr) {
+      std::printf("%s%s:", before ? "before " : "", name.c_str());
+      for (const auto& [ms, px] : st.each) std::printf(" %.2f/%.0fk", ms, px / 1000);
+      std::printf("\n");
+    }
     // LEVEL_BENCH_SHOTS=DIR writes the frame each phase ends on, as drawn frame by frame
     // (damaged areas alone, from the kept layers), to look at.
     if (const char* dir = std::getenv("LEVEL_BENCH_SHOTS")) {

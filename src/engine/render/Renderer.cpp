@@ -218,6 +218,7 @@ struct Renderer::Impl {
   std::vector<Rect> provisional;
   bool allowProvisional = true;
   std::vector<double> frameMs;
+  std::vector<double> framePixels;  // beside frameMs
   double repainted = 0, lastRepainted = 0;
   // What lies under the object the last frames changed first in drawing order (a glow turning
   // in a dialog, a panel sliding over the scene), kept as drawn: while nothing under it
@@ -637,6 +638,9 @@ bool Renderer::render(Stage& stage) {
   if (m.frameMs.size() > 1'000'000) m.frameMs.erase(m.frameMs.begin(), m.frameMs.begin() + 500'000);
   m.repainted += area;
   m.lastRepainted = area;
+  m.framePixels.push_back(area);
+  if (m.framePixels.size() > m.frameMs.size())
+    m.framePixels.erase(m.framePixels.begin(), m.framePixels.end() - m.frameMs.size());
   return true;
 }
 
@@ -650,6 +654,7 @@ void Renderer::redrawAll(Stage& stage) {
   render(stage);
   m.allowProvisional = true;
   m.frameMs.resize(counted);
+  m.framePixels.resize(counted);
   m.repainted = repainted;
   m.lastRepainted = last;
   m.drawn = drawn;
@@ -680,6 +685,9 @@ FrameStats Renderer::takeStats() {
   st.width = m.width;
   st.height = m.height;
   st.frames = m.frameMs.size();
+  for (size_t i = 0; i < m.frameMs.size(); ++i)
+    st.each.emplace_back(m.frameMs[i], i < m.framePixels.size() ? m.framePixels[i] : 0);
+  m.framePixels.clear();
   if (!m.frameMs.empty()) {
     std::vector<double> v = std::move(m.frameMs);
     std::sort(v.begin(), v.end());

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Geometry.h"
@@ -25,6 +26,8 @@ struct FrameStats {
   double repaintedPixels = 0;      // all the frames together
   double lastRepaintedPixels = 0;  // the last frame drawn (0 when none)
   int width = 0, height = 0;       // the output's pixel size
+  // Each frame in the order drawn: its render time (ms) and the pixels it repainted.
+  std::vector<std::pair<double, double>> each;
 };
 
 // The last frame: premultiplied ARGB32 in native byte order (SDL_PIXELFORMAT_ARGB8888).
