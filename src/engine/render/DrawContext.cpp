@@ -1015,13 +1015,16 @@ void DrawContext::drawObject(const DisplayObject& obj) {
                        std::round(m.xy * 4096) / 4096, std::round(m.yy * 4096) / 4096};
         const uint64_t key = mixKey(lookKey(obj, isGroup), s_.assets->generation);
         auto& seen = (*s_.layerSeen)[&obj];
-        const bool steady =
-            seen.frame != 0 && seen.key == std::to_string(key) && std::equal(q, q + 4, seen.m);
+        const std::string keyText = std::to_string(key);
+        // Seen for the first time, it is kept at once: its next frames (a pinch, a pan) start
+        // from that copy.
+        const bool firstSight = seen.frame == 0;
+        const bool sameLooks = !firstSight && seen.key == keyText;
+        const bool steady = firstSight || (sameLooks && std::equal(q, q + 4, seen.m));
         // Its scale changed at the last frame too, its looks did not: a pinch under way.
-        const bool pinching =
-            !steady && seen.moving && seen.frame + 1 == s_.frame && seen.key == std::to_string(key);
+        const bool pinching = !steady && sameLooks && seen.moving && seen.frame + 1 == s_.frame;
         std::copy(q, q + 4, seen.m);
-        seen.key = std::to_string(key);
+        seen.key = keyText;
         seen.frame = s_.frame;
         seen.moving = !steady;
         auto found = s_.layers->find(&obj);
@@ -1079,6 +1082,16 @@ void DrawContext::drawObject(const DisplayObject& obj) {
           if (s_.layersCurrent != nullptr) s_.layersCurrent->insert(&obj);
           const int x = static_cast<int>(std::round(m.x0 - e.fx)) + e.ox;
           const int y = static_cast<int>(std::round(m.y0 - e.fy)) + e.oy;
+          // Moved by whole pixels since it was drawn, the copy is what drawing it here gives:
+          // it counts as drawn here, so a change inside it is redrawn in part.
+          const double dx = m.x0 - e.x0, dy = m.y0 - e.y0;
+          if ((dx != 0 || dy != 0) && dx == std::round(dx) && dy == std::round(dy) &&
+              std::abs(dx) < 1e6 && std::abs(dy) < 1e6) {
+            const int ix = static_cast<int>(dx), iy = static_cast<int>(dy);
+            e.x0 = m.x0;
+            e.y0 = m.y0;
+            e.box = {e.box.x0 + ix, e.box.y0 + iy, e.box.x1 + ix, e.box.y1 + iy};
+          }
           if (!compositeKept(cr, e, x, y, shown, obj.alpha()))
             composite(e.surface.get(), x, y, shown);
           drawn = true;
