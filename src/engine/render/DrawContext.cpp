@@ -779,23 +779,32 @@ void overRow(uint32_t* dst, const uint32_t* src, int n) {
   for (; i < n; ++i) dst[i] = overPixel(src[i], dst[i]);
 }
 
-// The longest run of opaque pixels in a row, [from, to) (from == to: none).
-void opaqueRun(const uint32_t* row, int w, int32_t* out) {
-  int best0 = 0, best1 = 0, start = -1;
-  int x = 0;
-  while (x < w) {
+// What a row of a kept layer holds, in pixels from its left: [lo, hi) is all but the
+// transparent pixels at both ends, [from, to) the longest run of opaque pixels within it.
+struct RowRuns {
+  int32_t lo, from, to, hi;
+};
+constexpr size_t kRunInts = 4;
+
+RowRuns rowRuns(const uint32_t* row, int w) {
+  int lo = 0, hi = w;
+  while (lo < w && row[lo] == 0) ++lo;
+  while (hi > lo && row[hi - 1] == 0) --hi;
+  int best0 = lo, best1 = lo, start = -1;
+  int x = lo;
+  while (x < hi) {
 #if defined(__SSE2__)
     // Whole groups of four inside a run move on at once.
     if (start >= 0) {
       const __m128i alphaBytes = _mm_set1_epi32(static_cast<int>(0xff000000u));
-      while (x + 4 <= w) {
+      while (x + 4 <= hi) {
         const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
         if ((_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(p, alphaBytes), alphaBytes)) &
              0x8888) != 0x8888)
           break;
         x += 4;
       }
-      if (x >= w) break;
+      if (x >= hi) break;
     }
 #endif
     if ((row[x] >> 24) == 255) {
@@ -806,27 +815,33 @@ void opaqueRun(const uint32_t* row, int w, int32_t* out) {
     }
     ++x;
   }
-  if (start >= 0 && w - start > best1 - best0) best0 = start, best1 = w;
-  out[0] = best0;
-  out[1] = best1;
+  if (start >= 0 && hi - start > best1 - best0) best0 = start, best1 = hi;
+  return {lo, best0, best1, hi};
 }
 
-// The rows [y0, y1) of a kept layer's opaque runs brought up to date (all of them the first
-// time).
+// The rows [y0, y1) of a kept layer's runs brought up to date (all of them the first time).
 void noteOpaqueRuns(CachedLayer& e, int y0, int y1) {
   cairo_surface_t* s = e.surface.get();
   const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
   const int stride = cairo_image_surface_get_stride(s);
   const unsigned char* data = cairo_image_surface_get_data(s);
   if (data == nullptr) return;
-  if (e.opaqueRuns.size() != static_cast<size_t>(h) * 2) {
-    e.opaqueRuns.assign(static_cast<size_t>(h) * 2, 0);
+  if (e.opaqueRuns.size() != static_cast<size_t>(h) * kRunInts) {
+    e.opaqueRuns.assign(static_cast<size_t>(h) * kRunInts, 0);
     y0 = 0;
     y1 = h;
   }
-  for (int y = std::max(0, y0); y < std::min(h, y1); ++y)
-    opaqueRun(reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride), w,
-              &e.opaqueRuns[static_cast<size_t>(y) * 2]);
+  for (int y = std::max(0, y0); y < std::min(h, y1); ++y) {
+    const RowRuns r =
+        rowRuns(reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride), w);
+    int32_t* out = &e.opaqueRuns[static_cast<size_t>(y) * kRunInts];
+    out[0] = r.lo, out[1] = r.from, out[2] = r.to, out[3] = r.hi;
+  }
+}
+
+const RowRuns& runsOf(const CachedLayer& e, int y) {
+  static_assert(sizeof(RowRuns) == kRunInts * sizeof(int32_t));
+  return *reinterpret_cast<const RowRuns*>(&e.opaqueRuns[static_cast<size_t>(y) * kRunInts]);
 }
 
 // Whether the current target takes pixels written straight into it: an ARGB32 image drawn on
@@ -853,7 +868,7 @@ bool compositeKept(cairo_t* cr, CachedLayer& e, int x, int y, const IBox& part, 
   const int ss = cairo_image_surface_get_stride(src);
   const unsigned char* sd = cairo_image_surface_get_data(src);
   if (sd == nullptr) return false;
-  if (e.opaqueRuns.size() != static_cast<size_t>(sh) * 2) noteOpaqueRuns(e, 0, sh);
+  if (e.opaqueRuns.size() != static_cast<size_t>(sh) * kRunInts) noteOpaqueRuns(e, 0, sh);
   const IBox layerBox{x, y, x + sw, y + sh};
   const IBox targetBox{0, 0, cairo_image_surface_get_width(target),
                        cairo_image_surface_get_height(target)};
@@ -866,11 +881,14 @@ bool compositeKept(cairo_t* cr, CachedLayer& e, int x, int y, const IBox& part, 
       const int sy = row - y;
       const auto* s = reinterpret_cast<const uint32_t*>(sd + static_cast<ptrdiff_t>(sy) * ss);
       auto* d = reinterpret_cast<uint32_t*>(td + static_cast<ptrdiff_t>(row) * ts);
-      const int a = std::clamp(e.opaqueRuns[static_cast<size_t>(sy) * 2] + x, r.x0, r.x1);
-      const int b = std::clamp(e.opaqueRuns[static_cast<size_t>(sy) * 2 + 1] + x, a, r.x1);
-      overRow(d + r.x0, s + (r.x0 - x), a - r.x0);
+      const RowRuns& run = runsOf(e, sy);
+      const int lo = std::clamp(run.lo + x, r.x0, r.x1);
+      const int hi = std::clamp(run.hi + x, lo, r.x1);
+      const int a = std::clamp(run.from + x, lo, hi);
+      const int b = std::clamp(run.to + x, a, hi);
+      overRow(d + lo, s + (lo - x), a - lo);
       if (b > a) std::memcpy(d + a, s + (a - x), static_cast<size_t>(b - a) * 4);
-      overRow(d + b, s + (b - x), r.x1 - b);
+      overRow(d + b, s + (b - x), hi - b);
     }
     cairo_surface_mark_dirty_rectangle(target, r.x0, r.y0, r.w(), r.h());
   }
@@ -891,7 +909,7 @@ bool nearestOnto(cairo_t* cr, CachedLayer& e, double ax, double bx, double ay, d
   const int ss = cairo_image_surface_get_stride(src);
   const unsigned char* sd = cairo_image_surface_get_data(src);
   if (sd == nullptr) return false;
-  if (e.opaqueRuns.size() != static_cast<size_t>(sh) * 2) noteOpaqueRuns(e, 0, sh);
+  if (e.opaqueRuns.size() != static_cast<size_t>(sh) * kRunInts) noteOpaqueRuns(e, 0, sh);
   const IBox targetBox{0, 0, cairo_image_surface_get_width(target),
                        cairo_image_surface_get_height(target)};
   // Only device pixels whose source lies inside the layer.
@@ -915,19 +933,26 @@ bool nearestOnto(cairo_t* cr, CachedLayer& e, double ax, double bx, double ay, d
     for (int c = r.x0; c < r.x1; ++c)
       cols[static_cast<size_t>(c - r.x0)] =
           std::clamp(static_cast<int>(std::floor(ax * (c + 0.5) + bx)), 0, sw - 1);
+    const int n = r.w();
+    const int32_t* cx = cols.data();
+    // The first column whose source is at or past a layer column (the columns are in order).
+    auto at = [&](int32_t c) { return static_cast<int>(std::lower_bound(cx, cx + n, c) - cx); };
+    int lastSy = -1, lastFrom = 0, lastTo = 0;
     for (int row = r.y0; row < r.y1; ++row) {
       const int sy = std::clamp(static_cast<int>(std::floor(ay * (row + 0.5) + by)), 0, sh - 1);
       const auto* s = reinterpret_cast<const uint32_t*>(sd + static_cast<ptrdiff_t>(sy) * ss);
       auto* d = reinterpret_cast<uint32_t*>(td + static_cast<ptrdiff_t>(row) * ts) + r.x0;
-      const int32_t from = e.opaqueRuns[static_cast<size_t>(sy) * 2];
-      const int32_t to = e.opaqueRuns[static_cast<size_t>(sy) * 2 + 1];
-      const int n = r.w();
-      const int32_t* cx = cols.data();
-      // The columns are in order: those whose source lies in the opaque run are copied.
-      int i = 0;
-      while (i < n && cx[i] < from) d[i] = overPixel(s[cx[i]], d[i]), ++i;
-      for (; i < n && cx[i] < to; ++i) d[i] = s[cx[i]];
-      for (; i < n; ++i) d[i] = overPixel(s[cx[i]], d[i]);
+      const RowRuns& run = runsOf(e, sy);
+      const int lo = at(run.lo), from = at(run.from), to = at(run.to), hi = at(run.hi);
+      for (int i = lo; i < from; ++i) d[i] = overPixel(s[cx[i]], d[i]);
+      if (sy == lastSy && from == lastFrom && to == lastTo) {
+        // The same layer row as the row above (a layer shown larger): its copied pixels too.
+        std::memcpy(d + from, d - ts / 4 + from, static_cast<size_t>(to - from) * 4);
+      } else {
+        for (int i = from; i < to; ++i) d[i] = s[cx[i]];
+      }
+      for (int i = to; i < hi; ++i) d[i] = overPixel(s[cx[i]], d[i]);
+      lastSy = sy, lastFrom = from, lastTo = to;
     }
     cairo_surface_mark_dirty_rectangle(target, r.x0, r.y0, r.w(), r.h());
   }
