@@ -181,6 +181,8 @@ struct Pass {
   const void* resumeAt = nullptr;
   const std::vector<const void*>* resumePath = nullptr;
   bool sameFrame = false;  // a further pass of the frame just begun
+  // Brings the backdrop back before the pass draws anything (see State::restoreBackdrop).
+  std::function<void(const Rect* except)>* restoreBackdrop = nullptr;
 };
 
 }  // namespace
@@ -297,6 +299,7 @@ struct Renderer::Impl {
     st.stopAt = pass.stopAt;
     st.resumeAt = pass.resumeAt;
     st.resumePath = pass.resumePath;
+    st.restoreBackdrop = pass.restoreBackdrop;
     st.caching = useCache && caching;
     st.reference = reference;
     st.cache = &cache;
@@ -320,11 +323,14 @@ struct Renderer::Impl {
         std::min(double(budget) / 4 / 4, 4.0 * std::max(1, width) * std::max(1, height));
     DrawContext ctx(st);
     ctx.drawObject(obj);
+    st.flushBackdrop();
     return pass.stopAt == nullptr || st.stopped;
   }
 
-  // Copies the boxes between the frame and the backdrop.
-  void copyBoxes(const std::vector<PixelBox>& boxes, bool toBackdrop) {
+  // Copies the boxes between the frame and the backdrop; back to the frame, `except` (whole
+  // device pixels) is left out.
+  void copyBoxes(const std::vector<PixelBox>& boxes, bool toBackdrop,
+                 const Rect* except = nullptr) {
     cairo_surface_flush(frame.get());
     unsigned char* data = cairo_image_surface_get_data(frame.get());
     const int stride = cairo_image_surface_get_stride(frame.get());
@@ -336,6 +342,11 @@ struct Renderer::Impl {
         uint32_t* kept = backdrop.pixels.data() + static_cast<size_t>(y) * width + x0;
         if (toBackdrop) {
           std::memcpy(kept, row, static_cast<size_t>(x1 - x0) * 4);
+        } else if (except != nullptr && y >= except->y && y < except->y + except->h) {
+          const int e0 = std::clamp(static_cast<int>(except->x), x0, x1);
+          const int e1 = std::clamp(static_cast<int>(except->x + except->w), e0, x1);
+          std::memcpy(row, kept, static_cast<size_t>(e0 - x0) * 4);
+          std::memcpy(row + (e1 - x0), kept + (e1 - x0), static_cast<size_t>(x1 - e1) * 4);
         } else {
           std::memcpy(row, kept, static_cast<size_t>(x1 - x0) * 4);
         }
@@ -588,12 +599,14 @@ bool Renderer::render(Stage& stage) {
         return b.x0 >= k.x0 && b.y0 >= k.y0 && b.x1 <= k.x1 && b.y1 <= k.y1;
       });
     };
+    // Brought back as the second pass begins: a kept layer drawn first leaves out what it
+    // covers opaque.
+    std::function<void(const Rect*)> restore = [&](const Rect* except) {
+      m.copyBoxes(boxes, false, except);
+    };
+    std::function<void(const Rect*)>* pending = nullptr;
     if (same && std::all_of(boxes.begin(), boxes.end(), inside)) {
-      cr.reset();
-      m.copyBoxes(boxes, false);
-      cr.reset(cairo_create(m.frame.get()));
-      for (const auto& b : boxes) cairo_rectangle(cr.get(), b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
-      cairo_clip(cr.get());
+      pending = &restore;
       ++m.frameNo;
       fromBackdrop = true;
       ++m.backdropFrames;
@@ -618,7 +631,10 @@ bool Renderer::render(Stage& stage) {
     }
     bd.lastFrame = m.frameNo;
     m.drawInto(cr.get(), stage.root(), cbase, true,
-               {.resumeAt = split.first, .resumePath = &path, .sameFrame = true});
+               {.resumeAt = split.first,
+                .resumePath = &path,
+                .sameFrame = true,
+                .restoreBackdrop = pending});
   } else {
     clear();
     m.drawInto(cr.get(), stage.root(), cbase, true);
