@@ -371,6 +371,33 @@ TEST(WrongPinReaction, AFirstPinCloseByIsCloseAndAThirdFartherThanTheSecondIsTea
               g.avatar().expression() == AvatarShow::DISAPPOINTED);
 }
 
+// The last pin opens the out-of-pins panel with its own avatar standing on it: the comment
+// that pin would have earned stays unsaid, so no second avatar covers the panel's offers, and
+// the colour explanation waits for a pin that leaves some.
+TEST(WrongPinReaction, TheLastPinSpentIsNotCommentedOverTheOutOfPinsPanel) {
+  GuidedGame g;
+  g.app().appSettings().set(AppSettings::hintExpShow, 5);
+  g.setSolved(4);
+  g.openLevel();
+  g.app().coinsManager().update(Change{.pins = 1 - g.pins()});
+  g.wrongPin(kBand2);  // a first pin close by: "close", had it not been the last
+  EXPECT_EQ(g.pins(), 0);
+  ASSERT_TRUE(g.scene()->noPinsOpen());
+  g.advance(1000);
+  EXPECT_FALSE(g.avatar().shown()) << g.avatar().line();
+
+  GuidedGame fresh;
+  fresh.setSolved(4);
+  fresh.openLevel();
+  fresh.app().coinsManager().update(Change{.pins = 2 - fresh.pins()});
+  fresh.wrongPin(kBand4);
+  fresh.wrongPin(kBand3);  // the second pin, and the last
+  ASSERT_TRUE(fresh.scene()->noPinsOpen());
+  fresh.advance(2000);
+  EXPECT_FALSE(fresh.avatar().shown()) << fresh.avatar().line();
+  EXPECT_EQ(fresh.hintExpShow(), 0) << "the colours are explained on a later question";
+}
+
 TEST(WrongPinReaction, AFarPinAfterACloseOneIsLostAndThreeCloseOnesAreUnlucky) {
   GuidedGame g(false, "android");
   g.app().appSettings().set(AppSettings::hintExpShow, 5);
