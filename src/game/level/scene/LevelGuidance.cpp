@@ -213,6 +213,7 @@ void LevelGuidance::tell(const char* line, int64_t inMs, int64_t sayMs,
   o.quoteSize = quoteSize;
   avatar.show(std::move(o));
   if (!avatar.shown()) return;
+  scene_.pinsCountToFront();
   const uint64_t serial = avatar.serial();
   engine_.timers().after(
       sayMs,
@@ -428,6 +429,7 @@ void LevelGuidance::reactToWrongPin() {
     o.avatarScale = kCommentScale;
     o.hideAfter = kCommentHideMs;
     services_.avatar.sayTemp(&scene_.view(), *temp, std::move(o));
+    scene_.pinsCountToFront();
   }
 }
 

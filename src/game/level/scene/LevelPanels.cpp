@@ -183,7 +183,10 @@ BottomBar::BottomBar(engine::Group& parent, const LevelLayout& layout,
   add->setPosition(x, 0);
   x -= 95 * sr;
 
-  timer_ = group_->add<engine::Text>(markers.assets, style("0s", numFont, 34 * sr));
+  count_ = parent.add<engine::Group>();
+  count_->setName("pinCount");
+  count_->setPosition(0, cy);
+  timer_ = count_->add<engine::Text>(markers.assets, style("0s", numFont, 34 * sr));
   timer_->setName("pinTimer");
   timer_->setPosition(x, 0);
   timer_->setVisible(false);
@@ -192,15 +195,20 @@ BottomBar::BottomBar(engine::Group& parent, const LevelLayout& layout,
   ProgressViewOptions fo;
   fo.isIcon = true;
   filler_ = ProgressView::create(markers, fo);
-  group_->insert(filler_);
+  count_->insert(filler_);
   filler_->setName("pinFiller");
   filler_->setScale(sr);
   filler_->setPosition(x, 0);
   x -= 70 * sr;
 
-  pins_ = group_->add<engine::Text>(markers.assets, style("0", numFont, 56 * sr));
+  pins_ = count_->add<engine::Text>(markers.assets, style("0", numFont, 56 * sr));
   pins_->setName("pinsCount");
   pins_->setPosition(x, 0);
+}
+
+void BottomBar::toFront() {
+  group_->toFront();
+  count_->toFront();
 }
 
 void BottomBar::setPins(int64_t pins) {

@@ -124,12 +124,17 @@ class BottomBar {
   void setRemain(int64_t remain, int64_t buildTime);
 
   engine::Group& group() const { return *group_; }
+  // The pins count, its filler and the seconds of the pin being built: a layer of their own
+  // over the bar, so that they can stand in front of the avatar speaking at the lower right.
+  engine::Group& count() const { return *count_; }
+  // The bar, then its count, in front of everything else of the scene.
+  void toFront();
   engine::Text& pinsCount() const { return *pins_; }
   engine::Text& timer() const { return *timer_; }
   ProgressView& filler() const { return *filler_; }
 
  private:
-  std::shared_ptr<engine::Group> group_;
+  std::shared_ptr<engine::Group> group_, count_;
   std::shared_ptr<engine::Text> pins_, timer_;
   std::shared_ptr<ProgressView> filler_;
   double imageBottom_ = 0;

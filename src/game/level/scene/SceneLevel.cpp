@@ -119,7 +119,7 @@ void SceneLevel::create(engine::Group& view, const nlohmann::json&) {
 
   if (!showQuestion()) return;
   if (level_ >= kFirstRestoredLevel) {
-    bottomBar_->group().toFront();
+    bottomBar_->toFront();
     restorePlacedPins();
   }
 }
@@ -280,8 +280,12 @@ void SceneLevel::cleanQuestion() {
 
 void SceneLevel::keepBarsInFront() {
   if (header_) header_->group().toFront();
-  if (bottomBar_) bottomBar_->group().toFront();
+  if (bottomBar_) bottomBar_->toFront();
   if (magnifier_) magnifier_->toFront();
+}
+
+void SceneLevel::pinsCountToFront() {
+  if (bottomBar_ && !openDialog()) bottomBar_->count().toFront();
 }
 
 std::optional<PictureView> SceneLevel::pictureView() const {

@@ -125,6 +125,9 @@ class SceneLevel : public engine::Scene {
   LevelHeader& header() const { return *header_; }
   // The header, the bottom bar and the magnifier in front of everything else in the view.
   void keepBarsInFront();
+  // The pins count in front of the avatar that has just come to speak over the open scene
+  // (not over a dialog, whose dim it would stand out of): its lower right is where the count is.
+  void pinsCountToFront();
   // Whether the scene keeps a banner of its own at the bottom.
   bool toShowAd() const { return toShowAd_; }
   // The parts the scene owns, while they exist.

@@ -233,6 +233,47 @@ TEST(LevelIntro, LevelsTwoAndThreeOpenWithTheirLinesAndLaterLevelsWithNone) {
   EXPECT_EQ(g.guide()->tipCard(), nullptr);
 }
 
+// The avatar comes in at the lower right, over the bar where the pins count is: the count (with
+// the seconds of the pin being built) stays drawn in front of it, the count a wrong pin has just
+// lowered included.
+TEST(LevelIntro, TheSpeakingAvatarLeavesThePinsCountInSight) {
+  for (const char* device : {"desktop", "iphonex"}) {
+    SCOPED_TRACE(device);
+    auto countInFront = [](GuidedGame& g) {
+      engine::Group& view = g.scene()->view();
+      auto count = test::firstNamed(view, "pinCount");
+      auto pins = test::firstNamed(view, "pinsCount");
+      engine::Group* avatar = g.avatar().group();
+      if (!count || !pins || !avatar) return testing::AssertionFailure() << "nothing to compare";
+      const engine::Rect a = avatar->contentBounds(), p = pins->contentBounds();
+      if (p.x + p.w < a.x || a.x + a.w < p.x || p.y + p.h < a.y || a.y + a.h < p.y)
+        return testing::AssertionFailure() << "the avatar stands clear of the count anyway";
+      size_t countAt = 0, avatarAt = 0;
+      for (size_t i = 0; i < view.children().size(); ++i) {
+        if (view.children()[i] == count) countAt = i;
+        if (view.children()[i].get() == avatar) avatarAt = i;
+      }
+      if (countAt > avatarAt) return testing::AssertionSuccess();
+      return testing::AssertionFailure() << "the avatar covers the pins count";
+    };
+    GuidedGame g(false, device);
+    g.setSolved(1);
+    g.openLevel();
+    g.advance(1500);
+    ASSERT_TRUE(g.avatar().shown());
+    EXPECT_TRUE(countInFront(g)) << "level 2's intro";
+
+    GuidedGame later(false, device);
+    later.app().appSettings().set(AppSettings::hintExpShow, 5);
+    later.setSolved(4);
+    later.openLevel();
+    later.placePin({100, 0});  // close by, on level 5: a comment
+    later.advance(SceneLevel::kWrongFeedbackMs + 1500);
+    ASSERT_TRUE(later.avatar().shown());
+    EXPECT_TRUE(countInFront(later)) << "a wrong pin's comment";
+  }
+}
+
 TEST(TipCard, LevelEightShowsThePinchCardThatATapBesideClosesOnlyAfterAWhile) {
   GuidedGame g;
   g.setSolved(7);
