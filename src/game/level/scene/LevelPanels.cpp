@@ -165,7 +165,9 @@ BottomBar::BottomBar(engine::Group& parent, const LevelLayout& layout,
   group_->setName("bottomBar");
   const double sr = layout.scaleRatio();
   const double half = kHeight / 2 * sr;
-  const double cy = layout.height - bannerSpace - margin - half - layout.bottomInset;
+  bottom_ = layout.height - margin - layout.bottomInset;
+  half_ = half;
+  const double cy = bottom_ - bannerSpace - half;
   imageBottom_ = cy - half;
   group_->setPosition(0, cy);
   // The bar's band stops taps from reaching the picture behind it.
@@ -204,6 +206,18 @@ BottomBar::BottomBar(engine::Group& parent, const LevelLayout& layout,
   pins_ = count_->add<engine::Text>(markers.assets, style("0", numFont, 56 * sr));
   pins_->setName("pinsCount");
   pins_->setPosition(x, 0);
+}
+
+void BottomBar::setBannerSpace(double bannerSpace, engine::Transitions& transitions, int64_t ms) {
+  const double cy = bottom_ - bannerSpace - half_;
+  imageBottom_ = cy - half_;
+  for (engine::Group* g : {group_.get(), count_.get()}) {
+    transitions.cancelObject(*g);
+    engine::TransitionOptions o;
+    o.time = ms;
+    o.easing = "inOutSine";
+    transitions.to(*g, {{"y", cy}}, o);
+  }
 }
 
 void BottomBar::toFront() {

@@ -119,6 +119,9 @@ class BottomBar {
 
   // Upper edge of the bar: the picture area ends there.
   double imageBottom() const { return imageBottom_; }
+  // The banner's room below the bar changed (the ads were bought away): the bar and its count
+  // slide to their new place in `ms`, and the picture area of the next question ends there.
+  void setBannerSpace(double bannerSpace, engine::Transitions& transitions, int64_t ms);
   void setPins(int64_t pins);
   // The regeneration tick: seconds left ("12s", hidden at 0) and the filler.
   void setRemain(int64_t remain, int64_t buildTime);
@@ -138,6 +141,8 @@ class BottomBar {
   std::shared_ptr<engine::Text> pins_, timer_;
   std::shared_ptr<ProgressView> filler_;
   double imageBottom_ = 0;
+  double bottom_ = 0;  // where the bar's lower edge would be with no banner below it
+  double half_ = 0;
 };
 
 }  // namespace tarvok::game
