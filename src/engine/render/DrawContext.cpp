@@ -15,6 +15,7 @@
 #include "engine/display/DisplayObject.h"
 #include "engine/display/Image.h"
 #include "engine/render/RenderInternal.h"
+#include "engine/render/TurnedRun.h"
 
 namespace tarvok::engine {
 namespace {
@@ -1539,6 +1540,7 @@ bool blendTurnedPicture(cairo_t* cr, const Assets::Impl::Picture& pic, const Rec
 #endif
   constexpr int kTile = 64;
   const int anchor = wholePixels(d, 1).x0;
+  const SimdLevel level = turnedRunFitsWide(sw, sh, ss) ? turnedRunLevel() : SimdLevel::Sse2;
   for (int i = 0; i < list->num_rectangles; ++i) {
     const cairo_rectangle_t& r = list->rectangles[i];
     const IBox box = intersect(wholePixels({r.x, r.y, r.x + r.width, r.y + r.height}, 0), reach);
@@ -1589,66 +1591,26 @@ bool blendTurnedPicture(cairo_t* cr, const Assets::Impl::Picture& pic, const Rec
           };
           narrow(uf, du, int64_t{sw - 1} << 16);
           narrow(vf, dv, int64_t{sh - 1} << 16);
-#if defined(__SSE2__)
           for (int x = tx; x < xEnd; ++x, uf += du, vf += dv) {
             if (x == inFrom && inTo > inFrom) {
-              // The inside of the picture, every step in SIMD lanes.
-              for (; x < inTo; ++x, uf += du, vf += dv) {
-                uint32_t k = a8;
-                if (covRow != nullptr) {
-                  const uint32_t c = covRow[x] & 0xffu;
-                  if (c == 0) continue;
-                  k = (c * a8 * 257 + 32768) >> 16;
-                }
-                const int x0 = static_cast<int>(uf >> 16), y0 = static_cast<int>(vf >> 16);
-                const auto wx = static_cast<int16_t>((uf & 0xffff) >> 8);
-                const auto wy = static_cast<int16_t>((vf & 0xffff) >> 8);
-                const auto* r0 =
-                    reinterpret_cast<const uint32_t*>(sd + static_cast<ptrdiff_t>(y0) * ss);
-                const auto* r1 = reinterpret_cast<const uint32_t*>(
-                    reinterpret_cast<const unsigned char*>(r0) + ss);
-                const __m128i top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + x0));
-                const __m128i bottom = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1 + x0));
-                if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(top, bottom), zero)) == 0xffff)
-                  continue;
-                const __m128i down = _mm_srli_epi16(
-                    _mm_add_epi16(
-                        _mm_mullo_epi16(_mm_unpacklo_epi8(top, zero),
-                                        _mm_set1_epi16(static_cast<int16_t>(256 - wy))),
-                        _mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero), _mm_set1_epi16(wy))),
-                    8);
-                const __m128i t = _mm_mullo_epi16(
-                    down, _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<int16_t>(256 - wx)),
-                                             _mm_set1_epi16(wx)));
-                __m128i h = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_si128(t, 8)), 8);
-                // The weight, then OVER what is there, in the same lanes (as the steps below).
-                if (k < 256)
-                  h = _mm_srli_epi16(_mm_mullo_epi16(h, _mm_set1_epi16(static_cast<int16_t>(k))),
-                                     8);
-                const uint32_t p = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(h, h)));
-                const uint32_t sa = p >> 24;
-                if (sa == 0) continue;
-                const uint32_t q = line[x];
-                if (q == 0) {
-                  line[x] = p;
-                  continue;
-                }
-                const __m128i under =
-                    _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(q)), zero);
-                const __m128i kept = _mm_srli_epi16(
-                    _mm_add_epi16(
-                        _mm_mullo_epi16(under, _mm_set1_epi16(static_cast<int16_t>(255 - sa))),
-                        _mm_set1_epi16(0x80)),
-                    8);
-                line[x] =
-                    p + static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(kept, kept)));
-              }
+              // The inside of the picture, in SIMD lanes, as wide as the machine runs.
+              blendTurnedRun({.pixels = sd,
+                              .stride = ss,
+                              .line = line,
+                              .coverage = covRow,
+                              .from = inFrom,
+                              .to = inTo,
+                              .u = uf,
+                              .v = vf,
+                              .du = du,
+                              .dv = dv,
+                              .alpha = a8},
+                             level);
+              uf += du * (inTo - inFrom);
+              vf += dv * (inTo - inFrom);
+              x = inTo;
               if (x >= xEnd) break;
             }
-#else
-          (void)inFrom, (void)inTo;  // every pixel takes the checked path below
-          for (int x = tx; x < xEnd; ++x, uf += du, vf += dv) {
-#endif
             if (uf <= -65536 || vf <= -65536 || uf >= uMax || vf >= vMax) continue;
             // The weight of the sample, 0..256: the alpha, times the mask's coverage here.
             uint32_t k = a8;
