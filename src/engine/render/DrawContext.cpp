@@ -1,6 +1,7 @@
 #include "engine/display/DrawContext.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -120,16 +121,44 @@ void desaturate(cairo_pattern_t* content) {
   cairo_surface_mark_dirty(s);
 }
 
+// v rounded to `places` decimals (3 or 4), written for a cache key: the keys of every picture
+// drawn are built each frame, so this is done with integers, not printf.
+void appendFixed(std::string& out, double v, int places) {
+  const long long unit = places == 3 ? 1000 : 10000;
+  const double k = std::round(v * double(unit));
+  if (!(std::abs(k) < 9e15)) {
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%.*f", places, v);
+    out += buf;
+    return;
+  }
+  long long i = static_cast<long long>(k);
+  if (i < 0) {
+    out += '-';
+    i = -i;
+  }
+  char buf[24];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, i / unit);
+  out.append(buf, end);
+  out += '.';
+  const long long frac = i % unit;
+  for (long long d = unit / 10; d > 0; d /= 10) out += static_cast<char>('0' + frac / d % 10);
+}
+
 std::string number(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.3f", v);
-  return buf;
+  std::string out;
+  appendFixed(out, v, 3);
+  return out;
 }
 
 std::string colorKey(const Color& c) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.4f,%.4f,%.4f,%.4f", c.r, c.g, c.b, c.a);
-  return buf;
+  std::string out;
+  out.reserve(32);
+  for (double v : {c.r, c.g, c.b, c.a}) {
+    if (!out.empty()) out += ',';
+    appendFixed(out, v, 4);
+  }
+  return out;
 }
 
 // Keys are built by appending: GCC 12 warns falsely about chained string operator+.
