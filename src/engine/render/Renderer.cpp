@@ -185,6 +185,8 @@ struct PixelBox {
 constexpr size_t kMaxDamageRects = 4;
 // Damage over this share of the output repaints all of it.
 constexpr double kFullRepaintShare = 0.6;
+// A backdrop built for damage over this share of the output is built for all of it.
+constexpr double kWholeBackdropShare = 0.5;
 
 // A frame drawn in parts: up to an object (left out), or from it on.
 struct Pass {
@@ -621,6 +623,30 @@ bool Renderer::render(Stage& stage) {
       ++m.frameNo;
       fromBackdrop = true;
       ++m.backdropFrames;
+    } else if (area >= kWholeBackdropShare * double(m.width) * m.height) {
+      // Most of the screen changes (a pinch under way): what lies under the split object is
+      // drawn for all of it, into the backdrop, so the next frames take it from there however
+      // their damage grows; this frame takes its areas from there too.
+      bd.pixels.resize(static_cast<size_t>(m.width) * m.height);
+      SurfacePtr under(
+          cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(bd.pixels.data()),
+                                              CAIRO_FORMAT_ARGB32, m.width, m.height, m.width * 4));
+      CairoPtr c(cairo_create(under.get()));
+      cairo_set_source_rgb(c.get(), 0, 0, 0);
+      cairo_paint(c.get());
+      const size_t provisional = m.provisional.size();
+      const bool stopped = m.drawInto(c.get(), stage.root(), cbase, true, {.stopAt = split.first});
+      c.reset();
+      cairo_surface_flush(under.get());
+      under.reset();
+      if (stopped && m.provisional.size() == provisional) {
+        bd.boxes = {{0, 0, double(m.width), double(m.height)}};
+        bd.key = split.second;
+        bd.split = split.first->weak_from_this();
+      } else {
+        bd.boxes.clear();
+      }
+      pending = &restore;
     } else {
       clear();
       const size_t provisional = m.provisional.size();
