@@ -433,11 +433,17 @@ struct Renderer::Impl {
       if (changed && (first == nullptr || d.order < first->order)) first = &d;
     }
     if (first == nullptr) return {nullptr, 0};
-    const DisplayObject* split = first->split;
-    size_t from = first->order;
+    return {first->split, *keyBefore(now, first->split)};
+  }
+
+  // One number for all that is drawn before an object (the split of a frame) and the output's
+  // geometry; none when the object is not drawn.
+  std::optional<uint64_t> keyBefore(const DrawnMap& now, const DisplayObject* split) const {
+    size_t from = SIZE_MAX;
     for (const auto& [key, d] : now) {
       if (d.split == split) from = std::min(from, d.order);
     }
+    if (from == SIZE_MAX) return std::nullopt;
     // Order-free sum of what each earlier object looks like and where it comes.
     uint64_t sum = 0;
     size_t count = 0;
@@ -451,7 +457,17 @@ struct Renderer::Impl {
     uint64_t key = mixKey(mixKey(sum, static_cast<uint64_t>(count)), assets.generation);
     for (double v : {scale, offset.x, offset.y, double(width), double(height)})
       key = mixKey(key, v);
-    return {split, key};
+    return key;
+  }
+
+  // Whether `b` comes after `a` in drawing order (both drawn at this frame).
+  static bool drawnAfter(const DrawnMap& now, const DisplayObject* a, const DisplayObject* b) {
+    size_t fromA = SIZE_MAX, fromB = SIZE_MAX;
+    for (const auto& [key, d] : now) {
+      if (d.split == a) fromA = std::min(fromA, d.order);
+      if (d.split == b) fromB = std::min(fromB, d.order);
+    }
+    return fromA != SIZE_MAX && fromB != SIZE_MAX && fromA < fromB;
   }
 
   // The areas to repaint: the boxes of what changed, before and after, merged into a few
@@ -579,6 +595,17 @@ bool Renderer::render(Stage& stage) {
   } else {
     m.layerDamage.clear();
   }
+  // The split of the frames before, when this frame's comes later in drawing order and nothing
+  // drawn before the old one changed (a title that slid away and stopped): the backdrop kept
+  // under the old split is good, and only what lies between the two is drawn into it.
+  const DisplayObject* extendFrom = nullptr;
+  if (split.first != nullptr && !m.backdrop.split.expired() && !m.backdrop.boxes.empty()) {
+    const DisplayObject* old = m.backdrop.split.lock().get();
+    if (old != split.first && Impl::drawnAfter(now, old, split.first)) {
+      const std::optional<uint64_t> k = m.keyBefore(now, old);
+      if (k && *k == m.backdrop.key) extendFrom = old;
+    }
+  }
   m.lastDrawn = std::move(now);
   stage.root().clearDirty();
   m.forced = false;
@@ -623,6 +650,33 @@ bool Renderer::render(Stage& stage) {
       ++m.frameNo;
       fromBackdrop = true;
       ++m.backdropFrames;
+    } else if (extendFrom != nullptr && std::all_of(boxes.begin(), boxes.end(), inside)) {
+      SurfacePtr under(
+          cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(bd.pixels.data()),
+                                              CAIRO_FORMAT_ARGB32, m.width, m.height, m.width * 4));
+      CairoPtr c(cairo_create(under.get()));
+      for (const auto& b : bd.boxes) cairo_rectangle(c.get(), b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+      cairo_clip(c.get());
+      std::vector<const void*> oldPath;
+      for (const DisplayObject* p = extendFrom->parent(); p != nullptr; p = p->parent())
+        oldPath.push_back(p);
+      const size_t provisional = m.provisional.size();
+      const bool stopped =
+          m.drawInto(c.get(), stage.root(), cbase, true,
+                     {.stopAt = split.first, .resumeAt = extendFrom, .resumePath = &oldPath});
+      c.reset();
+      cairo_surface_flush(under.get());
+      under.reset();
+      if (stopped && m.provisional.size() == provisional) {
+        bd.key = split.second;
+        bd.split = split.first->weak_from_this();
+      } else {
+        bd.boxes.clear();
+      }
+      // (Counted as a backdrop built anew, not as a frame drawn over the kept one; what lies
+      // under the old split was not drawn, so no copy of it goes for being unused.)
+      pending = &restore;
+      fromBackdrop = true;
     } else if (area >= kWholeBackdropShare * double(m.width) * m.height) {
       // Most of the screen changes (a pinch under way): what lies under the split object is
       // drawn for all of it, into the backdrop, so the next frames take it from there however
