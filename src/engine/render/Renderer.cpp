@@ -606,6 +606,40 @@ bool Renderer::render(Stage& stage) {
       if (k && *k == m.backdrop.key) extendFrom = old;
     }
   }
+  // The other way: this frame's split comes earlier (a title starts to slide), nothing before
+  // it changed since the last frame, and the backdrop was good for the last frame. The backdrop
+  // then differs from the one wanted only where the objects between the two splits were drawn
+  // at the last frame: only those areas are drawn anew into it.
+  std::vector<PixelBox> narrowIn;
+  if (split.first != nullptr && extendFrom == nullptr && !m.backdrop.split.expired() &&
+      !m.backdrop.boxes.empty() && m.backdrop.lastFrame == m.frameNo) {
+    const DisplayObject* old = m.backdrop.split.lock().get();
+    if (old != split.first && Impl::drawnAfter(m.lastDrawn, split.first, old)) {
+      const std::optional<uint64_t> under = m.keyBefore(m.lastDrawn, old);
+      const std::optional<uint64_t> before = m.keyBefore(m.lastDrawn, split.first);
+      if (under && *under == m.backdrop.key && before && *before == split.second) {
+        size_t from = SIZE_MAX, to = SIZE_MAX;
+        for (const auto& [key, d] : m.lastDrawn) {
+          if (d.split == split.first) from = std::min(from, d.order);
+          if (d.split == old) to = std::min(to, d.order);
+        }
+        for (const auto& [key, d] : m.lastDrawn) {
+          if (d.order < from || d.order >= to) continue;
+          const PixelBox b{std::max(0.0, std::floor(d.box.x)), std::max(0.0, std::floor(d.box.y)),
+                           std::min(double(m.width), std::ceil(d.box.x + d.box.w)),
+                           std::min(double(m.height), std::ceil(d.box.y + d.box.h))};
+          if (b.x1 > b.x0 && b.y1 > b.y0) narrowIn.push_back(b);
+        }
+        // A few areas at most: their bounding box beyond that.
+        if (narrowIn.size() > 8) {
+          PixelBox u = narrowIn[0];
+          for (const auto& b : narrowIn) u = u.joined(b);
+          narrowIn = {u};
+        }
+        if (narrowIn.empty()) narrowIn.push_back({0, 0, 0, 0});
+      }
+    }
+  }
   m.lastDrawn = std::move(now);
   stage.root().clearDirty();
   m.forced = false;
@@ -675,6 +709,29 @@ bool Renderer::render(Stage& stage) {
       }
       // (Counted as a backdrop built anew, not as a frame drawn over the kept one; what lies
       // under the old split was not drawn, so no copy of it goes for being unused.)
+      pending = &restore;
+      fromBackdrop = true;
+    } else if (!narrowIn.empty() && std::all_of(boxes.begin(), boxes.end(), inside)) {
+      SurfacePtr under(
+          cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(bd.pixels.data()),
+                                              CAIRO_FORMAT_ARGB32, m.width, m.height, m.width * 4));
+      CairoPtr c(cairo_create(under.get()));
+      for (const auto& b : narrowIn) cairo_rectangle(c.get(), b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+      cairo_clip(c.get());
+      cairo_set_source_rgb(c.get(), 0, 0, 0);
+      cairo_paint(c.get());
+      const size_t provisional = m.provisional.size();
+      const bool stopped = m.drawInto(c.get(), stage.root(), cbase, true, {.stopAt = split.first});
+      c.reset();
+      cairo_surface_flush(under.get());
+      under.reset();
+      if (stopped && m.provisional.size() == provisional) {
+        bd.key = split.second;
+        bd.split = split.first->weak_from_this();
+      } else {
+        bd.boxes.clear();
+      }
+      // Counted as a backdrop built anew (in part); what lies under the split was not drawn.
       pending = &restore;
       fromBackdrop = true;
     } else if (area >= kWholeBackdropShare * double(m.width) * m.height) {
