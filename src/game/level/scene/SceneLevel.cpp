@@ -700,6 +700,11 @@ void SceneLevel::leaveTo(const std::string& scene) {
 void SceneLevel::onCoinsChanged(const OnCoinsChanged& e) {
   if (e.resources.pins <= 0) showNoPins(e.resources.pins);
   bottomBar_->setPins(e.resources.pins);
+  // Filled up (back after the game was away long enough, or a reward): no pin is built any
+  // more, and the seconds of the last one, which no tick will end now, go.
+  PinGenerator& gen = services_.pinGenerator;
+  if (e.resources.pins >= gen.getPinsLimit())
+    bottomBar_->setRemain(gen.nextPinIn(), gen.getPinBuildTime());
   updateNoPinsWithPins(e.resources.pins);
 }
 
