@@ -291,6 +291,8 @@ void SceneLevel::onAdsRemoved() {
   // The banner went with the purchase, and its room below the bar goes now, not at the next
   // visit: the bar slides down into it, and from the next question on the picture fills the
   // area (the current one keeps its fit, so its pins stay on their points).
+  // An out-of-pins panel standing on the banner goes down with it.
+  if (noPinsOpen()) noPins_->bannerGone(kBarSlideMs);
   if (!toShowAd_) return;
   toShowAd_ = false;
   if (bottomBar_) bottomBar_->setBannerSpace(0, engine_.transitions(), kBarSlideMs);
