@@ -1570,56 +1570,78 @@ bool blendTurnedPicture(cairo_t* cr, const Assets::Impl::Picture& pic, const Rec
   constexpr int kTile = 64;
   const int anchor = wholePixels(d, 1).x0;
   const SimdLevel level = turnedRunFitsWide(sw, sh, ss) ? turnedRunLevel() : SimdLevel::Sse2;
+  // Where the picture is clear (the gaps between a glow's rays), found once.
+  if (pic.clearBlocks.empty()) pic.clearBlocks = clearBlocks(sd, ss, sw, sh, pic.clearBlocksWide);
   for (int i = 0; i < list->num_rectangles; ++i) {
     const cairo_rectangle_t& r = list->rectangles[i];
     const IBox box = intersect(wholePixels({r.x, r.y, r.x + r.width, r.y + r.height}, 0), reach);
     // In square tiles, so that the picture's pixels a tile reads stay in the nearest cache
-    // (a turned picture is read across its rows).
-    for (int ty = box.y0; ty < box.y1; ty += kTile)
+    // (a turned picture is read across its rows). Each row's start and inside are found once
+    // for the whole box, then cut to the tiles.
+    const int64_t du = std::llround(inv.xx * 65536), dv = std::llround(inv.yx * 65536);
+    const int64_t uMax = int64_t{sw} << 16, vMax = int64_t{sh} << 16;
+    struct RowStart {
+      bool drawn = false;
+      int64_t uf = 0, vf = 0;  // the sample point at the box's left edge
+      int inFrom = 0, inTo = 0;
+    };
+    RowStart rows[kTile];
+    for (int ty = box.y0; ty < box.y1; ty += kTile) {
+      const int yEnd = std::min(ty + kTile, box.y1);
+      for (int y = ty; y < yEnd; ++y) {
+        RowStart& row = rows[y - ty];
+        // The sample point in 16.16 fixed point, stepped along the row from the picture's own
+        // left edge, so a pixel's sample does not depend on what else is drawn with it.
+        const double u = inv.xx * (anchor + 0.5) + inv.xy * (y + 0.5) + inv.x0 - 0.5;
+        const double v = inv.yx * (anchor + 0.5) + inv.yy * (y + 0.5) + inv.y0 - 0.5;
+        row.drawn = std::abs(u) < 1e6 && std::abs(v) < 1e6;
+        if (!row.drawn) continue;
+        row.uf = std::llround(u * 65536) + du * (box.x0 - anchor);
+        row.vf = std::llround(v * 65536) + dv * (box.x0 - anchor);
+        // Where all four taps lie inside the picture (0 <= u < w - 1, likewise v): there the
+        // pixel is sampled without a check of its taps.
+        row.inFrom = box.x0;
+        row.inTo = box.x1;
+        auto narrow = [&](int64_t start, int64_t step, int64_t limit) {
+          auto inside = [&](int x) {
+            const int64_t at = start + step * (x - box.x0);
+            return at >= 0 && at < limit;
+          };
+          if (step == 0) {
+            if (!inside(box.x0)) row.inTo = row.inFrom;
+            return;
+          }
+          // The bounds in doubles, then made exact by stepping.
+          double a = -double(start) / double(step), b = double(limit - start) / double(step);
+          if (step < 0) std::swap(a, b);
+          const double span = box.x1 - box.x0;
+          int lo = static_cast<int>(std::clamp(std::floor(a), -1.0, span)) + box.x0;
+          int hi = static_cast<int>(std::clamp(std::ceil(b), -1.0, span)) + box.x0;
+          lo = std::max(lo, box.x0);
+          hi = std::min(hi, box.x1);
+          while (lo < hi && !inside(lo)) ++lo;
+          while (hi > lo && !inside(hi - 1)) --hi;
+          row.inFrom = std::max(row.inFrom, lo);
+          row.inTo = std::min(row.inTo, hi);
+          if (row.inTo < row.inFrom) row.inTo = row.inFrom;
+        };
+        narrow(row.uf, du, int64_t{sw - 1} << 16);
+        narrow(row.vf, dv, int64_t{sh - 1} << 16);
+      }
       for (int tx = box.x0; tx < box.x1; tx += kTile)
-        for (int y = ty; y < std::min(ty + kTile, box.y1); ++y) {
+        for (int y = ty; y < yEnd; ++y) {
+          const RowStart& row = rows[y - ty];
+          if (!row.drawn) continue;
           auto* line = reinterpret_cast<uint32_t*>(td + static_cast<ptrdiff_t>(y) * ts);
-          // The sample point in 16.16 fixed point, stepped along the row from the picture's own
-          // left edge, so a pixel's sample does not depend on what else is drawn with it.
-          const double u = inv.xx * (anchor + 0.5) + inv.xy * (y + 0.5) + inv.x0 - 0.5;
-          const double v = inv.yx * (anchor + 0.5) + inv.yy * (y + 0.5) + inv.y0 - 0.5;
-          if (!(std::abs(u) < 1e6 && std::abs(v) < 1e6)) continue;
-          const int64_t du = std::llround(inv.xx * 65536), dv = std::llround(inv.yx * 65536);
-          int64_t uf = std::llround(u * 65536) + du * (tx - anchor);
-          int64_t vf = std::llround(v * 65536) + dv * (tx - anchor);
-          const int64_t uMax = int64_t{sw} << 16, vMax = int64_t{sh} << 16;
+          int64_t uf = row.uf + du * (tx - box.x0);
+          int64_t vf = row.vf + dv * (tx - box.x0);
           // The mask's coverage along this row (null: no mask).
           const uint32_t* covRow =
               cov != nullptr ? cov->pixels + static_cast<ptrdiff_t>(y - cov->y0) * cov->w - cov->x0
                              : nullptr;
           const int xEnd = std::min(tx + kTile, box.x1);
-          // Where all four taps lie inside the picture (0 <= u < w - 1, likewise v): there the
-          // pixel is sampled without a check of its taps.
-          int inFrom = tx, inTo = xEnd;
-          auto narrow = [&](int64_t start, int64_t step, int64_t limit) {
-            auto inside = [&](int x) {
-              const int64_t at = start + step * (x - tx);
-              return at >= 0 && at < limit;
-            };
-            if (step == 0) {
-              if (!inside(tx)) inTo = inFrom;
-              return;
-            }
-            // The bounds in doubles, then made exact by stepping.
-            double a = -double(start) / double(step), b = double(limit - start) / double(step);
-            if (step < 0) std::swap(a, b);
-            int lo = static_cast<int>(std::clamp(std::floor(a), -1.0, double(xEnd - tx))) + tx;
-            int hi = static_cast<int>(std::clamp(std::ceil(b), -1.0, double(xEnd - tx))) + tx;
-            lo = std::max(lo, tx);
-            hi = std::min(hi, xEnd);
-            while (lo < hi && !inside(lo)) ++lo;
-            while (hi > lo && !inside(hi - 1)) --hi;
-            inFrom = std::max(inFrom, lo);
-            inTo = std::min(inTo, hi);
-            if (inTo < inFrom) inTo = inFrom;
-          };
-          narrow(uf, du, int64_t{sw - 1} << 16);
-          narrow(vf, dv, int64_t{sh - 1} << 16);
+          const int inFrom = std::max(row.inFrom, tx);
+          const int inTo = std::max(inFrom, std::min(row.inTo, xEnd));
           for (int x = tx; x < xEnd; ++x, uf += du, vf += dv) {
             if (x == inFrom && inTo > inFrom) {
               // The inside of the picture, in SIMD lanes, as wide as the machine runs.
@@ -1633,7 +1655,9 @@ bool blendTurnedPicture(cairo_t* cr, const Assets::Impl::Picture& pic, const Rec
                               .v = vf,
                               .du = du,
                               .dv = dv,
-                              .alpha = a8},
+                              .alpha = a8,
+                              .clear = pic.clearBlocks.data(),
+                              .blocksWide = pic.clearBlocksWide},
                              level);
               uf += du * (inTo - inFrom);
               vf += dv * (inTo - inFrom);
@@ -1702,6 +1726,7 @@ bool blendTurnedPicture(cairo_t* cr, const Assets::Impl::Picture& pic, const Rec
             line[x] = p + (rb | ag);
           }
         }
+    }
   }
   cairo_rectangle_list_destroy(list);
   cairo_surface_mark_dirty(target);

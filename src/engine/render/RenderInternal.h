@@ -66,6 +66,9 @@ struct Assets::Impl {
     // Whether its outermost pixels are all transparent (-1: not looked at yet): turned, such a
     // picture ends in its own soft edge, so it can be resampled without clipping to its shape.
     mutable int clearEdge = -1;
+    // Its blocks with nothing in them, for a turned picture's sampler (empty: not found yet).
+    mutable std::vector<uint8_t> clearBlocks;
+    mutable int clearBlocksWide = 0;
   };
   size_t pictureBytes = 0;  // decoded pictures and their masks
   size_t budget = 48u << 20;
