@@ -240,6 +240,10 @@ bool DisplayObject::isEffectivelyVisible() const {
 
 void DisplayObject::markDirty() {
   ++revision_;
+  markTreeDirty();
+}
+
+void DisplayObject::markTreeDirty() {
   DisplayObject* o = this;
   while (o->parent_ != nullptr) o = o->parent_;
   o->dirty_ = true;
@@ -253,17 +257,25 @@ void Group::insert(DisplayPtr child) {
 
 void Group::insert(size_t index, DisplayPtr child) {
   if (!child || child.get() == this) return;
+  // Added or taken away, a child is damage of its own; moved within the group, the order of
+  // what was there before changes, and the group's look with it.
+  bool moved = false;
   if (child->parent_ != nullptr) {
     Group* old = child->parent_;
     auto i = old->indexOf(child.get());
     if (i) old->children_.erase(old->children_.begin() + static_cast<long>(*i));
-    old->markDirty();
+    moved = old == this;
+    if (!moved) old->markTreeDirty();
     if (old == this && *i < index) --index;
   }
   index = std::min(index, children_.size());
   child->parent_ = this;
   children_.insert(children_.begin() + static_cast<long>(index), child);
-  markDirty();
+  if (moved) {
+    markDirty();
+  } else {
+    markTreeDirty();
+  }
 }
 
 Group::~Group() {
@@ -282,7 +294,7 @@ void Group::remove(const DisplayObject* child) {
   children_.erase(children_.begin() + static_cast<long>(*i));
   keep->parent_ = nullptr;
   keep->markRemoved();
-  markDirty();
+  markTreeDirty();
 }
 
 void Group::removeAll() {
@@ -292,7 +304,7 @@ void Group::removeAll() {
     c->parent_ = nullptr;
     c->markRemoved();
   }
-  markDirty();
+  markTreeDirty();
 }
 
 std::optional<size_t> Group::indexOf(const DisplayObject* child) const {

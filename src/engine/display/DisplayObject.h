@@ -168,6 +168,9 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
  protected:
   friend class Group;
   virtual void markRemoved();
+  // Marks the tree this object is in as changed without counting a change of its own look: a
+  // child added to or removed from a group is a change of that child's (and of its area alone).
+  void markTreeDirty();
 
  private:
   double x_ = 0, y_ = 0, xScale_ = 1, yScale_ = 1, rotation_ = 0, alpha_ = 1;

@@ -124,7 +124,7 @@ void survey(const DisplayObject& o, const Affine& parent, double alpha, uint64_t
       clip = meet(clip, {d.x - 5, d.y - 5, d.w + 10, d.h + 10});
     }
   }
-  auto note = [&](const Rect& local, double margin) {
+  auto note = [&](const Rect& local, double margin, uint64_t shape = 0) {
     if (local.empty()) return;
     Rect b = m.map(local);
     if (!std::isfinite(b.x) || !std::isfinite(b.y) || !std::isfinite(b.w) || !std::isfinite(b.h))
@@ -135,7 +135,7 @@ void survey(const DisplayObject& o, const Affine& parent, double alpha, uint64_t
     for (double v : {m.a, m.b, m.c, m.d, m.tx, m.ty, a}) sig = mixKey(sig, v);
     // Its place among its parent's children: moved in the order, what lies under it may differ.
     // (Something added over it, or removed from over it, is damage of its own.)
-    sig = mixKey(sig, place);
+    sig = mixKey(mixKey(sig, place), shape);
     Drawn d{o.weak_from_this(), b, sig};
     d.order = order++;
     d.split = layerTop != nullptr ? layerTop : &o;
@@ -164,7 +164,18 @@ void survey(const DisplayObject& o, const Affine& parent, double alpha, uint64_t
     note(o.paintBounds(), layered ? 5 : 2);
     return;
   }
-  if (layered) note(o.localBounds(), 5);
+  if (layered) {
+    // An iris over a group is laid over the group's bounds: a child widening them changes it
+    // all. (Otherwise a child added or removed is damage of its own, not the whole layer's.)
+    const Rect local = o.localBounds();
+    uint64_t shape = 0;
+    if (o.effect() == EffectKind::Iris)
+      for (double v : {local.x, local.y, local.w, local.h}) shape = mixKey(shape, v);
+    // A masked group holding a single picture may be blended through its mask with no layer
+    // between: a second child changes how all of it is drawn.
+    if (o.mask()) shape = mixKey(shape, uint64_t{g->numChildren() == 1});
+    note(local, 5, shape);
+  }
   // The outermost layer's shade, whose changes leave what lies under and over it as kept.
   const std::optional<size_t> shadeAt = &o == layerTop ? shadeIndex(*g) : std::nullopt;
   for (size_t i = 0; i < g->numChildren(); ++i)

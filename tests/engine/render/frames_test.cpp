@@ -313,6 +313,24 @@ TEST(Damage, ADamagedFrameEqualsAFullRepaintOfTheSameTree) {
   compare("pin removed");
   s.picture->setX(95.5);
   compare("picture moved");
+  // A group seen through an iris: the disc is laid over the group's bounds, so a child that
+  // widens them changes the whole group, one inside them only its own area.
+  auto spot = s.rig.stage.top().add<Group>();
+  spot->setPosition(100, 150);
+  spot->setEffect(EffectKind::Iris);
+  spot->iris() = IrisEffect{0.5, 0.5, 0.2, 1, 0.1};
+  auto plate = spot->add<Rectangle>(60, 60);
+  plate->setFill({0.9, 0.8, 0.2, 1});
+  compare("a group seen through an iris");
+  auto inner = spot->add<Rectangle>(10, 10);
+  inner->setFill({0.1, 0.8, 0.2, 1});
+  compare("a child added inside its bounds");
+  auto wider = spot->add<Rectangle>(30, 30);
+  wider->setPosition(40, 10);
+  wider->setFill({0.8, 0.1, 0.6, 1});
+  compare("a child widening them");
+  wider->removeSelf();
+  compare("and taken away");
 }
 
 // A frame that changes only from some object on draws what lies under it from the copy kept
@@ -507,7 +525,8 @@ TEST(FastPaths, AShadeLaidOverWhatIsKeptUnderAndOverItMatchesThePlainDrawing) {
       // picture to whole pixels, the same in both drawings whatever they kept.
       {"the pin under it moves", [](Scene& c) { c.pins->child(0)->setY(18); }, true},
       {"the picture pans", [](Scene& c) { c.picture->setX(90); }, false},
-      {"a pin dropped there", [](Scene& c) { c.addPin(30, 30); }, false},
+      // (Moved by whole pixels, the kept layer counts as drawn where it is now.)
+      {"a pin dropped there", [](Scene& c) { c.addPin(30, 30); }, true},
       {"panned back, the iris widening",
        [](Scene& c) {
          c.picture->setX(100);
@@ -524,6 +543,50 @@ TEST(FastPaths, AShadeLaidOverWhatIsKeptUnderAndOverItMatchesThePlainDrawing) {
     step.change(s);
     const PixelImage fast = s.frame();
     EXPECT_EQ(s.rig.renderer.layersRedrawnInPart() - before, step.inPart ? 1u : 0u);
+    EXPECT_LE(maxChannelDiff(fast, s.reference()), kTolerance);
+    full.invalidate();
+    full.render(s.rig.stage);
+    EXPECT_EQ(maxChannelDiff(fast, full.frameImage()), 0);
+  }
+}
+
+// A kept layer is copied onto the frame by its rows' opaque runs, only its soft edge blended:
+// panned by whole units, with other damage elsewhere (the frame clipped to several
+// rectangles), partly covered, and faded (blended by Cairo), it matches the plain drawing and a
+// full repaint of the same tree exactly.
+TEST(FastPaths, AKeptLayerCopiedByItsOpaqueRunsMatchesThePlainDrawing) {
+  Scene s;
+  Renderer full(s.rig.assets);
+  full.setOutputSize(Scene::kW, Scene::kH);
+  full.setDamageTracking(false);
+  auto mark = s.rig.stage.top().add<Rectangle>(12, 8, 2);
+  mark->setFill({0.9, 0.9, 0.2, 0.8});
+  mark->setPosition(20, 12);
+  struct Step {
+    const char* what;
+    std::function<void(Scene&)> change;
+  };
+  const Step steps[] = {
+      {"first frame", [](Scene&) {}},
+      {"moved by a whole unit: the layer kept", [](Scene& c) { c.picture->setX(101); }},
+      {"panned, and a mark far from it moves",
+       [&](Scene& c) {
+         c.picture->setPosition(97, 116);
+         mark->setX(160);
+       }},
+      {"panned past the left edge", [](Scene& c) { c.picture->setX(30); }},
+      {"a mark moves over the still picture", [&](Scene&) { mark->setPosition(70, 110); }},
+      {"faded: blended by Cairo", [](Scene& c) { c.picture->setAlpha(0.6); }},
+      {"back to opaque and panned",
+       [](Scene& c) {
+         c.picture->setAlpha(1);
+         c.picture->setPosition(120, 125);
+       }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change(s);
+    const PixelImage fast = s.frame();
     EXPECT_LE(maxChannelDiff(fast, s.reference()), kTolerance);
     full.invalidate();
     full.render(s.rig.stage);
@@ -653,6 +716,32 @@ TEST(Damage, AStillSceneRepaintsNothingAndAPinDropRepaintsAboutThePin) {
   EXPECT_EQ(st.frames, 1u);
   EXPECT_EQ(st.lastRepaintedPixels, damage[0].w * damage[0].h);
   EXPECT_EQ(st.width, Scene::kW);
+
+  // The level drops its pins straight into the masked picture's group: adding one there and
+  // taking it away again repaint about the pin too, not the whole picture, and equal a full
+  // repaint.
+  Renderer full(s.rig.assets);
+  full.setOutputSize(Scene::kW, Scene::kH);
+  full.setDamageTracking(false);
+  std::shared_ptr<Image> direct;
+  auto drop = [&](double x) {
+    direct = s.picture->add<Image>(s.rig.assets, "pin.png");
+    direct->setPosition(x, -8);
+  };
+  const std::function<void()> changes[] = {[&] { drop(-25); }, [&] { direct->removeSelf(); },
+                                           [&] { drop(30); }};
+  for (const auto& change : changes) {
+    SCOPED_TRACE(&change - changes);
+    change();
+    ASSERT_TRUE(s.rig.renderer.render(s.rig.stage));
+    double area = 0;
+    for (const Rect& d : s.rig.renderer.lastDamage()) area += d.w * d.h;
+    EXPECT_LE(area, (12 + 6) * (14 + 6));
+    EXPECT_GE(area, 12 * 14);
+    full.invalidate();
+    full.render(s.rig.stage);
+    EXPECT_EQ(maxChannelDiff(s.rig.renderer.frameImage(), full.frameImage()), 0);
+  }
 }
 
 TEST(Budget, APictureLargerThanTheBudgetIsDrawnUncachedAndTheCachesKeepToIt) {
