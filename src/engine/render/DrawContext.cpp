@@ -168,9 +168,13 @@ void drawCached(DrawContext::State& s, const std::string& key, const Rect& box,
   if (seenIt != seenMap.end()) {
     const auto& prev = seenIt->second;
     steady = prev.key == key && std::equal(q, q + 4, prev.m);
+    // Drawn again in the same frame (a layer redrawn in several parts): as decided the first
+    // time, as a full repaint, drawing it once, decides.
+    if (steady && prev.frame == s.frame) steady = !prev.moving;
   }
   if (remember) {
     auto& seen = seenMap[s.current];
+    if (seen.frame != s.frame) seen.moving = !steady;
     std::copy(q, q + 4, seen.m);
     seen.key = key;
     seen.frame = s.frame;
