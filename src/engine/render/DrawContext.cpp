@@ -1624,8 +1624,11 @@ void DrawContext::drawObject(const DisplayObject& obj) {
             drawPart(part, shade->index + 1, SIZE_MAX, [&](const uint32_t* row, int x, int y) {
               std::memcpy(overPx.at(x, y), row, static_cast<size_t>(part.w()) * 4);
             });
-            const IBox painted = paintedBox(overPx, part);
+            // Kept from the layer's corner, as the pixels are (the copy may move by whole pixels).
+            IBox painted = paintedBox(overPx, part);
             if (painted.empty()) continue;
+            painted = {painted.x0 - full.x0, painted.y0 - full.y0, painted.x1 - full.x0,
+                       painted.y1 - full.y0};
             auto& ob = e->overBox;
             if (ob.empty()) {
               ob = {painted.x0, painted.y0, painted.x1, painted.y1};
@@ -1654,7 +1657,8 @@ void DrawContext::drawObject(const DisplayObject& obj) {
           }
           cairo_surface_flush(e->surface.get());
           const PixelsAt keptPx = pixelsOf(e->surface.get(), full.x0, full.y0);
-          const IBox overBox{e->overBox.x0, e->overBox.y0, e->overBox.x1, e->overBox.y1};
+          const IBox overBox{e->overBox.x0 + full.x0, e->overBox.y0 + full.y0,
+                             e->overBox.x1 + full.x0, e->overBox.y1 + full.y0};
           for (const IBox& part : parts)
             shadeBox(*shade, part, underPx, maskPx, keptPx, true, shade->after ? &overPx : nullptr,
                      &overBox);

@@ -127,7 +127,8 @@ struct CachedLayer {
   // already through the mask, over `box`; empty when not kept.
   std::vector<uint32_t> under;
   // What the children over the shade draw there (empty: none over it), not clear within
-  // `overBox` alone; `underKey`: the looks of all the children but the shade.
+  // `overBox` alone (from the surface's first pixel); `underKey`: the looks of all the
+  // children but the shade.
   std::vector<uint32_t> over;
   struct {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;

@@ -525,6 +525,8 @@ TEST(FastPaths, AShadeLaidOverWhatIsKeptUnderAndOverItMatchesThePlainDrawing) {
       // picture to whole pixels, the same in both drawings whatever they kept.
       {"the pin under it moves", [](Scene& c) { c.pins->child(0)->setY(18); }, true},
       {"the picture pans", [](Scene& c) { c.picture->setX(90); }, false},
+      {"the iris narrows there, under the candidate",
+       [](Scene& c) { c.shade->setProperty("iris.radius", 0.25); }, true},
       // (Moved by whole pixels, the kept layer counts as drawn where it is now.)
       {"a pin dropped there", [](Scene& c) { c.addPin(30, 30); }, true},
       {"panned back, the iris widening",
