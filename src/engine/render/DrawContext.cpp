@@ -1295,8 +1295,11 @@ bool writableTarget(cairo_t* cr) {
 // the target within `part` and the clip: its opaque runs copied, the rest blended. Pixman's
 // OVER to the bit, several times faster, as the layer of a panned picture is mostly opaque.
 // False when the target or the alpha is not one this handles (Cairo composites then).
-bool compositeKept(cairo_t* cr, CachedLayer& e, int x, int y, const IBox& part, double alpha) {
+bool compositeKept(DrawContext::State& st, cairo_t* cr, CachedLayer& e, int x, int y,
+                   const IBox& part, double alpha) {
   if (alpha < 1 || !writableTarget(cr)) return false;
+  // Over the kept backdrop, it goes back first (unless the caller left out what this covers).
+  st.flushBackdrop();
   cairo_surface_t* target = cairo_get_target(cr);
   cairo_surface_t* src = e.surface.get();
   cairo_surface_flush(src);
@@ -1335,9 +1338,10 @@ bool compositeKept(cairo_t* cr, CachedLayer& e, int x, int y, const IBox& part, 
 // the layer's pixel (floor(ax * (dx + 0.5) + bx), floor(ay * (dy + 0.5) + by)), composited
 // OVER within `part` and the clip; beyond the layer nothing. False when the target is not one
 // this handles.
-bool nearestOnto(cairo_t* cr, CachedLayer& e, double ax, double bx, double ay, double by,
-                 const IBox& part) {
+bool nearestOnto(DrawContext::State& st, cairo_t* cr, CachedLayer& e, double ax, double bx,
+                 double ay, double by, const IBox& part) {
   if (!writableTarget(cr) || !(ax > 0) || !(ay > 0)) return false;
+  st.flushBackdrop();
   cairo_surface_t* target = cairo_get_target(cr);
   cairo_surface_t* src = e.surface.get();
   cairo_surface_flush(src);
@@ -1589,7 +1593,7 @@ void DrawContext::drawObject(const DisplayObject& obj) {
             e.y0 = m.y0;
             e.box = {e.box.x0 + ix, e.box.y0 + iy, e.box.x1 + ix, e.box.y1 + iy};
           }
-          if (!compositeKept(cr, e, x, y, shown, obj.alpha()))
+          if (!compositeKept(s_, cr, e, x, y, shown, obj.alpha()))
             composite(e.surface.get(), x, y, shown);
           drawn = true;
         } else if (shade) {
@@ -1733,7 +1737,7 @@ void DrawContext::drawObject(const DisplayObject& obj) {
               static_cast<size_t>(cairo_image_surface_get_stride(e->surface.get())) * full.h() +
               (e->under.size() + e->over.size()) * sizeof(uint32_t);
           if (s_.layersCurrent != nullptr) s_.layersCurrent->insert(&obj);
-          if (!compositeKept(cr, *e, full.x0, full.y0, shown, obj.alpha()))
+          if (!compositeKept(s_, cr, *e, full.x0, full.y0, shown, obj.alpha()))
             composite(e->surface.get(), full.x0, full.y0, shown);
           drawn = true;
         } else if (changed != nullptr) {
@@ -1783,7 +1787,7 @@ void DrawContext::drawObject(const DisplayObject& obj) {
           e.lastFrame = s_.frame;
           e.bytes = static_cast<size_t>(keptStride) * full.h();
           if (s_.layersCurrent != nullptr) s_.layersCurrent->insert(&obj);
-          if (!compositeKept(cr, e, full.x0, full.y0, shown, obj.alpha()))
+          if (!compositeKept(s_, cr, e, full.x0, full.y0, shown, obj.alpha()))
             composite(e.surface.get(), full.x0, full.y0, shown);
           drawn = true;
         } else {
@@ -1824,7 +1828,7 @@ void DrawContext::drawObject(const DisplayObject& obj) {
           }
           if (steady && fits) {
             if (CachedLayer* e = keep()) {
-              if (!compositeKept(cr, *e, full.x0, full.y0, shown, obj.alpha()))
+              if (!compositeKept(s_, cr, *e, full.x0, full.y0, shown, obj.alpha()))
                 composite(e->surface.get(), full.x0, full.y0, shown);
             }
             drawn = true;
@@ -1849,7 +1853,7 @@ void DrawContext::drawObject(const DisplayObject& obj) {
               const Rect except{double(o.x0), double(o.y0), double(o.w()), double(o.h())};
               s_.flushBackdrop(o.empty() ? nullptr : &except);
             }
-            if (nearestOnto(cr, e, ax, bx, ay, by, shown)) {
+            if (nearestOnto(s_, cr, e, ax, bx, ay, by, shown)) {
               s_.provisionalBoxes->push_back(
                   {double(shown.x0), double(shown.y0), double(shown.w()), double(shown.h())});
               drawn = true;
@@ -1880,7 +1884,7 @@ void DrawContext::drawObject(const DisplayObject& obj) {
             drawn = true;
           } else if (!drawn && base == nullptr && rescale && fits) {
             if (CachedLayer* e = keep()) {
-              if (!compositeKept(cr, *e, full.x0, full.y0, shown, obj.alpha()))
+              if (!compositeKept(s_, cr, *e, full.x0, full.y0, shown, obj.alpha()))
                 composite(e->surface.get(), full.x0, full.y0, shown);
               drawn = true;
             }
