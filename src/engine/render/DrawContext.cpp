@@ -1400,6 +1400,20 @@ bool nearestOnto(DrawContext::State& st, cairo_t* cr, CachedLayer& e, double ax,
 }
 }  // namespace
 
+namespace {
+// Whether nothing in the group would draw: every child hidden, clear or removed, or a group
+// like it.
+bool drawsNothing(const Group& g) {
+  for (size_t i = 0; i < g.numChildren(); ++i) {
+    const DisplayObject& c = *g.child(i);
+    if (!c.isVisible() || c.alpha() <= 0 || c.isRemoved()) continue;
+    const auto* inner = dynamic_cast<const Group*>(&c);
+    if (inner == nullptr || !drawsNothing(*inner)) return false;
+  }
+  return true;
+}
+}  // namespace
+
 void DrawContext::drawObject(const DisplayObject& obj) {
   if (!obj.isVisible() || obj.alpha() <= 0 || obj.isRemoved()) return;
   if (s_.stopped) return;
@@ -1438,8 +1452,12 @@ void DrawContext::drawObject(const DisplayObject& obj) {
   // through the iris directly, without a layer.
   const bool directIris = fx == EffectKind::Iris && !mask && !isGroup &&
                           std::string_view(obj.typeName()) == "rect" && !bounds.empty();
-  const bool effectLayer = !directIris && (mask || fx != EffectKind::None);
-  const bool alphaLayer = !effectLayer && isGroup && obj.alpha() < 1;
+  // A group with nothing to show (the solved dialog's glow before it fades in) takes no layer:
+  // its mask or effect would only be resampled and blended over nothing.
+  const bool showsNothing = isGroup && (mask || fx != EffectKind::None || obj.alpha() < 1) &&
+                            drawsNothing(static_cast<const Group&>(obj));
+  const bool effectLayer = !directIris && !showsNothing && (mask || fx != EffectKind::None);
+  const bool alphaLayer = !effectLayer && !showsNothing && isGroup && obj.alpha() < 1;
   // Over the kept backdrop, it goes back before anything else is drawn; a kept layer drawn
   // first may leave out what it covers opaque (below).
   if (s_.restoreBackdrop != nullptr && ((s_.resumed && &obj != s_.resumeAt) ||

@@ -262,10 +262,14 @@ TEST(FastPaths, AGlowTurningThroughItsWindowsMaskMatchesThePlainDrawing) {
     std::function<void()> change;
   };
   const Step steps[] = {
-      {"turned", [&] { glow->setRotation(-7); }},
+      {"clear before it fades in: the window shows nothing", [&] { glow->setAlpha(0); }},
+      {"turned while clear", [&] { glow->setRotation(-3); }},
+      {"turned", [&] { glow->setRotation(-7), glow->setAlpha(1); }},
       {"turned on", [&] { glow->setRotation(-12.5); }},
       {"fading in", [&] { glow->setRotation(-18), glow->setAlpha(0.45); }},
       {"the window translucent", [&] { glow->setRotation(-95), window->setAlpha(0.6); }},
+      {"hidden in the translucent window", [&] { glow->setVisible(false); }},
+      {"shown again", [&] { glow->setVisible(true); }},
       {"the mark moves, the glow holds", [&] { mark->setX(70); }},
       {"both", [&] { glow->setRotation(-181), mark->setX(120); }},
       {"the window moved", [&] { glow->setRotation(-200), window->setX(90); }},
@@ -308,6 +312,12 @@ TEST(Damage, ADamagedFrameEqualsAFullRepaintOfTheSameTree) {
   compare("glow turned");
   s.glow->setRotation(-41.3);
   compare("glow turned on");
+  s.glow->setAlpha(0);
+  compare("glow cleared: its window takes no layer");
+  s.glow->setRotation(-44);
+  compare("turned while clear");
+  s.glow->setAlpha(0.3);
+  compare("fading in again");
   s.button->toBack();
   compare("reordered");
   s.pins->child(0)->removeSelf();
