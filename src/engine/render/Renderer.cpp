@@ -196,6 +196,8 @@ struct PixelBox {
 constexpr size_t kMaxDamageRects = 4;
 // Damage over this share of the output repaints all of it.
 constexpr double kFullRepaintShare = 0.6;
+// A backdrop built for damage over this share of the output is built for all of it.
+constexpr double kWholeBackdropShare = 0.5;
 
 // A frame drawn in parts: up to an object (left out), or from it on.
 struct Pass {
@@ -203,6 +205,8 @@ struct Pass {
   const void* resumeAt = nullptr;
   const std::vector<const void*>* resumePath = nullptr;
   bool sameFrame = false;  // a further pass of the frame just begun
+  // Brings the backdrop back before the pass draws anything (see State::restoreBackdrop).
+  std::function<void(const Rect* except)>* restoreBackdrop = nullptr;
 };
 
 }  // namespace
@@ -322,6 +326,7 @@ struct Renderer::Impl {
     st.stopAt = pass.stopAt;
     st.resumeAt = pass.resumeAt;
     st.resumePath = pass.resumePath;
+    st.restoreBackdrop = pass.restoreBackdrop;
     st.caching = useCache && caching;
     st.reference = reference;
     st.cache = &cache;
@@ -347,11 +352,14 @@ struct Renderer::Impl {
         std::min(double(budget) / 4 / 4, 4.0 * std::max(1, width) * std::max(1, height));
     DrawContext ctx(st);
     ctx.drawObject(obj);
+    st.flushBackdrop();
     return pass.stopAt == nullptr || st.stopped;
   }
 
-  // Copies the boxes between the frame and the backdrop.
-  void copyBoxes(const std::vector<PixelBox>& boxes, bool toBackdrop) {
+  // Copies the boxes between the frame and the backdrop; back to the frame, `except` (whole
+  // device pixels) is left out.
+  void copyBoxes(const std::vector<PixelBox>& boxes, bool toBackdrop,
+                 const Rect* except = nullptr) {
     cairo_surface_flush(frame.get());
     unsigned char* data = cairo_image_surface_get_data(frame.get());
     const int stride = cairo_image_surface_get_stride(frame.get());
@@ -363,6 +371,11 @@ struct Renderer::Impl {
         uint32_t* kept = backdrop.pixels.data() + static_cast<size_t>(y) * width + x0;
         if (toBackdrop) {
           std::memcpy(kept, row, static_cast<size_t>(x1 - x0) * 4);
+        } else if (except != nullptr && y >= except->y && y < except->y + except->h) {
+          const int e0 = std::clamp(static_cast<int>(except->x), x0, x1);
+          const int e1 = std::clamp(static_cast<int>(except->x + except->w), e0, x1);
+          std::memcpy(row, kept, static_cast<size_t>(e0 - x0) * 4);
+          std::memcpy(row + (e1 - x0), kept + (e1 - x0), static_cast<size_t>(x1 - e1) * 4);
         } else {
           std::memcpy(row, kept, static_cast<size_t>(x1 - x0) * 4);
         }
@@ -451,11 +464,17 @@ struct Renderer::Impl {
       if (changed && (first == nullptr || d.order < first->order)) first = &d;
     }
     if (first == nullptr) return {nullptr, 0};
-    const DisplayObject* split = first->split;
-    size_t from = first->order;
+    return {first->split, *keyBefore(now, first->split)};
+  }
+
+  // One number for all that is drawn before an object (the split of a frame) and the output's
+  // geometry; none when the object is not drawn.
+  std::optional<uint64_t> keyBefore(const DrawnMap& now, const DisplayObject* split) const {
+    size_t from = SIZE_MAX;
     for (const auto& [key, d] : now) {
       if (d.split == split) from = std::min(from, d.order);
     }
+    if (from == SIZE_MAX) return std::nullopt;
     // Order-free sum of what each earlier object looks like and where it comes.
     uint64_t sum = 0;
     size_t count = 0;
@@ -469,7 +488,17 @@ struct Renderer::Impl {
     uint64_t key = mixKey(mixKey(sum, static_cast<uint64_t>(count)), assets.generation);
     for (double v : {scale, offset.x, offset.y, double(width), double(height)})
       key = mixKey(key, v);
-    return {split, key};
+    return key;
+  }
+
+  // Whether `b` comes after `a` in drawing order (both drawn at this frame).
+  static bool drawnAfter(const DrawnMap& now, const DisplayObject* a, const DisplayObject* b) {
+    size_t fromA = SIZE_MAX, fromB = SIZE_MAX;
+    for (const auto& [key, d] : now) {
+      if (d.split == a) fromA = std::min(fromA, d.order);
+      if (d.split == b) fromB = std::min(fromB, d.order);
+    }
+    return fromA != SIZE_MAX && fromB != SIZE_MAX && fromA < fromB;
   }
 
   // The areas to repaint: the boxes of what changed, before and after, merged into a few
@@ -598,6 +627,51 @@ bool Renderer::render(Stage& stage) {
     m.layerDamage.clear();
     m.underDamage.clear();
   }
+  // The split of the frames before, when this frame's comes later in drawing order and nothing
+  // drawn before the old one changed (a title that slid away and stopped): the backdrop kept
+  // under the old split is good, and only what lies between the two is drawn into it.
+  const DisplayObject* extendFrom = nullptr;
+  if (split.first != nullptr && !m.backdrop.split.expired() && !m.backdrop.boxes.empty()) {
+    const DisplayObject* old = m.backdrop.split.lock().get();
+    if (old != split.first && Impl::drawnAfter(now, old, split.first)) {
+      const std::optional<uint64_t> k = m.keyBefore(now, old);
+      if (k && *k == m.backdrop.key) extendFrom = old;
+    }
+  }
+  // The other way: this frame's split comes earlier (a title starts to slide), nothing before
+  // it changed since the last frame, and the backdrop was good for the last frame. The backdrop
+  // then differs from the one wanted only where the objects between the two splits were drawn
+  // at the last frame: only those areas are drawn anew into it.
+  std::vector<PixelBox> narrowIn;
+  if (split.first != nullptr && extendFrom == nullptr && !m.backdrop.split.expired() &&
+      !m.backdrop.boxes.empty() && m.backdrop.lastFrame == m.frameNo) {
+    const DisplayObject* old = m.backdrop.split.lock().get();
+    if (old != split.first && Impl::drawnAfter(m.lastDrawn, split.first, old)) {
+      const std::optional<uint64_t> under = m.keyBefore(m.lastDrawn, old);
+      const std::optional<uint64_t> before = m.keyBefore(m.lastDrawn, split.first);
+      if (under && *under == m.backdrop.key && before && *before == split.second) {
+        size_t from = SIZE_MAX, to = SIZE_MAX;
+        for (const auto& [key, d] : m.lastDrawn) {
+          if (d.split == split.first) from = std::min(from, d.order);
+          if (d.split == old) to = std::min(to, d.order);
+        }
+        for (const auto& [key, d] : m.lastDrawn) {
+          if (d.order < from || d.order >= to) continue;
+          const PixelBox b{std::max(0.0, std::floor(d.box.x)), std::max(0.0, std::floor(d.box.y)),
+                           std::min(double(m.width), std::ceil(d.box.x + d.box.w)),
+                           std::min(double(m.height), std::ceil(d.box.y + d.box.h))};
+          if (b.x1 > b.x0 && b.y1 > b.y0) narrowIn.push_back(b);
+        }
+        // A few areas at most: their bounding box beyond that.
+        if (narrowIn.size() > 8) {
+          PixelBox u = narrowIn[0];
+          for (const auto& b : narrowIn) u = u.joined(b);
+          narrowIn = {u};
+        }
+        if (narrowIn.empty()) narrowIn.push_back({0, 0, 0, 0});
+      }
+    }
+  }
   m.lastDrawn = std::move(now);
   stage.root().clearDirty();
   m.forced = false;
@@ -631,15 +705,91 @@ bool Renderer::render(Stage& stage) {
         return b.x0 >= k.x0 && b.y0 >= k.y0 && b.x1 <= k.x1 && b.y1 <= k.y1;
       });
     };
+    // Brought back as the second pass begins: a kept layer drawn first leaves out what it
+    // covers opaque.
+    std::function<void(const Rect*)> restore = [&](const Rect* except) {
+      m.copyBoxes(boxes, false, except);
+    };
+    std::function<void(const Rect*)>* pending = nullptr;
     if (same && std::all_of(boxes.begin(), boxes.end(), inside)) {
-      cr.reset();
-      m.copyBoxes(boxes, false);
-      cr.reset(cairo_create(m.frame.get()));
-      for (const auto& b : boxes) cairo_rectangle(cr.get(), b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
-      cairo_clip(cr.get());
+      pending = &restore;
       ++m.frameNo;
       fromBackdrop = true;
       ++m.backdropFrames;
+    } else if (extendFrom != nullptr && std::all_of(boxes.begin(), boxes.end(), inside)) {
+      SurfacePtr under(
+          cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(bd.pixels.data()),
+                                              CAIRO_FORMAT_ARGB32, m.width, m.height, m.width * 4));
+      CairoPtr c(cairo_create(under.get()));
+      for (const auto& b : bd.boxes) cairo_rectangle(c.get(), b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+      cairo_clip(c.get());
+      std::vector<const void*> oldPath;
+      for (const DisplayObject* p = extendFrom->parent(); p != nullptr; p = p->parent())
+        oldPath.push_back(p);
+      const size_t provisional = m.provisional.size();
+      const bool stopped =
+          m.drawInto(c.get(), stage.root(), cbase, true,
+                     {.stopAt = split.first, .resumeAt = extendFrom, .resumePath = &oldPath});
+      c.reset();
+      cairo_surface_flush(under.get());
+      under.reset();
+      if (stopped && m.provisional.size() == provisional) {
+        bd.key = split.second;
+        bd.split = split.first->weak_from_this();
+      } else {
+        bd.boxes.clear();
+      }
+      // (Counted as a backdrop built anew, not as a frame drawn over the kept one; what lies
+      // under the old split was not drawn, so no copy of it goes for being unused.)
+      pending = &restore;
+      fromBackdrop = true;
+    } else if (!narrowIn.empty() && std::all_of(boxes.begin(), boxes.end(), inside)) {
+      SurfacePtr under(
+          cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(bd.pixels.data()),
+                                              CAIRO_FORMAT_ARGB32, m.width, m.height, m.width * 4));
+      CairoPtr c(cairo_create(under.get()));
+      for (const auto& b : narrowIn) cairo_rectangle(c.get(), b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+      cairo_clip(c.get());
+      cairo_set_source_rgb(c.get(), 0, 0, 0);
+      cairo_paint(c.get());
+      const size_t provisional = m.provisional.size();
+      const bool stopped = m.drawInto(c.get(), stage.root(), cbase, true, {.stopAt = split.first});
+      c.reset();
+      cairo_surface_flush(under.get());
+      under.reset();
+      if (stopped && m.provisional.size() == provisional) {
+        bd.key = split.second;
+        bd.split = split.first->weak_from_this();
+      } else {
+        bd.boxes.clear();
+      }
+      // Counted as a backdrop built anew (in part); what lies under the split was not drawn.
+      pending = &restore;
+      fromBackdrop = true;
+    } else if (area >= kWholeBackdropShare * double(m.width) * m.height) {
+      // Most of the screen changes (a pinch under way): what lies under the split object is
+      // drawn for all of it, into the backdrop, so the next frames take it from there however
+      // their damage grows; this frame takes its areas from there too.
+      bd.pixels.resize(static_cast<size_t>(m.width) * m.height);
+      SurfacePtr under(
+          cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(bd.pixels.data()),
+                                              CAIRO_FORMAT_ARGB32, m.width, m.height, m.width * 4));
+      CairoPtr c(cairo_create(under.get()));
+      cairo_set_source_rgb(c.get(), 0, 0, 0);
+      cairo_paint(c.get());
+      const size_t provisional = m.provisional.size();
+      const bool stopped = m.drawInto(c.get(), stage.root(), cbase, true, {.stopAt = split.first});
+      c.reset();
+      cairo_surface_flush(under.get());
+      under.reset();
+      if (stopped && m.provisional.size() == provisional) {
+        bd.boxes = {{0, 0, double(m.width), double(m.height)}};
+        bd.key = split.second;
+        bd.split = split.first->weak_from_this();
+      } else {
+        bd.boxes.clear();
+      }
+      pending = &restore;
     } else {
       clear();
       const size_t provisional = m.provisional.size();
@@ -661,7 +811,10 @@ bool Renderer::render(Stage& stage) {
     }
     bd.lastFrame = m.frameNo;
     m.drawInto(cr.get(), stage.root(), cbase, true,
-               {.resumeAt = split.first, .resumePath = &path, .sameFrame = true});
+               {.resumeAt = split.first,
+                .resumePath = &path,
+                .sameFrame = true,
+                .restoreBackdrop = pending});
   } else {
     clear();
     m.drawInto(cr.get(), stage.root(), cbase, true);
