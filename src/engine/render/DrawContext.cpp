@@ -228,12 +228,14 @@ void drawCached(DrawContext::State& s, const std::string& key, const Rect& box,
     cairo_restore(cr);
   };
 
-  auto found = s.cache->find(full);
+  // The parts of a kept layer drawn after it are drawn straight, whatever copies are kept at
+  // the moment, as its first parts were: they come out alike however the frames went between.
+  auto found = s.drawingUndrawn ? s.cache->end() : s.cache->find(full);
   if (found != s.cache->end()) {
     blit(found->second);
     return;
   }
-  if (!steady) {
+  if (!steady || s.drawingUndrawn) {
     paint(cr, false, s.alpha);
     return;
   }
@@ -958,9 +960,11 @@ PixelsAt pixelsOf(cairo_surface_t* s, int x0, int y0) {
 SurfacePtr drawLayer(DrawContext& ctx, DrawContext::State& s, const DisplayObject& obj,
                      bool isGroup, const cairo_matrix_t& m, const IBox& area, bool keepMask,
                      std::vector<uint32_t>* scratch = nullptr, const IBox* maskArea = nullptr,
-                     const IBox* only = nullptr) {
+                     const IBox* only = nullptr, SurfacePtr into = nullptr) {
+  // `into`: the pixels to draw over (a band of a kept layer, its `only` pixels clear).
   SurfacePtr layer =
-      scratch != nullptr
+      into ? std::move(into)
+      : scratch != nullptr
           ? surfaceOver(*scratch, area.w(), area.h(), only == nullptr)
           : SurfacePtr(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, area.w(), area.h()));
   if (only != nullptr && scratch != nullptr) {
@@ -1241,7 +1245,10 @@ RowRuns rowRuns(const uint32_t* row, int w) {
 }
 
 // The rows [y0, y1) of a kept layer's runs brought up to date (all of them the first time).
-void noteOpaqueRuns(CachedLayer& e, int y0, int y1) {
+// When only the columns [x0, x1) of those rows were drawn (a strip of a layer drawn in part),
+// only they are looked at: a run found there joins the row's run when the two meet, else the
+// longer stays. (Any opaque run serves: its pixels are copied, the rest blended.)
+void noteOpaqueRuns(CachedLayer& e, int y0, int y1, int x0 = 0, int x1 = INT_MAX) {
   cairo_surface_t* s = e.surface.get();
   const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
   const int stride = cairo_image_surface_get_stride(s);
@@ -1251,25 +1258,48 @@ void noteOpaqueRuns(CachedLayer& e, int y0, int y1) {
     e.opaqueRuns.assign(static_cast<size_t>(h) * kRunInts, 0);
     y0 = 0;
     y1 = h;
+    x0 = 0;
+    x1 = w;
   }
+  x0 = std::max(x0, 0);
+  x1 = std::min(x1, w);
+  const bool wholeRows = x0 == 0 && x1 == w;
   for (int y = std::max(0, y0); y < std::min(h, y1); ++y) {
-    const RowRuns r =
-        rowRuns(reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride), w);
+    const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
     int32_t* out = &e.opaqueRuns[static_cast<size_t>(y) * kRunInts];
-    out[0] = r.lo, out[1] = r.from, out[2] = r.to, out[3] = r.hi;
+    if (wholeRows) {
+      const RowRuns r = rowRuns(row, w);
+      out[0] = r.lo, out[1] = r.from, out[2] = r.to, out[3] = r.hi;
+      continue;
+    }
+    if (x1 <= x0) continue;
+    RowRuns r = rowRuns(row + x0, x1 - x0);
+    if (r.hi <= r.lo) continue;  // nothing there
+    r = {r.lo + x0, r.from + x0, r.to + x0, r.hi + x0};
+    const bool had = out[3] > out[0];
+    const int lo = had ? std::min(out[0], r.lo) : r.lo, hi = had ? std::max(out[3], r.hi) : r.hi;
+    int from = out[1], to = out[2];
+    if (!had || to <= from) {
+      from = r.from, to = r.to;
+    } else if (r.to > r.from && r.to >= from && r.from <= to) {
+      from = std::min(from, r.from), to = std::max(to, r.to);
+    } else if (r.to - r.from > to - from) {
+      from = r.from, to = r.to;
+    }
+    out[0] = lo, out[1] = from, out[2] = to, out[3] = hi;
   }
   // The opaque rectangle: the middle row's run, as far up and down as the rows' runs hold it.
   const int32_t* mid = &e.opaqueRuns[static_cast<size_t>(h / 2) * kRunInts];
-  const int x0 = mid[1], x1 = mid[2];
+  const int ox0 = mid[1], ox1 = mid[2];
   int top = h / 2, bottom = h / 2;
   auto holds = [&](int y) {
     const int32_t* r = &e.opaqueRuns[static_cast<size_t>(y) * kRunInts];
-    return r[1] <= x0 && r[2] >= x1;
+    return r[1] <= ox0 && r[2] >= ox1;
   };
-  if (x1 > x0) {
+  if (ox1 > ox0) {
     while (top > 0 && holds(top - 1)) --top;
     while (bottom + 1 < h && holds(bottom + 1)) ++bottom;
-    e.opaque[0] = x0, e.opaque[1] = top, e.opaque[2] = x1, e.opaque[3] = bottom + 1;
+    e.opaque[0] = ox0, e.opaque[1] = top, e.opaque[2] = ox1, e.opaque[3] = bottom + 1;
   } else {
     e.opaque[0] = e.opaque[1] = e.opaque[2] = e.opaque[3] = 0;
   }
@@ -1397,6 +1427,111 @@ bool nearestOnto(DrawContext::State& st, cairo_t* cr, CachedLayer& e, double ax,
     cairo_surface_mark_dirty_rectangle(target, r.x0, r.y0, r.w(), r.h());
   }
   return true;
+}
+}  // namespace
+
+namespace {
+// How far beyond the target a kept layer drawn at a new scale is drawn at once (device
+// pixels): the first frames of a pan then draw nothing more.
+constexpr int kKeptMargin = 64;
+
+// The parts of `parts` outside `b`.
+void cutOut(std::vector<CachedLayer::Part>& parts, const IBox& b) {
+  std::vector<CachedLayer::Part> left;
+  for (const CachedLayer::Part& p : parts) {
+    const IBox c = intersect({p.x0, p.y0, p.x1, p.y1}, b);
+    if (c.empty()) {
+      left.push_back(p);
+      continue;
+    }
+    if (p.y0 < c.y0) left.push_back({p.x0, p.y0, p.x1, c.y0});
+    if (c.y1 < p.y1) left.push_back({p.x0, c.y1, p.x1, p.y1});
+    if (p.x0 < c.x0) left.push_back({p.x0, c.y0, c.x0, c.y1});
+    if (c.x1 < p.x1) left.push_back({c.x1, c.y0, p.x1, c.y1});
+  }
+  parts = std::move(left);
+}
+
+// Draws the parts of a kept layer not drawn yet within `wanted` (pixels of its surface), at
+// the transform it was drawn at, each as the whole layer would draw it (rows from the layer's
+// left edge, the whole layer's mask): they come out as if it had been drawn whole at once.
+void drawUndrawn(DrawContext& ctx, DrawContext::State& s, const DisplayObject& obj, bool isGroup,
+                 CachedLayer& e, const IBox& wanted, bool later = true) {
+  if (e.undrawn.empty()) return;
+  const int sw = cairo_image_surface_get_width(e.surface.get());
+  const int sh = cairo_image_surface_get_height(e.surface.get());
+  const IBox want = intersect(wanted, {0, 0, sw, sh});
+  if (want.empty()) return;
+  std::vector<IBox> todo;
+  for (const CachedLayer::Part& p : e.undrawn) {
+    const IBox c = intersect({p.x0, p.y0, p.x1, p.y1}, want);
+    if (!c.empty()) todo.push_back(c);
+  }
+  if (todo.empty()) return;
+  if (later && s.keptPartsDrawnLater != nullptr) *s.keptPartsDrawnLater += todo.size();
+  const IBox whole{e.box.x0, e.box.y0, e.box.x0 + sw, e.box.y0 + sh};
+  cairo_matrix_t at;
+  cairo_matrix_init(&at, e.m[0], e.m[1], e.m[2], e.m[3], e.x0, e.y0);
+  // What is drawn goes into the layer alone: the kept backdrop is not brought back for it.
+  auto* pendingBackdrop = s.restoreBackdrop;
+  s.restoreBackdrop = nullptr;
+  const bool wasDrawingUndrawn = s.drawingUndrawn;
+  s.drawingUndrawn = true;
+  std::vector<uint32_t>* scratch = nullptr;
+  if (s.scratch != nullptr && s.scratchDepth < DrawContext::State::kScratchDepth) {
+    if (s.scratch->size() <= s.scratchDepth) s.scratch->resize(s.scratchDepth + 1);
+    scratch = &(*s.scratch)[s.scratchDepth];
+    if (s.scratchFrame != nullptr) *s.scratchFrame = s.frame;
+  }
+  ++s.scratchDepth;
+  cairo_surface_flush(e.surface.get());
+  unsigned char* kept = cairo_image_surface_get_data(e.surface.get());
+  const int keptStride = cairo_image_surface_get_stride(e.surface.get());
+  // Undrawn pixels are clear, and a mask or an iris changes only the pixels drawn: those are
+  // drawn straight into the kept layer (an effect over the whole band would not be).
+  const EffectKind fx = obj.effect();
+  const bool straight = fx == EffectKind::None || fx == EffectKind::Iris;
+  for (const IBox& c : todo) {
+    const IBox part{c.x0 + whole.x0, c.y0 + whole.y0, c.x1 + whole.x0, c.y1 + whole.y0};
+    const IBox rows{whole.x0, part.y0, part.x1, part.y1};
+    if (straight) {
+      // The rows of the layer itself, from its left edge: drawn where they stay.
+      SurfacePtr band(
+          cairo_image_surface_create_for_data(kept + static_cast<ptrdiff_t>(c.y0) * keptStride,
+                                              CAIRO_FORMAT_ARGB32, rows.w(), rows.h(), keptStride));
+      drawLayer(ctx, s, obj, isGroup, at, rows, false, nullptr, &whole, &part, std::move(band));
+      cutOut(e.undrawn, c);
+      continue;
+    }
+    SurfacePtr layer = drawLayer(ctx, s, obj, isGroup, at, rows, false, scratch, &whole, &part);
+    if (!layer) continue;
+    cairo_surface_flush(layer.get());
+    const unsigned char* fresh = cairo_image_surface_get_data(layer.get());
+    const int freshStride = cairo_image_surface_get_stride(layer.get());
+    for (int y = part.y0; y < part.y1; ++y) {
+      std::memcpy(kept + static_cast<ptrdiff_t>(y - whole.y0) * keptStride +
+                      static_cast<ptrdiff_t>(c.x0) * 4,
+                  fresh + static_cast<ptrdiff_t>(y - rows.y0) * freshStride +
+                      static_cast<ptrdiff_t>(part.x0 - rows.x0) * 4,
+                  static_cast<size_t>(c.w()) * 4);
+    }
+    cutOut(e.undrawn, c);
+  }
+  --s.scratchDepth;
+  cairo_surface_mark_dirty(e.surface.get());
+  s.restoreBackdrop = pendingBackdrop;
+  s.drawingUndrawn = wasDrawingUndrawn;
+  if (!e.opaqueRuns.empty()) {
+    for (const IBox& c : todo) noteOpaqueRuns(e, c.y0, c.y1, c.x0, c.x1);
+  }
+}
+
+// The pixels of a kept layer whose first pixel goes to device pixel (x, y) that lie on the
+// target.
+IBox onTarget(cairo_t* cr, int x, int y) {
+  cairo_surface_t* target = cairo_get_target(cr);
+  return {-x, -y, cairo_image_surface_get_width(target) - x,
+          cairo_image_surface_get_height(target) - y};
 }
 }  // namespace
 
@@ -1592,15 +1727,6 @@ void DrawContext::drawObject(const DisplayObject& obj) {
           if (s_.layersCurrent != nullptr) s_.layersCurrent->insert(&obj);
           const int x = static_cast<int>(std::round(m.x0 - e.fx)) + e.ox;
           const int y = static_cast<int>(std::round(m.y0 - e.fy)) + e.oy;
-          if (s_.restoreBackdrop != nullptr && obj.alpha() >= 1 && writableTarget(cr)) {
-            // Copied over the backdrop: what it covers opaque is not brought back first.
-            const int sh = cairo_image_surface_get_height(e.surface.get());
-            if (e.opaqueRuns.size() != static_cast<size_t>(sh) * kRunInts) noteOpaqueRuns(e, 0, sh);
-            const IBox o = intersect(
-                {x + e.opaque[0], y + e.opaque[1], x + e.opaque[2], y + e.opaque[3]}, shown);
-            const Rect except{double(o.x0), double(o.y0), double(o.w()), double(o.h())};
-            s_.flushBackdrop(o.empty() ? nullptr : &except);
-          }
           // Moved by whole pixels since it was drawn, the copy is what drawing it here gives:
           // it counts as drawn here, so a change inside it is redrawn in part.
           const double dx = m.x0 - e.x0, dy = m.y0 - e.y0;
@@ -1610,6 +1736,17 @@ void DrawContext::drawObject(const DisplayObject& obj) {
             e.x0 = m.x0;
             e.y0 = m.y0;
             e.box = {e.box.x0 + ix, e.box.y0 + iy, e.box.x1 + ix, e.box.y1 + iy};
+          }
+          // What a pan brings into view that was not drawn yet, drawn now.
+          drawUndrawn(*this, s_, obj, isGroup, e, onTarget(cr, x, y));
+          if (s_.restoreBackdrop != nullptr && obj.alpha() >= 1 && writableTarget(cr)) {
+            // Copied over the backdrop: what it covers opaque is not brought back first.
+            const int sh = cairo_image_surface_get_height(e.surface.get());
+            if (e.opaqueRuns.size() != static_cast<size_t>(sh) * kRunInts) noteOpaqueRuns(e, 0, sh);
+            const IBox o = intersect(
+                {x + e.opaque[0], y + e.opaque[1], x + e.opaque[2], y + e.opaque[3]}, shown);
+            const Rect except{double(o.x0), double(o.y0), double(o.w()), double(o.h())};
+            s_.flushBackdrop(o.empty() ? nullptr : &except);
           }
           if (!compositeKept(s_, cr, e, x, y, shown, obj.alpha()))
             composite(e.surface.get(), x, y, shown);
@@ -1625,6 +1762,7 @@ void DrawContext::drawObject(const DisplayObject& obj) {
             n.x0 = m.x0;
             n.y0 = m.y0;
             std::copy(q, q + 4, n.q);
+            n.m[0] = m.xx, n.m[1] = m.yx, n.m[2] = m.xy, n.m[3] = m.yy;
             n.fx = m.x0 - std::floor(m.x0);
             n.fy = m.y0 - std::floor(m.y0);
             n.ox = full.x0 - static_cast<int>(std::floor(m.x0));
@@ -1645,6 +1783,8 @@ void DrawContext::drawObject(const DisplayObject& obj) {
           std::vector<IBox> redrawn;
           const size_t pixels = static_cast<size_t>(full.w()) * full.h();
           if (shade->after != !e->over.empty()) e->over.clear();
+          // Parts not drawn yet: all of it is laid anew below.
+          if (!e->undrawn.empty()) e->under.clear(), e->undrawn.clear();
           if (e->under.size() != pixels || (shade->after && e->over.size() != pixels)) {
             e->under.assign(pixels, 0);
             if (shade->after) e->over.assign(pixels, 0);
@@ -1800,10 +1940,11 @@ void DrawContext::drawObject(const DisplayObject& obj) {
           if (!e.opaqueRuns.empty()) {
             for (const IBox& part : parts) noteOpaqueRuns(e, part.y0 - full.y0, part.y1 - full.y0);
           }
+          drawUndrawn(*this, s_, obj, isGroup, e, onTarget(cr, full.x0, full.y0));
           if (s_.layersRedrawnInPart != nullptr) ++*s_.layersRedrawnInPart;
           e.key = key;
           e.lastFrame = s_.frame;
-          e.bytes = static_cast<size_t>(keptStride) * full.h();
+          e.bytes = std::max(static_cast<size_t>(keptStride) * full.h(), e.memory.capacity() * 4);
           if (s_.layersCurrent != nullptr) s_.layersCurrent->insert(&obj);
           if (!compositeKept(s_, cr, e, full.x0, full.y0, shown, obj.alpha()))
             composite(e.surface.get(), full.x0, full.y0, shown);
@@ -1813,8 +1954,31 @@ void DrawContext::drawObject(const DisplayObject& obj) {
           // Kept whole at the current transform, so the next frames only copy it.
           auto keep = [&]() -> CachedLayer* {
             CachedLayer e;
-            e.surface = drawLayer(*this, s_, obj, isGroup, m, full, false);
+            // Much larger than the target (zoomed in), it is drawn at once only where it
+            // shows and around it; the rest as it comes into view.
+            const IBox nearby =
+                intersect(full, {targetBox.x0 - kKeptMargin, targetBox.y0 - kKeptMargin,
+                                 targetBox.x1 + kKeptMargin, targetBox.y1 + kKeptMargin});
+            const bool inPart =
+                double(nearby.w()) * nearby.h() * 1.25 < double(full.w()) * full.h() &&
+                !nearby.empty() && mask && std::abs(mask->xScale) > 1e-9 &&
+                std::abs(mask->yScale) > 1e-9;
+            if (inPart) {
+              // Over the pixels of the copy it replaces, when it kept its own.
+              if (found != s_.layers->end() && !found->second.memory.empty()) {
+                found->second.surface.reset();
+                e.memory = std::move(found->second.memory);
+              }
+              e.surface = surfaceOver(e.memory, full.w(), full.h(), true);
+              if (cairo_surface_status(e.surface.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+              e.undrawn = {{0, 0, full.w(), full.h()}};
+              // Every row clear: their runs are found as their parts are drawn.
+              e.opaqueRuns.assign(static_cast<size_t>(full.h()) * kRunInts, 0);
+            } else {
+              e.surface = drawLayer(*this, s_, obj, isGroup, m, full, false);
+            }
             if (!e.surface) return nullptr;
+            e.m[0] = m.xx, e.m[1] = m.yx, e.m[2] = m.xy, e.m[3] = m.yy;
             e.key = key;
             e.shape = mixKey(shapeKey(obj), s_.assets->generation);
             e.box = {full.x0, full.y0, full.x1, full.y1};
@@ -1827,9 +1991,16 @@ void DrawContext::drawObject(const DisplayObject& obj) {
             e.oy = full.y0 - static_cast<int>(std::floor(m.y0));
             e.lastFrame = s_.frame;
             if (s_.layersCurrent != nullptr) s_.layersCurrent->insert(&obj);
-            e.bytes =
-                static_cast<size_t>(cairo_image_surface_get_stride(e.surface.get())) * full.h();
-            return &((*s_.layers)[&obj] = std::move(e));
+            e.bytes = std::max(
+                static_cast<size_t>(cairo_image_surface_get_stride(e.surface.get())) * full.h(),
+                e.memory.capacity() * sizeof(uint32_t));
+            CachedLayer& kept = (*s_.layers)[&obj] = std::move(e);
+            if (inPart)
+              drawUndrawn(*this, s_, obj, isGroup, kept,
+                          {nearby.x0 - full.x0, nearby.y0 - full.y0, nearby.x1 - full.x0,
+                           nearby.y1 - full.y0},
+                          false);
+            return &kept;
           };
           // While the scale moves (a pinch), the kept layer is shown rescaled with a fast
           // filter, within a factor of two of the scale it was drawn at (else kept anew at
@@ -1856,6 +2027,15 @@ void DrawContext::drawObject(const DisplayObject& obj) {
             const double ax = e.q[0] / q[0], ay = e.q[3] / q[3];
             // Device point d shows the layer's point a * (d - origin) + sub-pixel - offset.
             const double bx = e.fx - e.ox - m.x0 * ax, by = e.fy - e.oy - m.y0 * ay;
+            if (!e.undrawn.empty()) {
+              // The layer's pixels shown, drawn first where they were not yet.
+              auto lim = [](double v) { return static_cast<int>(std::clamp(v, -1e9, 1e9)); };
+              drawUndrawn(*this, s_, obj, isGroup, e,
+                          {lim(std::floor(ax * (shown.x0 + 0.5) + bx)) - 1,
+                           lim(std::floor(ay * (shown.y0 + 0.5) + by)) - 1,
+                           lim(std::floor(ax * (shown.x1 - 0.5) + bx)) + 2,
+                           lim(std::floor(ay * (shown.y1 - 0.5) + by)) + 2});
+            }
             if (s_.restoreBackdrop != nullptr && writableTarget(cr) && ax > 0 && ay > 0) {
               // What it covers opaque (a pixel in from each side, for rounding) is not
               // brought back first.

@@ -114,7 +114,8 @@ struct CachedLayer {
   SurfacePtr surface;
   uint64_t key = 0;       // the subtree's looks and the mask's and effect's parameters
   uint64_t shape = 0;     // the mask's and effect's parameters alone
-  double q[4] = {};       // the linear part of the transform it was drawn at
+  double q[4] = {};       // the linear part of the transform it was drawn at (rounded)
+  double m[4] = {};       // and as it was, to draw its parts not drawn yet the same way
   double x0 = 0, y0 = 0;  // and where it was drawn (device pixels)
   struct {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -140,6 +141,16 @@ struct CachedLayer {
     bool empty() const { return x1 <= x0 || y1 <= y0; }
   } overBox;
   uint64_t underKey = 0;
+  // Parts of the surface not drawn yet (from its first pixel; clear until drawn): a layer kept
+  // at a new scale is drawn at once only where it shows, with a margin, and the rest as it comes
+  // into view (a pan brings in a strip a frame).
+  struct Part {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  };
+  std::vector<Part> undrawn;
+  // The surface's pixels when the layer owns them (one kept in part): a layer kept anew at
+  // another scale takes them over, so it touches no fresh pages.
+  std::vector<uint32_t> memory;
 };
 
 class Group;
@@ -211,6 +222,11 @@ struct DrawContext::State {
   const std::unordered_map<const void*, UnderDamage>* underDamage = nullptr;
   std::unordered_set<const void*>* undersCurrent = nullptr;
   size_t* layersRedrawnInPart = nullptr;  // counted for checks
+  size_t* keptPartsDrawnLater = nullptr;  // likewise
+  // Drawing the parts of a kept layer not drawn yet (a strip a pan brings into view): a steady
+  // picture copy kept is used, none is made (that would rasterise all of the picture for a
+  // strip of it).
+  bool drawingUndrawn = false;
   // The largest picture copy kept, in bytes (the whole budget: a larger one is drawn directly).
   double pictureLimitBytes = 1e18;
   // The output's pixels (0: the surface drawn on is the output).

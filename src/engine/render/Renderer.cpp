@@ -240,6 +240,7 @@ struct Renderer::Impl {
   std::unordered_map<const void*, UnderDamage> underDamage;
   std::unordered_set<const void*> undersCurrent;
   size_t layersRedrawnInPart = 0;
+  size_t keptPartsDrawnLater = 0;
   DrawnMap lastDrawn;
   std::vector<Rect> damage;
   // Layers drawn rescaled from a kept copy while their scale moved (device boxes), drawn
@@ -339,6 +340,7 @@ struct Renderer::Impl {
     st.underDamage = &underDamage;
     st.undersCurrent = &undersCurrent;
     st.layersRedrawnInPart = &layersRedrawnInPart;
+    st.keptPartsDrawnLater = &keptPartsDrawnLater;
     // Room for every depth at once: a buffer in use is never moved by a deeper layer's.
     scratch.reserve(DrawContext::State::kScratchDepth);
     st.scratch = &scratch;
@@ -1016,6 +1018,10 @@ size_t Renderer::framesFromBackdrop() const {
 
 size_t Renderer::layersRedrawnInPart() const {
   return impl_->layersRedrawnInPart;
+}
+
+size_t Renderer::keptPartsDrawnLater() const {
+  return impl_->keptPartsDrawnLater;
 }
 
 }  // namespace tarvok::engine

@@ -95,6 +95,8 @@ class Renderer {
   size_t framesFromBackdrop() const;
   // Kept layers brought up to date by redrawing only the areas that changed inside them.
   size_t layersRedrawnInPart() const;
+  // Parts of kept layers drawn after the frame that kept them (a pan bringing them into view).
+  size_t keptPartsDrawnLater() const;
 
  private:
   struct Impl;

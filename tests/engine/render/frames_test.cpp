@@ -623,6 +623,84 @@ TEST(FastPaths, AKeptLayerCopiedByItsOpaqueRunsMatchesThePlainDrawing) {
   EXPECT_GE(s.rig.renderer.framesFromBackdrop() - fromBackdrop, 6u);
 }
 
+// Zoomed in far, the masked picture's layer is many screens large: kept at a new scale, it is
+// drawn at once only where it shows (and a margin around), the rest as pans bring it into
+// view, a pinch shows it rescaled, or a shade comes over it. Every frame matches the plain
+// drawing, and a full repaint of the same tree exactly.
+TEST(FastPaths, AKeptLayerDrawnInPartMatchesThePlainDrawingAsItPansAcrossWhatWasNotDrawn) {
+  Scene s;
+  Renderer full(s.rig.assets);
+  full.setOutputSize(Scene::kW, Scene::kH);
+  full.setDamageTracking(false);
+  // (Within the four screens' worth of pixels a kept layer may take.)
+  s.picture->setScale(3);
+  auto mark = s.rig.stage.top().add<Rectangle>(12, 8, 2);
+  mark->setFill({0.9, 0.9, 0.2, 0.8});
+  mark->setPosition(20, 12);
+  enum Later { kNone, kSome, kAny };
+  struct Step {
+    const char* what;
+    std::function<void(Scene&)> change;
+    Later later = kAny;    // parts of the kept layer drawn after the frame that kept it
+    bool nearest = false;  // shown at the nearest pixel: close to the plain drawing only
+  };
+  const Step steps[] = {
+      {"first frame: kept, drawn where it shows", [](Scene&) {}, kNone},
+      {"panned within the margin drawn", [](Scene& c) { c.picture->setX(60); }, kNone},
+      {"panned past it: a strip drawn", [](Scene& c) { c.picture->setX(20); }, kSome},
+      {"and on, both ways, a mark moving over it",
+       [&](Scene& c) {
+         c.picture->setPosition(10, 40);
+         mark->setX(150);
+       },
+       kSome},
+      {"a jump to a corner not drawn at all", [](Scene& c) { c.picture->setPosition(190, 230); },
+       kSome},
+      {"back where it was drawn", [](Scene& c) { c.picture->setPosition(20, 60); }, kNone},
+      {"zoomed: drawn properly", [](Scene& c) { c.picture->setScale(2.9); }, kNone},
+      {"panned at that scale: kept anew in part, over the old layer's pixels",
+       [](Scene& c) { c.picture->setPosition(30, 70); }, kNone},
+      {"panned on", [](Scene& c) { c.picture->setPosition(160, 200); }, kSome},
+      {"a pinch begins: drawn properly", [](Scene& c) { c.picture->setScale(2.8); }, kNone},
+      {"pinch on: the kept layer rescaled", [](Scene& c) { c.picture->setScale(2.7); }, kAny, true},
+      {"pinch out: what it shows of the kept layer drawn first",
+       [](Scene& c) { c.picture->setScale(1.9); }, kSome, true},
+      {"the fingers stop: drawn properly", [](Scene&) {}, kNone},
+      {"zoomed in again", [](Scene& c) { c.picture->setScale(3); }, kNone},
+      {"panned: kept in part", [](Scene& c) { c.picture->setPosition(40, 50); }, kNone},
+      {"a shade comes over it: all of it laid anew", [](Scene& c) { c.addShade(0.4); }, kNone},
+      {"the iris narrows", [](Scene& c) { c.shade->setProperty("iris.radius", 0.3); }, kNone},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    const size_t before = s.rig.renderer.keptPartsDrawnLater();
+    step.change(s);
+    const PixelImage fast = s.frame();
+    const size_t later = s.rig.renderer.keptPartsDrawnLater() - before;
+    if (step.later == kNone) {
+      EXPECT_EQ(later, 0u);
+    } else if (step.later == kSome) {
+      EXPECT_GT(later, 0u);
+    }
+    const PixelImage proper = s.reference();
+    if (step.nearest) {
+      // Close to the plain drawing (a hole where the layer was not drawn would not be).
+      double sum = 0;
+      for (size_t i = 0; i < fast.argb.size(); ++i) {
+        for (int shift = 0; shift < 32; shift += 8)
+          sum +=
+              std::abs(int((fast.argb[i] >> shift) & 0xff) - int((proper.argb[i] >> shift) & 0xff));
+      }
+      EXPECT_LT(sum / (fast.argb.size() * 4.0), 4.0);
+    } else {
+      EXPECT_LE(maxChannelDiff(fast, proper), kTolerance);
+    }
+    full.invalidate();
+    full.render(s.rig.stage);
+    EXPECT_EQ(maxChannelDiff(fast, full.frameImage()), 0);
+  }
+}
+
 // Where the picture's layer is not kept (too large for the budget, or its scale moving), the
 // shade is laid over the same way, drawn anew each frame.
 TEST(FastPaths, AShadeOverALayerNotKeptMatchesThePlainDrawing) {
