@@ -351,6 +351,23 @@ IBox intersect(const IBox& a, const IBox& b) {
   return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
 }
 
+// The parts of `parts` outside `b`.
+void cutOut(std::vector<CachedLayer::Part>& parts, const IBox& b) {
+  std::vector<CachedLayer::Part> left;
+  for (const CachedLayer::Part& p : parts) {
+    const IBox c = intersect({p.x0, p.y0, p.x1, p.y1}, b);
+    if (c.empty()) {
+      left.push_back(p);
+      continue;
+    }
+    if (p.y0 < c.y0) left.push_back({p.x0, p.y0, p.x1, c.y0});
+    if (c.y1 < p.y1) left.push_back({p.x0, c.y1, p.x1, p.y1});
+    if (p.x0 < c.x0) left.push_back({p.x0, c.y0, c.x0, c.y1});
+    if (c.x1 < p.x1) left.push_back({c.x1, c.y0, p.x1, c.y1});
+  }
+  parts = std::move(left);
+}
+
 // Device pixels covered by a device box, as whole pixels, limited to what an int holds.
 IBox wholePixels(const Box& d, double margin) {
   auto lim = [](double v) { return static_cast<int>(std::clamp(v, -1e9, 1e9)); };
@@ -418,13 +435,17 @@ std::vector<IBox> mergedParts(const std::vector<Rect>& boxes, const IBox& within
 // pixel (x, y) shows the mask point (ax * (x + 0.5) + bx, ay * (y + 0.5) + by); beyond the mask
 // the coverage is 0. What Cairo's bilinear pattern gives for an unturned transform, a few times
 // faster, since each axis is interpolated apart and a mask row is reused for many screen rows.
+// Only the pixels `region` of `out` when given (each as resampling all of it gives it).
 void scaleMaskAlongAxes(cairo_surface_t* mask, cairo_surface_t* out, double ax, double bx,
-                        double ay, double by) {
+                        double ay, double by, const IBox* region = nullptr) {
   cairo_surface_flush(mask);
   const int mw = cairo_image_surface_get_width(mask), mh = cairo_image_surface_get_height(mask);
   const int ms = cairo_image_surface_get_stride(mask);
   const unsigned char* md = cairo_image_surface_get_data(mask);
-  const int w = cairo_image_surface_get_width(out), h = cairo_image_surface_get_height(out);
+  const IBox all{0, 0, cairo_image_surface_get_width(out), cairo_image_surface_get_height(out)};
+  const IBox reg = region != nullptr ? intersect(*region, all) : all;
+  if (reg.empty()) return;
+  const int w = reg.w(), h = reg.h();
   const int os = cairo_image_surface_get_stride(out);
   unsigned char* od = cairo_image_surface_get_data(out);
   if (mw <= 0 || mh <= 0 || w <= 0 || h <= 0 || md == nullptr || od == nullptr) return;
@@ -436,7 +457,7 @@ void scaleMaskAlongAxes(cairo_surface_t* mask, cairo_surface_t* out, double ax, 
   std::vector<int> col0(static_cast<size_t>(w));
   std::vector<float> colW(static_cast<size_t>(w));
   for (int x = 0; x < w; ++x) {
-    const double u = std::clamp(ax * (x + 0.5) + bx - 0.5, -2.0, double(mw) + 1);
+    const double u = std::clamp(ax * (x + reg.x0 + 0.5) + bx - 0.5, -2.0, double(mw) + 1);
     const double f = std::floor(u);
     col0[static_cast<size_t>(x)] = static_cast<int>(f);
     colW[static_cast<size_t>(x)] = static_cast<float>(u - f);
@@ -453,7 +474,7 @@ void scaleMaskAlongAxes(cairo_surface_t* mask, cairo_surface_t* out, double ax, 
   std::vector<float> upper, lower;
   int upperRow = INT32_MIN, lowerRow = INT32_MIN;
   for (int y = 0; y < h; ++y) {
-    const double v = std::clamp(ay * (y + 0.5) + by - 0.5, -2.0, double(mh) + 1);
+    const double v = std::clamp(ay * (y + reg.y0 + 0.5) + by - 0.5, -2.0, double(mh) + 1);
     const int r = static_cast<int>(std::floor(v));
     const float f = static_cast<float>(v - r);
     if (r == lowerRow) {
@@ -463,7 +484,7 @@ void scaleMaskAlongAxes(cairo_surface_t* mask, cairo_surface_t* out, double ax, 
     }
     if (r != upperRow) across(r, upper), upperRow = r;
     if (r + 1 != lowerRow) across(r + 1, lower), lowerRow = r + 1;
-    auto* line = reinterpret_cast<uint32_t*>(od + static_cast<ptrdiff_t>(y) * os);
+    auto* line = reinterpret_cast<uint32_t*>(od + static_cast<ptrdiff_t>(y + reg.y0) * os) + reg.x0;
     for (int x = 0; x < w; ++x) {
       const float c = upper[static_cast<size_t>(x)] * (1 - f) + lower[static_cast<size_t>(x)] * f;
       const auto l = static_cast<uint32_t>(std::clamp(c + 0.5f, 0.f, 255.f));
@@ -572,9 +593,11 @@ SurfacePtr surfaceOver(std::vector<uint32_t>& pixels, int w, int h, bool clear) 
 // The object's mask (`ms`, scaled to something) resampled to the device pixels `area` of a
 // layer drawn at m: kept in the renderer's masks when `keep` (and reused while the key holds),
 // else in `fresh`.
+// `need`: the device pixels wanted now (null: all); while the layer neither turns nor shears,
+// the rest is resampled when it is wanted.
 ScaledMask* scaledMask(DrawContext::State& s, const DisplayObject& obj, bool isGroup,
                        cairo_surface_t* ms, const cairo_matrix_t& m, const IBox& area, bool keep,
-                       ScaledMask& fresh) {
+                       ScaledMask& fresh, const IBox* need = nullptr) {
   const MaskSpec* mask = &*obj.mask();
   // The mask is centred on the object's position (its anchor point; a group's origin).
   const double ox = isGroup ? 0 : obj.anchorX() * obj.width();
@@ -594,21 +617,42 @@ ScaledMask* scaledMask(DrawContext::State& s, const DisplayObject& obj, bool isG
   } else {
     scaled = &fresh;
   }
+  cairo_matrix_t at = m;
+  at.x0 -= area.x0;
+  at.y0 -= area.y0;
+  const double cu = mw / 2 - (ox + mask->x) / mask->xScale;
+  const double cv = mh / 2 - (oy + mask->y) / mask->yScale;
+  const bool alongAxes = at.yx == 0 && at.xy == 0 && at.xx != 0 && at.yy != 0;
+  // Neither turned nor sheared (a pinch, a pan): resampled along each axis apart, only where
+  // wanted when asked (a layer kept in part).
+  auto resamplePending = [&] {
+    const IBox all{0, 0, area.w(), area.h()};
+    const IBox want = need != nullptr ? intersect({need->x0 - area.x0, need->y0 - area.y0,
+                                                   need->x1 - area.x0, need->y1 - area.y0},
+                                                  all)
+                                      : all;
+    std::vector<IBox> todo;
+    for (const CachedLayer::Part& p : scaled->pending) {
+      const IBox c = intersect({p.x0, p.y0, p.x1, p.y1}, want);
+      if (!c.empty()) todo.push_back(c);
+    }
+    const double ax = 1 / (at.xx * mask->xScale), ay = 1 / (at.yy * mask->yScale);
+    for (const IBox& c : todo) {
+      scaleMaskAlongAxes(ms, scaled->surface.get(), ax, cu - at.x0 * ax, ay, cv - at.y0 * ay, &c);
+      cutOut(scaled->pending, c);
+    }
+  };
+  if (scaled->surface && scaled->key == key && !scaled->pending.empty()) resamplePending();
   if (!scaled->surface || scaled->key != key) {
     // Every pixel is written below: no clearing. The pixels stay for the next change.
     scaled->surface.reset();
     scaled->surface = surfaceOver(scaled->pixels, area.w(), area.h(), false);
     scaled->key = key;
     scaled->bytes = scaled->pixels.size() * sizeof(uint32_t);
-    cairo_matrix_t at = m;
-    at.x0 -= area.x0;
-    at.y0 -= area.y0;
-    const double cu = mw / 2 - (ox + mask->x) / mask->xScale;
-    const double cv = mh / 2 - (oy + mask->y) / mask->yScale;
-    if (at.yx == 0 && at.xy == 0 && at.xx != 0 && at.yy != 0) {
-      // Neither turned nor sheared (a pinch, a pan): resampled along each axis apart.
-      const double ax = 1 / (at.xx * mask->xScale), ay = 1 / (at.yy * mask->yScale);
-      scaleMaskAlongAxes(ms, scaled->surface.get(), ax, cu - at.x0 * ax, ay, cv - at.y0 * ay);
+    scaled->pending.clear();
+    if (alongAxes) {
+      scaled->pending = {{0, 0, area.w(), area.h()}};
+      resamplePending();
     } else {
       CairoPtr c(cairo_create(scaled->surface.get()));
       cairo_set_matrix(c.get(), &at);
@@ -1028,7 +1072,8 @@ SurfacePtr drawLayer(DrawContext& ctx, DrawContext::State& s, const DisplayObjec
     const bool within = maskArea != nullptr && maskArea->x0 <= area.x0 && maskArea->y0 <= area.y0 &&
                         maskArea->x1 >= area.x1 && maskArea->y1 >= area.y1;
     const IBox& resampled = within ? *maskArea : area;
-    ScaledMask* scaled = scaledMask(s, obj, isGroup, ms, m, resampled, within || keepMask, fresh);
+    ScaledMask* scaled = scaledMask(s, obj, isGroup, ms, m, resampled, within || keepMask, fresh,
+                                    within ? &wanted : nullptr);
     if (shade) {
       const PixelsAt px = pixelsOf(layer.get(), area.x0, area.y0);
       const PixelsAt overPx = over ? pixelsOf(over.get(), area.x0, area.y0) : PixelsAt{};
@@ -1434,23 +1479,6 @@ namespace {
 // How far beyond the target a kept layer drawn at a new scale is drawn at once (device
 // pixels): the first frames of a pan then draw nothing more.
 constexpr int kKeptMargin = 64;
-
-// The parts of `parts` outside `b`.
-void cutOut(std::vector<CachedLayer::Part>& parts, const IBox& b) {
-  std::vector<CachedLayer::Part> left;
-  for (const CachedLayer::Part& p : parts) {
-    const IBox c = intersect({p.x0, p.y0, p.x1, p.y1}, b);
-    if (c.empty()) {
-      left.push_back(p);
-      continue;
-    }
-    if (p.y0 < c.y0) left.push_back({p.x0, p.y0, p.x1, c.y0});
-    if (c.y1 < p.y1) left.push_back({p.x0, c.y1, p.x1, p.y1});
-    if (p.x0 < c.x0) left.push_back({p.x0, c.y0, c.x0, c.y1});
-    if (c.x1 < p.x1) left.push_back({c.x1, c.y0, p.x1, c.y1});
-  }
-  parts = std::move(left);
-}
 
 // Draws the parts of a kept layer not drawn yet within `wanted` (pixels of its surface), at
 // the transform it was drawn at, each as the whole layer would draw it (rows from the layer's

@@ -175,6 +175,8 @@ struct ScaledMask {
   uint64_t key = 0;
   uint64_t lastFrame = 0;
   size_t bytes = 0;
+  // Its pixels not resampled yet (a layer kept in part wants only what it draws).
+  std::vector<CachedLayer::Part> pending;
 };
 
 // A mask at the device pixels of a layer, for a turning picture blended through it straight
