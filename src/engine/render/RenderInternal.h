@@ -81,6 +81,7 @@ struct Assets::Impl {
     LayoutPtr layout;
     double w = 0, h = 0;    // the box
     double dx = 0, dy = 0;  // where the layout's origin goes inside the box
+    Rect ink;               // where the glyphs put paint, in the box's frame
     uint64_t lastUse = 0;
   };
   std::unordered_map<std::string, Laid> layouts;
