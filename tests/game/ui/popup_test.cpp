@@ -8,9 +8,11 @@
 #include <cmath>
 
 #include "engine/display/Image.h"
+#include "engine/display/Text.h"
 #include "engine/system/System.h"
 #include "game/ads/Ads.h"
 #include "game/common/sceneNavigation.h"
+#include "game/rewards/coupons.h"
 #include "game/ui/Sounds.h"
 #include "game/ui/UiHarness.h"
 #include "game/ui/popup_scene.h"
@@ -72,6 +74,39 @@ TEST(Popup, ComesInFadingAndGrowingWithItsSoundAndTexts) {
   for (const auto& t : {kTitle, kText, kYes, kNo}) EXPECT_TRUE(g.shows(t)) << t;
   g.advance(400);
   EXPECT_NEAR(g.named("backdrop")->alpha(), Popup::kBackdropOpacity, 1e-9);
+}
+
+// A message of several lines stands clear of the title above it and of the button below it in
+// the popups of a fixed height the game shows (the coupon form's "no connection" among them), on
+// a wide screen and on a narrow one where the dialog is scaled down.
+TEST(Popup, AMessageOfSeveralLinesLeavesTheTitleAndTheButtonClear) {
+  const char* messages[] = {"هل تريد المتابعة؟", Coupons::kNoClockText};
+  for (const char* device : {"desktop", "iphonex"}) {
+    for (const char* text : messages) {
+      SCOPED_TRACE(device);
+      SCOPED_TRACE(text);
+      Game g(device);
+      PopupOptions o;
+      o.width.assign(1, 'b');  // (a literal assigned here trips a false -Wrestrict in g++ 12)
+      o.height = 400;
+      o.title.emplace(Coupons::kNoClockTitle);
+      o.text = text;
+      o.positiveText.emplace("حسـناً");
+      g.app.popup().show(std::move(o));
+      g.advance(1000);
+      auto ink = [&](const char* name) {
+        auto t = std::dynamic_pointer_cast<engine::Text>(g.named(name));
+        EXPECT_TRUE(t) << name;
+        return t ? t->worldTransform().map(t->inkBounds()) : engine::Rect{};
+      };
+      const engine::Rect title = ink("popup.title"), message = ink("popup.text");
+      auto button = g.named("popup.positive");
+      ASSERT_TRUE(button);
+      const engine::Rect below = button->contentBounds();
+      EXPECT_GT(message.y - (title.y + title.h), 8) << "the message touches the title";
+      EXPECT_GT(below.y - (message.y + message.h), 8) << "the message runs into the button";
+    }
+  }
 }
 
 TEST(Popup, ButtonsAnswerWithTheirId400msAfterTheTapOnceThePopupIsGone) {
