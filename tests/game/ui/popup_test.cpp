@@ -12,7 +12,10 @@
 #include "engine/system/System.h"
 #include "game/ads/Ads.h"
 #include "game/common/sceneNavigation.h"
+#include "game/menu/ProgressRestore.h"
 #include "game/rewards/coupons.h"
+#include "game/rewards/scene_wheel.h"
+#include "game/social/appRater.h"
 #include "game/ui/Sounds.h"
 #include "game/ui/UiHarness.h"
 #include "game/ui/popup_scene.h"
@@ -76,22 +79,40 @@ TEST(Popup, ComesInFadingAndGrowingWithItsSoundAndTexts) {
   EXPECT_NEAR(g.named("backdrop")->alpha(), Popup::kBackdropOpacity, 1e-9);
 }
 
-// A message of several lines stands clear of the title above it and of the button below it in
-// the popups of a fixed height the game shows (the coupon form's "no connection" among them), on
-// a wide screen and on a narrow one where the dialog is scaled down.
-TEST(Popup, AMessageOfSeveralLinesLeavesTheTitleAndTheButtonClear) {
-  const char* messages[] = {"هل تريد المتابعة؟", Coupons::kNoClockText};
+// The messages of the popups of a fixed height the game shows (the coupon form's "no
+// connection" among them) stand clear of the title above them and of the buttons below them,
+// on a wide screen and on a narrow one where the dialog is scaled down.
+TEST(Popup, AMessageOfSeveralLinesLeavesTheTitleAndTheButtonsClear) {
+  struct Case {
+    const char* width;
+    double height;
+    const char* title;
+    double titleSize;
+    const char* text;
+    bool twoButtons;
+  };
+  const Case cases[] = {
+      {"b", 400, Coupons::kNoClockTitle, 0, Coupons::kNoClockText, false},
+      {"b", 400, AppRater::kTitle, 45, AppRater::kText, true},
+      {"b", 450, ProgressRestore::kWelcomeTitle, 0, ProgressRestore::kWelcomeText, true},
+      {"b", 400, ProgressRestore::kRefusedTitle, 0, ProgressRestore::kRefusedText, false},
+      {"b", 400, ProgressRestore::kNoNetTitle, 0, ProgressRestore::kNoNetText, false},
+      {"a", 400, SceneWheel::kHelpTitle, 0, SceneWheel::kNoClockText, false},
+      {"a", 400, SceneWheel::kNoVideoTitle, 0, SceneWheel::kNoVideoText, false},
+  };
   for (const char* device : {"desktop", "iphonex"}) {
-    for (const char* text : messages) {
+    for (const Case& c : cases) {
       SCOPED_TRACE(device);
-      SCOPED_TRACE(text);
+      SCOPED_TRACE(c.text);
       Game g(device);
       PopupOptions o;
-      o.width.assign(1, 'b');  // (a literal assigned here trips a false -Wrestrict in g++ 12)
-      o.height = 400;
-      o.title.emplace(Coupons::kNoClockTitle);
-      o.text = text;
-      o.positiveText.emplace("حسـناً");
+      o.width.assign(c.width);
+      o.height = c.height;
+      o.title.emplace(c.title);
+      if (c.titleSize > 0) o.titleSize = c.titleSize;
+      o.text.assign(c.text);
+      o.positiveText.emplace(kYes);
+      if (c.twoButtons) o.negativeText.emplace(kNo);
       g.app.popup().show(std::move(o));
       g.advance(1000);
       auto ink = [&](const char* name) {
@@ -104,7 +125,7 @@ TEST(Popup, AMessageOfSeveralLinesLeavesTheTitleAndTheButtonClear) {
       ASSERT_TRUE(button);
       const engine::Rect below = button->contentBounds();
       EXPECT_GT(message.y - (title.y + title.h), 8) << "the message touches the title";
-      EXPECT_GT(below.y - (message.y + message.h), 8) << "the message runs into the button";
+      EXPECT_GT(below.y - (message.y + message.h), 8) << "the message runs into the buttons";
     }
   }
 }
