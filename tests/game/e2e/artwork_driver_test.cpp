@@ -75,19 +75,14 @@ TEST_P(Artwork, TheNameOnTheHomeScreenReadsAsOneWord) {
   d.send({{"cmd", "advance"}, {"ms", 4000}});  // both halves have slid in and settled
   const Box first = find(d, "name", "title1"), second = find(d, "name", "title2");
   // "طر" on the right, "فوك" on the left, meeting edge to edge.
-  ASSERT_NEAR(second.x + second.w, first.x, 1.0);
+  ASSERT_NEAR(second.x + second.w, first.x, 0.01);
   const PixelImage shot = screenshot(d, dir, "home.png");
   ASSERT_GT(shot.width, 0);
   const int seam = static_cast<int>(first.x + 0.5);
   const int top = static_cast<int>(first.y), bottom = static_cast<int>(first.y + first.h);
   auto inkAt = [&](int x, int y) { return titleInk(shot.at(x, y)); };
-  // No gap opens between the halves: every column about the seam holds some of the name, but
-  // for the screen's column the two pictures' edges leave partly bare (they are up to half a unit
-  // apart).
-  const int bareFrom = static_cast<int>(std::floor(second.x + second.w)),
-            bareTo = static_cast<int>(std::ceil(first.x));
+  // No gap opens between the halves: every column about the seam holds some of the name.
   for (int x = seam - 30; x < seam + 30; ++x) {
-    if (x >= bareFrom && x < bareTo) continue;
     bool any = false;
     for (int y = top; y < bottom && !any; ++y) any = inkAt(x, y);
     EXPECT_TRUE(any) << "an empty column " << x - seam << " from the seam";
