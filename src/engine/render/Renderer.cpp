@@ -185,6 +185,54 @@ struct PixelBox {
 constexpr size_t kMaxDamageRects = 4;
 // Damage over this share of the output repaints all of it.
 constexpr double kFullRepaintShare = 0.6;
+// A changed object covering this share of the output may split the frame after the first
+// change (what lies under it kept and brought up to date in part), when what changed under it
+// is at most this share of the frame's damage.
+constexpr double kLargeShare = 0.25;
+constexpr double kUnderShare = 0.25;
+// What is drawn anew under such a split (the changes under it, and where the frame reaches
+// beyond the kept pixels) at most this share of the frame's damage.
+constexpr double kRedrawShare = 0.5;
+
+// The parts of a box that none of `areas` covers (the box itself when they come to too many).
+std::vector<PixelBox> outside(const PixelBox& box, const std::vector<PixelBox>& areas) {
+  std::vector<PixelBox> parts{box}, next;
+  for (const PixelBox& k : areas) {
+    next.clear();
+    for (const PixelBox& p : parts) {
+      if (k.x0 >= p.x1 || k.x1 <= p.x0 || k.y0 >= p.y1 || k.y1 <= p.y0) {
+        next.push_back(p);
+        continue;
+      }
+      // Above and below the cover, then beside it.
+      const double y0 = std::max(p.y0, k.y0), y1 = std::min(p.y1, k.y1);
+      if (p.y0 < y0) next.push_back({p.x0, p.y0, p.x1, y0});
+      if (y1 < p.y1) next.push_back({p.x0, y1, p.x1, p.y1});
+      if (p.x0 < k.x0) next.push_back({p.x0, y0, k.x0, y1});
+      if (k.x1 < p.x1) next.push_back({k.x1, y0, p.x1, y1});
+    }
+    parts.swap(next);
+    if (parts.empty()) break;
+    if (parts.size() > 32) return {box};
+  }
+  return parts;
+}
+
+// Notes an area as kept: one already inside it adds nothing; a few at most are listed, the
+// smallest let go first.
+void keepArea(std::vector<PixelBox>& kept, const PixelBox& b) {
+  for (const PixelBox& k : kept)
+    if (b.x0 >= k.x0 && b.y0 >= k.y0 && b.x1 <= k.x1 && b.y1 <= k.y1) return;
+  std::erase_if(kept, [&](const PixelBox& k) {
+    return k.x0 >= b.x0 && k.y0 >= b.y0 && k.x1 <= b.x1 && k.y1 <= b.y1;
+  });
+  kept.push_back(b);
+  if (kept.size() > 24) {
+    auto smallest = std::min_element(
+        kept.begin(), kept.end(), [](const auto& x, const auto& y) { return x.area() < y.area(); });
+    kept.erase(smallest);
+  }
+}
 
 // A frame drawn in parts: up to an object (left out), or from it on.
 struct Pass {
@@ -222,6 +270,9 @@ struct Renderer::Impl {
   std::unordered_map<const void*, std::vector<Rect>> layerDamage;
   std::unordered_set<const void*> layersCurrent;
   size_t layersRedrawnInPart = 0;
+  // The objects covering a large part of the output that changed at the last frame (compared
+  // as addresses alone: a later split is only considered among them).
+  std::vector<const DisplayObject*> largeChanged;
   DrawnMap lastDrawn;
   std::vector<Rect> damage;
   // Layers drawn rescaled from a kept copy while their scale moved (device boxes), drawn
@@ -240,6 +291,9 @@ struct Renderer::Impl {
     std::weak_ptr<const DisplayObject> split;
     uint64_t key = 0;  // everything drawn before the split, and the output's geometry
     uint64_t lastFrame = 0;
+    // The count of frames drawn when it was last true to the tree (under the same split): the
+    // next frame may bring it up to date by redrawing only what changed under the split.
+    size_t currentAt = SIZE_MAX;
   } backdrop;
   size_t backdropFrames = 0;  // frames drawn from the backdrop (for checks)
 
@@ -409,22 +463,30 @@ struct Renderer::Impl {
     });
   }
 
-  // The object changed first in drawing order (the outermost layer holding it), and one number
-  // for all that is drawn before it and the output's geometry; none when nothing drawn changed.
-  std::pair<const DisplayObject*, uint64_t> firstChange(const DrawnMap& now) const {
-    const Drawn* first = nullptr;
-    for (const auto& [key, d] : now) {
-      auto old = lastDrawn.find(key);
-      const bool changed = old == lastDrawn.end() || old->second.weak.owner_before(d.weak) ||
-                           d.weak.owner_before(old->second.weak) || old->second.sig != d.sig;
-      if (changed && (first == nullptr || d.order < first->order)) first = &d;
-    }
-    if (first == nullptr) return {nullptr, 0};
-    const DisplayObject* split = first->split;
-    size_t from = first->order;
-    for (const auto& [key, d] : now) {
+  // The whole pixels of the output a box touches; none when it lies outside.
+  std::optional<PixelBox> pixelBox(const Rect& r) const {
+    PixelBox b{std::max(0.0, std::floor(r.x)), std::max(0.0, std::floor(r.y)),
+               std::min(double(width), std::ceil(r.x + r.w)),
+               std::min(double(height), std::ceil(r.y + r.h))};
+    if (!(b.x1 > b.x0 && b.y1 > b.y0)) return std::nullopt;
+    return b;
+  }
+
+  static bool sameObject(const Drawn& a, const Drawn& b) {
+    return !a.weak.owner_before(b.weak) && !b.weak.owner_before(a.weak);
+  }
+
+  // Where the objects a split object starts (the first in drawing order it holds) in a survey;
+  // SIZE_MAX when it is not there.
+  static size_t startOf(const DrawnMap& map, const DisplayObject* split) {
+    size_t from = SIZE_MAX;
+    for (const auto& [key, d] : map)
       if (d.split == split) from = std::min(from, d.order);
-    }
+    return from;
+  }
+
+  // One number for all that is drawn before `from` and the output's geometry.
+  uint64_t keyBefore(const DrawnMap& now, size_t from) const {
     // Order-free sum of what each earlier object looks like and where it comes.
     uint64_t sum = 0;
     size_t count = 0;
@@ -438,7 +500,103 @@ struct Renderer::Impl {
     uint64_t key = mixKey(mixKey(sum, static_cast<uint64_t>(count)), assets.generation);
     for (double v : {scale, offset.x, offset.y, double(width), double(height)})
       key = mixKey(key, v);
-    return {split, key};
+    return key;
+  }
+
+  // The object changed first in drawing order (the outermost layer holding it), and one number
+  // for all that is drawn before it and the output's geometry; none when nothing drawn changed.
+  std::pair<const DisplayObject*, uint64_t> firstChange(const DrawnMap& now) const {
+    const Drawn* first = nullptr;
+    for (const auto& [key, d] : now) {
+      auto old = lastDrawn.find(key);
+      const bool changed =
+          old == lastDrawn.end() || !sameObject(old->second, d) || old->second.sig != d.sig;
+      if (changed && (first == nullptr || d.order < first->order)) first = &d;
+    }
+    if (first == nullptr) return {nullptr, 0};
+    const DisplayObject* split = first->split;
+    return {split, keyBefore(now, std::min(first->order, startOf(now, split)))};
+  }
+
+  // Whether every object drawn at both frames lies on the same side of `split` (before it, or
+  // from it on) at both: then what is kept under it stays true but where things under it
+  // changed.
+  bool sameSides(const DrawnMap& now, const DisplayObject* split) const {
+    const size_t from = startOf(now, split), was = startOf(lastDrawn, split);
+    if (from == SIZE_MAX || was == SIZE_MAX) return false;
+    for (const auto& [key, d] : now) {
+      auto old = lastDrawn.find(key);
+      if (old != lastDrawn.end() && sameObject(old->second, d) &&
+          (d.order < from) != (old->second.order < was))
+        return false;
+    }
+    return true;
+  }
+
+  // What changed under a split object: the areas of the objects before it that appeared, went
+  // or changed, and of the layers drawn rescaled at the last frame (`extra`).
+  std::vector<PixelBox> changedUnder(const DrawnMap& now, const DisplayObject* split,
+                                     const std::vector<Rect>& extra) const {
+    const size_t from = startOf(now, split), was = startOf(lastDrawn, split);
+    std::vector<PixelBox> out;
+    auto add = [&](const Rect& r) {
+      if (auto b = pixelBox(r)) out.push_back(*b);
+    };
+    for (const auto& [key, d] : now) {
+      if (d.order >= from) continue;
+      auto old = lastDrawn.find(key);
+      if (old == lastDrawn.end() || !sameObject(old->second, d)) {
+        if (old != lastDrawn.end()) add(old->second.box);
+        add(d.box);
+      } else if (old->second.sig != d.sig) {
+        changedAreas(old->second, d, add);
+      }
+    }
+    for (const auto& [key, d] : lastDrawn) {
+      if (d.order < was && now.find(key) == now.end()) add(d.box);
+    }
+    for (const Rect& r : extra) add(r);
+    return out;
+  }
+
+  // A later object to split the frame at than the first changed: the last changed object in
+  // drawing order that covers a large part of the output (a backdrop fading, a panel sliding
+  // in) and under which little changed next to the frame's damage. What lies under it is kept
+  // and brought up to date where it changed; then the frame copies it and draws from there on.
+  // None when no such object is found.
+  std::optional<std::pair<const DisplayObject*, std::vector<PixelBox>>> laterSplit(
+      const DrawnMap& now, const std::vector<PixelBox>& frameDamage,
+      const std::vector<Rect>& extra) {
+    double damageArea = 0;
+    for (const PixelBox& b : frameDamage) damageArea += b.area();
+    std::vector<const Drawn*> large;
+    for (const auto& [key, d] : now) {
+      auto old = lastDrawn.find(key);
+      const bool changed =
+          old == lastDrawn.end() || !sameObject(old->second, d) || old->second.sig != d.sig;
+      if (!changed) continue;
+      const auto b = pixelBox(d.box);
+      if (b && b->area() >= kLargeShare * double(width) * height) large.push_back(&d);
+    }
+    std::sort(large.begin(), large.end(),
+              [](const Drawn* a, const Drawn* b) { return a->order > b->order; });
+    // Only one that changed at the last frame too, moving on (a single change is drawn as
+    // before: keeping what lies under it would cost more than it saves).
+    std::vector<const DisplayObject*> before = std::move(largeChanged);
+    largeChanged.clear();
+    for (const Drawn* d : large) largeChanged.push_back(d->split);
+    const DisplayObject* tried = nullptr;
+    for (const Drawn* d : large) {
+      if (d->split == tried) continue;
+      tried = d->split;
+      if (std::find(before.begin(), before.end(), d->split) == before.end()) continue;
+      if (!sameSides(now, d->split)) continue;
+      std::vector<PixelBox> under = changedUnder(now, d->split, extra);
+      double area = 0;
+      for (const PixelBox& b : under) area += b.area();
+      if (area <= kUnderShare * damageArea) return std::make_pair(d->split, std::move(under));
+    }
+    return std::nullopt;
   }
 
   // The areas to repaint: the boxes of what changed, before and after, merged into a few
@@ -448,10 +606,7 @@ struct Renderer::Impl {
     if (all) return {whole};
     std::vector<PixelBox> boxes;
     auto add = [&](const Rect& r) {
-      PixelBox b{std::max(0.0, std::floor(r.x)), std::max(0.0, std::floor(r.y)),
-                 std::min(double(width), std::ceil(r.x + r.w)),
-                 std::min(double(height), std::ceil(r.y + r.h))};
-      if (b.x1 > b.x0 && b.y1 > b.y0) boxes.push_back(b);
+      if (auto b = pixelBox(r)) boxes.push_back(*b);
     };
     for (const auto& [key, d] : now) {
       auto old = lastDrawn.find(key);
@@ -559,7 +714,25 @@ bool Renderer::render(Stage& stage) {
   // Where to split the frame: only while drawing in part is allowed, never for the reference
   // drawing. (A layer drawn rescaled for a moment is never kept in the backdrop.)
   std::pair<const DisplayObject*, uint64_t> split{nullptr, 0};
-  if (!all && !m.reference && m.caching) split = m.firstChange(now);
+  // Under a later split, what changed under it (redrawn and kept anew before the frame copies
+  // the kept pixels), when those kept stayed true to the tree since the last frame.
+  std::optional<std::vector<PixelBox>> under;
+  Impl::Backdrop& bd = m.backdrop;
+  const bool backdropCurrent = bd.currentAt == m.drawn && !bd.split.expired();
+  if (!all && !m.reference && m.caching && !boxes.empty()) {
+    split = m.firstChange(now);
+    if (auto later = m.laterSplit(now, boxes, m.provisional);
+        later && later->first != split.first) {
+      split = {later->first, m.keyBefore(now, Impl::startOf(now, later->first))};
+      if (backdropCurrent && bd.split.lock().get() == later->first)
+        under = std::move(later->second);
+    }
+  } else {
+    m.largeChanged.clear();
+  }
+  // Nothing drawn, the kept pixels stay true unless something crossed the split in the order.
+  if (boxes.empty() && backdropCurrent && !m.sameSides(now, bd.split.lock().get()))
+    bd.currentAt = SIZE_MAX;
   m.provisional.clear();
   if (m.caching && !m.reference) {
     m.noteLayerDamage(now);
@@ -586,32 +759,70 @@ bool Renderer::render(Stage& stage) {
   cairo_matrix_t cbase;
   cairo_matrix_init(&cbase, m.scale, 0, 0, m.scale, m.offset.x, m.offset.y);
   bool fromBackdrop = false;
-  Impl::Backdrop& bd = m.backdrop;
+  bool kept = false;  // the backdrop is true to this frame's tree under the split
   if (split.first != nullptr) {
     // The split object's parents, which the second pass walks through to reach it.
     std::vector<const void*> path;
     for (const DisplayObject* p = split.first->parent(); p != nullptr; p = p->parent())
       path.push_back(p);
-    const bool same =
+    bool same =
         bd.key == split.second && !bd.split.expired() && bd.split.lock().get() == split.first;
-    auto inside = [&](const PixelBox& b) {
-      return std::any_of(bd.boxes.begin(), bd.boxes.end(), [&](const PixelBox& k) {
-        return b.x0 >= k.x0 && b.y0 >= k.y0 && b.x1 <= k.x1 && b.y1 <= k.y1;
-      });
-    };
-    if (same && std::all_of(boxes.begin(), boxes.end(), inside)) {
+    bool begun = false;  // a pass of this frame drew already
+    if (!same && under && !bd.boxes.empty()) {
+      // Drawn anew under the split: what changed under it, and where the frame reaches beyond
+      // what is kept (a panel sliding on over the scene); worth it while that is much less than
+      // the frame's damage.
+      std::vector<PixelBox> redraw = *under;
+      for (const PixelBox& b : boxes) {
+        const std::vector<PixelBox> beyond = outside(b, bd.boxes);
+        redraw.insert(redraw.end(), beyond.begin(), beyond.end());
+      }
+      double redrawArea = 0;
+      for (const PixelBox& b : redraw) redrawArea += b.area();
+      if (redrawArea <= kRedrawShare * area) {
+        same = true;
+        if (!redraw.empty()) {
+          cr.reset(cairo_create(m.frame.get()));
+          for (const auto& b : redraw)
+            cairo_rectangle(cr.get(), b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+          cairo_clip(cr.get());
+          clear();
+          const size_t provisional = m.provisional.size();
+          const bool stopped =
+              m.drawInto(cr.get(), stage.root(), cbase, true, {.stopAt = split.first});
+          begun = true;
+          cr.reset();
+          if (stopped && m.provisional.size() == provisional) {
+            m.copyBoxes(redraw, true);
+            for (const PixelBox& b : redraw) keepArea(bd.boxes, b);
+          } else {
+            same = false;
+            bd.boxes.clear();
+          }
+          cr.reset(cairo_create(m.frame.get()));
+          for (const auto& b : boxes)
+            cairo_rectangle(cr.get(), b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+          cairo_clip(cr.get());
+        }
+        bd.key = split.second;
+      }
+    }
+    if (same && std::all_of(boxes.begin(), boxes.end(),
+                            [&](const PixelBox& b) { return outside(b, bd.boxes).empty(); })) {
       cr.reset();
       m.copyBoxes(boxes, false);
       cr.reset(cairo_create(m.frame.get()));
       for (const auto& b : boxes) cairo_rectangle(cr.get(), b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
       cairo_clip(cr.get());
-      ++m.frameNo;
+      if (!begun) ++m.frameNo;
       fromBackdrop = true;
+      kept = true;
       ++m.backdropFrames;
     } else {
       clear();
       const size_t provisional = m.provisional.size();
-      const bool stopped = m.drawInto(cr.get(), stage.root(), cbase, true, {.stopAt = split.first});
+      const bool stopped = m.drawInto(cr.get(), stage.root(), cbase, true,
+                                      {.stopAt = split.first, .sameFrame = begun});
       if (stopped && m.provisional.size() == provisional) {
         // What lies under the split object, kept for the next frames.
         cairo_surface_flush(m.frame.get());
@@ -619,10 +830,10 @@ bool Renderer::render(Stage& stage) {
         m.copyBoxes(boxes, true);
         // Under the same things, the areas kept before stay good.
         if (!same) bd.boxes.clear();
-        bd.boxes.insert(bd.boxes.end(), boxes.begin(), boxes.end());
-        if (bd.boxes.size() > 16) bd.boxes.erase(bd.boxes.begin(), bd.boxes.end() - 16);
+        for (const PixelBox& b : boxes) keepArea(bd.boxes, b);
         bd.key = split.second;
         bd.split = split.first->weak_from_this();
+        kept = true;
       } else {
         bd.boxes.clear();
       }
@@ -637,6 +848,7 @@ bool Renderer::render(Stage& stage) {
   cr.reset();
   cairo_surface_flush(m.frame.get());
   ++m.drawn;
+  bd.currentAt = kept ? m.drawn : SIZE_MAX;
   // Kept a few seconds after the last frame that used it.
   if (!bd.pixels.empty() && bd.lastFrame + kKeepFrames < m.frameNo) bd = {};
   // A frame drawn from the backdrop did not draw what lies under it: that stays kept.
