@@ -15,6 +15,7 @@
 #include "engine/display/DisplayObject.h"
 #include "engine/display/Image.h"
 #include "engine/render/RenderInternal.h"
+#include "engine/render/TurnedRun.h"
 
 namespace tarvok::engine {
 namespace {
@@ -726,6 +727,240 @@ bool turnedPictureThroughMask(DrawContext::State& s, const DisplayObject& obj,
 }
 }  // namespace
 
+namespace {
+// d * a / 255 for each channel of d, rounded as Pixman rounds it.
+inline uint32_t mulChannels(uint32_t d, uint32_t a) {
+  uint32_t rb = (d & 0xff00ffu) * a + 0x800080u;
+  rb = ((rb + ((rb >> 8) & 0xff00ffu)) >> 8) & 0xff00ffu;
+  uint32_t ag = ((d >> 8) & 0xff00ffu) * a + 0x800080u;
+  ag = (ag + ((ag >> 8) & 0xff00ffu)) & 0xff00ff00u;
+  return rb | ag;
+}
+
+// One premultiplied pixel over another, as Pixman's OVER gives it.
+inline uint32_t overPixel(uint32_t s, uint32_t d) {
+  const uint32_t sa = s >> 24;
+  if (sa == 255) return s;
+  if (s == 0) return d;
+  const uint32_t m = mulChannels(d, 255 - sa);
+  // Premultiplied colours never exceed their alpha, so no channel overflows.
+  return s + m;
+}
+
+// n pixels of src over dst, OVER.
+void overRow(uint32_t* dst, const uint32_t* src, int n) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i alphaBytes = _mm_set1_epi32(static_cast<int>(0xff000000u));
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i half = _mm_set1_epi16(0x80), k257 = _mm_set1_epi16(0x0101);
+  const __m128i ff = _mm_set1_epi16(0xff);
+  for (; i + 4 <= n; i += 4) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    const int opaque = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(s, alphaBytes), alphaBytes));
+    if ((opaque & 0x8888) == 0x8888) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), s);
+      continue;
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(s, zero)) == 0xffff) continue;
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+    auto blend = [&](__m128i s16, __m128i d16) {
+      __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, _MM_SHUFFLE(3, 3, 3, 3)),
+                                      _MM_SHUFFLE(3, 3, 3, 3));
+      a = _mm_xor_si128(a, ff);  // 255 - alpha
+      __m128i t = _mm_adds_epu16(_mm_mullo_epi16(d16, a), half);
+      return _mm_mulhi_epu16(t, k257);
+    };
+    const __m128i lo = blend(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+    const __m128i hi = blend(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                     _mm_adds_epu8(s, _mm_packus_epi16(lo, hi)));
+  }
+#endif
+  for (; i < n; ++i) dst[i] = overPixel(src[i], dst[i]);
+}
+
+// What a row of a kept layer holds, in pixels from its left: [lo, hi) is all but the
+// transparent pixels at both ends, [from, to) the longest run of opaque pixels within it.
+struct RowRuns {
+  int32_t lo, from, to, hi;
+};
+constexpr size_t kRunInts = 4;
+
+RowRuns rowRuns(const uint32_t* row, int w) {
+  int lo = 0, hi = w;
+  while (lo < w && row[lo] == 0) ++lo;
+  while (hi > lo && row[hi - 1] == 0) --hi;
+  int best0 = lo, best1 = lo, start = -1;
+  int x = lo;
+  while (x < hi) {
+#if defined(__SSE2__)
+    // Whole groups of four inside a run move on at once.
+    if (start >= 0) {
+      const __m128i alphaBytes = _mm_set1_epi32(static_cast<int>(0xff000000u));
+      while (x + 4 <= hi) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+        if ((_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(p, alphaBytes), alphaBytes)) &
+             0x8888) != 0x8888)
+          break;
+        x += 4;
+      }
+      if (x >= hi) break;
+    }
+#endif
+    if ((row[x] >> 24) == 255) {
+      if (start < 0) start = x;
+    } else if (start >= 0) {
+      if (x - start > best1 - best0) best0 = start, best1 = x;
+      start = -1;
+    }
+    ++x;
+  }
+  if (start >= 0 && hi - start > best1 - best0) best0 = start, best1 = hi;
+  return {lo, best0, best1, hi};
+}
+
+// The rows [y0, y1) of a kept layer's runs brought up to date (all of them the first time).
+void noteOpaqueRuns(CachedLayer& e, int y0, int y1) {
+  cairo_surface_t* s = e.surface.get();
+  const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  if (data == nullptr) return;
+  if (e.opaqueRuns.size() != static_cast<size_t>(h) * kRunInts) {
+    e.opaqueRuns.assign(static_cast<size_t>(h) * kRunInts, 0);
+    y0 = 0;
+    y1 = h;
+  }
+  for (int y = std::max(0, y0); y < std::min(h, y1); ++y) {
+    const RowRuns r =
+        rowRuns(reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride), w);
+    int32_t* out = &e.opaqueRuns[static_cast<size_t>(y) * kRunInts];
+    out[0] = r.lo, out[1] = r.from, out[2] = r.to, out[3] = r.hi;
+  }
+}
+
+const RowRuns& runsOf(const CachedLayer& e, int y) {
+  static_assert(sizeof(RowRuns) == kRunInts * sizeof(int32_t));
+  return *reinterpret_cast<const RowRuns*>(&e.opaqueRuns[static_cast<size_t>(y) * kRunInts]);
+}
+
+// Whether the current target takes pixels written straight into it: an ARGB32 image drawn on
+// directly (no group pushed) with OVER.
+bool writableTarget(cairo_t* cr) {
+  cairo_surface_t* target = cairo_get_target(cr);
+  return cairo_get_group_target(cr) == target &&
+         cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE &&
+         cairo_image_surface_get_format(target) == CAIRO_FORMAT_ARGB32 &&
+         cairo_get_operator(cr) == CAIRO_OPERATOR_OVER &&
+         cairo_image_surface_get_data(target) != nullptr;
+}
+
+// A kept layer whose surface's first pixel goes to device pixel (x, y), composited OVER onto
+// the target within `part` and the clip: its opaque runs copied, the rest blended. Pixman's
+// OVER to the bit, several times faster, as the layer of a panned picture is mostly opaque.
+// False when the target or the alpha is not one this handles (Cairo composites then).
+bool compositeKept(cairo_t* cr, CachedLayer& e, int x, int y, const IBox& part, double alpha) {
+  if (alpha < 1 || !writableTarget(cr)) return false;
+  cairo_surface_t* target = cairo_get_target(cr);
+  cairo_surface_t* src = e.surface.get();
+  cairo_surface_flush(src);
+  const int sw = cairo_image_surface_get_width(src), sh = cairo_image_surface_get_height(src);
+  const int ss = cairo_image_surface_get_stride(src);
+  const unsigned char* sd = cairo_image_surface_get_data(src);
+  if (sd == nullptr) return false;
+  if (e.opaqueRuns.size() != static_cast<size_t>(sh) * kRunInts) noteOpaqueRuns(e, 0, sh);
+  const IBox layerBox{x, y, x + sw, y + sh};
+  const IBox targetBox{0, 0, cairo_image_surface_get_width(target),
+                       cairo_image_surface_get_height(target)};
+  const std::vector<IBox> parts = clipParts(cr, intersect(intersect(part, layerBox), targetBox));
+  cairo_surface_flush(target);
+  unsigned char* td = cairo_image_surface_get_data(target);
+  const int ts = cairo_image_surface_get_stride(target);
+  for (const IBox& r : parts) {
+    for (int row = r.y0; row < r.y1; ++row) {
+      const int sy = row - y;
+      const auto* s = reinterpret_cast<const uint32_t*>(sd + static_cast<ptrdiff_t>(sy) * ss);
+      auto* d = reinterpret_cast<uint32_t*>(td + static_cast<ptrdiff_t>(row) * ts);
+      const RowRuns& run = runsOf(e, sy);
+      const int lo = std::clamp(run.lo + x, r.x0, r.x1);
+      const int hi = std::clamp(run.hi + x, lo, r.x1);
+      const int a = std::clamp(run.from + x, lo, hi);
+      const int b = std::clamp(run.to + x, a, hi);
+      overRow(d + lo, s + (lo - x), a - lo);
+      if (b > a) std::memcpy(d + a, s + (a - x), static_cast<size_t>(b - a) * 4);
+      overRow(d + b, s + (b - x), hi - b);
+    }
+    cairo_surface_mark_dirty_rectangle(target, r.x0, r.y0, r.w(), r.h());
+  }
+  return true;
+}
+
+// A kept layer shown rescaled for a frame, at the nearest pixel: device pixel (dx, dy) shows
+// the layer's pixel (floor(ax * (dx + 0.5) + bx), floor(ay * (dy + 0.5) + by)), composited
+// OVER within `part` and the clip; beyond the layer nothing. False when the target is not one
+// this handles.
+bool nearestOnto(cairo_t* cr, CachedLayer& e, double ax, double bx, double ay, double by,
+                 const IBox& part) {
+  if (!writableTarget(cr) || !(ax > 0) || !(ay > 0)) return false;
+  cairo_surface_t* target = cairo_get_target(cr);
+  cairo_surface_t* src = e.surface.get();
+  cairo_surface_flush(src);
+  const int sw = cairo_image_surface_get_width(src), sh = cairo_image_surface_get_height(src);
+  const int ss = cairo_image_surface_get_stride(src);
+  const unsigned char* sd = cairo_image_surface_get_data(src);
+  if (sd == nullptr) return false;
+  if (e.opaqueRuns.size() != static_cast<size_t>(sh) * kRunInts) noteOpaqueRuns(e, 0, sh);
+  const IBox targetBox{0, 0, cairo_image_surface_get_width(target),
+                       cairo_image_surface_get_height(target)};
+  // Only device pixels whose source lies inside the layer.
+  auto firstInside = [](double a, double b, int n) {
+    // The smallest d with a * (d + 0.5) + b >= 0, and the first with it >= n.
+    const double lo = std::ceil(-b / a - 0.5), hi = std::ceil((n - b) / a - 0.5);
+    return std::pair<int, int>{static_cast<int>(std::clamp(lo, -1e9, 1e9)),
+                               static_cast<int>(std::clamp(hi, -1e9, 1e9))};
+  };
+  const auto [cx0, cx1] = firstInside(ax, bx, sw);
+  const auto [cy0, cy1] = firstInside(ay, by, sh);
+  const IBox reach = intersect(intersect(part, targetBox), {cx0, cy0, cx1, cy1});
+  if (reach.empty()) return true;
+  const std::vector<IBox> parts = clipParts(cr, reach);
+  cairo_surface_flush(target);
+  unsigned char* td = cairo_image_surface_get_data(target);
+  const int ts = cairo_image_surface_get_stride(target);
+  std::vector<int32_t> cols;
+  for (const IBox& r : parts) {
+    cols.resize(static_cast<size_t>(r.w()));
+    for (int c = r.x0; c < r.x1; ++c)
+      cols[static_cast<size_t>(c - r.x0)] =
+          std::clamp(static_cast<int>(std::floor(ax * (c + 0.5) + bx)), 0, sw - 1);
+    const int n = r.w();
+    const int32_t* cx = cols.data();
+    // The first column whose source is at or past a layer column (the columns are in order).
+    auto at = [&](int32_t c) { return static_cast<int>(std::lower_bound(cx, cx + n, c) - cx); };
+    int lastSy = -1, lastFrom = 0, lastTo = 0;
+    for (int row = r.y0; row < r.y1; ++row) {
+      const int sy = std::clamp(static_cast<int>(std::floor(ay * (row + 0.5) + by)), 0, sh - 1);
+      const auto* s = reinterpret_cast<const uint32_t*>(sd + static_cast<ptrdiff_t>(sy) * ss);
+      auto* d = reinterpret_cast<uint32_t*>(td + static_cast<ptrdiff_t>(row) * ts) + r.x0;
+      const RowRuns& run = runsOf(e, sy);
+      const int lo = at(run.lo), from = at(run.from), to = at(run.to), hi = at(run.hi);
+      for (int i = lo; i < from; ++i) d[i] = overPixel(s[cx[i]], d[i]);
+      if (sy == lastSy && from == lastFrom && to == lastTo) {
+        // The same layer row as the row above (a layer shown larger): its copied pixels too.
+        std::memcpy(d + from, d - ts / 4 + from, static_cast<size_t>(to - from) * 4);
+      } else {
+        for (int i = from; i < to; ++i) d[i] = s[cx[i]];
+      }
+      for (int i = to; i < hi; ++i) d[i] = overPixel(s[cx[i]], d[i]);
+      lastSy = sy, lastFrom = from, lastTo = to;
+    }
+    cairo_surface_mark_dirty_rectangle(target, r.x0, r.y0, r.w(), r.h());
+  }
+  return true;
+}
+}  // namespace
+
 void DrawContext::drawObject(const DisplayObject& obj) {
   if (!obj.isVisible() || obj.alpha() <= 0 || obj.isRemoved()) return;
   if (s_.stopped) return;
@@ -806,13 +1041,16 @@ void DrawContext::drawObject(const DisplayObject& obj) {
                        std::round(m.xy * 4096) / 4096, std::round(m.yy * 4096) / 4096};
         const uint64_t key = mixKey(lookKey(obj, isGroup), s_.assets->generation);
         auto& seen = (*s_.layerSeen)[&obj];
-        const bool steady =
-            seen.frame != 0 && seen.key == std::to_string(key) && std::equal(q, q + 4, seen.m);
+        const std::string keyText = std::to_string(key);
+        // Seen for the first time, it is kept at once: its next frames (a pinch, a pan) start
+        // from that copy.
+        const bool firstSight = seen.frame == 0;
+        const bool sameLooks = !firstSight && seen.key == keyText;
+        const bool steady = firstSight || (sameLooks && std::equal(q, q + 4, seen.m));
         // Its scale changed at the last frame too, its looks did not: a pinch under way.
-        const bool pinching =
-            !steady && seen.moving && seen.frame + 1 == s_.frame && seen.key == std::to_string(key);
+        const bool pinching = !steady && sameLooks && seen.moving && seen.frame + 1 == s_.frame;
         std::copy(q, q + 4, seen.m);
-        seen.key = std::to_string(key);
+        seen.key = keyText;
         seen.frame = s_.frame;
         seen.moving = !steady;
         auto found = s_.layers->find(&obj);
@@ -868,8 +1106,20 @@ void DrawContext::drawObject(const DisplayObject& obj) {
           CachedLayer& e = found->second;
           e.lastFrame = s_.frame;
           if (s_.layersCurrent != nullptr) s_.layersCurrent->insert(&obj);
-          composite(e.surface.get(), static_cast<int>(std::round(m.x0 - e.fx)) + e.ox,
-                    static_cast<int>(std::round(m.y0 - e.fy)) + e.oy, shown);
+          const int x = static_cast<int>(std::round(m.x0 - e.fx)) + e.ox;
+          const int y = static_cast<int>(std::round(m.y0 - e.fy)) + e.oy;
+          // Moved by whole pixels since it was drawn, the copy is what drawing it here gives:
+          // it counts as drawn here, so a change inside it is redrawn in part.
+          const double dx = m.x0 - e.x0, dy = m.y0 - e.y0;
+          if ((dx != 0 || dy != 0) && dx == std::round(dx) && dy == std::round(dy) &&
+              std::abs(dx) < 1e6 && std::abs(dy) < 1e6) {
+            const int ix = static_cast<int>(dx), iy = static_cast<int>(dy);
+            e.x0 = m.x0;
+            e.y0 = m.y0;
+            e.box = {e.box.x0 + ix, e.box.y0 + iy, e.box.x1 + ix, e.box.y1 + iy};
+          }
+          if (!compositeKept(cr, e, x, y, shown, obj.alpha()))
+            composite(e.surface.get(), x, y, shown);
           drawn = true;
         } else if (changed != nullptr) {
           CachedLayer& e = found->second;
@@ -919,11 +1169,17 @@ void DrawContext::drawObject(const DisplayObject& obj) {
           }
           --s_.scratchDepth;
           cairo_surface_mark_dirty(e.surface.get());
+          // The opaque runs of the rows redrawn follow them (all of them are found anew when
+          // not known yet).
+          if (!e.opaqueRuns.empty()) {
+            for (const IBox& part : parts) noteOpaqueRuns(e, part.y0 - full.y0, part.y1 - full.y0);
+          }
           if (s_.layersRedrawnInPart != nullptr) ++*s_.layersRedrawnInPart;
           e.key = key;
           e.lastFrame = s_.frame;
           if (s_.layersCurrent != nullptr) s_.layersCurrent->insert(&obj);
-          composite(e.surface.get(), full.x0, full.y0, shown);
+          if (!compositeKept(cr, e, full.x0, full.y0, shown, obj.alpha()))
+            composite(e.surface.get(), full.x0, full.y0, shown);
           drawn = true;
         } else {
           const bool fits = double(full.w()) * full.h() <= s_.layerLimitPixels;
@@ -962,11 +1218,26 @@ void DrawContext::drawObject(const DisplayObject& obj) {
               base = &e;
           }
           if (steady && fits) {
-            if (CachedLayer* e = keep()) composite(e->surface.get(), full.x0, full.y0, shown);
+            if (CachedLayer* e = keep()) {
+              if (!compositeKept(cr, *e, full.x0, full.y0, shown, obj.alpha()))
+                composite(e->surface.get(), full.x0, full.y0, shown);
+            }
             drawn = true;
           } else if (base != nullptr) {
             CachedLayer& e = *base;
             e.lastFrame = s_.frame;
+            const double ax = e.q[0] / q[0], ay = e.q[3] / q[3];
+            // Device point d shows the layer's point a * (d - origin) + sub-pixel - offset.
+            const double bx = e.fx - e.ox - m.x0 * ax, by = e.fy - e.oy - m.y0 * ay;
+            if (nearestOnto(cr, e, ax, bx, ay, by, shown)) {
+              s_.provisionalBoxes->push_back(
+                  {double(shown.x0), double(shown.y0), double(shown.w()), double(shown.h())});
+              drawn = true;
+            }
+          }
+          if (!drawn && base != nullptr) {
+            // Onto a target the copy above cannot write to: Cairo's nearest filter.
+            CachedLayer& e = *base;
             const double ax = e.q[0] / q[0], ay = e.q[3] / q[3];
             cairo_save(cr);
             cairo_identity_matrix(cr);
@@ -986,9 +1257,10 @@ void DrawContext::drawObject(const DisplayObject& obj) {
             s_.provisionalBoxes->push_back(
                 {double(shown.x0), double(shown.y0), double(shown.w()), double(shown.h())});
             drawn = true;
-          } else if (rescale && fits) {
+          } else if (!drawn && base == nullptr && rescale && fits) {
             if (CachedLayer* e = keep()) {
-              composite(e->surface.get(), full.x0, full.y0, shown);
+              if (!compositeKept(cr, *e, full.x0, full.y0, shown, obj.alpha()))
+                composite(e->surface.get(), full.x0, full.y0, shown);
               drawn = true;
             }
           }
@@ -1219,6 +1491,7 @@ bool blendTurnedPicture(cairo_t* cr, const Assets::Impl::Picture& pic, const Rec
 #endif
   constexpr int kTile = 64;
   const int anchor = wholePixels(d, 1).x0;
+  const SimdLevel level = turnedRunFitsWide(sw, sh, ss) ? turnedRunLevel() : SimdLevel::Sse2;
   for (int i = 0; i < list->num_rectangles; ++i) {
     const cairo_rectangle_t& r = list->rectangles[i];
     const IBox box = intersect(wholePixels({r.x, r.y, r.x + r.width, r.y + r.height}, 0), reach);
@@ -1269,66 +1542,26 @@ bool blendTurnedPicture(cairo_t* cr, const Assets::Impl::Picture& pic, const Rec
           };
           narrow(uf, du, int64_t{sw - 1} << 16);
           narrow(vf, dv, int64_t{sh - 1} << 16);
-#if defined(__SSE2__)
           for (int x = tx; x < xEnd; ++x, uf += du, vf += dv) {
             if (x == inFrom && inTo > inFrom) {
-              // The inside of the picture, every step in SIMD lanes.
-              for (; x < inTo; ++x, uf += du, vf += dv) {
-                uint32_t k = a8;
-                if (covRow != nullptr) {
-                  const uint32_t c = covRow[x] & 0xffu;
-                  if (c == 0) continue;
-                  k = (c * a8 * 257 + 32768) >> 16;
-                }
-                const int x0 = static_cast<int>(uf >> 16), y0 = static_cast<int>(vf >> 16);
-                const auto wx = static_cast<int16_t>((uf & 0xffff) >> 8);
-                const auto wy = static_cast<int16_t>((vf & 0xffff) >> 8);
-                const auto* r0 =
-                    reinterpret_cast<const uint32_t*>(sd + static_cast<ptrdiff_t>(y0) * ss);
-                const auto* r1 = reinterpret_cast<const uint32_t*>(
-                    reinterpret_cast<const unsigned char*>(r0) + ss);
-                const __m128i top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + x0));
-                const __m128i bottom = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1 + x0));
-                if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(top, bottom), zero)) == 0xffff)
-                  continue;
-                const __m128i down = _mm_srli_epi16(
-                    _mm_add_epi16(
-                        _mm_mullo_epi16(_mm_unpacklo_epi8(top, zero),
-                                        _mm_set1_epi16(static_cast<int16_t>(256 - wy))),
-                        _mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero), _mm_set1_epi16(wy))),
-                    8);
-                const __m128i t = _mm_mullo_epi16(
-                    down, _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<int16_t>(256 - wx)),
-                                             _mm_set1_epi16(wx)));
-                __m128i h = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_si128(t, 8)), 8);
-                // The weight, then OVER what is there, in the same lanes (as the steps below).
-                if (k < 256)
-                  h = _mm_srli_epi16(_mm_mullo_epi16(h, _mm_set1_epi16(static_cast<int16_t>(k))),
-                                     8);
-                const uint32_t p = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(h, h)));
-                const uint32_t sa = p >> 24;
-                if (sa == 0) continue;
-                const uint32_t q = line[x];
-                if (q == 0) {
-                  line[x] = p;
-                  continue;
-                }
-                const __m128i under =
-                    _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(q)), zero);
-                const __m128i kept = _mm_srli_epi16(
-                    _mm_add_epi16(
-                        _mm_mullo_epi16(under, _mm_set1_epi16(static_cast<int16_t>(255 - sa))),
-                        _mm_set1_epi16(0x80)),
-                    8);
-                line[x] =
-                    p + static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(kept, kept)));
-              }
+              // The inside of the picture, in SIMD lanes, as wide as the machine runs.
+              blendTurnedRun({.pixels = sd,
+                              .stride = ss,
+                              .line = line,
+                              .coverage = covRow,
+                              .from = inFrom,
+                              .to = inTo,
+                              .u = uf,
+                              .v = vf,
+                              .du = du,
+                              .dv = dv,
+                              .alpha = a8},
+                             level);
+              uf += du * (inTo - inFrom);
+              vf += dv * (inTo - inFrom);
+              x = inTo;
               if (x >= xEnd) break;
             }
-#else
-          (void)inFrom, (void)inTo;  // every pixel takes the checked path below
-          for (int x = tx; x < xEnd; ++x, uf += du, vf += dv) {
-#endif
             if (uf <= -65536 || vf <= -65536 || uf >= uMax || vf >= vMax) continue;
             // The weight of the sample, 0..256: the alpha, times the mask's coverage here.
             uint32_t k = a8;

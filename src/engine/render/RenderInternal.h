@@ -120,6 +120,9 @@ struct CachedLayer {
   double fx = 0, fy = 0;  // sub-pixel part of the origin it was drawn at
   uint64_t lastFrame = 0;
   size_t bytes = 0;
+  // Per row of the surface, the longest run of opaque pixels [from, to) (found when first
+  // copied, kept up to date as parts are redrawn): copied as they are, only the rest blended.
+  std::vector<int32_t> opaqueRuns;
 };
 
 // A mask picture resampled once to the device pixels of a layer.

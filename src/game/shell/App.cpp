@@ -397,6 +397,7 @@ void App::buildRewards() {
       .sceneNavigation = sceneNavigation_,
       .aches = *aches_,
       .shareDialog = *shareDialogServices_,
+      .commDevice = *comm_device_,
   });
   payPendingWheelPrize(*app_settings_, prizeServices(), *aches_);
 }

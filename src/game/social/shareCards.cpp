@@ -16,6 +16,7 @@
 #include "game/achievements/Aches.h"
 #include "game/common/arabicCounting.h"
 #include "game/config/app_configuration.h"
+#include "game/config/comm_device.h"
 #include "game/persistence/app_settings.h"
 #include "game/persistence/ioUtils.h"
 #include "game/social/shareDialog.h"
@@ -284,7 +285,10 @@ void QuestionShare::shareTo(const std::string& network) {
   if (dialog_) dialog_->setIsVisible(false);
   auto tag = parent_.add<engine::Image>(engine.assets(), ShareCard::kTag);
   tag->setName("questionShare.tag");
-  tag->setPosition(ShareCard::kTagFromLeft, stage.contentHeight() / 10);
+  // A tenth of the screen down, counted below a notched phone's top inset: from the screen's
+  // own top the tag would cover the header's home button there.
+  tag->setPosition(ShareCard::kTagFromLeft,
+                   services_.commDevice.safeAreaTop + stage.contentHeight() / 10);
   bool ok = false;
   if (auto path = captureFile(engine)) {
     ok = engine.renderer().captureStage(stage, kCaptureScale, *path);

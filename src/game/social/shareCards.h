@@ -37,6 +37,7 @@ class AppConfiguration;
 class AppSettings;
 class CoinsManager;
 class ImageUtil;
+class CommDevice;
 class NetworkClock;
 class ShareDialog;
 class Sounds;
@@ -56,6 +57,7 @@ struct ShareCardServices {
   SceneNavigation& sceneNavigation;
   Aches& aches;
   const ShareDialogServices& shareDialog;
+  const CommDevice& commDevice;  // the top safe-area inset, clear of which the maker tag stands
 };
 
 // Arabic counting of levels: "مراحل" for 3 to 10 (taken modulo 100), "مرحلة" otherwise.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/Engine.h"
+#include "engine/core/Events.h"
 #include "engine/core/Log.h"
 #include "engine/core/Timers.h"
 #include "engine/display/Image.h"
@@ -358,6 +359,7 @@ void AddCoins::purchaseCompleted(const std::string& productId) {
   }
   closeBuyDialog();
   if (services_.adsRemoved) services_.adsRemoved();
+  services_.engine.events().dispatch(OnAdsRemoved{});
   PopupOptions o;
   o.width = "b";
   o.height = 480;

@@ -31,6 +31,10 @@ struct ShareDialogServices;
 class BuyDialog;
 class ShareDialog;
 
+// Sent once the ad-free purchase is credited, bought or restored: screens that keep room for
+// a banner give it back.
+struct OnAdsRemoved {};
+
 struct AddCoinsServices {
   engine::Engine& engine;
   CoinsManager& coinsManager;

@@ -543,6 +543,50 @@ TEST(FastPaths, AKeptLayerRedrawnInPartMatchesTheUncachedDrawing) {
   }
 }
 
+// A kept layer is copied onto the frame by its rows' opaque runs, only its soft edge blended:
+// panned by whole units, with other damage elsewhere (the frame clipped to several
+// rectangles), partly covered, and faded (blended by Cairo), it matches the plain drawing and a
+// full repaint of the same tree exactly.
+TEST(FastPaths, AKeptLayerCopiedByItsOpaqueRunsMatchesThePlainDrawing) {
+  Scene s;
+  Renderer full(s.rig.assets);
+  full.setOutputSize(Scene::kW, Scene::kH);
+  full.setDamageTracking(false);
+  auto mark = s.rig.stage.top().add<Rectangle>(12, 8, 2);
+  mark->setFill({0.9, 0.9, 0.2, 0.8});
+  mark->setPosition(20, 12);
+  struct Step {
+    const char* what;
+    std::function<void(Scene&)> change;
+  };
+  const Step steps[] = {
+      {"first frame", [](Scene&) {}},
+      {"moved by a whole unit: the layer kept", [](Scene& c) { c.picture->setX(101); }},
+      {"panned, and a mark far from it moves",
+       [&](Scene& c) {
+         c.picture->setPosition(97, 116);
+         mark->setX(160);
+       }},
+      {"panned past the left edge", [](Scene& c) { c.picture->setX(30); }},
+      {"a mark moves over the still picture", [&](Scene&) { mark->setPosition(70, 110); }},
+      {"faded: blended by Cairo", [](Scene& c) { c.picture->setAlpha(0.6); }},
+      {"back to opaque and panned",
+       [](Scene& c) {
+         c.picture->setAlpha(1);
+         c.picture->setPosition(120, 125);
+       }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change(s);
+    const PixelImage fast = s.frame();
+    EXPECT_LE(maxChannelDiff(fast, s.reference()), kTolerance);
+    full.invalidate();
+    full.render(s.rig.stage);
+    EXPECT_EQ(maxChannelDiff(fast, full.frameImage()), 0);
+  }
+}
+
 TEST(FastPaths, APinchShowsTheKeptLayerRescaledAndTheFirstHeldFrameDrawsItProperly) {
   Scene s;
   s.frame();

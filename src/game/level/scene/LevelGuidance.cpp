@@ -213,6 +213,7 @@ void LevelGuidance::tell(const char* line, int64_t inMs, int64_t sayMs,
   o.quoteSize = quoteSize;
   avatar.show(std::move(o));
   if (!avatar.shown()) return;
+  scene_.pinsCountToFront();
   const uint64_t serial = avatar.serial();
   engine_.timers().after(
       sayMs,
@@ -396,7 +397,11 @@ void LevelGuidance::reactToWrongPin() {
   AppSettings& settings = services_.appSettings;
   const size_t n = bands.size();
   const int64_t explained = settings.getInt(AppSettings::hintExpShow);
+  // The pin that spent the last one opened the out-of-pins panel, with its own avatar standing
+  // on it: nothing is said over the panel's offers, and an explanation waits for a later pin.
+  const bool panelOpen = scene_.noPinsOpen();
   if (n == 2 && explained == 0) {
+    if (panelOpen) return;
     // Counted once it has been said: a player who left before it showed still gets it.
     tell(kColoursLine, kIntroInMs, kIntroSayMs, kColoursHideMs, kIntroQuote, [this] {
       AppSettings& s = services_.appSettings;
@@ -406,6 +411,7 @@ void LevelGuidance::reactToWrongPin() {
     return;
   }
   if (!colourHelp_ && n == 4 && explained <= kLastHintsReminder) {
+    if (panelOpen) return;
     showTipCard(kHintsCard, kHintsText);
     settings.set(AppSettings::hintExpShow, explained + 1);
     return;
@@ -417,11 +423,13 @@ void LevelGuidance::reactToWrongPin() {
     services_.levelScores.unlock("unlucky");
   }
 
+  if (panelOpen) return;
   if (auto temp = wrongPinComment(bands, scene_.placedPins().size())) {
     AvatarSayOptions o;
     o.avatarScale = kCommentScale;
     o.hideAfter = kCommentHideMs;
     services_.avatar.sayTemp(&scene_.view(), *temp, std::move(o));
+    scene_.pinsCountToFront();
   }
 }
 

@@ -165,7 +165,9 @@ BottomBar::BottomBar(engine::Group& parent, const LevelLayout& layout,
   group_->setName("bottomBar");
   const double sr = layout.scaleRatio();
   const double half = kHeight / 2 * sr;
-  const double cy = layout.height - bannerSpace - margin - half - layout.bottomInset;
+  bottom_ = layout.height - margin - layout.bottomInset;
+  half_ = half;
+  const double cy = bottom_ - bannerSpace - half;
   imageBottom_ = cy - half;
   group_->setPosition(0, cy);
   // The bar's band stops taps from reaching the picture behind it.
@@ -183,7 +185,10 @@ BottomBar::BottomBar(engine::Group& parent, const LevelLayout& layout,
   add->setPosition(x, 0);
   x -= 95 * sr;
 
-  timer_ = group_->add<engine::Text>(markers.assets, style("0s", numFont, 34 * sr));
+  count_ = parent.add<engine::Group>();
+  count_->setName("pinCount");
+  count_->setPosition(0, cy);
+  timer_ = count_->add<engine::Text>(markers.assets, style("0s", numFont, 34 * sr));
   timer_->setName("pinTimer");
   timer_->setPosition(x, 0);
   timer_->setVisible(false);
@@ -192,15 +197,32 @@ BottomBar::BottomBar(engine::Group& parent, const LevelLayout& layout,
   ProgressViewOptions fo;
   fo.isIcon = true;
   filler_ = ProgressView::create(markers, fo);
-  group_->insert(filler_);
+  count_->insert(filler_);
   filler_->setName("pinFiller");
   filler_->setScale(sr);
   filler_->setPosition(x, 0);
   x -= 70 * sr;
 
-  pins_ = group_->add<engine::Text>(markers.assets, style("0", numFont, 56 * sr));
+  pins_ = count_->add<engine::Text>(markers.assets, style("0", numFont, 56 * sr));
   pins_->setName("pinsCount");
   pins_->setPosition(x, 0);
+}
+
+void BottomBar::setBannerSpace(double bannerSpace, engine::Transitions& transitions, int64_t ms) {
+  const double cy = bottom_ - bannerSpace - half_;
+  imageBottom_ = cy - half_;
+  for (engine::Group* g : {group_.get(), count_.get()}) {
+    transitions.cancelObject(*g);
+    engine::TransitionOptions o;
+    o.time = ms;
+    o.easing = "inOutSine";
+    transitions.to(*g, {{"y", cy}}, o);
+  }
+}
+
+void BottomBar::toFront() {
+  group_->toFront();
+  count_->toFront();
 }
 
 void BottomBar::setPins(int64_t pins) {

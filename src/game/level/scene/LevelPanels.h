@@ -119,20 +119,30 @@ class BottomBar {
 
   // Upper edge of the bar: the picture area ends there.
   double imageBottom() const { return imageBottom_; }
+  // The banner's room below the bar changed (the ads were bought away): the bar and its count
+  // slide to their new place in `ms`, and the picture area of the next question ends there.
+  void setBannerSpace(double bannerSpace, engine::Transitions& transitions, int64_t ms);
   void setPins(int64_t pins);
   // The regeneration tick: seconds left ("12s", hidden at 0) and the filler.
   void setRemain(int64_t remain, int64_t buildTime);
 
   engine::Group& group() const { return *group_; }
+  // The pins count, its filler and the seconds of the pin being built: a layer of their own
+  // over the bar, so that they can stand in front of the avatar speaking at the lower right.
+  engine::Group& count() const { return *count_; }
+  // The bar, then its count, in front of everything else of the scene.
+  void toFront();
   engine::Text& pinsCount() const { return *pins_; }
   engine::Text& timer() const { return *timer_; }
   ProgressView& filler() const { return *filler_; }
 
  private:
-  std::shared_ptr<engine::Group> group_;
+  std::shared_ptr<engine::Group> group_, count_;
   std::shared_ptr<engine::Text> pins_, timer_;
   std::shared_ptr<ProgressView> filler_;
   double imageBottom_ = 0;
+  double bottom_ = 0;  // where the bar's lower edge would be with no banner below it
+  double half_ = 0;
 };
 
 }  // namespace tarvok::game

@@ -36,6 +36,7 @@
 #include "game/services/crash_report.h"
 #include "game/services/notifications_handler.h"
 #include "game/social/shareCards.h"
+#include "game/store/AddCoins.h"
 #include "game/ui/AvatarShow.h"
 #include "game/ui/Sounds.h"
 #include "game/ui/imageUtil.h"
@@ -107,6 +108,8 @@ void SceneLevel::create(engine::Group& view, const nlohmann::json&) {
   }
   tickSub_ = engine_.events().subscribe<pinGenTick>(
       [this](const pinGenTick& t) { onPinGenTick(t.remain); });
+  adsSub_ =
+      engine_.events().subscribe<OnAdsRemoved>([this](const OnAdsRemoved&) { onAdsRemoved(); });
 
   magnifier_ = view.add<engine::Image>(engine_.assets(), kMagnifier);
   magnifier_->setName("magnifier");
@@ -119,7 +122,7 @@ void SceneLevel::create(engine::Group& view, const nlohmann::json&) {
 
   if (!showQuestion()) return;
   if (level_ >= kFirstRestoredLevel) {
-    bottomBar_->group().toFront();
+    bottomBar_->toFront();
     restorePlacedPins();
   }
 }
@@ -280,8 +283,21 @@ void SceneLevel::cleanQuestion() {
 
 void SceneLevel::keepBarsInFront() {
   if (header_) header_->group().toFront();
-  if (bottomBar_) bottomBar_->group().toFront();
+  if (bottomBar_) bottomBar_->toFront();
   if (magnifier_) magnifier_->toFront();
+}
+
+void SceneLevel::onAdsRemoved() {
+  // The banner went with the purchase, and its room below the bar goes now, not at the next
+  // visit: the bar slides down into it, and from the next question on the picture fills the
+  // area (the current one keeps its fit, so its pins stay on their points).
+  if (!toShowAd_) return;
+  toShowAd_ = false;
+  if (bottomBar_) bottomBar_->setBannerSpace(0, engine_.transitions(), kBarSlideMs);
+}
+
+void SceneLevel::pinsCountToFront() {
+  if (bottomBar_ && !openDialog()) bottomBar_->count().toFront();
 }
 
 std::optional<PictureView> SceneLevel::pictureView() const {

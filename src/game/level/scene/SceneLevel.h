@@ -51,6 +51,7 @@ class SceneLevel : public engine::Scene {
   static constexpr int64_t kFarFeedbackMs = 500;  // a pin in the farthest band
   static constexpr int64_t kNoPuzzleLeaveMs = 500;
   static constexpr int64_t kLeaveSlideMs = 300;
+  static constexpr int64_t kBarSlideMs = 400;  // the bottom bar into the banner's room
   static constexpr double kPinSize = 100;
   static constexpr int kLastIntroLevel = 30;
   static constexpr int kFirstRestoredLevel = 4;  // from here on the wrong pins come back
@@ -125,6 +126,9 @@ class SceneLevel : public engine::Scene {
   LevelHeader& header() const { return *header_; }
   // The header, the bottom bar and the magnifier in front of everything else in the view.
   void keepBarsInFront();
+  // The pins count in front of the avatar that has just come to speak over the open scene
+  // (not over a dialog, whose dim it would stand out of): its lower right is where the count is.
+  void pinsCountToFront();
   // Whether the scene keeps a banner of its own at the bottom.
   bool toShowAd() const { return toShowAd_; }
   // The parts the scene owns, while they exist.
@@ -154,6 +158,7 @@ class SceneLevel : public engine::Scene {
   void showFollowUp(const SolvedInfo& info);
   void showCompleted();
   void onCoinsChanged(const OnCoinsChanged& e);
+  void onAdsRemoved();
   void onPinGenTick(int64_t remain);
   void showNoPins(int64_t pins);
   void updateNoPinsWithPins(int64_t pins);
@@ -196,7 +201,7 @@ class SceneLevel : public engine::Scene {
   bool outOfPins_ = false;
   PictureTap lastTap_;
 
-  engine::Subscription coinsSub_, tickSub_;
+  engine::Subscription coinsSub_, tickSub_, adsSub_;
   std::optional<SolvedInfo> lastSolved_;
 
   // Last, so that they go first: each holds on to the scene and its view.

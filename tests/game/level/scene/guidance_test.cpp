@@ -233,6 +233,47 @@ TEST(LevelIntro, LevelsTwoAndThreeOpenWithTheirLinesAndLaterLevelsWithNone) {
   EXPECT_EQ(g.guide()->tipCard(), nullptr);
 }
 
+// The avatar comes in at the lower right, over the bar where the pins count is: the count (with
+// the seconds of the pin being built) stays drawn in front of it, the count a wrong pin has just
+// lowered included.
+TEST(LevelIntro, TheSpeakingAvatarLeavesThePinsCountInSight) {
+  for (const char* device : {"desktop", "iphonex"}) {
+    SCOPED_TRACE(device);
+    auto countInFront = [](GuidedGame& g) {
+      engine::Group& view = g.scene()->view();
+      auto count = test::firstNamed(view, "pinCount");
+      auto pins = test::firstNamed(view, "pinsCount");
+      engine::Group* avatar = g.avatar().group();
+      if (!count || !pins || !avatar) return testing::AssertionFailure() << "nothing to compare";
+      const engine::Rect a = avatar->contentBounds(), p = pins->contentBounds();
+      if (p.x + p.w < a.x || a.x + a.w < p.x || p.y + p.h < a.y || a.y + a.h < p.y)
+        return testing::AssertionFailure() << "the avatar stands clear of the count anyway";
+      size_t countAt = 0, avatarAt = 0;
+      for (size_t i = 0; i < view.children().size(); ++i) {
+        if (view.children()[i] == count) countAt = i;
+        if (view.children()[i].get() == avatar) avatarAt = i;
+      }
+      if (countAt > avatarAt) return testing::AssertionSuccess();
+      return testing::AssertionFailure() << "the avatar covers the pins count";
+    };
+    GuidedGame g(false, device);
+    g.setSolved(1);
+    g.openLevel();
+    g.advance(1500);
+    ASSERT_TRUE(g.avatar().shown());
+    EXPECT_TRUE(countInFront(g)) << "level 2's intro";
+
+    GuidedGame later(false, device);
+    later.app().appSettings().set(AppSettings::hintExpShow, 5);
+    later.setSolved(4);
+    later.openLevel();
+    later.placePin({100, 0});  // close by, on level 5: a comment
+    later.advance(SceneLevel::kWrongFeedbackMs + 1500);
+    ASSERT_TRUE(later.avatar().shown());
+    EXPECT_TRUE(countInFront(later)) << "a wrong pin's comment";
+  }
+}
+
 TEST(TipCard, LevelEightShowsThePinchCardThatATapBesideClosesOnlyAfterAWhile) {
   GuidedGame g;
   g.setSolved(7);
@@ -369,6 +410,33 @@ TEST(WrongPinReaction, AFirstPinCloseByIsCloseAndAThirdFartherThanTheSecondIsTea
   ASSERT_TRUE(g.avatar().shown());
   EXPECT_TRUE(g.avatar().expression() == AvatarShow::TICKING ||
               g.avatar().expression() == AvatarShow::DISAPPOINTED);
+}
+
+// The last pin opens the out-of-pins panel with its own avatar standing on it: the comment
+// that pin would have earned stays unsaid, so no second avatar covers the panel's offers, and
+// the colour explanation waits for a pin that leaves some.
+TEST(WrongPinReaction, TheLastPinSpentIsNotCommentedOverTheOutOfPinsPanel) {
+  GuidedGame g;
+  g.app().appSettings().set(AppSettings::hintExpShow, 5);
+  g.setSolved(4);
+  g.openLevel();
+  g.app().coinsManager().update(Change{.pins = 1 - g.pins()});
+  g.wrongPin(kBand2);  // a first pin close by: "close", had it not been the last
+  EXPECT_EQ(g.pins(), 0);
+  ASSERT_TRUE(g.scene()->noPinsOpen());
+  g.advance(1000);
+  EXPECT_FALSE(g.avatar().shown()) << g.avatar().line();
+
+  GuidedGame fresh;
+  fresh.setSolved(4);
+  fresh.openLevel();
+  fresh.app().coinsManager().update(Change{.pins = 2 - fresh.pins()});
+  fresh.wrongPin(kBand4);
+  fresh.wrongPin(kBand3);  // the second pin, and the last
+  ASSERT_TRUE(fresh.scene()->noPinsOpen());
+  fresh.advance(2000);
+  EXPECT_FALSE(fresh.avatar().shown()) << fresh.avatar().line();
+  EXPECT_EQ(fresh.hintExpShow(), 0) << "the colours are explained on a later question";
 }
 
 TEST(WrongPinReaction, AFarPinAfterACloseOneIsLostAndThreeCloseOnesAreUnlucky) {

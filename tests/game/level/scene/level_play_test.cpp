@@ -19,6 +19,7 @@
 #include "game/ui/popup.h"
 #include "game/wallet/countDown.h"
 #include "game/wallet/pinGenerator.h"
+#include "platform/store.h"
 
 namespace tarvok::game::leveltest {
 namespace {
@@ -582,6 +583,53 @@ TEST(GameCompleted, LeavesNothingToTapThatCostsAnything) {
   EXPECT_EQ(after.hintRadar, before.hintRadar);
   EXPECT_EQ(after.hintCompass, before.hintCompass);
   EXPECT_EQ(g.app().appSettings().get(AppSettings::placedPins), json::array());
+}
+
+// Bought away in the middle of a level, the banner leaves no empty room below the bar: the bar
+// slides down at once to where a visit without ads puts it, and the next question's picture
+// fills the area as it would there.
+TEST(NoAds, BuyingTheAdsAwayGivesTheBannersRoomToTheBarAtOnce) {
+  PlayGame plain;
+  plain.app().appSettings().set(AppSettings::purchaseNoAds, true);
+  plain.setSolved(5);
+  plain.openLevel();
+  const engine::Rect without = plain.find("bottomBarBacking")->contentBounds();
+  const double fitWithout = plain.fit();
+  const double middleWithout = plain.scene()->picture()->home().y;
+
+  PlayGame g;
+  g.setSolved(4);
+  g.openLevel();
+  const engine::Rect with = g.find("bottomBarBacking")->contentBounds();
+  ASSERT_LT(with.y, without.y - 50) << "a banner's room below the bar to begin with";
+  auto onStage = [&](const std::string& name) {
+    return test::firstNamed(g.engine().stage().root(), name);
+  };
+  for (const char* name : {"addPinsButton", "offer.buy", "buyRow5"}) {
+    auto o = onStage(name);
+    ASSERT_TRUE(o) << name;
+    g.tap(*o);
+    g.advance(1000);
+  }
+  g.advance(platform::DesktopStore::kAnswerMs + SceneLevel::kBarSlideMs);
+  ASSERT_TRUE(g.app().appSettings().getBool(AppSettings::purchaseNoAds));
+  EXPECT_FALSE(g.scene()->toShowAd());
+  const engine::Rect bar = g.find("bottomBarBacking")->contentBounds();
+  EXPECT_NEAR(bar.y, without.y, 0.5);
+  const engine::Rect count = g.find("pinsCount")->contentBounds();
+  EXPECT_TRUE(overlaps(count, bar)) << "the count went down with its bar";
+
+  g.back();  // the thank-you popup
+  g.advance(500);
+  g.placePin(answerOf(5));
+  g.advance(SceneLevel::kCorrectFeedbackMs + SolvedDialog::kNextDelayMs + SolvedDialog::kNextInMs);
+  auto next = g.find("solvedNext");
+  ASSERT_TRUE(next);
+  g.tap(*next);
+  g.advance(2000);
+  ASSERT_EQ(g.scene()->level(), 6);
+  EXPECT_DOUBLE_EQ(g.fit(), fitWithout);
+  EXPECT_DOUBLE_EQ(g.scene()->picture()->home().y, middleWithout) << "the picture area's middle";
 }
 
 }  // namespace

@@ -10,7 +10,10 @@
 #include <ostream>
 
 #include "LevelGame.h"
+#include "engine/display/Stage.h"
 #include "engine/display/Text.h"
+#include "engine/render/PixelImage.h"
+#include "engine/render/Renderer.h"
 #include "game/achievements/Aches.h"
 #include "game/config/app_configuration.h"
 #include "game/level/scene/SolvedDialog.h"
@@ -20,6 +23,7 @@
 #include "game/social/shareCards.h"
 #include "game/social/shareDialog.h"
 #include "game/ui/popup.h"
+#include "support/Golden.h"
 #include "support/LoopbackServer.h"
 
 namespace tarvok::game::leveltest {
@@ -368,6 +372,50 @@ TEST(QuestionShare, TheHeaderShareButtonPostsACaptureOfTheScreenAndEarnsAskFrien
   EXPECT_FALSE(g.app().aches().queue().contains(*askFriend));
   g.advance(QuestionShare::kAskFriendMs - QuestionShare::kShareDelayMs);
   EXPECT_TRUE(g.app().aches().queue().contains(*askFriend));
+}
+
+// The maker tag goes into the shared picture beside the header, never over it: on a notched
+// phone a tenth of the screen from its very top is where the header's home button is.
+TEST(QuestionShare, TheMakerTagInTheCaptureLeavesTheHeaderUncovered) {
+  for (const char* device : {"desktop", "iphonex"}) {
+    SCOPED_TRACE(device);
+    CardGame g(6);
+    g.device = device;
+    g.restart();
+    g.run->platform.systemshare.setInstalled({"twitter"});
+    g.setSolved(1);
+    g.openLevel();
+    auto home = g.find("homeButton");
+    ASSERT_TRUE(home);
+    const engine::Rect at = home->contentBounds();
+    g.tapNamed("shareButton");
+    g.advance(1000);
+    g.tapNamed("shareIcon.twitter");
+    const std::string shared = g.scene()->questionShare()->capturePath();
+    ASSERT_FALSE(shared.empty());
+    // The same screen without the tag and the dialog, to hold the capture against.
+    g.tapNamed("shareDialog.closeButton");
+    g.advance(1000);
+    ASSERT_FALSE(g.scene()->questionShare()->isOpen());
+    const auto plain = std::filesystem::path(g.docs.path()) / "plain.png";
+    engine::Engine& e = g.engine();
+    ASSERT_TRUE(e.renderer().captureStage(e.stage(), 1, plain));
+    auto withTag = engine::readPng(shared), without = engine::readPng(plain);
+    ASSERT_TRUE(withTag && without);
+    ASSERT_EQ(withTag->width, without->width);
+    // The home button's square, cut from both pictures.
+    auto cut = [&](const engine::PixelImage& p) {
+      engine::PixelImage out;
+      out.width = static_cast<int>(at.w);
+      out.height = static_cast<int>(at.h);
+      for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x)
+          out.argb.push_back(p.at(static_cast<int>(at.x) + x, static_cast<int>(at.y) + y));
+      return out;
+    };
+    EXPECT_LT(test::differingFraction(cut(*withTag), cut(*without), 24), 0.01)
+        << "the maker tag covers the home button";
+  }
 }
 
 }  // namespace

@@ -1,0 +1,156 @@
+// The turned picture's inner loop (the solved dialog's glow) in each instruction set: the wide
+// loop gives the narrow one's pixels bit for bit, and both are a bilinear sample blended over
+// what is there.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/render/TurnedRun.h"
+
+using namespace tarvok::engine;
+
+namespace {
+
+constexpr int kW = 53, kH = 41;  // the picture
+constexpr int kRow = 300;        // the target row
+
+// A premultiplied picture of rays: clear wedges between soft coloured ones, some pixels
+// translucent, an odd stride (in pixels) so rows do not line up with vectors.
+std::vector<uint32_t> rays(int stridePx) {
+  std::vector<uint32_t> px(static_cast<size_t>(stridePx) * kH, 0xdeadbeefu);
+  std::mt19937 rng(7);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const double a = std::atan2(y - kH / 2.0, x - kW / 2.0);
+      const bool ray = std::fmod(a + 4 * M_PI, M_PI / 6) < M_PI / 12;
+      uint32_t p = 0;
+      if (ray) {
+        const uint32_t al = 40 + rng() % 216;
+        const uint32_t r = rng() % (al + 1), g = rng() % (al + 1), b = rng() % (al + 1);
+        p = (al << 24) | (r << 16) | (g << 8) | b;
+      }
+      px[static_cast<size_t>(y) * stridePx + x] = p;
+    }
+  return px;
+}
+
+// What is under the glow: opaque, translucent and clear pixels.
+std::vector<uint32_t> backdrop(uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::vector<uint32_t> line(kRow);
+  for (uint32_t& q : line) {
+    switch (rng() % 3) {
+      case 0: q = 0; break;
+      case 1: q = 0xff000000u | (rng() & 0xffffffu); break;
+      default: {
+        const uint32_t a = rng() % 256;
+        q = (a << 24) | ((rng() % (a + 1)) << 16) | ((rng() % (a + 1)) << 8) | (rng() % (a + 1));
+      }
+    }
+  }
+  return line;
+}
+
+struct Case {
+  std::string name;
+  double angle, scale;  // of the picture on the target
+  double alpha;
+  bool masked;
+};
+
+}  // namespace
+
+TEST(TurnedRun, TheWideLoopGivesTheNarrowLoopsPixelsAndBothSampleBilinearly) {
+  const bool wide = turnedRunLevel() == SimdLevel::Avx2;
+  const int stridePx = kW + 3;
+  const std::vector<uint32_t> pic = rays(stridePx);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(pic.data());
+  ASSERT_TRUE(turnedRunFitsWide(kW, kH, stridePx * 4));
+  EXPECT_FALSE(turnedRunFitsWide(40000, 10, 160000));
+  EXPECT_FALSE(turnedRunFitsWide(1000, 30000, 1 << 20));
+  const Case cases[] = {
+      {"turned a little, opaque", -7, 1.0, 1.0, false},
+      {"turned on, enlarged, through a mask", -41.3, 1.7, 1.0, true},
+      {"half turned, shrunk, fading", 181, 0.6, 0.45, true},
+      {"a right angle", 90, 1.0, 1.0, true},
+      {"nearly clear", 33, 2.4, 0.02, true},
+  };
+  std::mt19937 rng(3);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double rad = c.angle * M_PI / 180;
+    // Device -> picture: the inverse of turning and scaling about the picture's centre.
+    const double ixx = std::cos(rad) / c.scale, ixy = std::sin(rad) / c.scale;
+    const double iyx = -std::sin(rad) / c.scale, iyy = std::cos(rad) / c.scale;
+    std::vector<uint32_t> coverage(kRow);
+    for (uint32_t& k : coverage) {
+      const uint32_t r = rng() % 4;
+      k = (r == 0 ? 0u : r == 1 ? 255u : rng() % 256) * 0x01010101u;
+    }
+    const auto a8 = static_cast<uint32_t>(std::lround(c.alpha * 256));
+    for (int y = 0; y < 60; ++y) {
+      // Sample points along this row, then the run where all four taps lie inside.
+      const double dy = y - 30 + 0.5;
+      auto at = [&](int x, bool vAxis) {
+        const double dx = x - kRow / 2 + 0.5;
+        return vAxis ? iyx * dx + iyy * dy + kH / 2.0 - 0.5 : ixx * dx + ixy * dy + kW / 2.0 - 0.5;
+      };
+      const int64_t u0 = std::llround(at(0, false) * 65536), v0 = std::llround(at(0, true) * 65536);
+      const int64_t du = std::llround(ixx * 65536), dv = std::llround(iyx * 65536);
+      int from = -1, to = -1;
+      for (int x = 0; x < kRow; ++x) {
+        const int64_t u = u0 + du * x, v = v0 + dv * x;
+        const bool in = u >= 0 && v >= 0 && u < int64_t{kW - 1} << 16 && v < int64_t{kH - 1} << 16;
+        if (in && from < 0) from = x;
+        if (in) to = x + 1;
+        if (!in && from >= 0 && to > 0) break;
+      }
+      if (from < 0) continue;
+      const std::vector<uint32_t> under = backdrop(static_cast<uint32_t>(y * 31 + c.angle));
+      std::vector<uint32_t> narrow = under, wider = under;
+      TurnedRun run{.pixels = bytes,
+                    .stride = stridePx * 4,
+                    .line = narrow.data(),
+                    .coverage = c.masked ? coverage.data() : nullptr,
+                    .from = from,
+                    .to = to,
+                    .u = u0 + du * from,
+                    .v = v0 + dv * from,
+                    .du = du,
+                    .dv = dv,
+                    .alpha = a8};
+      blendTurnedRun(run, SimdLevel::Sse2);
+      run.line = wider.data();
+      blendTurnedRun(run, SimdLevel::Avx2);
+      for (int x = 0; x < kRow; ++x) {
+        ASSERT_EQ(narrow[x], wider[x]) << "x " << x << " y " << y << (wide ? "" : " (no AVX2)");
+        if (x < from || x >= to) {
+          ASSERT_EQ(narrow[x], under[x]) << "outside the run, x " << x;
+          continue;
+        }
+        // The same pixel in floating point: a bilinear sample, weighted, OVER what is under.
+        const double u = (u0 + du * x) / 65536.0, v = (v0 + dv * x) / 65536.0;
+        const int x0 = static_cast<int>(u), y0 = static_cast<int>(v);
+        const double fx = u - x0, fy = v - y0;
+        const double k = c.alpha * (c.masked ? (coverage[x] & 0xff) / 255.0 : 1.0);
+        auto tap = [&](int px, int py, int shift) {
+          return double(pic[static_cast<size_t>(py) * stridePx + px] >> shift & 0xff);
+        };
+        const double sa = k * ((1 - fy) * ((1 - fx) * tap(x0, y0, 24) + fx * tap(x0 + 1, y0, 24)) +
+                               fy * ((1 - fx) * tap(x0, y0 + 1, 24) + fx * tap(x0 + 1, y0 + 1, 24)));
+        for (int shift = 0; shift < 32; shift += 8) {
+          const double s = k * ((1 - fy) * ((1 - fx) * tap(x0, y0, shift) + fx * tap(x0 + 1, y0, shift)) +
+                                fy * ((1 - fx) * tap(x0, y0 + 1, shift) + fx * tap(x0 + 1, y0 + 1, shift)));
+          const double want = s + double(under[x] >> shift & 0xff) * (1 - sa / 255);
+          ASSERT_NEAR(double(narrow[x] >> shift & 0xff), want, 3)
+              << "x " << x << " y " << y << " channel " << shift / 8;
+        }
+      }
+    }
+  }
+}
