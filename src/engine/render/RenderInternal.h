@@ -205,6 +205,7 @@ struct DrawContext::State {
   const void* resumeAt = nullptr;
   const std::vector<const void*>* resumePath = nullptr;
   bool resumed = false;
+  bool skipResumeAt = false;  // the object resumed at was drawn already (blended over the backdrop)
 };
 
 // One number that changes when anything changes in how the subtree draws: every object's

@@ -5,6 +5,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/core/Log.h"
 #include "engine/display/Shapes.h"
@@ -234,12 +239,72 @@ void keepArea(std::vector<PixelBox>& kept, const PixelBox& b) {
   }
 }
 
+// A plain translucent rectangle over all of the areas (a backdrop fading over the scene), as
+// drawn on the output: the premultiplied pixel it lays over what lies under it. None for
+// anything else (turned, rounded, stroked, with an effect, or short of an area).
+std::optional<uint32_t> veilOver(const DisplayObject& o, const Affine& base,
+                                 const std::vector<PixelBox>& areas) {
+  const auto* r = dynamic_cast<const Rectangle*>(&o);
+  if (r == nullptr || std::string_view(o.typeName()) != "rect" || o.mask() ||
+      o.effect() != EffectKind::None || r->cornerRadius() > 0 ||
+      (r->strokeWidth() > 0 && r->stroke().a > 0) || r->width() <= 0 || r->height() <= 0)
+    return std::nullopt;
+  const Affine m = base * o.worldTransform();
+  if (m.b != 0 || m.c != 0 || !(m.a > 0) || !(m.d > 0)) return std::nullopt;
+  const double x0 = m.tx, y0 = m.ty, x1 = m.tx + m.a * r->width(), y1 = m.ty + m.d * r->height();
+  for (const PixelBox& b : areas)
+    if (!(x0 <= b.x0 && y0 <= b.y0 && x1 >= b.x1 && y1 >= b.y1)) return std::nullopt;
+  // The pixel Cairo lays for that colour, taken from Cairo itself.
+  uint32_t px = 0;
+  SurfacePtr one(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(&px),
+                                                     CAIRO_FORMAT_ARGB32, 1, 1, 4));
+  {
+    CairoPtr c(cairo_create(one.get()));
+    const Color& f = r->fill();
+    cairo_set_source_rgba(c.get(), f.r, f.g, f.b, f.a * o.alpha());
+    cairo_rectangle(c.get(), 0, 0, 1, 1);
+    cairo_fill(c.get());
+  }
+  cairo_surface_flush(one.get());
+  return px;
+}
+
+// dst = src + kept * (255 - src alpha) / 255 per channel, rounded as Pixman's OVER rounds.
+void blendVeil(uint32_t* dst, const uint32_t* kept, int n, uint32_t src) {
+  const uint32_t inv = 255 - (src >> 24);
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(0x80);
+  const __m128i ia = _mm_set1_epi16(static_cast<short>(inv));
+  const __m128i s = _mm_set1_epi32(static_cast<int>(src));
+  for (; i + 4 <= n; i += 4) {
+    const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kept + i));
+    __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(k, zero), ia), half);
+    __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(k, zero), ia), half);
+    lo = _mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8);
+    hi = _mm_srli_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), 8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                     _mm_adds_epu8(_mm_packus_epi16(lo, hi), s));
+  }
+#endif
+  for (; i < n; ++i) {
+    uint32_t out = 0;
+    for (int sh = 0; sh < 32; sh += 8) {
+      const uint32_t t = ((kept[i] >> sh) & 0xff) * inv + 0x80;
+      const uint32_t c = std::min<uint32_t>(255, ((src >> sh) & 0xff) + (((t >> 8) + t) >> 8));
+      out |= c << sh;
+    }
+    dst[i] = out;
+  }
+}
+
 // A frame drawn in parts: up to an object (left out), or from it on.
 struct Pass {
   const void* stopAt = nullptr;
   const void* resumeAt = nullptr;
   const std::vector<const void*>* resumePath = nullptr;
-  bool sameFrame = false;  // a further pass of the frame just begun
+  bool sameFrame = false;     // a further pass of the frame just begun
+  bool skipResumeAt = false;  // the object resumed at is drawn already
 };
 
 }  // namespace
@@ -362,6 +427,7 @@ struct Renderer::Impl {
     st.stopAt = pass.stopAt;
     st.resumeAt = pass.resumeAt;
     st.resumePath = pass.resumePath;
+    st.skipResumeAt = pass.skipResumeAt;
     st.caching = useCache && caching;
     st.reference = reference;
     st.cache = &cache;
@@ -386,6 +452,21 @@ struct Renderer::Impl {
     DrawContext ctx(st);
     ctx.drawObject(obj);
     return pass.stopAt == nullptr || st.stopped;
+  }
+
+  // Lays the veil's pixel over the backdrop within the boxes, onto the frame.
+  void veilBoxes(const std::vector<PixelBox>& boxes, uint32_t src) {
+    cairo_surface_flush(frame.get());
+    unsigned char* data = cairo_image_surface_get_data(frame.get());
+    const int stride = cairo_image_surface_get_stride(frame.get());
+    for (const PixelBox& b : boxes) {
+      const int x0 = static_cast<int>(b.x0), y0 = static_cast<int>(b.y0);
+      const int x1 = static_cast<int>(b.x1), y1 = static_cast<int>(b.y1);
+      for (int y = y0; y < y1; ++y)
+        blendVeil(reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride) + x0,
+                  backdrop.pixels.data() + static_cast<size_t>(y) * width + x0, x1 - x0, src);
+    }
+    cairo_surface_mark_dirty(frame.get());
   }
 
   // Copies the boxes between the frame and the backdrop.
@@ -759,7 +840,8 @@ bool Renderer::render(Stage& stage) {
   cairo_matrix_t cbase;
   cairo_matrix_init(&cbase, m.scale, 0, 0, m.scale, m.offset.x, m.offset.y);
   bool fromBackdrop = false;
-  bool kept = false;  // the backdrop is true to this frame's tree under the split
+  std::optional<uint32_t> veil;  // the split object laid over the backdrop already
+  bool kept = false;             // the backdrop is true to this frame's tree under the split
   if (split.first != nullptr) {
     // The split object's parents, which the second pass walks through to reach it.
     std::vector<const void*> path;
@@ -810,7 +892,13 @@ bool Renderer::render(Stage& stage) {
     if (same && std::all_of(boxes.begin(), boxes.end(),
                             [&](const PixelBox& b) { return outside(b, bd.boxes).empty(); })) {
       cr.reset();
-      m.copyBoxes(boxes, false);
+      // A backdrop fading over it all is laid over the kept pixels in the same pass.
+      veil = veilOver(*split.first, base, boxes);
+      if (veil) {
+        m.veilBoxes(boxes, *veil);
+      } else {
+        m.copyBoxes(boxes, false);
+      }
       cr.reset(cairo_create(m.frame.get()));
       for (const auto& b : boxes) cairo_rectangle(cr.get(), b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
       cairo_clip(cr.get());
@@ -840,7 +928,10 @@ bool Renderer::render(Stage& stage) {
     }
     bd.lastFrame = m.frameNo;
     m.drawInto(cr.get(), stage.root(), cbase, true,
-               {.resumeAt = split.first, .resumePath = &path, .sameFrame = true});
+               {.resumeAt = split.first,
+                .resumePath = &path,
+                .sameFrame = true,
+                .skipResumeAt = veil.has_value()});
   } else {
     clear();
     m.drawInto(cr.get(), stage.root(), cbase, true);
