@@ -640,42 +640,53 @@ struct Renderer::Impl {
     return out;
   }
 
-  // A later object to split the frame at than the first changed: the last changed object in
-  // drawing order that covers a large part of the output (a backdrop fading, a panel sliding
-  // in) and under which little changed next to the frame's damage. What lies under it is kept
-  // and brought up to date where it changed; then the frame copies it and draws from there on.
-  // None when no such object is found.
+  // A later object to split the frame at than the first changed (which starts at `first`):
+  // the last in drawing order of those covering a large part of the output (a backdrop
+  // fading, a panel sliding in) under which little changed next to the frame's damage, and
+  // which either changed at this frame and the last (moving on: a single change is drawn as
+  // before, keeping what lies under it would cost more than it saves) or is the split the kept
+  // pixels are true to (`current`: a backdrop faded in, still over the scene). What lies under
+  // it is kept and brought up to date where it changed; then the frame copies it and draws
+  // from there on. None when no such object is found.
   std::optional<std::pair<const DisplayObject*, std::vector<PixelBox>>> laterSplit(
-      const DrawnMap& now, const std::vector<PixelBox>& frameDamage,
-      const std::vector<Rect>& extra) {
+      const DrawnMap& now, const std::vector<PixelBox>& frameDamage, const std::vector<Rect>& extra,
+      size_t first, const DisplayObject* current) {
     double damageArea = 0;
     for (const PixelBox& b : frameDamage) damageArea += b.area();
-    std::vector<const Drawn*> large;
+    std::vector<std::pair<const Drawn*, bool>> large;  // and whether it changed
     for (const auto& [key, d] : now) {
+      const auto b = pixelBox(d.box);
+      if (!b || b->area() < kLargeShare * double(width) * height) continue;
       auto old = lastDrawn.find(key);
       const bool changed =
           old == lastDrawn.end() || !sameObject(old->second, d) || old->second.sig != d.sig;
-      if (!changed) continue;
-      const auto b = pixelBox(d.box);
-      if (b && b->area() >= kLargeShare * double(width) * height) large.push_back(&d);
+      if (changed || d.split == current) large.emplace_back(&d, changed);
     }
     std::sort(large.begin(), large.end(),
-              [](const Drawn* a, const Drawn* b) { return a->order > b->order; });
-    // Only one that changed at the last frame too, moving on (a single change is drawn as
-    // before: keeping what lies under it would cost more than it saves).
+              [](const auto& a, const auto& b) { return a.first->order > b.first->order; });
     std::vector<const DisplayObject*> before = std::move(largeChanged);
     largeChanged.clear();
-    for (const Drawn* d : large) largeChanged.push_back(d->split);
-    const DisplayObject* tried = nullptr;
-    for (const Drawn* d : large) {
-      if (d->split == tried) continue;
-      tried = d->split;
-      if (std::find(before.begin(), before.end(), d->split) == before.end()) continue;
-      if (!sameSides(now, d->split)) continue;
-      std::vector<PixelBox> under = changedUnder(now, d->split, extra);
+    for (const auto& [d, changed] : large)
+      if (changed) largeChanged.push_back(d->split);
+    auto fits = [&](const DisplayObject* split) -> std::optional<std::vector<PixelBox>> {
+      if (startOf(now, split) <= first || !sameSides(now, split)) return std::nullopt;
+      std::vector<PixelBox> under = changedUnder(now, split, extra);
       double area = 0;
       for (const PixelBox& b : under) area += b.area();
-      if (area <= kUnderShare * damageArea) return std::make_pair(d->split, std::move(under));
+      if (area > kUnderShare * damageArea) return std::nullopt;
+      return under;
+    };
+    // The split kept at the last frame first: moving to another costs a frame drawn in full.
+    if (current != nullptr && std::any_of(large.begin(), large.end(),
+                                          [&](const auto& l) { return l.first->split == current; }))
+      if (auto under = fits(current)) return std::make_pair(current, std::move(*under));
+    const DisplayObject* tried = current;
+    for (const auto& [d, changed] : large) {
+      if (d->split == tried || !changed ||
+          std::find(before.begin(), before.end(), d->split) == before.end())
+        continue;
+      tried = d->split;
+      if (auto under = fits(d->split)) return std::make_pair(d->split, std::move(*under));
     }
     return std::nullopt;
   }
@@ -802,7 +813,9 @@ bool Renderer::render(Stage& stage) {
   const bool backdropCurrent = bd.currentAt == m.drawn && !bd.split.expired();
   if (!all && !m.reference && m.caching && !boxes.empty()) {
     split = m.firstChange(now);
-    if (auto later = m.laterSplit(now, boxes, m.provisional);
+    const size_t first = split.first != nullptr ? Impl::startOf(now, split.first) : 0;
+    if (auto later = m.laterSplit(now, boxes, m.provisional, first,
+                                  backdropCurrent ? bd.split.lock().get() : nullptr);
         later && later->first != split.first) {
       split = {later->first, m.keyBefore(now, Impl::startOf(now, later->first))};
       if (backdropCurrent && bd.split.lock().get() == later->first)
