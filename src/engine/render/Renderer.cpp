@@ -654,13 +654,15 @@ struct Renderer::Impl {
     double damageArea = 0;
     for (const PixelBox& b : frameDamage) damageArea += b.area();
     std::vector<std::pair<const Drawn*, bool>> large;  // and whether it changed
+    std::vector<const DisplayObject*> appeared;        // coming in (from nothing, as it moves on)
     for (const auto& [key, d] : now) {
       const auto b = pixelBox(d.box);
       if (!b || b->area() < kLargeShare * double(width) * height) continue;
       auto old = lastDrawn.find(key);
-      const bool changed =
-          old == lastDrawn.end() || !sameObject(old->second, d) || old->second.sig != d.sig;
+      const bool fresh = old == lastDrawn.end() || !sameObject(old->second, d);
+      const bool changed = fresh || old->second.sig != d.sig;
       if (changed || d.split == current) large.emplace_back(&d, changed);
+      if (fresh && startOf(lastDrawn, d.split) == SIZE_MAX) appeared.push_back(d.split);
     }
     std::sort(large.begin(), large.end(),
               [](const auto& a, const auto& b) { return a.first->order > b.first->order; });
@@ -669,7 +671,10 @@ struct Renderer::Impl {
     for (const auto& [d, changed] : large)
       if (changed) largeChanged.push_back(d->split);
     auto fits = [&](const DisplayObject* split) -> std::optional<std::vector<PixelBox>> {
-      if (startOf(now, split) <= first || !sameSides(now, split)) return std::nullopt;
+      if (startOf(now, split) <= first) return std::nullopt;
+      // (Nothing is kept under one just come: the frame keeps it.)
+      const bool isNew = std::find(appeared.begin(), appeared.end(), split) != appeared.end();
+      if (!isNew && !sameSides(now, split)) return std::nullopt;
       std::vector<PixelBox> under = changedUnder(now, split, extra);
       double area = 0;
       for (const PixelBox& b : under) area += b.area();
@@ -683,7 +688,8 @@ struct Renderer::Impl {
     const DisplayObject* tried = current;
     for (const auto& [d, changed] : large) {
       if (d->split == tried || !changed ||
-          std::find(before.begin(), before.end(), d->split) == before.end())
+          (std::find(before.begin(), before.end(), d->split) == before.end() &&
+           std::find(appeared.begin(), appeared.end(), d->split) == appeared.end()))
         continue;
       tried = d->split;
       if (auto under = fits(d->split)) return std::make_pair(d->split, std::move(*under));
