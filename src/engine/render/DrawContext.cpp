@@ -1,6 +1,7 @@
 #include "engine/display/DrawContext.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -120,16 +121,44 @@ void desaturate(cairo_pattern_t* content) {
   cairo_surface_mark_dirty(s);
 }
 
+// v rounded to `places` decimals (3 or 4), written for a cache key: the keys of every picture
+// drawn are built each frame, so this is done with integers, not printf.
+void appendFixed(std::string& out, double v, int places) {
+  const long long unit = places == 3 ? 1000 : 10000;
+  const double k = std::round(v * double(unit));
+  if (!(std::abs(k) < 9e15)) {
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%.*f", places, v);
+    out += buf;
+    return;
+  }
+  long long i = static_cast<long long>(k);
+  if (i < 0) {
+    out += '-';
+    i = -i;
+  }
+  char buf[24];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, i / unit);
+  out.append(buf, end);
+  out += '.';
+  const long long frac = i % unit;
+  for (long long d = unit / 10; d > 0; d /= 10) out += static_cast<char>('0' + frac / d % 10);
+}
+
 std::string number(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.3f", v);
-  return buf;
+  std::string out;
+  appendFixed(out, v, 3);
+  return out;
 }
 
 std::string colorKey(const Color& c) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.4f,%.4f,%.4f,%.4f", c.r, c.g, c.b, c.a);
-  return buf;
+  std::string out;
+  out.reserve(32);
+  for (double v : {c.r, c.g, c.b, c.a}) {
+    if (!out.empty()) out += ',';
+    appendFixed(out, v, 4);
+  }
+  return out;
 }
 
 // Keys are built by appending: GCC 12 warns falsely about chained string operator+.
@@ -838,6 +867,21 @@ void noteOpaqueRuns(CachedLayer& e, int y0, int y1) {
     int32_t* out = &e.opaqueRuns[static_cast<size_t>(y) * kRunInts];
     out[0] = r.lo, out[1] = r.from, out[2] = r.to, out[3] = r.hi;
   }
+  // The opaque rectangle: the middle row's run, as far up and down as the rows' runs hold it.
+  const int32_t* mid = &e.opaqueRuns[static_cast<size_t>(h / 2) * kRunInts];
+  const int x0 = mid[1], x1 = mid[2];
+  int top = h / 2, bottom = h / 2;
+  auto holds = [&](int y) {
+    const int32_t* r = &e.opaqueRuns[static_cast<size_t>(y) * kRunInts];
+    return r[1] <= x0 && r[2] >= x1;
+  };
+  if (x1 > x0) {
+    while (top > 0 && holds(top - 1)) --top;
+    while (bottom + 1 < h && holds(bottom + 1)) ++bottom;
+    e.opaque[0] = x0, e.opaque[1] = top, e.opaque[2] = x1, e.opaque[3] = bottom + 1;
+  } else {
+    e.opaque[0] = e.opaque[1] = e.opaque[2] = e.opaque[3] = 0;
+  }
 }
 
 const RowRuns& runsOf(const CachedLayer& e, int y) {
@@ -1002,6 +1046,11 @@ void DrawContext::drawObject(const DisplayObject& obj) {
                           std::string_view(obj.typeName()) == "rect" && !bounds.empty();
   const bool effectLayer = !directIris && (mask || fx != EffectKind::None);
   const bool alphaLayer = !effectLayer && isGroup && obj.alpha() < 1;
+  // Over the kept backdrop, it goes back before anything else is drawn; a kept layer drawn
+  // first may leave out what it covers opaque (below).
+  if (s_.restoreBackdrop != nullptr && ((s_.resumed && &obj != s_.resumeAt) ||
+                                        (&obj == s_.resumeAt && !(effectLayer && !s_.reference))))
+    s_.flushBackdrop();
 
   if (!effectLayer && !alphaLayer) {
     s_.alpha = isGroup ? 1.0 : obj.alpha();
@@ -1028,6 +1077,7 @@ void DrawContext::drawObject(const DisplayObject& obj) {
     const IBox shown = intersect(intersect(full, clipPixels(cr)), targetBox);
     if (!shown.empty()) {
       auto composite = [&](cairo_surface_t* layer, int x, int y, const IBox& part) {
+        s_.flushBackdrop();
         cairo_save(cr);
         cairo_identity_matrix(cr);
         cairo_set_source_surface(cr, layer, x, y);
@@ -1074,6 +1124,7 @@ void DrawContext::drawObject(const DisplayObject& obj) {
           }
         }
         if (turnedPictureThroughMask(s_, obj, m)) {
+          s_.flushBackdrop();
           // Kept as no layer, turning or not (so a frame drawn in part matches a full one): the
           // mask is resampled for the pixels of the target it covers (kept while the group
           // holds still), and the picture blended through it.
@@ -1109,6 +1160,15 @@ void DrawContext::drawObject(const DisplayObject& obj) {
           if (s_.layersCurrent != nullptr) s_.layersCurrent->insert(&obj);
           const int x = static_cast<int>(std::round(m.x0 - e.fx)) + e.ox;
           const int y = static_cast<int>(std::round(m.y0 - e.fy)) + e.oy;
+          if (s_.restoreBackdrop != nullptr && obj.alpha() >= 1 && writableTarget(cr)) {
+            // Copied over the backdrop: what it covers opaque is not brought back first.
+            const int sh = cairo_image_surface_get_height(e.surface.get());
+            if (e.opaqueRuns.size() != static_cast<size_t>(sh) * kRunInts) noteOpaqueRuns(e, 0, sh);
+            const IBox o = intersect(
+                {x + e.opaque[0], y + e.opaque[1], x + e.opaque[2], y + e.opaque[3]}, shown);
+            const Rect except{double(o.x0), double(o.y0), double(o.w()), double(o.h())};
+            s_.flushBackdrop(o.empty() ? nullptr : &except);
+          }
           // Moved by whole pixels since it was drawn, the copy is what drawing it here gives:
           // it counts as drawn here, so a change inside it is redrawn in part.
           const double dx = m.x0 - e.x0, dy = m.y0 - e.y0;
@@ -1230,6 +1290,21 @@ void DrawContext::drawObject(const DisplayObject& obj) {
             const double ax = e.q[0] / q[0], ay = e.q[3] / q[3];
             // Device point d shows the layer's point a * (d - origin) + sub-pixel - offset.
             const double bx = e.fx - e.ox - m.x0 * ax, by = e.fy - e.oy - m.y0 * ay;
+            if (s_.restoreBackdrop != nullptr && writableTarget(cr) && ax > 0 && ay > 0) {
+              // What it covers opaque (a pixel in from each side, for rounding) is not
+              // brought back first.
+              const int sh = cairo_image_surface_get_height(e.surface.get());
+              if (e.opaqueRuns.size() != static_cast<size_t>(sh) * kRunInts)
+                noteOpaqueRuns(e, 0, sh);
+              auto lim = [](double v) { return static_cast<int>(std::clamp(v, -1e9, 1e9)); };
+              const IBox o = intersect({lim(std::ceil((e.opaque[0] - bx) / ax - 0.5)) + 1,
+                                        lim(std::ceil((e.opaque[1] - by) / ay - 0.5)) + 1,
+                                        lim(std::ceil((e.opaque[2] - bx) / ax - 0.5)) - 1,
+                                        lim(std::ceil((e.opaque[3] - by) / ay - 0.5)) - 1},
+                                       shown);
+              const Rect except{double(o.x0), double(o.y0), double(o.w()), double(o.h())};
+              s_.flushBackdrop(o.empty() ? nullptr : &except);
+            }
             if (nearestOnto(cr, e, ax, bx, ay, by, shown)) {
               s_.provisionalBoxes->push_back(
                   {double(shown.x0), double(shown.y0), double(shown.w()), double(shown.h())});
@@ -1238,6 +1313,7 @@ void DrawContext::drawObject(const DisplayObject& obj) {
           }
           if (!drawn && base != nullptr) {
             // Onto a target the copy above cannot write to: Cairo's nearest filter.
+            s_.flushBackdrop();
             CachedLayer& e = *base;
             const double ax = e.q[0] / q[0], ay = e.q[3] / q[3];
             cairo_save(cr);
@@ -1293,6 +1369,8 @@ void DrawContext::drawObject(const DisplayObject& obj) {
       }
     }
   }
+  // The object drawn first over the backdrop drew nothing there: the backdrop goes back.
+  if (&obj == s_.resumeAt) s_.flushBackdrop();
   s_.alpha = savedAlpha;
   s_.current = savedCurrent;
   s_.iris = savedIris;
@@ -1493,56 +1571,78 @@ bool blendTurnedPicture(cairo_t* cr, const Assets::Impl::Picture& pic, const Rec
   constexpr int kTile = 64;
   const int anchor = wholePixels(d, 1).x0;
   const SimdLevel level = turnedRunFitsWide(sw, sh, ss) ? turnedRunLevel() : SimdLevel::Sse2;
+  // Where the picture is clear (the gaps between a glow's rays), found once.
+  if (pic.clearBlocks.empty()) pic.clearBlocks = clearBlocks(sd, ss, sw, sh, pic.clearBlocksWide);
   for (int i = 0; i < list->num_rectangles; ++i) {
     const cairo_rectangle_t& r = list->rectangles[i];
     const IBox box = intersect(wholePixels({r.x, r.y, r.x + r.width, r.y + r.height}, 0), reach);
     // In square tiles, so that the picture's pixels a tile reads stay in the nearest cache
-    // (a turned picture is read across its rows).
-    for (int ty = box.y0; ty < box.y1; ty += kTile)
+    // (a turned picture is read across its rows). Each row's start and inside are found once
+    // for the whole box, then cut to the tiles.
+    const int64_t du = std::llround(inv.xx * 65536), dv = std::llround(inv.yx * 65536);
+    const int64_t uMax = int64_t{sw} << 16, vMax = int64_t{sh} << 16;
+    struct RowStart {
+      bool drawn = false;
+      int64_t uf = 0, vf = 0;  // the sample point at the box's left edge
+      int inFrom = 0, inTo = 0;
+    };
+    RowStart rows[kTile];
+    for (int ty = box.y0; ty < box.y1; ty += kTile) {
+      const int yEnd = std::min(ty + kTile, box.y1);
+      for (int y = ty; y < yEnd; ++y) {
+        RowStart& row = rows[y - ty];
+        // The sample point in 16.16 fixed point, stepped along the row from the picture's own
+        // left edge, so a pixel's sample does not depend on what else is drawn with it.
+        const double u = inv.xx * (anchor + 0.5) + inv.xy * (y + 0.5) + inv.x0 - 0.5;
+        const double v = inv.yx * (anchor + 0.5) + inv.yy * (y + 0.5) + inv.y0 - 0.5;
+        row.drawn = std::abs(u) < 1e6 && std::abs(v) < 1e6;
+        if (!row.drawn) continue;
+        row.uf = std::llround(u * 65536) + du * (box.x0 - anchor);
+        row.vf = std::llround(v * 65536) + dv * (box.x0 - anchor);
+        // Where all four taps lie inside the picture (0 <= u < w - 1, likewise v): there the
+        // pixel is sampled without a check of its taps.
+        row.inFrom = box.x0;
+        row.inTo = box.x1;
+        auto narrow = [&](int64_t start, int64_t step, int64_t limit) {
+          auto inside = [&](int x) {
+            const int64_t at = start + step * (x - box.x0);
+            return at >= 0 && at < limit;
+          };
+          if (step == 0) {
+            if (!inside(box.x0)) row.inTo = row.inFrom;
+            return;
+          }
+          // The bounds in doubles, then made exact by stepping.
+          double a = -double(start) / double(step), b = double(limit - start) / double(step);
+          if (step < 0) std::swap(a, b);
+          const double span = box.x1 - box.x0;
+          int lo = static_cast<int>(std::clamp(std::floor(a), -1.0, span)) + box.x0;
+          int hi = static_cast<int>(std::clamp(std::ceil(b), -1.0, span)) + box.x0;
+          lo = std::max(lo, box.x0);
+          hi = std::min(hi, box.x1);
+          while (lo < hi && !inside(lo)) ++lo;
+          while (hi > lo && !inside(hi - 1)) --hi;
+          row.inFrom = std::max(row.inFrom, lo);
+          row.inTo = std::min(row.inTo, hi);
+          if (row.inTo < row.inFrom) row.inTo = row.inFrom;
+        };
+        narrow(row.uf, du, int64_t{sw - 1} << 16);
+        narrow(row.vf, dv, int64_t{sh - 1} << 16);
+      }
       for (int tx = box.x0; tx < box.x1; tx += kTile)
-        for (int y = ty; y < std::min(ty + kTile, box.y1); ++y) {
+        for (int y = ty; y < yEnd; ++y) {
+          const RowStart& row = rows[y - ty];
+          if (!row.drawn) continue;
           auto* line = reinterpret_cast<uint32_t*>(td + static_cast<ptrdiff_t>(y) * ts);
-          // The sample point in 16.16 fixed point, stepped along the row from the picture's own
-          // left edge, so a pixel's sample does not depend on what else is drawn with it.
-          const double u = inv.xx * (anchor + 0.5) + inv.xy * (y + 0.5) + inv.x0 - 0.5;
-          const double v = inv.yx * (anchor + 0.5) + inv.yy * (y + 0.5) + inv.y0 - 0.5;
-          if (!(std::abs(u) < 1e6 && std::abs(v) < 1e6)) continue;
-          const int64_t du = std::llround(inv.xx * 65536), dv = std::llround(inv.yx * 65536);
-          int64_t uf = std::llround(u * 65536) + du * (tx - anchor);
-          int64_t vf = std::llround(v * 65536) + dv * (tx - anchor);
-          const int64_t uMax = int64_t{sw} << 16, vMax = int64_t{sh} << 16;
+          int64_t uf = row.uf + du * (tx - box.x0);
+          int64_t vf = row.vf + dv * (tx - box.x0);
           // The mask's coverage along this row (null: no mask).
           const uint32_t* covRow =
               cov != nullptr ? cov->pixels + static_cast<ptrdiff_t>(y - cov->y0) * cov->w - cov->x0
                              : nullptr;
           const int xEnd = std::min(tx + kTile, box.x1);
-          // Where all four taps lie inside the picture (0 <= u < w - 1, likewise v): there the
-          // pixel is sampled without a check of its taps.
-          int inFrom = tx, inTo = xEnd;
-          auto narrow = [&](int64_t start, int64_t step, int64_t limit) {
-            auto inside = [&](int x) {
-              const int64_t at = start + step * (x - tx);
-              return at >= 0 && at < limit;
-            };
-            if (step == 0) {
-              if (!inside(tx)) inTo = inFrom;
-              return;
-            }
-            // The bounds in doubles, then made exact by stepping.
-            double a = -double(start) / double(step), b = double(limit - start) / double(step);
-            if (step < 0) std::swap(a, b);
-            int lo = static_cast<int>(std::clamp(std::floor(a), -1.0, double(xEnd - tx))) + tx;
-            int hi = static_cast<int>(std::clamp(std::ceil(b), -1.0, double(xEnd - tx))) + tx;
-            lo = std::max(lo, tx);
-            hi = std::min(hi, xEnd);
-            while (lo < hi && !inside(lo)) ++lo;
-            while (hi > lo && !inside(hi - 1)) --hi;
-            inFrom = std::max(inFrom, lo);
-            inTo = std::min(inTo, hi);
-            if (inTo < inFrom) inTo = inFrom;
-          };
-          narrow(uf, du, int64_t{sw - 1} << 16);
-          narrow(vf, dv, int64_t{sh - 1} << 16);
+          const int inFrom = std::max(row.inFrom, tx);
+          const int inTo = std::max(inFrom, std::min(row.inTo, xEnd));
           for (int x = tx; x < xEnd; ++x, uf += du, vf += dv) {
             if (x == inFrom && inTo > inFrom) {
               // The inside of the picture, in SIMD lanes, as wide as the machine runs.
@@ -1556,7 +1656,9 @@ bool blendTurnedPicture(cairo_t* cr, const Assets::Impl::Picture& pic, const Rec
                               .v = vf,
                               .du = du,
                               .dv = dv,
-                              .alpha = a8},
+                              .alpha = a8,
+                              .clear = pic.clearBlocks.data(),
+                              .blocksWide = pic.clearBlocksWide},
                              level);
               uf += du * (inTo - inFrom);
               vf += dv * (inTo - inFrom);
@@ -1625,6 +1727,7 @@ bool blendTurnedPicture(cairo_t* cr, const Assets::Impl::Picture& pic, const Rec
             line[x] = p + (rb | ag);
           }
         }
+    }
   }
   cairo_rectangle_list_destroy(list);
   cairo_surface_mark_dirty(target);

@@ -66,6 +66,9 @@ struct Assets::Impl {
     // Whether its outermost pixels are all transparent (-1: not looked at yet): turned, such a
     // picture ends in its own soft edge, so it can be resampled without clipping to its shape.
     mutable int clearEdge = -1;
+    // Its blocks with nothing in them, for a turned picture's sampler (empty: not found yet).
+    mutable std::vector<uint8_t> clearBlocks;
+    mutable int clearBlocksWide = 0;
   };
   size_t pictureBytes = 0;  // decoded pictures and their masks
   size_t budget = 48u << 20;
@@ -123,6 +126,8 @@ struct CachedLayer {
   // Per row of the surface, the longest run of opaque pixels [from, to) (found when first
   // copied, kept up to date as parts are redrawn): copied as they are, only the rest blended.
   std::vector<int32_t> opaqueRuns;
+  // A rectangle of the surface all opaque (found with the runs; empty: none).
+  int opaque[4] = {0, 0, 0, 0};  // x0, y0, x1, y1
 };
 
 // A mask picture resampled once to the device pixels of a layer.
@@ -206,6 +211,16 @@ struct DrawContext::State {
   const std::vector<const void*>* resumePath = nullptr;
   bool resumed = false;
   bool skipResumeAt = false;  // the object resumed at was drawn already (blended over the backdrop)
+  // A second pass over the kept backdrop: what lies under `resumeAt` is copied back (within the
+  // frame's areas) before anything is drawn onto the target, leaving out the device pixels
+  // `except` (a kept layer copied opaque over them at once). Null once done.
+  std::function<void(const Rect* except)>* restoreBackdrop = nullptr;
+  void flushBackdrop(const Rect* except = nullptr) {
+    if (restoreBackdrop == nullptr) return;
+    auto* restore = restoreBackdrop;
+    restoreBackdrop = nullptr;
+    (*restore)(except);
+  }
 };
 
 // One number that changes when anything changes in how the subtree draws: every object's

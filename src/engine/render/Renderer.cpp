@@ -297,6 +297,8 @@ void blendVeil(uint32_t* dst, const uint32_t* kept, int n, uint32_t src) {
     dst[i] = out;
   }
 }
+// A backdrop built for damage over this share of the output is built for all of it.
+constexpr double kWholeBackdropShare = 0.5;
 
 // A frame drawn in parts: up to an object (left out), or from it on.
 struct Pass {
@@ -305,6 +307,8 @@ struct Pass {
   const std::vector<const void*>* resumePath = nullptr;
   bool sameFrame = false;     // a further pass of the frame just begun
   bool skipResumeAt = false;  // the object resumed at is drawn already
+  // Brings the backdrop back before the pass draws anything (see State::restoreBackdrop).
+  std::function<void(const Rect* except)>* restoreBackdrop = nullptr;
 };
 
 }  // namespace
@@ -428,6 +432,7 @@ struct Renderer::Impl {
     st.resumeAt = pass.resumeAt;
     st.resumePath = pass.resumePath;
     st.skipResumeAt = pass.skipResumeAt;
+    st.restoreBackdrop = pass.restoreBackdrop;
     st.caching = useCache && caching;
     st.reference = reference;
     st.cache = &cache;
@@ -451,6 +456,7 @@ struct Renderer::Impl {
         std::min(double(budget) / 4 / 4, 4.0 * std::max(1, width) * std::max(1, height));
     DrawContext ctx(st);
     ctx.drawObject(obj);
+    st.flushBackdrop();
     return pass.stopAt == nullptr || st.stopped;
   }
 
@@ -469,8 +475,10 @@ struct Renderer::Impl {
     cairo_surface_mark_dirty(frame.get());
   }
 
-  // Copies the boxes between the frame and the backdrop.
-  void copyBoxes(const std::vector<PixelBox>& boxes, bool toBackdrop) {
+  // Copies the boxes between the frame and the backdrop; back to the frame, `except` (whole
+  // device pixels) is left out.
+  void copyBoxes(const std::vector<PixelBox>& boxes, bool toBackdrop,
+                 const Rect* except = nullptr) {
     cairo_surface_flush(frame.get());
     unsigned char* data = cairo_image_surface_get_data(frame.get());
     const int stride = cairo_image_surface_get_stride(frame.get());
@@ -482,6 +490,11 @@ struct Renderer::Impl {
         uint32_t* kept = backdrop.pixels.data() + static_cast<size_t>(y) * width + x0;
         if (toBackdrop) {
           std::memcpy(kept, row, static_cast<size_t>(x1 - x0) * 4);
+        } else if (except != nullptr && y >= except->y && y < except->y + except->h) {
+          const int e0 = std::clamp(static_cast<int>(except->x), x0, x1);
+          const int e1 = std::clamp(static_cast<int>(except->x + except->w), e0, x1);
+          std::memcpy(row, kept, static_cast<size_t>(e0 - x0) * 4);
+          std::memcpy(row + (e1 - x0), kept + (e1 - x0), static_cast<size_t>(x1 - e1) * 4);
         } else {
           std::memcpy(row, kept, static_cast<size_t>(x1 - x0) * 4);
         }
@@ -566,8 +579,16 @@ struct Renderer::Impl {
     return from;
   }
 
+  // One number for all that is drawn before an object (the split of a frame) and the output's
+  // geometry; none when the object is not drawn.
+  std::optional<uint64_t> keyBefore(const DrawnMap& now, const DisplayObject* split) const {
+    const size_t from = startOf(now, split);
+    if (from == SIZE_MAX) return std::nullopt;
+    return keyFrom(now, from);
+  }
+
   // One number for all that is drawn before `from` and the output's geometry.
-  uint64_t keyBefore(const DrawnMap& now, size_t from) const {
+  uint64_t keyFrom(const DrawnMap& now, size_t from) const {
     // Order-free sum of what each earlier object looks like and where it comes.
     uint64_t sum = 0;
     size_t count = 0;
@@ -596,7 +617,7 @@ struct Renderer::Impl {
     }
     if (first == nullptr) return {nullptr, 0};
     const DisplayObject* split = first->split;
-    return {split, keyBefore(now, std::min(first->order, startOf(now, split)))};
+    return {split, keyFrom(now, std::min(first->order, startOf(now, split)))};
   }
 
   // Whether every object drawn at both frames lies on the same side of `split` (before it, or
@@ -695,6 +716,16 @@ struct Renderer::Impl {
       if (auto under = fits(d->split)) return std::make_pair(d->split, std::move(*under));
     }
     return std::nullopt;
+  }
+
+  // Whether `b` comes after `a` in drawing order (both drawn at this frame).
+  static bool drawnAfter(const DrawnMap& now, const DisplayObject* a, const DisplayObject* b) {
+    size_t fromA = SIZE_MAX, fromB = SIZE_MAX;
+    for (const auto& [key, d] : now) {
+      if (d.split == a) fromA = std::min(fromA, d.order);
+      if (d.split == b) fromB = std::min(fromB, d.order);
+    }
+    return fromA != SIZE_MAX && fromB != SIZE_MAX && fromA < fromB;
   }
 
   // The areas to repaint: the boxes of what changed, before and after, merged into a few
@@ -814,7 +845,7 @@ bool Renderer::render(Stage& stage) {
   std::pair<const DisplayObject*, uint64_t> split{nullptr, 0};
   // Under a later split, what changed under it (redrawn and kept anew before the frame copies
   // the kept pixels), when those kept stayed true to the tree since the last frame.
-  std::optional<std::vector<PixelBox>> under;
+  std::optional<std::vector<PixelBox>> changedBelow;
   Impl::Backdrop& bd = m.backdrop;
   const bool backdropCurrent = bd.currentAt == m.drawn && !bd.split.expired();
   if (!all && !m.reference && m.caching && !boxes.empty()) {
@@ -823,9 +854,9 @@ bool Renderer::render(Stage& stage) {
     if (auto later = m.laterSplit(now, boxes, m.provisional, first,
                                   backdropCurrent ? bd.split.lock().get() : nullptr);
         later && later->first != split.first) {
-      split = {later->first, m.keyBefore(now, Impl::startOf(now, later->first))};
+      split = {later->first, m.keyFrom(now, Impl::startOf(now, later->first))};
       if (backdropCurrent && bd.split.lock().get() == later->first)
-        under = std::move(later->second);
+        changedBelow = std::move(later->second);
     }
   } else {
     m.largeChanged.clear();
@@ -838,6 +869,51 @@ bool Renderer::render(Stage& stage) {
     m.noteLayerDamage(now);
   } else {
     m.layerDamage.clear();
+  }
+  // The split of the frames before, when this frame's comes later in drawing order and nothing
+  // drawn before the old one changed (a title that slid away and stopped): the backdrop kept
+  // under the old split is good, and only what lies between the two is drawn into it.
+  const DisplayObject* extendFrom = nullptr;
+  if (split.first != nullptr && !m.backdrop.split.expired() && !m.backdrop.boxes.empty()) {
+    const DisplayObject* old = m.backdrop.split.lock().get();
+    if (old != split.first && Impl::drawnAfter(now, old, split.first)) {
+      const std::optional<uint64_t> k = m.keyBefore(now, old);
+      if (k && *k == m.backdrop.key) extendFrom = old;
+    }
+  }
+  // The other way: this frame's split comes earlier (a title starts to slide), nothing before
+  // it changed since the last frame, and the backdrop was good for the last frame. The backdrop
+  // then differs from the one wanted only where the objects between the two splits were drawn
+  // at the last frame: only those areas are drawn anew into it.
+  std::vector<PixelBox> narrowIn;
+  if (split.first != nullptr && extendFrom == nullptr && !m.backdrop.split.expired() &&
+      !m.backdrop.boxes.empty() && m.backdrop.lastFrame == m.frameNo) {
+    const DisplayObject* old = m.backdrop.split.lock().get();
+    if (old != split.first && Impl::drawnAfter(m.lastDrawn, split.first, old)) {
+      const std::optional<uint64_t> under = m.keyBefore(m.lastDrawn, old);
+      const std::optional<uint64_t> before = m.keyBefore(m.lastDrawn, split.first);
+      if (under && *under == m.backdrop.key && before && *before == split.second) {
+        size_t from = SIZE_MAX, to = SIZE_MAX;
+        for (const auto& [key, d] : m.lastDrawn) {
+          if (d.split == split.first) from = std::min(from, d.order);
+          if (d.split == old) to = std::min(to, d.order);
+        }
+        for (const auto& [key, d] : m.lastDrawn) {
+          if (d.order < from || d.order >= to) continue;
+          const PixelBox b{std::max(0.0, std::floor(d.box.x)), std::max(0.0, std::floor(d.box.y)),
+                           std::min(double(m.width), std::ceil(d.box.x + d.box.w)),
+                           std::min(double(m.height), std::ceil(d.box.y + d.box.h))};
+          if (b.x1 > b.x0 && b.y1 > b.y0) narrowIn.push_back(b);
+        }
+        // A few areas at most: their bounding box beyond that.
+        if (narrowIn.size() > 8) {
+          PixelBox u = narrowIn[0];
+          for (const auto& b : narrowIn) u = u.joined(b);
+          narrowIn = {u};
+        }
+        if (narrowIn.empty()) narrowIn.push_back({0, 0, 0, 0});
+      }
+    }
   }
   m.lastDrawn = std::move(now);
   stage.root().clearDirty();
@@ -868,12 +944,28 @@ bool Renderer::render(Stage& stage) {
       path.push_back(p);
     bool same =
         bd.key == split.second && !bd.split.expired() && bd.split.lock().get() == split.first;
+    auto inside = [&](const PixelBox& b) {
+      return std::any_of(bd.boxes.begin(), bd.boxes.end(), [&](const PixelBox& k) {
+        return b.x0 >= k.x0 && b.y0 >= k.y0 && b.x1 <= k.x1 && b.y1 <= k.y1;
+      });
+    };
+    // Brought back as the second pass begins: a kept layer drawn first leaves out what it
+    // covers opaque; a backdrop fading over it all is laid over the kept pixels in the same
+    // pass.
+    std::function<void(const Rect*)> restore = [&](const Rect* except) {
+      if (veil) {
+        m.veilBoxes(boxes, *veil);
+      } else {
+        m.copyBoxes(boxes, false, except);
+      }
+    };
+    std::function<void(const Rect*)>* pending = nullptr;
     bool begun = false;  // a pass of this frame drew already
-    if (!same && under && !bd.boxes.empty()) {
+    if (!same && changedBelow && !bd.boxes.empty()) {
       // Drawn anew under the split: what changed under it, and where the frame reaches beyond
       // what is kept (a panel sliding on over the scene); worth it while that is much less than
       // the frame's damage.
-      std::vector<PixelBox> redraw = *under;
+      std::vector<PixelBox> redraw = *changedBelow;
       for (const PixelBox& b : boxes) {
         const std::vector<PixelBox> beyond = outside(b, bd.boxes);
         redraw.insert(redraw.end(), beyond.begin(), beyond.end());
@@ -910,21 +1002,89 @@ bool Renderer::render(Stage& stage) {
     }
     if (same && std::all_of(boxes.begin(), boxes.end(),
                             [&](const PixelBox& b) { return outside(b, bd.boxes).empty(); })) {
-      cr.reset();
-      // A backdrop fading over it all is laid over the kept pixels in the same pass.
       veil = veilOver(*split.first, base, boxes);
-      if (veil) {
-        m.veilBoxes(boxes, *veil);
-      } else {
-        m.copyBoxes(boxes, false);
-      }
-      cr.reset(cairo_create(m.frame.get()));
-      for (const auto& b : boxes) cairo_rectangle(cr.get(), b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
-      cairo_clip(cr.get());
+      pending = &restore;
       if (!begun) ++m.frameNo;
       fromBackdrop = true;
       kept = true;
       ++m.backdropFrames;
+    } else if (extendFrom != nullptr && std::all_of(boxes.begin(), boxes.end(), inside)) {
+      SurfacePtr under(
+          cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(bd.pixels.data()),
+                                              CAIRO_FORMAT_ARGB32, m.width, m.height, m.width * 4));
+      CairoPtr c(cairo_create(under.get()));
+      for (const auto& b : bd.boxes) cairo_rectangle(c.get(), b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+      cairo_clip(c.get());
+      std::vector<const void*> oldPath;
+      for (const DisplayObject* p = extendFrom->parent(); p != nullptr; p = p->parent())
+        oldPath.push_back(p);
+      const size_t provisional = m.provisional.size();
+      const bool stopped =
+          m.drawInto(c.get(), stage.root(), cbase, true,
+                     {.stopAt = split.first, .resumeAt = extendFrom, .resumePath = &oldPath});
+      c.reset();
+      cairo_surface_flush(under.get());
+      under.reset();
+      if (stopped && m.provisional.size() == provisional) {
+        bd.key = split.second;
+        bd.split = split.first->weak_from_this();
+        kept = true;
+      } else {
+        bd.boxes.clear();
+      }
+      // (Counted as a backdrop built anew, not as a frame drawn over the kept one; what lies
+      // under the old split was not drawn, so no copy of it goes for being unused.)
+      pending = &restore;
+      fromBackdrop = true;
+    } else if (!narrowIn.empty() && std::all_of(boxes.begin(), boxes.end(), inside)) {
+      SurfacePtr under(
+          cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(bd.pixels.data()),
+                                              CAIRO_FORMAT_ARGB32, m.width, m.height, m.width * 4));
+      CairoPtr c(cairo_create(under.get()));
+      for (const auto& b : narrowIn) cairo_rectangle(c.get(), b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+      cairo_clip(c.get());
+      cairo_set_source_rgb(c.get(), 0, 0, 0);
+      cairo_paint(c.get());
+      const size_t provisional = m.provisional.size();
+      const bool stopped = m.drawInto(c.get(), stage.root(), cbase, true, {.stopAt = split.first});
+      c.reset();
+      cairo_surface_flush(under.get());
+      under.reset();
+      if (stopped && m.provisional.size() == provisional) {
+        bd.key = split.second;
+        bd.split = split.first->weak_from_this();
+        kept = true;
+      } else {
+        bd.boxes.clear();
+      }
+      // Counted as a backdrop built anew (in part); what lies under the split was not drawn.
+      pending = &restore;
+      fromBackdrop = true;
+    } else if (area >= kWholeBackdropShare * double(m.width) * m.height) {
+      // Most of the screen changes (a pinch under way): what lies under the split object is
+      // drawn for all of it, into the backdrop, so the next frames take it from there however
+      // their damage grows; this frame takes its areas from there too.
+      bd.pixels.resize(static_cast<size_t>(m.width) * m.height);
+      SurfacePtr under(
+          cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(bd.pixels.data()),
+                                              CAIRO_FORMAT_ARGB32, m.width, m.height, m.width * 4));
+      CairoPtr c(cairo_create(under.get()));
+      cairo_set_source_rgb(c.get(), 0, 0, 0);
+      cairo_paint(c.get());
+      const size_t provisional = m.provisional.size();
+      const bool stopped = m.drawInto(c.get(), stage.root(), cbase, true, {.stopAt = split.first});
+      c.reset();
+      cairo_surface_flush(under.get());
+      under.reset();
+      if (stopped && m.provisional.size() == provisional) {
+        bd.boxes = {{0, 0, double(m.width), double(m.height)}};
+        bd.key = split.second;
+        bd.split = split.first->weak_from_this();
+        kept = true;
+      } else {
+        bd.boxes.clear();
+      }
+      pending = &restore;
     } else {
       clear();
       const size_t provisional = m.provisional.size();
@@ -950,7 +1110,8 @@ bool Renderer::render(Stage& stage) {
                {.resumeAt = split.first,
                 .resumePath = &path,
                 .sameFrame = true,
-                .skipResumeAt = veil.has_value()});
+                .skipResumeAt = veil.has_value(),
+                .restoreBackdrop = pending});
   } else {
     clear();
     m.drawInto(cr.get(), stage.root(), cbase, true);

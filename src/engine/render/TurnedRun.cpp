@@ -1,5 +1,6 @@
 #include "engine/render/TurnedRun.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #if defined(__SSE2__)
@@ -38,7 +39,11 @@ void runNarrow(const TurnedRun& r, int from) {
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
 #endif
+  constexpr int kShift = 16 + 3;  // 16.16 -> a block of 8
+  static_assert(kClearBlock == 1 << (kShift - 16));
   for (int x = from; x < r.to; ++x, uf += r.du, vf += r.dv) {
+    if (r.clear != nullptr && r.clear[(vf >> kShift) * r.blocksWide + (uf >> kShift)] != 0)
+      continue;
     uint32_t k = r.alpha;
     if (r.coverage != nullptr) {
       const uint32_t c = r.coverage[x] & 0xffu;
@@ -155,9 +160,22 @@ TARVOK_AVX2 void runAvx2(const TurnedRun& r) {
   const __m256i round = _mm256_set1_epi16(0x80);
   const auto* top = reinterpret_cast<const int*>(r.pixels);
   const auto* bottom = reinterpret_cast<const int*>(r.pixels + r.stride);
+  constexpr int kShift = 16 + 3;  // 16.16 -> a block of 8
+  int64_t su = r.u, sv = r.v;     // the first pixel's sample point, as the lanes' first
   int x = r.from;
-  for (const int end = r.from + n; x < end;
-       x += 8, u = _mm256_add_epi32(u, du8), v = _mm256_add_epi32(v, dv8)) {
+  for (const int end = r.from + n; x < end; x += 8, u = _mm256_add_epi32(u, du8),
+                 v = _mm256_add_epi32(v, dv8), su += r.du * 8, sv += r.dv * 8) {
+    if (r.clear != nullptr) {
+      // The eight samples lie on a segment, inside the blocks around its two ends when those
+      // are at most one apart: all clear, nothing to draw.
+      const int64_t bx0 = su >> kShift, by0 = sv >> kShift;
+      const int64_t bx1 = (su + r.du * 7) >> kShift, by1 = (sv + r.dv * 7) >> kShift;
+      if (bx1 - bx0 <= 1 && bx0 - bx1 <= 1 && by1 - by0 <= 1 && by0 - by1 <= 1) {
+        const uint8_t* row0 = r.clear + by0 * r.blocksWide;
+        const uint8_t* row1 = r.clear + by1 * r.blocksWide;
+        if ((row0[bx0] & row0[bx1] & row1[bx0] & row1[bx1]) != 0) continue;
+      }
+    }
     __m256i k = alpha;
     if (r.coverage != nullptr) {
       const __m256i c = _mm256_and_si256(
@@ -223,6 +241,28 @@ SimdLevel turnedRunLevel() {
 #else
   return SimdLevel::Sse2;
 #endif
+}
+
+std::vector<uint8_t> clearBlocks(const unsigned char* pixels, int stride, int w, int h,
+                                 int& blocksWide) {
+  blocksWide = (w + kClearBlock - 1) / kClearBlock;
+  const int blocksHigh = (h + kClearBlock - 1) / kClearBlock;
+  // A block is clear when its pixels, and the column to its right and the row below it, are.
+  std::vector<uint8_t> out(static_cast<size_t>(blocksWide) * blocksHigh, 0);
+  if (pixels == nullptr || w <= 0 || h <= 0) return out;
+  for (int by = 0; by < blocksHigh; ++by)
+    for (int bx = 0; bx < blocksWide; ++bx) {
+      const int x0 = bx * kClearBlock, x1 = std::min(w, x0 + kClearBlock + 1);
+      const int y0 = by * kClearBlock, y1 = std::min(h, y0 + kClearBlock + 1);
+      bool clear = true;
+      for (int y = y0; clear && y < y1; ++y) {
+        const auto* row =
+            reinterpret_cast<const uint32_t*>(pixels + static_cast<ptrdiff_t>(y) * stride);
+        for (int x = x0; clear && x < x1; ++x) clear = row[x] == 0;
+      }
+      out[static_cast<size_t>(by) * blocksWide + bx] = clear ? 1 : 0;
+    }
+  return out;
 }
 
 bool turnedRunFitsWide(int w, int h, int stride) {

@@ -3,6 +3,7 @@
 // dialog's glow): a run of pixels whose four taps all lie inside the picture. Kept apart from
 // the drawing code so that each instruction set's loop can be checked against the others.
 #include <cstdint>
+#include <vector>
 
 namespace tarvok::engine {
 
@@ -18,7 +19,20 @@ struct TurnedRun {
   // 0 <= u < (width - 1) << 16 and 0 <= v < (height - 1) << 16.
   int64_t u = 0, v = 0, du = 0, dv = 0;
   uint32_t alpha = 256;  // the group's and the picture's alpha, 0..256
+  // The picture's clear blocks (see clearBlocks; null: none known): samples that read only
+  // clear pixels are skipped, a block at a time where they can be.
+  const uint8_t* clear = nullptr;
+  int blocksWide = 0;
 };
+
+// The side of a block of the picture, in pixels (a power of two).
+constexpr int kClearBlock = 8;
+
+// For each block of kClearBlock x kClearBlock pixels of a picture (row after row, `blocksWide`
+// a row), 1 when every pixel a bilinear sample inside it reads (the block and one pixel more
+// to its right and below) is 0. The rays of a glow leave most of their gaps so.
+std::vector<uint8_t> clearBlocks(const unsigned char* pixels, int stride, int w, int h,
+                                 int& blocksWide);
 
 enum class SimdLevel { Sse2, Avx2 };
 

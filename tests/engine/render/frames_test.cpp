@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 #include "engine/display/Image.h"
 #include "engine/display/Shapes.h"
@@ -470,15 +471,15 @@ TEST(Damage, FramesKeptUnderAFadingBackdropWhileThingsUnderItChangeEqualAFullRep
        false},
       {"the panel slides in, the backdrop holds", [&] { panel->setY(330), pin()->setY(24); },
        false},
-      {"slides on, a large part of the screen now", [&] { panel->setY(290), pin()->setY(26); },
-       false},
+      {"slides on, a large part of the screen now: still over the backdrop kept",
+       [&] { panel->setY(290), pin()->setY(26); }, true},
       {"slides on: what lies under the panel kept", [&] { panel->setY(260), pin()->setY(28); },
        false},
       {"on: the strip it newly covers drawn under it", [&] { panel->setY(250), pin()->setY(30); },
        true},
       {"the pin goes", [&] { panel->setY(245), pin()->removeSelf(); }, true},
       {"a screenshot", [&] { s.rig.renderer.redrawAll(s.rig.stage); }, false},
-      {"the panel settles", [&] { panel->setY(240); }, false},
+      {"the panel settles", [&] { panel->setY(240); }, true},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
@@ -543,48 +544,64 @@ TEST(FastPaths, AKeptLayerRedrawnInPartMatchesTheUncachedDrawing) {
   }
 }
 
-// A kept layer is copied onto the frame by its rows' opaque runs, only its soft edge blended:
-// panned by whole units, with other damage elsewhere (the frame clipped to several
-// rectangles), partly covered, and faded (blended by Cairo), it matches the plain drawing and a
-// full repaint of the same tree exactly.
+// A kept layer is copied onto the frame by its rows' opaque runs, only its soft edge blended,
+// and over the kept backdrop what it covers opaque is not copied back first: panned by whole
+// units, with other damage elsewhere (the frame clipped to several rectangles), partly covered,
+// faded (blended by Cairo) and pinched, it matches the plain drawing and a full repaint of the
+// same tree exactly.
 TEST(FastPaths, AKeptLayerCopiedByItsOpaqueRunsMatchesThePlainDrawing) {
   Scene s;
   Renderer full(s.rig.assets);
   full.setOutputSize(Scene::kW, Scene::kH);
   full.setDamageTracking(false);
+  // Zoomed in, the masked picture fills the screen (so every change repaints all of it, over
+  // the same kept backdrop), opaque in the middle, soft at the mask's edge.
+  s.picture->setScale(2);
   auto mark = s.rig.stage.top().add<Rectangle>(12, 8, 2);
   mark->setFill({0.9, 0.9, 0.2, 0.8});
   mark->setPosition(20, 12);
   struct Step {
     const char* what;
     std::function<void(Scene&)> change;
+    bool nearest = false;  // shown at the nearest pixel: close to the plain drawing only
   };
   const Step steps[] = {
       {"first frame", [](Scene&) {}},
-      {"moved by a whole unit: the layer kept", [](Scene& c) { c.picture->setX(101); }},
-      {"panned, and a mark far from it moves",
+      {"moved by a whole unit", [](Scene& c) { c.picture->setX(101); }},
+      {"panned", [](Scene& c) { c.picture->setPosition(97, 116); }},
+      {"panned, and a mark over it moves",
        [&](Scene& c) {
-         c.picture->setPosition(97, 116);
+         c.picture->setPosition(95, 119);
          mark->setX(160);
        }},
-      {"panned past the left edge", [](Scene& c) { c.picture->setX(30); }},
+      {"panned to the mask's edge", [](Scene& c) { c.picture->setX(60); }},
       {"a mark moves over the still picture", [&](Scene&) { mark->setPosition(70, 110); }},
       {"faded: blended by Cairo", [](Scene& c) { c.picture->setAlpha(0.6); }},
       {"back to opaque and panned",
        [](Scene& c) {
          c.picture->setAlpha(1);
-         c.picture->setPosition(120, 125);
+         c.picture->setPosition(104, 125);
        }},
+      {"panned again", [](Scene& c) { c.picture->setPosition(102, 121); }},
+      {"pinch", [](Scene& c) { c.picture->setScale(2.08); }},
+      {"pinch on", [](Scene& c) { c.picture->setScale(2.17); }, true},
+      {"pinch on again", [](Scene& c) { c.picture->setScale(2.3); }, true},
+      {"pinch back", [](Scene& c) { c.picture->setScale(1.9); }, true},
   };
+  const size_t fromBackdrop = s.rig.renderer.framesFromBackdrop();
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
     step.change(s);
     const PixelImage fast = s.frame();
-    EXPECT_LE(maxChannelDiff(fast, s.reference()), kTolerance);
+    if (!step.nearest) {
+      EXPECT_LE(maxChannelDiff(fast, s.reference()), kTolerance);
+    }
     full.invalidate();
     full.render(s.rig.stage);
     EXPECT_EQ(maxChannelDiff(fast, full.frameImage()), 0);
   }
+  // The pans and the pinch were drawn over the backdrop.
+  EXPECT_GE(s.rig.renderer.framesFromBackdrop() - fromBackdrop, 6u);
 }
 
 TEST(FastPaths, APinchShowsTheKeptLayerRescaledAndTheFirstHeldFrameDrawsItProperly) {

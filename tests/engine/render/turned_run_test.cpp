@@ -16,18 +16,20 @@ using namespace tarvok::engine;
 
 namespace {
 
-constexpr int kW = 53, kH = 41;  // the picture
+constexpr int kW = 93, kH = 71;  // the picture
 constexpr int kRow = 300;        // the target row
 
-// A premultiplied picture of rays: clear wedges between soft coloured ones, some pixels
-// translucent, an odd stride (in pixels) so rows do not line up with vectors.
+// A premultiplied picture of rays: clear wedges between coloured ones, some pixels translucent, an
+// odd stride (in pixels) so rows do not line up with vectors.
 std::vector<uint32_t> rays(int stridePx) {
   std::vector<uint32_t> px(static_cast<size_t>(stridePx) * kH, 0xdeadbeefu);
   std::mt19937 rng(7);
   for (int y = 0; y < kH; ++y)
     for (int x = 0; x < kW; ++x) {
       const double a = std::atan2(y - kH / 2.0, x - kW / 2.0);
-      const bool ray = std::fmod(a + 4 * M_PI, M_PI / 6) < M_PI / 12;
+      // Six rays within a disc: clear gaps and corners, as a glow's.
+      const bool ray = std::fmod(a + 4 * M_PI, M_PI / 3) < M_PI / 6 &&
+                       std::hypot(x - kW / 2.0, y - kH / 2.0) < kH / 2.0 - 2;
       uint32_t p = 0;
       if (ray) {
         const uint32_t al = 40 + rng() % 216;
@@ -45,8 +47,12 @@ std::vector<uint32_t> backdrop(uint32_t seed) {
   std::vector<uint32_t> line(kRow);
   for (uint32_t& q : line) {
     switch (rng() % 3) {
-      case 0: q = 0; break;
-      case 1: q = 0xff000000u | (rng() & 0xffffffu); break;
+      case 0:
+        q = 0;
+        break;
+      case 1:
+        q = 0xff000000u | (rng() & 0xffffffu);
+        break;
       default: {
         const uint32_t a = rng() % 256;
         q = (a << 24) | ((rng() % (a + 1)) << 16) | ((rng() % (a + 1)) << 8) | (rng() % (a + 1));
@@ -55,6 +61,42 @@ std::vector<uint32_t> backdrop(uint32_t seed) {
   }
   return line;
 }
+
+}  // namespace
+
+// A block is clear only when the taps of every sample inside it are: its own pixels, the
+// column to its right and the row below it.
+TEST(TurnedRun, ABlockIsClearWhenEverythingItsSamplesReadIsClear) {
+  constexpr int w = 24, h = 17;  // blocks 3 x 3, the last ones cut short
+  struct Lit {
+    std::string name;
+    int x, y;
+    std::vector<uint8_t> want;
+  };
+  const Lit cases[] = {
+      {"nothing lit", -1, -1, {1, 1, 1, 1, 1, 1, 1, 1, 1}},
+      {"inside the middle block", 12, 12, {1, 1, 1, 1, 0, 1, 1, 1, 1}},
+      {"the column right of the first block", 8, 3, {0, 0, 1, 1, 1, 1, 1, 1, 1}},
+      {"the row below the first block", 3, 8, {0, 1, 1, 0, 1, 1, 1, 1, 1}},
+      {"the corner below and right of the first block", 8, 8, {0, 0, 1, 0, 0, 1, 1, 1, 1}},
+      {"the last pixel, also the row below the block above",
+       w - 1,
+       h - 1,
+       {1, 1, 1, 1, 1, 0, 1, 1, 0}},
+  };
+  for (const Lit& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint32_t> px(static_cast<size_t>(w) * h, 0);
+    if (c.x >= 0) px[static_cast<size_t>(c.y) * w + c.x] = 0x01000000u;
+    int blocksWide = 0;
+    EXPECT_EQ(
+        clearBlocks(reinterpret_cast<const unsigned char*>(px.data()), w * 4, w, h, blocksWide),
+        c.want);
+    EXPECT_EQ(blocksWide, 3);
+  }
+}
+
+namespace {
 
 struct Case {
   std::string name;
@@ -71,6 +113,11 @@ TEST(TurnedRun, TheWideLoopGivesTheNarrowLoopsPixelsAndBothSampleBilinearly) {
   const std::vector<uint32_t> pic = rays(stridePx);
   const auto* bytes = reinterpret_cast<const unsigned char*>(pic.data());
   ASSERT_TRUE(turnedRunFitsWide(kW, kH, stridePx * 4));
+  int blocksWide = 0;
+  const std::vector<uint8_t> blocks = clearBlocks(bytes, stridePx * 4, kW, kH, blocksWide);
+  ASSERT_EQ(blocksWide, (kW + kClearBlock - 1) / kClearBlock);
+  ASSERT_GT(std::count(blocks.begin(), blocks.end(), 1), 4) << "the gaps between the rays";
+  ASSERT_GT(std::count(blocks.begin(), blocks.end(), 0), 4) << "the rays";
   EXPECT_FALSE(turnedRunFitsWide(40000, 10, 160000));
   EXPECT_FALSE(turnedRunFitsWide(1000, 30000, 1 << 20));
   const Case cases[] = {
@@ -79,6 +126,7 @@ TEST(TurnedRun, TheWideLoopGivesTheNarrowLoopsPixelsAndBothSampleBilinearly) {
       {"half turned, shrunk, fading", 181, 0.6, 0.45, true},
       {"a right angle", 90, 1.0, 1.0, true},
       {"nearly clear", 33, 2.4, 0.02, true},
+      {"shrunk to a third: eight samples span blocks", 12, 0.3, 1.0, true},
   };
   std::mt19937 rng(3);
   for (const Case& c : cases) {
@@ -127,8 +175,18 @@ TEST(TurnedRun, TheWideLoopGivesTheNarrowLoopsPixelsAndBothSampleBilinearly) {
       blendTurnedRun(run, SimdLevel::Sse2);
       run.line = wider.data();
       blendTurnedRun(run, SimdLevel::Avx2);
+      // Skipping the clear blocks changes nothing, in either loop.
+      std::vector<uint32_t> skippedNarrow = under, skippedWide = under;
+      run.clear = blocks.data();
+      run.blocksWide = blocksWide;
+      run.line = skippedNarrow.data();
+      blendTurnedRun(run, SimdLevel::Sse2);
+      run.line = skippedWide.data();
+      blendTurnedRun(run, SimdLevel::Avx2);
       for (int x = 0; x < kRow; ++x) {
         ASSERT_EQ(narrow[x], wider[x]) << "x " << x << " y " << y << (wide ? "" : " (no AVX2)");
+        ASSERT_EQ(narrow[x], skippedNarrow[x]) << "x " << x << " y " << y;
+        ASSERT_EQ(narrow[x], skippedWide[x]) << "x " << x << " y " << y;
         if (x < from || x >= to) {
           ASSERT_EQ(narrow[x], under[x]) << "outside the run, x " << x;
           continue;
@@ -141,11 +199,13 @@ TEST(TurnedRun, TheWideLoopGivesTheNarrowLoopsPixelsAndBothSampleBilinearly) {
         auto tap = [&](int px, int py, int shift) {
           return double(pic[static_cast<size_t>(py) * stridePx + px] >> shift & 0xff);
         };
-        const double sa = k * ((1 - fy) * ((1 - fx) * tap(x0, y0, 24) + fx * tap(x0 + 1, y0, 24)) +
-                               fy * ((1 - fx) * tap(x0, y0 + 1, 24) + fx * tap(x0 + 1, y0 + 1, 24)));
+        const double sa =
+            k * ((1 - fy) * ((1 - fx) * tap(x0, y0, 24) + fx * tap(x0 + 1, y0, 24)) +
+                 fy * ((1 - fx) * tap(x0, y0 + 1, 24) + fx * tap(x0 + 1, y0 + 1, 24)));
         for (int shift = 0; shift < 32; shift += 8) {
-          const double s = k * ((1 - fy) * ((1 - fx) * tap(x0, y0, shift) + fx * tap(x0 + 1, y0, shift)) +
-                                fy * ((1 - fx) * tap(x0, y0 + 1, shift) + fx * tap(x0 + 1, y0 + 1, shift)));
+          const double s =
+              k * ((1 - fy) * ((1 - fx) * tap(x0, y0, shift) + fx * tap(x0 + 1, y0, shift)) +
+                   fy * ((1 - fx) * tap(x0, y0 + 1, shift) + fx * tap(x0 + 1, y0 + 1, shift)));
           const double want = s + double(under[x] >> shift & 0xff) * (1 - sa / 255);
           ASSERT_NEAR(double(narrow[x] >> shift & 0xff), want, 3)
               << "x " << x << " y " << y << " channel " << shift / 8;

@@ -347,6 +347,7 @@ void LevelHints::tell(const char* line, int quoteSize, std::function<void()> sai
   o.onTapped = [&avatar] { avatar.hide(); };
   avatar.show(std::move(o));
   if (!avatar.shown()) return;
+  scene_.pinsCountToFront();
   const uint64_t serial = avatar.serial();
   engine_.timers().after(
       kTellSayMs,

@@ -107,6 +107,8 @@ void NoPinsPanel::build(int64_t pins) {
           ? *banner + services_.appConfiguration.getNumber(AppConfiguration::adbannerMarging)
           : 0;
   const double top = h - panelH - bannerRoom;
+  top_ = top;
+  bannerRoom_ = bannerRoom;
   if (pins <= kAvatarUpTo) {
     avatar_ = view.add<engine::Image>(assets, kAvatar);
     avatar_->setName("noPinsAvatar");
@@ -218,6 +220,22 @@ void NoPinsPanel::build(int64_t pins) {
   o.easingFn = &Utils::inOutCubicOvershoot;
   o.owner = scope_.owner();
   tw.to(*panel_, {{"y", top}}, o);
+}
+
+void NoPinsPanel::bannerGone(int64_t ms) {
+  if (closing_ || bannerRoom_ <= 0) return;
+  const double room = bannerRoom_;
+  bannerRoom_ = 0;
+  top_ += room;
+  engine::Transitions& tw = engine_.transitions();
+  engine::TransitionOptions o;
+  o.time = ms;
+  o.easing = "inOutSine";
+  o.owner = scope_.owner();
+  // From wherever its slide in has brought it.
+  tw.cancelObject(*panel_);
+  tw.to(*panel_, {{"y", top_}}, o);
+  if (avatar_) tw.to(*avatar_, {{"y", avatar_->y() + room}}, o);
 }
 
 void NoPinsPanel::fitContent() {

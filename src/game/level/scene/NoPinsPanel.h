@@ -78,6 +78,9 @@ class NoPinsPanel {
   void tick(int64_t remain);
   // Clears `noPinsPaused` and slides the panel away; the continue button does this.
   void remove();
+  // The ads were bought away while it stands: the panel (and the avatar on it) go down in `ms`
+  // onto the room the banner below it leaves.
+  void bannerGone(int64_t ms);
   // The player has continued (it may still be sliding away).
   bool closing() const { return closing_; }
   bool houseBannerShown() const { return houseBanner_; }
@@ -112,6 +115,8 @@ class NoPinsPanel {
   bool sceneBanner_ = false;  // the scene keeps a banner of its own
   bool bannerShown_ = false;
   bool houseBanner_ = false;
+  double top_ = 0;         // where the panel's top edge stands
+  double bannerRoom_ = 0;  // the banner's room below it
   std::weak_ptr<engine::Group> houseBannerGroup_;
   bool closing_ = false;
   bool swapping_ = false;  // the waiting group is on its way out

@@ -291,6 +291,8 @@ void SceneLevel::onAdsRemoved() {
   // The banner went with the purchase, and its room below the bar goes now, not at the next
   // visit: the bar slides down into it, and from the next question on the picture fills the
   // area (the current one keeps its fit, so its pins stay on their points).
+  // An out-of-pins panel standing on the banner goes down with it.
+  if (noPinsOpen()) noPins_->bannerGone(kBarSlideMs);
   if (!toShowAd_) return;
   toShowAd_ = false;
   if (bottomBar_) bottomBar_->setBannerSpace(0, engine_.transitions(), kBarSlideMs);
@@ -700,6 +702,11 @@ void SceneLevel::leaveTo(const std::string& scene) {
 void SceneLevel::onCoinsChanged(const OnCoinsChanged& e) {
   if (e.resources.pins <= 0) showNoPins(e.resources.pins);
   bottomBar_->setPins(e.resources.pins);
+  // Filled up (back after the game was away long enough, or a reward): no pin is built any
+  // more, and the seconds of the last one, which no tick will end now, go.
+  PinGenerator& gen = services_.pinGenerator;
+  if (e.resources.pins >= gen.getPinsLimit())
+    bottomBar_->setRemain(gen.nextPinIn(), gen.getPinBuildTime());
   updateNoPinsWithPins(e.resources.pins);
 }
 

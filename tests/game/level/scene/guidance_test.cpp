@@ -8,6 +8,7 @@
 #include "game/achievements/Aches.h"
 #include "game/achievements/comm_GGGameCenter.h"
 #include "game/level/scene/LevelGuidance.h"
+#include "game/level/scene/LevelHints.h"
 #include "game/level/scene/SolvedDialog.h"
 #include "game/persistence/app_settings.h"
 #include "game/shell/App.h"
@@ -233,6 +234,8 @@ TEST(LevelIntro, LevelsTwoAndThreeOpenWithTheirLinesAndLaterLevelsWithNone) {
   EXPECT_EQ(g.guide()->tipCard(), nullptr);
 }
 
+constexpr PicturePoint kFar{0, 230};  // level 5: 150 outside its disc, a first pin unremarked
+
 // The avatar comes in at the lower right, over the bar where the pins count is: the count (with
 // the seconds of the pin being built) stays drawn in front of it, the count a wrong pin has just
 // lowered included.
@@ -271,6 +274,20 @@ TEST(LevelIntro, TheSpeakingAvatarLeavesThePinsCountInSight) {
     later.advance(SceneLevel::kWrongFeedbackMs + 1500);
     ASSERT_TRUE(later.avatar().shown());
     EXPECT_TRUE(countInFront(later)) << "a wrong pin's comment";
+
+    GuidedGame hints(false, device);
+    hints.app().appSettings().set(AppSettings::hintExpShow, 5);
+    hints.setSolved(4);
+    hints.openLevel();
+    hints.placePin(kFar);  // no comment: the compass has a pin to turn
+    hints.advance(SceneLevel::kWrongFeedbackMs + 3000);
+    ASSERT_FALSE(hints.avatar().shown());
+    auto compass = test::firstNamed(hints.scene()->view(), "hintCompass");
+    ASSERT_TRUE(compass);
+    hints.tap(*compass);
+    hints.advance(LevelHints::kTellSayMs + 100);
+    ASSERT_TRUE(hints.avatar().shown());
+    EXPECT_TRUE(countInFront(hints)) << "the first compass's explanation";
   }
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "LevelGame.h"
+#include "engine/core/AppEvents.h"
 #include "engine/core/Events.h"
 #include "engine/display/Image.h"
 #include "engine/display/Text.h"
@@ -511,6 +512,28 @@ TEST(PinTimer, ShowsWithinASecondOfTheLevelAppearingAfterARelaunch) {
   EXPECT_GT(shown, build - 10);
   EXPECT_LE(shown, build);
   EXPECT_EQ(timer->text(), std::to_string(shown) + "s");
+}
+
+// Back after the pins being built filled the wallet while the game was away: no pin is being
+// built any more, and the bar shows no seconds left of one.
+TEST(PinTimer, GoesWhenTheWalletFilledWhileTheGameWasAway) {
+  PlayGame g;
+  g.app().coinsManager().update(Change{.pins = 10 - g.pins()});  // at the regeneration limit
+  g.openAt(1);
+  g.placePin({250, 250});
+  g.advance(SceneLevel::kWrongFeedbackMs);
+  g.placePin({-250, 250});
+  g.advance(SceneLevel::kWrongFeedbackMs + 1000);
+  auto timer = std::dynamic_pointer_cast<engine::Text>(g.find("pinTimer"));
+  ASSERT_TRUE(timer);
+  ASSERT_TRUE(timer->isEffectivelyVisible()) << "a pin is being built";
+  g.engine().appEvent(engine::AppEvent::Kind::Suspend);
+  g.advance(10 * 60 * 1000);  // time enough for both pins
+  g.engine().appEvent(engine::AppEvent::Kind::Resume);
+  g.advance(3000);
+  EXPECT_EQ(g.pins(), 10);
+  EXPECT_FALSE(g.app().pinGenerator().building());
+  EXPECT_FALSE(timer->isEffectivelyVisible()) << timer->text();
 }
 
 // ---- wrong pins in the picture's own points

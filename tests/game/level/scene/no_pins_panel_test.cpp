@@ -24,6 +24,7 @@
 #include "game/store/AddCoins.h"
 #include "game/time/NetworkClock.h"
 #include "game/wallet/pinGenerator.h"
+#include "platform/store.h"
 
 namespace tarvok::game::leveltest {
 namespace {
@@ -194,6 +195,36 @@ TEST(NoPinsPanel, BringsNoBannerToAPlayerWhoBoughtTheAdsAway) {
   ASSERT_TRUE(g.open());
   g.addPins(4);
   EXPECT_EQ(banner, std::vector<bool>{});
+}
+
+// Bought away from the panel's store while it stands: the panel goes down onto the room the
+// banner leaves, its avatar on it, instead of floating over an empty strip.
+TEST(NoPinsPanel, BuyingTheAdsAwayBringsItDownToTheBottom) {
+  PanelGame g;
+  g.openLevel();
+  g.spendLastPin();
+  g.advance(NoPinsPanel::kSlideInMs + 100);
+  const LevelLayout& layout = g.scene()->layout();
+  ASSERT_LT(
+      g.find("noPinsBackground")->contentBounds().y + g.find("noPinsBackground")->contentBounds().h,
+      layout.height - 50)
+      << "standing on the banner's room to begin with";
+  auto onStage = [&](const std::string& name) {
+    return test::firstNamed(g.engine().stage().root(), name);
+  };
+  for (const char* name : {"noPinsStore", "offer.buy", "buyRow5"}) {
+    auto o = onStage(name);
+    ASSERT_TRUE(o) << name;
+    g.tap(*o);
+    g.advance(1000);
+  }
+  g.advance(platform::DesktopStore::kAnswerMs + SceneLevel::kBarSlideMs);
+  ASSERT_TRUE(g.app().appSettings().getBool(AppSettings::purchaseNoAds));
+  ASSERT_TRUE(g.open());
+  const engine::Rect panel = g.find("noPinsBackground")->contentBounds();
+  EXPECT_NEAR(panel.y + panel.h, layout.height, 1);
+  const engine::Rect avatar = g.find("noPinsAvatar")->contentBounds();
+  EXPECT_NEAR(avatar.y + avatar.h, panel.y, 1) << "the avatar still stands on it";
 }
 
 // ---- the countdown
