@@ -15,6 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/display/DisplayObject.h"
 #include "engine/display/Image.h"
+#include "engine/display/Shapes.h"
 #include "engine/render/RenderInternal.h"
 #include "engine/render/TurnedRun.h"
 
@@ -196,9 +197,13 @@ void drawCached(DrawContext::State& s, const std::string& key, const Rect& box,
   if (seenIt != seenMap.end()) {
     const auto& prev = seenIt->second;
     steady = prev.key == key && std::equal(q, q + 4, prev.m);
+    // Drawn again in the same frame (a layer redrawn in several parts): as decided the first
+    // time, as a full repaint, drawing it once, decides.
+    if (steady && prev.frame == s.frame) steady = !prev.moving;
   }
   if (remember) {
     auto& seen = seenMap[s.current];
+    if (seen.frame != s.frame) seen.moving = !steady;
     std::copy(q, q + 4, seen.m);
     seen.key = key;
     seen.frame = s.frame;
@@ -385,6 +390,28 @@ std::vector<IBox> clipParts(cairo_t* cr, const IBox& within) {
   return out;
 }
 
+// Device boxes as whole pixels within `within`; boxes that overlap or touch are one.
+std::vector<IBox> mergedParts(const std::vector<Rect>& boxes, const IBox& within) {
+  std::vector<IBox> parts;
+  for (const Rect& r : boxes) {
+    IBox part = intersect(wholePixels({r.x, r.y, r.x + r.w, r.y + r.h}, 0), within);
+    if (part.empty()) continue;
+    for (size_t i = 0; i < parts.size();) {
+      const IBox& o = parts[i];
+      if (o.x0 <= part.x1 && part.x0 <= o.x1 && o.y0 <= part.y1 && part.y0 <= o.y1) {
+        part = {std::min(o.x0, part.x0), std::min(o.y0, part.y0), std::max(o.x1, part.x1),
+                std::max(o.y1, part.y1)};
+        parts.erase(parts.begin() + static_cast<long>(i));
+        i = 0;
+      } else {
+        ++i;
+      }
+    }
+    parts.push_back(part);
+  }
+  return parts;
+}
+
 // Resamples a mask (coverage in the alpha of an ARGB32 surface) bilinearly into `out`, whose
 // pixel (x, y) shows the mask point (ax * (x + 0.5) + bx, ay * (y + 0.5) + by); beyond the mask
 // the coverage is 0. What Cairo's bilinear pattern gives for an unturned transform, a few times
@@ -444,10 +471,13 @@ void scaleMaskAlongAxes(cairo_surface_t* mask, cairo_surface_t* out, double ax, 
   cairo_surface_mark_dirty(out);
 }
 
-// Multiplies the layer by a coverage (the alpha of an A8 or ARGB32 surface) placed at (x, y)
-// of the layer.
-void keepWhere(cairo_surface_t* layer, cairo_surface_t* coverage, int x, int y) {
+// Multiplies the layer, within the box (cx, cy, cw, ch) of its pixels, by a coverage (the alpha
+// of an A8 or ARGB32 surface) placed at (x, y) of the layer.
+void keepWhere(cairo_surface_t* layer, cairo_surface_t* coverage, int x, int y, int cx, int cy,
+               int cw, int ch) {
   CairoPtr c(cairo_create(layer));
+  cairo_rectangle(c.get(), cx, cy, cw, ch);
+  cairo_clip(c.get());
   cairo_set_operator(c.get(), CAIRO_OPERATOR_DEST_IN);
   cairo_set_source_surface(c.get(), coverage, x, y);
   cairo_paint(c.get());
@@ -501,9 +531,12 @@ SurfacePtr irisCoverage(const IrisEffect& iris, const Rect& b, const cairo_matri
   const int stride = cairo_image_surface_get_stride(out.get());
   for (int row = 0; row < h; ++row) {
     unsigned char* line = data + static_cast<ptrdiff_t>(row) * stride;
-    const double py = y + row + 0.5, px0 = x + 0.5;
-    double u = ua * px0 + ub * py + uc, v = va * px0 + vb * py + vc;
-    for (int col = 0; col < w; ++col, u += ua, v += va) {
+    const double py = y + row + 0.5;
+    // Each pixel from its own place, so it comes out the same whatever else is drawn with it.
+    const double ur = ub * py + uc, vr = vb * py + vc;
+    for (int col = 0; col < w; ++col) {
+      const double px = x + col + 0.5;
+      const double u = ua * px + ur, v = va * px + vr;
       const double d2 = u * u + v * v;
       if (d2 <= r0s) {
         line[col] = 0;
@@ -592,19 +625,366 @@ ScaledMask* scaledMask(DrawContext::State& s, const DisplayObject& obj, bool isG
   return scaled;
 }
 
+// ---- A shade drawn last in a masked group (the radar's shade over the question picture)
+
+// A plain rectangle seen through an iris in a masked group (its shade, see shadeIndex), as it
+// lies on the device. Unturned, so the iris's distance splits into a part per column and a part per
+// row.
+struct ShadeLook {
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // the rectangle on the device
+  double ua = 0, uc = 0, vb = 0,
+         vc = 0;  // iris space: u = ua (x + 0.5) + uc, v = vb (y + 0.5) + vc
+  float r0 = 0, r0s = 0, r1s = 0, perSpan = 1;
+  float alpha255 = 0;   // the fill's alpha times the shade's, 0..255
+  uint32_t colour = 0;  // the fill, 0xffRRGGBB
+  size_t index = 0;     // its place among the group's children
+  bool after = false;   // children drawn over it
+};
+
+}  // namespace
+
+std::optional<size_t> shadeIndex(const Group& g) {
+  for (size_t i = g.numChildren(); i-- > 0;) {
+    const DisplayObject& c = *g.child(i);
+    if (c.isVisible() && c.alpha() > 0 && !c.isRemoved() && c.effect() == EffectKind::Iris &&
+        !c.mask() && std::string_view(c.typeName()) == "rect" &&
+        dynamic_cast<const Rectangle*>(&c) != nullptr)
+      return i;
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+// The group's shade (see shadeIndex), when it is one this path draws: a square-cornered
+// rectangle, unturned on the device; the group masked, without an effect.
+std::optional<ShadeLook> groupShade(const DisplayObject& obj, const cairo_matrix_t& m) {
+  const auto* g = dynamic_cast<const Group*>(&obj);
+  if (g == nullptr || !obj.mask() || obj.effect() != EffectKind::None) return std::nullopt;
+  const std::optional<size_t> at = shadeIndex(*g);
+  if (!at) return std::nullopt;
+  const DisplayObject& last = *g->child(*at);
+  const auto* r = static_cast<const Rectangle*>(&last);
+  if (r->cornerRadius() > 0 || !(r->width() > 0 && r->height() > 0)) return std::nullopt;
+  const Affine t = last.localTransform();
+  const double det = t.determinant();
+  if (!std::isfinite(det) || std::abs(det) < 1e-12) return std::nullopt;
+  const cairo_matrix_t local = toCairo(t);
+  cairo_matrix_t d;
+  cairo_matrix_multiply(&d, &local, &m);
+  if (d.xy != 0 || d.yx != 0 || d.xx == 0 || d.yy == 0) return std::nullopt;
+  const double w = r->width(), h = r->height();
+  const IrisEffect& iris = last.iris();
+  ShadeLook s;
+  s.index = *at;
+  s.after = *at + 1 < g->numChildren();
+  s.x0 = std::min(d.x0, d.x0 + d.xx * w), s.x1 = std::max(d.x0, d.x0 + d.xx * w);
+  s.y0 = std::min(d.y0, d.y0 + d.yy * h), s.y1 = std::max(d.y0, d.y0 + d.yy * h);
+  // As irisCoverage maps a device pixel into the iris's space.
+  const double aspect = iris.aspect > 0 ? iris.aspect : 1;
+  const double r0 = std::max(0.0, iris.radius), r1 = r0 + std::max(iris.softness, 1e-4);
+  const double sx = 1 / w, sy = 1 / (h * aspect);
+  s.ua = sx / d.xx, s.uc = -d.x0 / d.xx * sx - iris.x;
+  s.vb = sy / d.yy, s.vc = -d.y0 / d.yy * sy - iris.y / aspect;
+  s.r0 = float(r0), s.r0s = float(r0 * r0), s.r1s = float(r1 * r1),
+  s.perSpan = float(1 / (r1 - r0));
+  const Color& f = r->fill();
+  s.alpha255 = float(std::clamp(f.a * last.alpha(), 0.0, 1.0) * 255);
+  auto c8 = [](double v) {
+    return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255));
+  };
+  s.colour = 0xff000000u | (c8(f.r) << 16) | (c8(f.g) << 8) | c8(f.b);
+  for (double v : {s.x0, s.x1, s.y0, s.y1, s.ua, s.uc, s.vb, s.vc, r1})
+    if (!std::isfinite(v)) return std::nullopt;
+  return s;
+}
+
+// The shade's per-column terms over device columns [x0, x1): the iris's u squared, and how much
+// of each column the rectangle covers.
+struct ShadeColumns {
+  std::vector<float> u2, cover;
+};
+
+ShadeColumns shadeColumns(const ShadeLook& g, int x0, int x1) {
+  ShadeColumns c;
+  const auto n = static_cast<size_t>(std::max(0, x1 - x0));
+  // Room for a last group of four read whole.
+  c.u2.resize(n + 4);
+  c.cover.resize(n + 4);
+  for (size_t i = 0; i < n; ++i) {
+    const double x = x0 + double(i);
+    const double u = g.ua * (x + 0.5) + g.uc;
+    c.u2[i] = float(u * u);
+    c.cover[i] = float(std::clamp(std::min(x + 1, g.x1) - std::max(x, g.x0), 0.0, 1.0));
+  }
+  return c;
+}
+
+inline uint32_t div255(uint32_t v) {
+  v += 128;
+  return (v + (v >> 8)) >> 8;
+}
+
+// n pixels of `src` times the mask's coverage there (its alpha), rounded as Pixman's DEST_IN
+// rounds.
+void throughMaskSpan(const uint32_t* src, const uint32_t* mask, uint32_t* dst, int n) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
+  auto mul = [&](__m128i a, __m128i b) {
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(a, b), half);
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+  };
+  for (; i + 4 <= n; i += 4) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + i));
+    // Each pixel's alpha (its coverage) across its channels.
+    auto alphas = [](__m128i x) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0xff), 0xff); };
+    const __m128i lo = mul(_mm_unpacklo_epi8(p, zero), alphas(_mm_unpacklo_epi8(k, zero)));
+    const __m128i hi = mul(_mm_unpackhi_epi8(p, zero), alphas(_mm_unpackhi_epi8(k, zero)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (; i < n; ++i) {
+    const uint32_t p = src[i], k = mask[i] >> 24;
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) out |= div255(((p >> shift) & 0xffu) * k) << shift;
+    dst[i] = out;
+  }
+}
+
+// Columns [x0, x1) of device row y (the pointers at column x0; `cols` starts at column
+// `colsFrom`): out = mask × (shade over what lies under), from what lies under already through
+// the mask: out = k · colour + (1 − s) · masked, with s the shade's coverage, k = mask × s.
+// Every pixel comes out the same whichever run it is drawn in.
+void shadeSpan(const ShadeLook& g, const ShadeColumns& cols, int colsFrom, int y,
+               const uint32_t* masked, const uint32_t* mask, uint32_t* out, int x0, int x1) {
+  const double v = g.vb * (y + 0.5) + g.vc;
+  const float v2 = float(v * v);
+  const double yd = y;
+  const float rowA =
+      float(std::clamp(std::min(yd + 1, g.y1) - std::max(yd, g.y0), 0.0, 1.0)) * g.alpha255;
+  const float* u2 = cols.u2.data() + (x0 - colsFrom);
+  const float* cover = cols.cover.data() + (x0 - colsFrom);
+  const int n = x1 - x0;
+  auto alphaAt = [&](int i) {
+    const float d2 = u2[i] + v2;
+    float c;
+    if (d2 <= g.r0s) {
+      c = 0;
+    } else if (d2 >= g.r1s) {
+      c = 1;
+    } else {
+      c = std::min(std::max((std::sqrt(d2) - g.r0) * g.perSpan, 0.f), 1.f);
+    }
+    return static_cast<uint32_t>(c * cover[i] * rowA + 0.5f);
+  };
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128(), half16 = _mm_set1_epi16(128);
+  const __m128i full = _mm_set1_epi16(255);
+  const __m128i colour =
+      _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(g.colour)), zero);  // two pixels
+  const __m128 v2s = _mm_set1_ps(v2), rowAs = _mm_set1_ps(rowA), halfs = _mm_set1_ps(0.5f);
+  const __m128 r0 = _mm_set1_ps(g.r0), r0s = _mm_set1_ps(g.r0s), r1s = _mm_set1_ps(g.r1s);
+  const __m128 perSpan = _mm_set1_ps(g.perSpan), one = _mm_set1_ps(1.f), nil = _mm_setzero_ps();
+  // Beyond the disc, over the whole rectangle and the whole mask, the shade's coverage is the
+  // row's (as the general step below computes it): its colour part a constant.
+  const uint32_t rowS = static_cast<uint32_t>(rowA + 0.5f);
+  const __m128i rowColour = _mm_mullo_epi16(colour, _mm_set1_epi16(static_cast<int16_t>(rowS)));
+  const __m128i rowRest = _mm_set1_epi16(static_cast<int16_t>(255 - rowS));
+  const __m128i opaque = _mm_set1_epi32(-1);
+  auto div = [&](__m128i t) {
+    t = _mm_add_epi16(t, half16);
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+  };
+  for (; i + 4 <= n; i += 4) {
+    const __m128 d2 = _mm_add_ps(_mm_loadu_ps(u2 + i), v2s);
+    const __m128 inner = _mm_cmple_ps(d2, r0s), outer = _mm_cmpge_ps(d2, r1s);
+    if (_mm_movemask_ps(inner) == 0xf) {
+      // Inside the lit disc: what lies under, as it is.
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(masked + i)));
+      continue;
+    }
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(masked + i));
+    if (_mm_movemask_ps(outer) == 0xf &&
+        _mm_movemask_ps(_mm_cmpeq_ps(_mm_loadu_ps(cover + i), one)) == 0xf &&
+        _mm_movemask_epi8(_mm_cmpeq_epi32(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + i)), opaque)) == 0xffff) {
+      const __m128i lo =
+          div(_mm_add_epi16(rowColour, _mm_mullo_epi16(rowRest, _mm_unpacklo_epi8(p, zero))));
+      const __m128i hi =
+          div(_mm_add_epi16(rowColour, _mm_mullo_epi16(rowRest, _mm_unpackhi_epi8(p, zero))));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+      continue;
+    }
+    __m128 c = one;
+    if (_mm_movemask_ps(outer) != 0xf) {
+      const __m128 soft =
+          _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_sub_ps(_mm_sqrt_ps(d2), r0), perSpan), nil), one);
+      c = _mm_or_ps(_mm_and_ps(outer, one), _mm_andnot_ps(outer, _mm_andnot_ps(inner, soft)));
+    }
+    const __m128i s = _mm_cvttps_epi32(
+        _mm_add_ps(_mm_mul_ps(_mm_mul_ps(c, _mm_loadu_ps(cover + i)), rowAs), halfs));
+    const __m128i mk =
+        _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + i)), 24);
+    const __m128i k = div(_mm_mullo_epi16(mk, s));  // in the low half of each 32-bit lane
+    // Each pixel's s and k across its four channels.
+    const __m128i s16 = _mm_packs_epi32(s, s), k16 = _mm_packs_epi32(k, k);
+    const __m128i sd = _mm_unpacklo_epi16(s16, s16), kd = _mm_unpacklo_epi16(k16, k16);
+    const __m128i lo =
+        div(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi32(kd, kd), colour),
+                          _mm_mullo_epi16(_mm_sub_epi16(full, _mm_unpacklo_epi32(sd, sd)),
+                                          _mm_unpacklo_epi8(p, zero))));
+    const __m128i hi =
+        div(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi32(kd, kd), colour),
+                          _mm_mullo_epi16(_mm_sub_epi16(full, _mm_unpackhi_epi32(sd, sd)),
+                                          _mm_unpackhi_epi8(p, zero))));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (; i < n; ++i) {
+    const uint32_t s = alphaAt(i), k = div255((mask[i] >> 24) * s), p = masked[i];
+    uint32_t o = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+      o |= div255(k * ((g.colour >> shift) & 0xffu) + (255 - s) * ((p >> shift) & 0xffu)) << shift;
+    out[i] = o;
+  }
+}
+
+// Draws the children [from, to) of a group (those under its shade, or over it).
+void drawChildren(DrawContext& ctx, const DisplayObject& obj, size_t from, size_t to) {
+  const auto& g = static_cast<const Group&>(obj);
+  for (size_t i = from; i < to && i < g.numChildren(); ++i) ctx.drawObject(*g.child(i));
+}
+
+// n pixels of what the children over the shade drew (`over`), through the mask, laid over
+// `out`: out = mask × over + (1 − over's alpha) × out.
+void overSpan(const uint32_t* over, const uint32_t* mask, uint32_t* out, int n) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128), full = _mm_set1_epi16(255);
+  auto alphas = [](__m128i x) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0xff), 0xff); };
+  auto mix = [&](__m128i o, __m128i k, __m128i p) {
+    __m128i t = _mm_add_epi16(_mm_mullo_epi16(o, alphas(k)),
+                              _mm_mullo_epi16(_mm_sub_epi16(full, alphas(o)), p));
+    t = _mm_add_epi16(t, half);
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+  };
+  for (; i + 4 <= n; i += 4) {
+    const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(over + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(o, zero)) == 0xffff) continue;
+    const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + i));
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
+    const __m128i lo =
+        mix(_mm_unpacklo_epi8(o, zero), _mm_unpacklo_epi8(k, zero), _mm_unpacklo_epi8(p, zero));
+    const __m128i hi =
+        mix(_mm_unpackhi_epi8(o, zero), _mm_unpackhi_epi8(k, zero), _mm_unpackhi_epi8(p, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (; i < n; ++i) {
+    const uint32_t o = over[i];
+    if (o == 0) continue;
+    const uint32_t k = mask[i] >> 24, rest = 255 - (o >> 24), p = out[i];
+    uint32_t r = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+      r |= div255(k * ((o >> shift) & 0xffu) + rest * ((p >> shift) & 0xffu)) << shift;
+    out[i] = r;
+  }
+}
+
+// The pixels [box) of a layer over `layer` (its first pixel the device pixel (ax, ay), `stride`
+// pixels a row): what lies under the shade, as drawn there, taken through the mask (`mask`,
+// whose first pixel is the device pixel (mx, my), `mstride` a row), then the shade laid over:
+// `out` (same layout as the layer) gets the result.
+struct PixelsAt {
+  uint32_t* data = nullptr;
+  int x0 = 0, y0 = 0, stride = 0;
+  uint32_t* at(int x, int y) const {
+    return data + static_cast<ptrdiff_t>(y - y0) * stride + (x - x0);
+  }
+};
+
+// `over`: what the children over the shade drew (null: none), within `overBox` (the rest of
+// it clear).
+void shadeBox(const ShadeLook& g, const IBox& box, const PixelsAt& under, const PixelsAt& mask,
+              const PixelsAt& out, bool underMasked, const PixelsAt* over = nullptr,
+              const IBox* overBox = nullptr) {
+  const ShadeColumns cols = shadeColumns(g, box.x0, box.x1);
+  const IBox o = over == nullptr ? IBox{} : overBox != nullptr ? intersect(box, *overBox) : box;
+  for (int y = box.y0; y < box.y1; ++y) {
+    if (!underMasked)
+      throughMaskSpan(under.at(box.x0, y), mask.at(box.x0, y), under.at(box.x0, y), box.w());
+    shadeSpan(g, cols, box.x0, y, under.at(box.x0, y), mask.at(box.x0, y), out.at(box.x0, y),
+              box.x0, box.x1);
+    if (!o.empty() && y >= o.y0 && y < o.y1)
+      overSpan(over->at(o.x0, y), mask.at(o.x0, y), out.at(o.x0, y), o.w());
+  }
+}
+
+// The box of the pixels of `box` that are not clear (empty: none).
+IBox paintedBox(const PixelsAt& px, const IBox& box) {
+  IBox out{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+  for (int y = box.y0; y < box.y1; ++y) {
+    const uint32_t* row = px.at(box.x0, y);
+    int first = -1, last = -1;
+    for (int i = 0; i < box.w(); ++i) {
+      if (row[i] != 0) {
+        if (first < 0) first = i;
+        last = i;
+      }
+    }
+    if (first < 0) continue;
+    out = {std::min(out.x0, box.x0 + first), std::min(out.y0, y),
+           std::max(out.x1, box.x0 + last + 1), std::max(out.y1, y + 1)};
+  }
+  return out.empty() ? IBox{} : out;
+}
+
+PixelsAt pixelsOf(cairo_surface_t* s, int x0, int y0) {
+  return {reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s)), x0, y0,
+          cairo_image_surface_get_stride(s) / 4};
+}
+
 // `scratch`: memory to draw the layer over, for a layer composited and let go at once;
 // null: the layer has its own (it is kept). `maskArea`: the whole layer `area` is a part of,
 // whose mask (kept) serves every part of it, so parts redrawn frame after frame resample
-// nothing.
+// nothing. `only`: the pixels of `area` wanted (the rest left as it comes), drawn where the
+// whole area would put them, so they come out as the whole area's would.
+// A shade drawn last (the radar's) is laid over what lies under it and the mask in one pass
+// (shadeSpan), however the layer is drawn, so every way of drawing it agrees.
 SurfacePtr drawLayer(DrawContext& ctx, DrawContext::State& s, const DisplayObject& obj,
                      bool isGroup, const cairo_matrix_t& m, const IBox& area, bool keepMask,
-                     std::vector<uint32_t>* scratch = nullptr, const IBox* maskArea = nullptr) {
+                     std::vector<uint32_t>* scratch = nullptr, const IBox* maskArea = nullptr,
+                     const IBox* only = nullptr) {
   SurfacePtr layer =
       scratch != nullptr
-          ? surfaceOver(*scratch, area.w(), area.h(), true)
+          ? surfaceOver(*scratch, area.w(), area.h(), only == nullptr)
           : SurfacePtr(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, area.w(), area.h()));
-  {
-    CairoPtr c(cairo_create(layer.get()));
+  if (only != nullptr && scratch != nullptr) {
+    for (int y = only->y0; y < only->y1; ++y)
+      std::fill_n(
+          scratch->data() + static_cast<size_t>(y - area.y0) * area.w() + (only->x0 - area.x0),
+          only->w(), 0u);
+  }
+  const auto& mask = obj.mask();
+  cairo_surface_t* ms = mask ? s.assets->mask(mask->file, mask->folder) : nullptr;
+  if (ms != nullptr && !(std::abs(mask->xScale) > 1e-9 && std::abs(mask->yScale) > 1e-9))
+    return nullptr;
+  const std::optional<ShadeLook> shade =
+      ms != nullptr ? groupShade(obj, m) : std::optional<ShadeLook>{};
+  // The children over the shade, in a layer of their own.
+  SurfacePtr over;
+  if (shade && shade->after)
+    over.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, area.w(), area.h()));
+  auto drawInto = [&](cairo_surface_t* target, const std::function<void()>& draw) {
+    CairoPtr c(cairo_create(target));
+    if (only != nullptr) {
+      cairo_rectangle(c.get(), only->x0 - area.x0, only->y0 - area.y0, only->w(), only->h());
+      cairo_clip(c.get());
+    }
     cairo_matrix_t at = m;
     at.x0 -= area.x0;
     at.y0 -= area.y0;
@@ -613,8 +993,17 @@ SurfacePtr drawLayer(DrawContext& ctx, DrawContext::State& s, const DisplayObjec
     s.cr = c.get();
     s.alpha = 1;
     s.iris = nullptr;
-    obj.draw(ctx);
+    draw();
     s.cr = saved;
+  };
+  if (shade) {
+    drawInto(layer.get(), [&] { drawChildren(ctx, obj, 0, shade->index); });
+    if (over) {
+      drawInto(over.get(), [&] { drawChildren(ctx, obj, shade->index + 1, SIZE_MAX); });
+      cairo_surface_flush(over.get());
+    }
+  } else {
+    drawInto(layer.get(), [&] { obj.draw(ctx); });
   }
   cairo_surface_flush(layer.get());
   const EffectKind fx = obj.effect();
@@ -624,26 +1013,28 @@ SurfacePtr drawLayer(DrawContext& ctx, DrawContext::State& s, const DisplayObjec
     desaturate(p);
     cairo_pattern_destroy(p);
   }
+  const IBox wanted = only != nullptr ? *only : area;
   if (fx == EffectKind::Iris && !bounds.empty()) {
     SurfacePtr cov = irisCoverage(obj.iris(), bounds, m, area.x0, area.y0, area.w(), area.h());
-    keepWhere(layer.get(), cov.get(), 0, 0);
+    keepWhere(layer.get(), cov.get(), 0, 0, wanted.x0 - area.x0, wanted.y0 - area.y0, wanted.w(),
+              wanted.h());
   }
-  if (const auto& mask = obj.mask()) {
-    cairo_surface_t* ms = s.assets->mask(mask->file, mask->folder);
-    if (ms != nullptr) {
-      if (!(std::abs(mask->xScale) > 1e-9 && std::abs(mask->yScale) > 1e-9)) return nullptr;
-      ScaledMask fresh;
-      const bool within = maskArea != nullptr && maskArea->x0 <= area.x0 &&
-                          maskArea->y0 <= area.y0 && maskArea->x1 >= area.x1 &&
-                          maskArea->y1 >= area.y1;
-      if (within) {
-        ScaledMask* scaled = scaledMask(s, obj, isGroup, ms, m, *maskArea, true, fresh);
-        keepWhere(layer.get(), scaled->surface.get(), maskArea->x0 - area.x0,
-                  maskArea->y0 - area.y0);
-      } else {
-        ScaledMask* scaled = scaledMask(s, obj, isGroup, ms, m, area, keepMask, fresh);
-        keepWhere(layer.get(), scaled->surface.get(), 0, 0);
-      }
+  if (ms != nullptr) {
+    ScaledMask fresh;
+    const bool within = maskArea != nullptr && maskArea->x0 <= area.x0 && maskArea->y0 <= area.y0 &&
+                        maskArea->x1 >= area.x1 && maskArea->y1 >= area.y1;
+    const IBox& resampled = within ? *maskArea : area;
+    ScaledMask* scaled = scaledMask(s, obj, isGroup, ms, m, resampled, within || keepMask, fresh);
+    if (shade) {
+      const PixelsAt px = pixelsOf(layer.get(), area.x0, area.y0);
+      const PixelsAt overPx = over ? pixelsOf(over.get(), area.x0, area.y0) : PixelsAt{};
+      shadeBox(*shade, wanted, px,
+               {scaled->pixels.data(), resampled.x0, resampled.y0, resampled.w()}, px, false,
+               over ? &overPx : nullptr);
+      cairo_surface_mark_dirty(layer.get());
+    } else {
+      keepWhere(layer.get(), scaled->surface.get(), resampled.x0 - area.x0, resampled.y0 - area.y0,
+                wanted.x0 - area.x0, wanted.y0 - area.y0, wanted.w(), wanted.h());
     }
   }
   return layer;
@@ -904,8 +1295,11 @@ bool writableTarget(cairo_t* cr) {
 // the target within `part` and the clip: its opaque runs copied, the rest blended. Pixman's
 // OVER to the bit, several times faster, as the layer of a panned picture is mostly opaque.
 // False when the target or the alpha is not one this handles (Cairo composites then).
-bool compositeKept(cairo_t* cr, CachedLayer& e, int x, int y, const IBox& part, double alpha) {
+bool compositeKept(DrawContext::State& st, cairo_t* cr, CachedLayer& e, int x, int y,
+                   const IBox& part, double alpha) {
   if (alpha < 1 || !writableTarget(cr)) return false;
+  // Over the kept backdrop, it goes back first (unless the caller left out what this covers).
+  st.flushBackdrop();
   cairo_surface_t* target = cairo_get_target(cr);
   cairo_surface_t* src = e.surface.get();
   cairo_surface_flush(src);
@@ -944,9 +1338,10 @@ bool compositeKept(cairo_t* cr, CachedLayer& e, int x, int y, const IBox& part, 
 // the layer's pixel (floor(ax * (dx + 0.5) + bx), floor(ay * (dy + 0.5) + by)), composited
 // OVER within `part` and the clip; beyond the layer nothing. False when the target is not one
 // this handles.
-bool nearestOnto(cairo_t* cr, CachedLayer& e, double ax, double bx, double ay, double by,
-                 const IBox& part) {
+bool nearestOnto(DrawContext::State& st, cairo_t* cr, CachedLayer& e, double ax, double bx,
+                 double ay, double by, const IBox& part) {
   if (!writableTarget(cr) || !(ax > 0) || !(ay > 0)) return false;
+  st.flushBackdrop();
   cairo_surface_t* target = cairo_get_target(cr);
   cairo_surface_t* src = e.surface.get();
   cairo_surface_flush(src);
@@ -1005,6 +1400,20 @@ bool nearestOnto(cairo_t* cr, CachedLayer& e, double ax, double bx, double ay, d
 }
 }  // namespace
 
+namespace {
+// Whether nothing in the group would draw: every child hidden, clear or removed, or a group
+// like it.
+bool drawsNothing(const Group& g) {
+  for (size_t i = 0; i < g.numChildren(); ++i) {
+    const DisplayObject& c = *g.child(i);
+    if (!c.isVisible() || c.alpha() <= 0 || c.isRemoved()) continue;
+    const auto* inner = dynamic_cast<const Group*>(&c);
+    if (inner == nullptr || !drawsNothing(*inner)) return false;
+  }
+  return true;
+}
+}  // namespace
+
 void DrawContext::drawObject(const DisplayObject& obj) {
   if (!obj.isVisible() || obj.alpha() <= 0 || obj.isRemoved()) return;
   if (s_.stopped) return;
@@ -1044,8 +1453,12 @@ void DrawContext::drawObject(const DisplayObject& obj) {
   // through the iris directly, without a layer.
   const bool directIris = fx == EffectKind::Iris && !mask && !isGroup &&
                           std::string_view(obj.typeName()) == "rect" && !bounds.empty();
-  const bool effectLayer = !directIris && (mask || fx != EffectKind::None);
-  const bool alphaLayer = !effectLayer && isGroup && obj.alpha() < 1;
+  // A group with nothing to show (the solved dialog's glow before it fades in) takes no layer:
+  // its mask or effect would only be resampled and blended over nothing.
+  const bool showsNothing = isGroup && (mask || fx != EffectKind::None || obj.alpha() < 1) &&
+                            drawsNothing(static_cast<const Group&>(obj));
+  const bool effectLayer = !directIris && !showsNothing && (mask || fx != EffectKind::None);
+  const bool alphaLayer = !effectLayer && !showsNothing && isGroup && obj.alpha() < 1;
   // Over the kept backdrop, it goes back before anything else is drawn; a kept layer drawn
   // first may leave out what it covers opaque (below).
   if (s_.restoreBackdrop != nullptr && ((s_.resumed && &obj != s_.resumeAt) ||
@@ -1100,6 +1513,7 @@ void DrawContext::drawObject(const DisplayObject& obj) {
         const bool steady = firstSight || (sameLooks && std::equal(q, q + 4, seen.m));
         // Its scale changed at the last frame too, its looks did not: a pinch under way.
         const bool pinching = !steady && sameLooks && seen.moving && seen.frame + 1 == s_.frame;
+        const bool scaleHeld = seen.frame != 0 && std::equal(q, q + 4, seen.m);
         std::copy(q, q + 4, seen.m);
         seen.key = keyText;
         seen.frame = s_.frame;
@@ -1152,6 +1566,25 @@ void DrawContext::drawObject(const DisplayObject& obj) {
             if (s_.layersCurrent != nullptr) s_.layersCurrent->insert(&obj);
           }
         }
+        // A shade drawn last (the radar's over the question picture): what lies under it is kept
+        // through the mask beside the layer, so a frame that changes the shade alone lays it
+        // anew over the pixels it changed in one pass. Kept from the first frame on (the shade
+        // changes every frame), unless the layer's scale is moving (a pinch: rescaled below).
+        std::optional<ShadeLook> shade;
+        cairo_surface_t* shadeMask = nullptr;
+        const uint64_t shapeNow = mixKey(shapeKey(obj), s_.assets->generation);
+        const bool sameGeometry =
+            found != s_.layers->end() && found->second.surface && found->second.x0 == m.x0 &&
+            found->second.y0 == m.y0 && std::equal(q, q + 4, found->second.q) &&
+            found->second.shape == shapeNow && found->second.box.x0 == full.x0 &&
+            found->second.box.y0 == full.y0 && found->second.box.x1 == full.x1 &&
+            found->second.box.y1 == full.y1;
+        if (!drawn && !hit && isGroup && mask &&
+            double(full.w()) * full.h() <= s_.layerLimitPixels && (sameGeometry || scaleHeld) &&
+            std::abs(mask->xScale) > 1e-9 && std::abs(mask->yScale) > 1e-9) {
+          shadeMask = s_.assets->mask(mask->file, mask->folder);
+          if (shadeMask != nullptr) shade = groupShade(obj, m);
+        }
         if (drawn) {
           // Blended straight through the mask above.
         } else if (hit) {
@@ -1179,8 +1612,152 @@ void DrawContext::drawObject(const DisplayObject& obj) {
             e.y0 = m.y0;
             e.box = {e.box.x0 + ix, e.box.y0 + iy, e.box.x1 + ix, e.box.y1 + iy};
           }
-          if (!compositeKept(cr, e, x, y, shown, obj.alpha()))
+          if (!compositeKept(s_, cr, e, x, y, shown, obj.alpha()))
             composite(e.surface.get(), x, y, shown);
+          drawn = true;
+        } else if (shade) {
+          CachedLayer* e = sameGeometry ? &found->second : nullptr;
+          bool fresh = false;
+          if (e == nullptr) {
+            CachedLayer n;
+            n.surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, full.w(), full.h()));
+            n.shape = shapeNow;
+            n.box = {full.x0, full.y0, full.x1, full.y1};
+            n.x0 = m.x0;
+            n.y0 = m.y0;
+            std::copy(q, q + 4, n.q);
+            n.fx = m.x0 - std::floor(m.x0);
+            n.fy = m.y0 - std::floor(m.y0);
+            n.ox = full.x0 - static_cast<int>(std::floor(m.x0));
+            n.oy = full.y0 - static_cast<int>(std::floor(m.y0));
+            e = &((*s_.layers)[&obj] = std::move(n));
+            fresh = true;
+          }
+          const int stride = full.w();
+          ScaledMask freshMask;
+          ScaledMask* scaled = scaledMask(s_, obj, true, shadeMask, m, full, true, freshMask);
+          const PixelsAt maskPx{scaled->pixels.data(), full.x0, full.y0, stride};
+          // What lies under the shade (through the mask) and over it: anew where anything but
+          // the shade changed since they were kept (all of it when that cannot be told).
+          const auto& g = static_cast<const Group&>(obj);
+          uint64_t othersKey = mixKey(uint64_t{0x5ade}, static_cast<uint64_t>(shade->index));
+          for (size_t i = 0; i < g.numChildren(); ++i)
+            if (i != shade->index) othersKey = mixKey(othersKey, subtreeKeyOf(*g.child(i), false));
+          std::vector<IBox> redrawn;
+          const size_t pixels = static_cast<size_t>(full.w()) * full.h();
+          if (shade->after != !e->over.empty()) e->over.clear();
+          if (e->under.size() != pixels || (shade->after && e->over.size() != pixels)) {
+            e->under.assign(pixels, 0);
+            if (shade->after) e->over.assign(pixels, 0);
+            e->overBox = {};
+            redrawn = {full};
+          } else if (e->underKey != othersKey) {
+            const UnderDamage* d = nullptr;
+            if (s_.underDamage != nullptr) {
+              auto it = s_.underDamage->find(&obj);
+              if (it != s_.underDamage->end()) d = &it->second;
+            }
+            redrawn =
+                d == nullptr || d->whole ? std::vector<IBox>{full} : mergedParts(d->boxes, full);
+          }
+          std::vector<uint32_t>* scratch = nullptr;
+          if (s_.scratch != nullptr && s_.scratchDepth < DrawContext::State::kScratchDepth) {
+            if (s_.scratch->size() <= s_.scratchDepth) s_.scratch->resize(s_.scratchDepth + 1);
+            scratch = &(*s_.scratch)[s_.scratchDepth];
+            if (s_.scratchFrame != nullptr) *s_.scratchFrame = s_.frame;
+          }
+          ++s_.scratchDepth;
+          std::vector<uint32_t> own;
+          std::vector<uint32_t>& memory = scratch != nullptr ? *scratch : own;
+          const PixelsAt underPx{e->under.data(), full.x0, full.y0, stride};
+          const PixelsAt overPx{e->over.data(), full.x0, full.y0, stride};
+          // Children [from, to) drawn over the part's pixels as the whole layer draws them (see
+          // drawLayer); `put` takes each row of the part.
+          auto drawPart = [&](const IBox& part, size_t from, size_t to, auto&& put) {
+            const IBox rows{full.x0, part.y0, part.x1, part.y1};
+            SurfacePtr band = surfaceOver(memory, rows.w(), rows.h(), false);
+            for (int y = part.y0; y < part.y1; ++y)
+              std::fill_n(
+                  memory.data() + static_cast<size_t>(y - rows.y0) * rows.w() + (part.x0 - rows.x0),
+                  part.w(), 0u);
+            {
+              CairoPtr c(cairo_create(band.get()));
+              cairo_rectangle(c.get(), part.x0 - rows.x0, 0, part.w(), part.h());
+              cairo_clip(c.get());
+              cairo_matrix_t at = m;
+              at.x0 -= rows.x0;
+              at.y0 -= rows.y0;
+              cairo_set_matrix(c.get(), &at);
+              cairo_t* saved = s_.cr;
+              s_.cr = c.get();
+              s_.alpha = 1;
+              s_.iris = nullptr;
+              drawChildren(*this, obj, from, to);
+              s_.cr = saved;
+            }
+            cairo_surface_flush(band.get());
+            const PixelsAt drawnPx{memory.data(), rows.x0, rows.y0, rows.w()};
+            for (int y = part.y0; y < part.y1; ++y) put(drawnPx.at(part.x0, y), part.x0, y);
+          };
+          for (const IBox& part : redrawn) {
+            drawPart(part, 0, shade->index, [&](const uint32_t* row, int x, int y) {
+              throughMaskSpan(row, maskPx.at(x, y), underPx.at(x, y), part.w());
+            });
+            if (!shade->after) continue;
+            drawPart(part, shade->index + 1, SIZE_MAX, [&](const uint32_t* row, int x, int y) {
+              std::memcpy(overPx.at(x, y), row, static_cast<size_t>(part.w()) * 4);
+            });
+            // Kept from the layer's corner, as the pixels are (the copy may move by whole pixels).
+            IBox painted = paintedBox(overPx, part);
+            if (painted.empty()) continue;
+            painted = {painted.x0 - full.x0, painted.y0 - full.y0, painted.x1 - full.x0,
+                       painted.y1 - full.y0};
+            auto& ob = e->overBox;
+            if (ob.empty()) {
+              ob = {painted.x0, painted.y0, painted.x1, painted.y1};
+            } else {
+              ob = {std::min(ob.x0, painted.x0), std::min(ob.y0, painted.y0),
+                    std::max(ob.x1, painted.x1), std::max(ob.y1, painted.y1)};
+            }
+          }
+          --s_.scratchDepth;
+          e->underKey = othersKey;
+          if (s_.undersCurrent != nullptr) s_.undersCurrent->insert(&obj);
+          // The shade laid anew where anything in the layer changed since it was kept.
+          std::vector<IBox> parts;
+          const std::vector<Rect>* d = nullptr;
+          if (s_.layerDamage != nullptr) {
+            auto it = s_.layerDamage->find(&obj);
+            if (it != s_.layerDamage->end()) d = &it->second;
+          }
+          if (fresh || d == nullptr) {
+            parts = {full};
+          } else {
+            std::vector<Rect> boxes = *d;
+            for (const IBox& u : redrawn)
+              boxes.push_back({double(u.x0), double(u.y0), double(u.w()), double(u.h())});
+            parts = mergedParts(boxes, full);
+          }
+          cairo_surface_flush(e->surface.get());
+          const PixelsAt keptPx = pixelsOf(e->surface.get(), full.x0, full.y0);
+          const IBox overBox{e->overBox.x0 + full.x0, e->overBox.y0 + full.y0,
+                             e->overBox.x1 + full.x0, e->overBox.y1 + full.y0};
+          for (const IBox& part : parts)
+            shadeBox(*shade, part, underPx, maskPx, keptPx, true, shade->after ? &overPx : nullptr,
+                     &overBox);
+          cairo_surface_mark_dirty(e->surface.get());
+          if (!e->opaqueRuns.empty()) {
+            for (const IBox& part : parts) noteOpaqueRuns(*e, part.y0 - full.y0, part.y1 - full.y0);
+          }
+          if (s_.layersRedrawnInPart != nullptr && !fresh) ++*s_.layersRedrawnInPart;
+          e->key = key;
+          e->lastFrame = s_.frame;
+          e->bytes =
+              static_cast<size_t>(cairo_image_surface_get_stride(e->surface.get())) * full.h() +
+              (e->under.size() + e->over.size()) * sizeof(uint32_t);
+          if (s_.layersCurrent != nullptr) s_.layersCurrent->insert(&obj);
+          if (!compositeKept(s_, cr, *e, full.x0, full.y0, shown, obj.alpha()))
+            composite(e->surface.get(), full.x0, full.y0, shown);
           drawn = true;
         } else if (changed != nullptr) {
           CachedLayer& e = found->second;
@@ -1195,27 +1772,16 @@ void DrawContext::drawObject(const DisplayObject& obj) {
           unsigned char* kept = cairo_image_surface_get_data(e.surface.get());
           const int keptStride = cairo_image_surface_get_stride(e.surface.get());
           // Boxes that overlap or touch are drawn as one.
-          std::vector<IBox> parts;
-          for (const Rect& r : *changed) {
-            IBox part = intersect(wholePixels({r.x, r.y, r.x + r.w, r.y + r.h}, 0), full);
-            if (part.empty()) continue;
-            for (size_t i = 0; i < parts.size();) {
-              const IBox& o = parts[i];
-              if (o.x0 <= part.x1 && part.x0 <= o.x1 && o.y0 <= part.y1 && part.y0 <= o.y1) {
-                part = {std::min(o.x0, part.x0), std::min(o.y0, part.y0), std::max(o.x1, part.x1),
-                        std::max(o.y1, part.y1)};
-                parts.erase(parts.begin() + static_cast<long>(i));
-                i = 0;
-              } else {
-                ++i;
-              }
-            }
-            parts.push_back(part);
-          }
+          const std::vector<IBox> parts = mergedParts(*changed, full);
+          // What it kept under and over a shade is not kept up to date here: let go.
+          std::vector<uint32_t>().swap(e.under);
+          std::vector<uint32_t>().swap(e.over);
           for (const IBox& part : parts) {
-            // Rows from the layer's left edge, as the whole layer was drawn.
+            // Rows from the layer's left edge, as the whole layer was drawn, but only the part's
+            // pixels drawn there.
             const IBox rows{full.x0, part.y0, part.x1, part.y1};
-            SurfacePtr layer = drawLayer(*this, s_, obj, isGroup, m, rows, false, scratch, &full);
+            SurfacePtr layer =
+                drawLayer(*this, s_, obj, isGroup, m, rows, false, scratch, &full, &part);
             if (!layer) continue;
             cairo_surface_flush(layer.get());
             const unsigned char* fresh = cairo_image_surface_get_data(layer.get());
@@ -1238,8 +1804,9 @@ void DrawContext::drawObject(const DisplayObject& obj) {
           if (s_.layersRedrawnInPart != nullptr) ++*s_.layersRedrawnInPart;
           e.key = key;
           e.lastFrame = s_.frame;
+          e.bytes = static_cast<size_t>(keptStride) * full.h();
           if (s_.layersCurrent != nullptr) s_.layersCurrent->insert(&obj);
-          if (!compositeKept(cr, e, full.x0, full.y0, shown, obj.alpha()))
+          if (!compositeKept(s_, cr, e, full.x0, full.y0, shown, obj.alpha()))
             composite(e.surface.get(), full.x0, full.y0, shown);
           drawn = true;
         } else {
@@ -1280,7 +1847,7 @@ void DrawContext::drawObject(const DisplayObject& obj) {
           }
           if (steady && fits) {
             if (CachedLayer* e = keep()) {
-              if (!compositeKept(cr, *e, full.x0, full.y0, shown, obj.alpha()))
+              if (!compositeKept(s_, cr, *e, full.x0, full.y0, shown, obj.alpha()))
                 composite(e->surface.get(), full.x0, full.y0, shown);
             }
             drawn = true;
@@ -1305,7 +1872,7 @@ void DrawContext::drawObject(const DisplayObject& obj) {
               const Rect except{double(o.x0), double(o.y0), double(o.w()), double(o.h())};
               s_.flushBackdrop(o.empty() ? nullptr : &except);
             }
-            if (nearestOnto(cr, e, ax, bx, ay, by, shown)) {
+            if (nearestOnto(s_, cr, e, ax, bx, ay, by, shown)) {
               s_.provisionalBoxes->push_back(
                   {double(shown.x0), double(shown.y0), double(shown.w()), double(shown.h())});
               drawn = true;
@@ -1336,7 +1903,7 @@ void DrawContext::drawObject(const DisplayObject& obj) {
             drawn = true;
           } else if (!drawn && base == nullptr && rescale && fits) {
             if (CachedLayer* e = keep()) {
-              if (!compositeKept(cr, *e, full.x0, full.y0, shown, obj.alpha()))
+              if (!compositeKept(s_, cr, *e, full.x0, full.y0, shown, obj.alpha()))
                 composite(e->surface.get(), full.x0, full.y0, shown);
               drawn = true;
             }

@@ -128,6 +128,33 @@ struct CachedLayer {
   std::vector<int32_t> opaqueRuns;
   // A rectangle of the surface all opaque (found with the runs; empty: none).
   int opaque[4] = {0, 0, 0, 0};  // x0, y0, x1, y1
+  // A layer with a shade (see shadeIndex): what the children under the shade draw there,
+  // already through the mask, over `box`; empty when not kept.
+  std::vector<uint32_t> under;
+  // What the children over the shade draw there (empty: none over it), not clear within
+  // `overBox` alone (from the surface's first pixel); `underKey`: the looks of all the
+  // children but the shade.
+  std::vector<uint32_t> over;
+  struct {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+  } overBox;
+  uint64_t underKey = 0;
+};
+
+class Group;
+// The child of a group that is its shade: the last plain rectangle seen through an iris (the
+// radar's over the question picture). A masked layer keeps what lies under and over it apart,
+// so the shade alone changing is laid anew over them in one pass.
+std::optional<size_t> shadeIndex(const Group& g);
+
+// What changed in a layer kept with its `under` and `over` pixels, but its shade, since they
+// were last brought up to date (device boxes, before and after); `whole` when that cannot be
+// told (the layer moved meanwhile).
+struct UnderDamage {
+  std::vector<Rect> boxes;
+  uint64_t geometry = 0;  // the layer's place on the output when they were brought up to date
+  bool whole = false;
 };
 
 // A mask picture resampled once to the device pixels of a layer.
@@ -179,6 +206,10 @@ struct DrawContext::State {
   // The layers brought up to date this frame (kept anew, copied or redrawn in part): what
   // changed in them before is taken care of.
   std::unordered_set<const void*>* layersCurrent = nullptr;
+  // For layers kept with what lies under their shade: what changed under it since, and the
+  // layers whose `under` pixels were brought up to date this frame.
+  const std::unordered_map<const void*, UnderDamage>* underDamage = nullptr;
+  std::unordered_set<const void*>* undersCurrent = nullptr;
   size_t* layersRedrawnInPart = nullptr;  // counted for checks
   // The largest picture copy kept, in bytes (the whole budget: a larger one is drawn directly).
   double pictureLimitBytes = 1e18;

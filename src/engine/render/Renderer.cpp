@@ -92,6 +92,10 @@ struct Drawn {
   // it: the outermost layer holding it (a layer is drawn whole into one surface), else itself.
   size_t order = 0;
   const DisplayObject* split = nullptr;
+  // The shade of its layer (see shadeIndex: what the layer keeps under and over it does not
+  // change with it), and for a layer, where it lies on the output.
+  bool shade = false;
+  uint64_t geometry = 0;
 };
 using DrawnMap = std::unordered_map<const void*, Drawn>;
 
@@ -108,7 +112,7 @@ std::optional<Rect> meet(const std::optional<Rect>& a, const Rect& b) {
 
 void survey(const DisplayObject& o, const Affine& parent, double alpha, uint64_t place,
             DrawnMap& out, Assets::Impl& assets, std::optional<Rect> clip,
-            const DisplayObject* layerTop, size_t& order) {
+            const DisplayObject* layerTop, size_t& order, bool shade = false) {
   if (!o.isVisible() || o.alpha() <= 0 || o.isRemoved()) return;
   const Affine t = o.localTransform();
   const double det = t.determinant();
@@ -153,6 +157,11 @@ void survey(const DisplayObject& o, const Affine& parent, double alpha, uint64_t
       s = {s.x - 2, s.y - 2, s.w + 4, s.h + 4};
       if (std::isfinite(s.x) && std::isfinite(s.y) && std::isfinite(s.w) && std::isfinite(s.h))
         d.spot = *meet(b, s);
+      d.shade = shade && o.parent() == layerTop;
+    }
+    if (layered) {
+      d.geometry = uint64_t{0x6e0};
+      for (double v : {m.a, m.b, m.c, m.d, m.tx, m.ty}) d.geometry = mixKey(d.geometry, v);
     }
     out[&o] = std::move(d);
   };
@@ -172,10 +181,12 @@ void survey(const DisplayObject& o, const Affine& parent, double alpha, uint64_t
     if (o.mask()) shape = mixKey(shape, uint64_t{g->numChildren() == 1});
     note(local, 5, shape);
   }
+  // The outermost layer's shade, whose changes leave what lies under and over it as kept.
+  const std::optional<size_t> shadeAt = &o == layerTop ? shadeIndex(*g) : std::nullopt;
   for (size_t i = 0; i < g->numChildren(); ++i)
     survey(*g->child(i), m, a,
            mixKey(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&o)), static_cast<uint64_t>(i)),
-           out, assets, clip, layerTop, order);
+           out, assets, clip, layerTop, order, shadeAt == i);
 }
 
 struct PixelBox {
@@ -338,6 +349,9 @@ struct Renderer::Impl {
   // copy was last brought up to date.
   std::unordered_map<const void*, std::vector<Rect>> layerDamage;
   std::unordered_set<const void*> layersCurrent;
+  // For layers kept with what lies under their shade: what changed there since.
+  std::unordered_map<const void*, UnderDamage> underDamage;
+  std::unordered_set<const void*> undersCurrent;
   size_t layersRedrawnInPart = 0;
   // The objects covering a large part of the output that changed at the last frame (compared
   // as addresses alone: a later split is only considered among them).
@@ -442,6 +456,8 @@ struct Renderer::Impl {
     st.masks = &masks;
     st.layerDamage = &layerDamage;
     st.layersCurrent = &layersCurrent;
+    st.underDamage = &underDamage;
+    st.undersCurrent = &undersCurrent;
     st.layersRedrawnInPart = &layersRedrawnInPart;
     // Room for every depth at once: a buffer in use is never moved by a deeper layer's.
     scratch.reserve(DrawContext::State::kScratchDepth);
@@ -519,8 +535,7 @@ struct Renderer::Impl {
 
   // Notes, for each outermost layer, the boxes of what changed inside it.
   void noteLayerDamage(const DrawnMap& now) {
-    auto add = [this](const DisplayObject* layer, const Rect& box) {
-      std::vector<Rect>& v = layerDamage[layer];
+    auto merge = [](std::vector<Rect>& v, const Rect& box) {
       v.push_back(box);
       if (v.size() > 32) {
         // Many small changes: their bounding box.
@@ -529,6 +544,23 @@ struct Renderer::Impl {
         v = {u};
       }
     };
+    // Under a layer's shade, what a change of anything but that shade touches; a layer that
+    // moved since its pixels under the shade were kept takes them anew whole.
+    for (auto it = underDamage.begin(); it != underDamage.end();) {
+      auto layer = now.find(it->first);
+      if (layer == now.end()) {
+        it = underDamage.erase(it);
+        continue;
+      }
+      if (layer->second.geometry != it->second.geometry) it->second.whole = true;
+      ++it;
+    }
+    auto add = [&](const Drawn& d, const Rect& box) {
+      merge(layerDamage[d.split], box);
+      if (d.shade) return;
+      auto u = underDamage.find(d.split);
+      if (u != underDamage.end() && !u->second.whole) merge(u->second.boxes, box);
+    };
     for (const auto& [key, d] : now) {
       if (static_cast<const void*>(d.split) == key) continue;
       auto old = lastDrawn.find(key);
@@ -536,18 +568,17 @@ struct Renderer::Impl {
                         !d.weak.owner_before(old->second.weak);
       if (same && old->second.sig == d.sig) continue;
       if (!same) {
-        add(d.split, d.box);
-        if (old != lastDrawn.end()) add(old->second.split, old->second.box);
-      } else if (old->second.split != d.split) {
-        add(d.split, d.box);
-        add(old->second.split, old->second.box);
+        add(d, d.box);
+        if (old != lastDrawn.end()) add(old->second, old->second.box);
+      } else if (old->second.split != d.split || old->second.shade != d.shade) {
+        add(d, d.box);
+        add(old->second, old->second.box);
       } else {
-        changedAreas(old->second, d, [&](const Rect& r) { add(d.split, r); });
+        changedAreas(old->second, d, [&](const Rect& r) { add(d, r); });
       }
     }
     for (const auto& [key, d] : lastDrawn) {
-      if (static_cast<const void*>(d.split) != key && now.find(key) == now.end())
-        add(d.split, d.box);
+      if (static_cast<const void*>(d.split) != key && now.find(key) == now.end()) add(d, d.box);
     }
     // A layer no longer drawn at all: its kept copy goes with what changed in it.
     std::erase_if(layerDamage, [&](const auto& kv) {
@@ -869,6 +900,7 @@ bool Renderer::render(Stage& stage) {
     m.noteLayerDamage(now);
   } else {
     m.layerDamage.clear();
+    m.underDamage.clear();
   }
   // The split of the frames before, when this frame's comes later in drawing order and nothing
   // drawn before the old one changed (a title that slid away and stopped): the backdrop kept
@@ -1125,6 +1157,13 @@ bool Renderer::render(Stage& stage) {
   // A frame drawn from the backdrop did not draw what lies under it: that stays kept.
   for (const void* layer : m.layersCurrent) m.layerDamage.erase(layer);
   m.layersCurrent.clear();
+  // Pixels under a shade brought up to date: changes are counted from here, at this place.
+  for (const void* layer : m.undersCurrent) {
+    auto d = m.lastDrawn.find(layer);
+    if (d == m.lastDrawn.end()) continue;
+    m.underDamage[layer] = UnderDamage{{}, d->second.geometry, false};
+  }
+  m.undersCurrent.clear();
   m.evict(!fromBackdrop && boxes.size() == 1 && area >= double(m.width) * m.height);
   m.frameMs.push_back(
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());

@@ -19,6 +19,7 @@ inline uint32_t weightOf(uint32_t c, uint32_t alpha) {
   return (c * alpha * 257 + 32768) >> 16;
 }
 
+#if !defined(__SSE2__)
 // One pixel, two channels at a time in 0x00ff00ff lanes: the same arithmetic as the SIMD loops.
 inline uint32_t lerp(uint32_t p, uint32_t q, uint32_t w) {
   const uint32_t rb = ((p & 0xff00ffu) * (256 - w) + (q & 0xff00ffu) * w) >> 8 & 0xff00ffu;
@@ -26,6 +27,7 @@ inline uint32_t lerp(uint32_t p, uint32_t q, uint32_t w) {
       (((p >> 8) & 0xff00ffu) * (256 - w) + ((q >> 8) & 0xff00ffu) * w) & 0xff00ff00u;
   return rb | ag;
 }
+#endif
 
 inline uint32_t over(uint32_t p, uint32_t q) {
   const uint32_t rest = 255 - (p >> 24);

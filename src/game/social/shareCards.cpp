@@ -256,8 +256,9 @@ void ShareCard::removeNow() {
 
 // ---- sharing the question
 
-QuestionShare::QuestionShare(const ShareCardServices& services, engine::Group& parent)
-    : services_(services), parent_(parent) {
+QuestionShare::QuestionShare(const ShareCardServices& services, engine::Group& parent,
+                             double headerBottom)
+    : services_(services), parent_(parent), headerBottom_(headerBottom) {
   ShareDialogOptions o;
   o.parent = &parent;
   o.title = kTitle;
@@ -285,10 +286,12 @@ void QuestionShare::shareTo(const std::string& network) {
   if (dialog_) dialog_->setIsVisible(false);
   auto tag = parent_.add<engine::Image>(engine.assets(), ShareCard::kTag);
   tag->setName("questionShare.tag");
-  // A tenth of the screen down, counted below a notched phone's top inset: from the screen's
-  // own top the tag would cover the header's home button there.
+  // A tenth of the screen down, counted below a notched phone's top inset, and never over the
+  // header: from the screen's own top it covered the home button on a notched phone, and a
+  // tenth of a short screen reaches into the header.
   tag->setPosition(ShareCard::kTagFromLeft,
-                   services_.commDevice.safeAreaTop + stage.contentHeight() / 10);
+                   std::max(services_.commDevice.safeAreaTop + stage.contentHeight() / 10,
+                            headerBottom_ + tag->height() / 2));
   bool ok = false;
   if (auto path = captureFile(engine)) {
     ok = engine.renderer().captureStage(stage, kCaptureScale, *path);
@@ -556,8 +559,9 @@ void ShareCards::buildBadge(ShareCard& card, int64_t level) {
         });
 }
 
-std::unique_ptr<QuestionShare> ShareCards::shareQuestion(engine::Group& parent) {
-  return std::make_unique<QuestionShare>(services_, parent);
+std::unique_ptr<QuestionShare> ShareCards::shareQuestion(engine::Group& parent,
+                                                         double headerBottom) {
+  return std::make_unique<QuestionShare>(services_, parent, headerBottom);
 }
 
 bool ShareCards::payProgressShare(int64_t level) {

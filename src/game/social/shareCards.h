@@ -149,7 +149,8 @@ class QuestionShare {
   static constexpr int64_t kShareDelayMs = 1200;
   static constexpr int64_t kAskFriendMs = 7000;
 
-  QuestionShare(const ShareCardServices& services, engine::Group& parent);
+  // headerBottom: the lower edge of the scene's header, which the maker tag keeps below.
+  QuestionShare(const ShareCardServices& services, engine::Group& parent, double headerBottom = 0);
   ~QuestionShare();
   QuestionShare(const QuestionShare&) = delete;
   QuestionShare& operator=(const QuestionShare&) = delete;
@@ -165,6 +166,7 @@ class QuestionShare {
  private:
   const ShareCardServices& services_;
   engine::Group& parent_;
+  double headerBottom_ = 0;
   std::shared_ptr<ShareDialog> dialog_;
   std::string capturePath_;
 };
@@ -194,7 +196,7 @@ class ShareCards {
   // The progress card, when a new multiple of ten levels has been passed and the network
   // clock is synchronised (its step is then marked as shown); otherwise nothing.
   std::unique_ptr<ShareCard> showStarCong(engine::Group& parent);
-  std::unique_ptr<QuestionShare> shareQuestion(engine::Group& parent);
+  std::unique_ptr<QuestionShare> shareQuestion(engine::Group& parent, double headerBottom = 0);
 
   // The first share of a new progress earns one pin, paid once for that progress (kept
   // across runs in `hintForProgShare`). True when it paid.

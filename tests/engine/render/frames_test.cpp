@@ -262,10 +262,14 @@ TEST(FastPaths, AGlowTurningThroughItsWindowsMaskMatchesThePlainDrawing) {
     std::function<void()> change;
   };
   const Step steps[] = {
-      {"turned", [&] { glow->setRotation(-7); }},
+      {"clear before it fades in: the window shows nothing", [&] { glow->setAlpha(0); }},
+      {"turned while clear", [&] { glow->setRotation(-3); }},
+      {"turned", [&] { glow->setRotation(-7), glow->setAlpha(1); }},
       {"turned on", [&] { glow->setRotation(-12.5); }},
       {"fading in", [&] { glow->setRotation(-18), glow->setAlpha(0.45); }},
       {"the window translucent", [&] { glow->setRotation(-95), window->setAlpha(0.6); }},
+      {"hidden in the translucent window", [&] { glow->setVisible(false); }},
+      {"shown again", [&] { glow->setVisible(true); }},
       {"the mark moves, the glow holds", [&] { mark->setX(70); }},
       {"both", [&] { glow->setRotation(-181), mark->setX(120); }},
       {"the window moved", [&] { glow->setRotation(-200), window->setX(90); }},
@@ -308,6 +312,12 @@ TEST(Damage, ADamagedFrameEqualsAFullRepaintOfTheSameTree) {
   compare("glow turned");
   s.glow->setRotation(-41.3);
   compare("glow turned on");
+  s.glow->setAlpha(0);
+  compare("glow cleared: its window takes no layer");
+  s.glow->setRotation(-44);
+  compare("turned while clear");
+  s.glow->setAlpha(0.3);
+  compare("fading in again");
   s.button->toBack();
   compare("reordered");
   s.pins->child(0)->removeSelf();
@@ -544,6 +554,83 @@ TEST(FastPaths, AKeptLayerRedrawnInPartMatchesTheUncachedDrawing) {
   }
 }
 
+// The radar's shade inside the masked picture: what lies under it (and over it: the pin being
+// placed) is kept apart, and the shade is laid over them anew wherever it changed. Every frame
+// must look as the plain drawing does, and as a full repaint of the same tree exactly.
+TEST(FastPaths, AShadeLaidOverWhatIsKeptUnderAndOverItMatchesThePlainDrawing) {
+  Scene s;
+  auto overlay = s.rig.stage.top().add<Rectangle>(Scene::kW, Scene::kH);
+  overlay->setAnchor(0, 0);
+  overlay->setFill({0, 0, 0, 1});
+  overlay->setAlpha(0.1);
+  s.picture->setScale(1.2);
+  std::shared_ptr<Image> candidate;
+  Renderer full(s.rig.assets);
+  full.setOutputSize(Scene::kW, Scene::kH);
+  full.setDamageTracking(false);
+  struct Step {
+    const char* what;
+    std::function<void(Scene&)> change;
+    bool inPart;  // the kept layer brought up to date by laying the shade anew
+  };
+  const Step steps[] = {
+      {"first frame", [](Scene&) {}, false},
+      {"still: the picture's layer kept", [](Scene&) {}, false},
+      // (The group's bounds grow with it: its layer is drawn anew.)
+      {"the shade comes, wide", [](Scene& c) { c.addShade(0.9); }, false},
+      {"the iris narrows", [](Scene& c) { c.shade->setProperty("iris.radius", 0.6); }, true},
+      {"and on, softer",
+       [](Scene& c) {
+         c.shade->setProperty("iris.radius", 0.3);
+         c.shade->setProperty("iris.softness", 0.03);
+       },
+       true},
+      {"a pin dropped under the shade", [](Scene& c) { c.addPin(-20, 8); }, true},
+      {"a candidate over the shade",
+       [&](Scene& c) {
+         candidate = c.picture->add<Image>(c.rig.assets, "pin.png");
+         candidate->setPosition(15, -10);
+       },
+       true},
+      {"the candidate moves as the iris narrows",
+       [&](Scene& c) {
+         candidate->setPosition(20, -5);
+         c.shade->setProperty("iris.radius", 0.2);
+       },
+       true},
+      {"held", [](Scene&) {}, false},
+      {"the shade fades", [](Scene& c) { c.shade->setAlpha(0.5); }, true},
+      // Moves by whole pixels (5 units at this scale): a picture's kept copy snaps a moving
+      // picture to whole pixels, the same in both drawings whatever they kept.
+      {"the pin under it moves", [](Scene& c) { c.pins->child(0)->setY(18); }, true},
+      {"the picture pans", [](Scene& c) { c.picture->setX(90); }, false},
+      {"the iris narrows there, under the candidate",
+       [](Scene& c) { c.shade->setProperty("iris.radius", 0.25); }, true},
+      // (Moved by whole pixels, the kept layer counts as drawn where it is now.)
+      {"a pin dropped there", [](Scene& c) { c.addPin(30, 30); }, true},
+      {"panned back, the iris widening",
+       [](Scene& c) {
+         c.picture->setX(100);
+         c.shade->setProperty("iris.radius", 0.4);
+       },
+       false},
+      {"the candidate goes", [&](Scene&) { candidate->removeSelf(); }, true},
+      {"the iris widens on", [](Scene& c) { c.shade->setProperty("iris.radius", 0.7); }, true},
+      {"the shade goes", [](Scene& c) { c.shade->removeSelf(); }, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    const size_t before = s.rig.renderer.layersRedrawnInPart();
+    step.change(s);
+    const PixelImage fast = s.frame();
+    EXPECT_EQ(s.rig.renderer.layersRedrawnInPart() - before, step.inPart ? 1u : 0u);
+    EXPECT_LE(maxChannelDiff(fast, s.reference()), kTolerance);
+    full.invalidate();
+    full.render(s.rig.stage);
+    EXPECT_EQ(maxChannelDiff(fast, full.frameImage()), 0);
+  }
+}
+
 // A kept layer is copied onto the frame by its rows' opaque runs, only its soft edge blended,
 // and over the kept backdrop what it covers opaque is not copied back first: panned by whole
 // units, with other damage elsewhere (the frame clipped to several rectangles), partly covered,
@@ -602,6 +689,26 @@ TEST(FastPaths, AKeptLayerCopiedByItsOpaqueRunsMatchesThePlainDrawing) {
   }
   // The pans and the pinch were drawn over the backdrop.
   EXPECT_GE(s.rig.renderer.framesFromBackdrop() - fromBackdrop, 6u);
+}
+
+// Where the picture's layer is not kept (too large for the budget, or its scale moving), the
+// shade is laid over the same way, drawn anew each frame.
+TEST(FastPaths, AShadeOverALayerNotKeptMatchesThePlainDrawing) {
+  for (const bool pinching : {false, true}) {
+    SCOPED_TRACE(pinching ? "pinching" : "over budget");
+    Scene s;
+    if (!pinching) s.rig.renderer.setCacheBudget(40000);
+    s.addShade(0.35);
+    s.addPin(5, 5);
+    s.picture->add<Image>(s.rig.assets, "pin.png")->setPosition(-12, 3);
+    for (int i = 0; i < 4; ++i) {
+      SCOPED_TRACE(i);
+      if (pinching) s.picture->setScale(1 + 0.07 * i);
+      s.shade->setProperty("iris.radius", 0.35 - 0.05 * i);
+      const PixelImage fast = s.frame();  // before the plain drawing
+      EXPECT_LE(maxChannelDiff(fast, s.reference()), kTolerance);
+    }
+  }
 }
 
 TEST(FastPaths, APinchShowsTheKeptLayerRescaledAndTheFirstHeldFrameDrawsItProperly) {

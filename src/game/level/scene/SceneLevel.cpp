@@ -132,7 +132,8 @@ void SceneLevel::buildBars() {
       *view_, layout_, engine_.assets(), services_.utils, [this] { leaveTo(home_); },
       [this] {
         services_.sounds.play(Sounds::dialogAppear);
-        questionShare_ = services_.shareCards.shareQuestion(*view_);
+        questionShare_ =
+            services_.shareCards.shareQuestion(*view_, LevelHeader::kHeight + layout_.topInset);
       });
   std::optional<double> banner = toShowAd_ && services_.ads.banner
                                      ? std::optional<double>(CommBannerNetworks::levelRoom(

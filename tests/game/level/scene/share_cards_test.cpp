@@ -374,10 +374,11 @@ TEST(QuestionShare, TheHeaderShareButtonPostsACaptureOfTheScreenAndEarnsAskFrien
   EXPECT_TRUE(g.app().aches().queue().contains(*askFriend));
 }
 
-// The maker tag goes into the shared picture beside the header, never over it: on a notched
-// phone a tenth of the screen from its very top is where the header's home button is.
+// The maker tag goes into the shared picture below the header, never over it: on a notched
+// phone a tenth of the screen from its very top is where the header's home button is, and on a
+// short one a tenth of the screen still reaches into the header.
 TEST(QuestionShare, TheMakerTagInTheCaptureLeavesTheHeaderUncovered) {
-  for (const char* device : {"desktop", "iphonex"}) {
+  for (const char* device : {"desktop", "iphonex", "iphone4"}) {
     SCOPED_TRACE(device);
     CardGame g(6);
     g.device = device;
