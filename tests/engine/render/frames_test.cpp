@@ -825,8 +825,10 @@ TEST(Damage, AStillSceneRepaintsNothingAndAPinDropRepaintsAboutThePin) {
     direct = s.picture->add<Image>(s.rig.assets, "pin.png");
     direct->setPosition(x, -8);
   };
+  // (Raised to the top where it is already, as the level raises a pin it just added, it
+  // changes nothing.)
   const std::function<void()> changes[] = {[&] { drop(-25); }, [&] { direct->removeSelf(); },
-                                           [&] { drop(30); }};
+                                           [&] { drop(30), direct->toFront(); }};
   for (const auto& change : changes) {
     SCOPED_TRACE(&change - changes);
     change();
@@ -839,6 +841,8 @@ TEST(Damage, AStillSceneRepaintsNothingAndAPinDropRepaintsAboutThePin) {
     full.render(s.rig.stage);
     EXPECT_EQ(maxChannelDiff(s.rig.renderer.frameImage(), full.frameImage()), 0);
   }
+  direct->toFront();
+  EXPECT_FALSE(s.rig.renderer.render(s.rig.stage));
 }
 
 TEST(Budget, APictureLargerThanTheBudgetIsDrawnUncachedAndTheCachesKeepToIt) {
