@@ -1424,6 +1424,7 @@ void DrawContext::drawObject(const DisplayObject& obj) {
   if (s_.resumeAt != nullptr && !s_.resumed) {
     if (&obj == s_.resumeAt) {
       s_.resumed = true;
+      if (s_.skipResumeAt) return;
     } else if (s_.resumePath == nullptr || std::find(s_.resumePath->begin(), s_.resumePath->end(),
                                                      &obj) == s_.resumePath->end()) {
       return;
