@@ -485,7 +485,23 @@ void scaleMaskAlongAxes(cairo_surface_t* mask, cairo_surface_t* out, double ax, 
     if (r != upperRow) across(r, upper), upperRow = r;
     if (r + 1 != lowerRow) across(r + 1, lower), lowerRow = r + 1;
     auto* line = reinterpret_cast<uint32_t*>(od + static_cast<ptrdiff_t>(y + reg.y0) * os) + reg.x0;
-    for (int x = 0; x < w; ++x) {
+    int x = 0;
+#if defined(__SSE2__)
+    // Four at a time, the same float steps in the same order: the same coverage to the bit.
+    {
+      const __m128 keepUpper = _mm_set1_ps(1 - f), keepLower = _mm_set1_ps(f);
+      const __m128 half = _mm_set1_ps(0.5f), lo = _mm_setzero_ps(), hi = _mm_set1_ps(255.f);
+      for (; x + 4 <= w; x += 4) {
+        const __m128 c = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(upper.data() + x), keepUpper),
+                                    _mm_mul_ps(_mm_loadu_ps(lower.data() + x), keepLower));
+        const __m128i l = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(_mm_add_ps(c, half), lo), hi));
+        const __m128i l2 = _mm_or_si128(l, _mm_slli_epi32(l, 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(line + x),
+                         _mm_or_si128(l2, _mm_slli_epi32(l2, 16)));
+      }
+    }
+#endif
+    for (; x < w; ++x) {
       const float c = upper[static_cast<size_t>(x)] * (1 - f) + lower[static_cast<size_t>(x)] * f;
       const auto l = static_cast<uint32_t>(std::clamp(c + 0.5f, 0.f, 255.f));
       line[x] = l * 0x01010101u;
