@@ -2015,7 +2015,11 @@ void DrawContext::drawObject(const DisplayObject& obj) {
                 e.memory = std::move(found->second.memory);
               }
               e.surface = surfaceOver(e.memory, full.w(), full.h(), true);
-              if (cairo_surface_status(e.surface.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+              if (cairo_surface_status(e.surface.get()) != CAIRO_STATUS_SUCCESS) {
+                // (The copy whose pixels it took goes too.)
+                s_.layers->erase(&obj);
+                return nullptr;
+              }
               e.undrawn = {{0, 0, full.w(), full.h()}};
               // Every row clear: their runs are found as their parts are drawn.
               e.opaqueRuns.assign(static_cast<size_t>(full.h()) * kRunInts, 0);
