@@ -2301,6 +2301,184 @@ bool blendTurnedPicture(cairo_t* cr, const Assets::Impl::Picture& pic, const Rec
 }
 }  // namespace
 
+namespace {
+// A picture scaled, not turned, while its scale moves (a bubble or a name growing in),
+// composited OVER with `alpha` onto an ARGB32 image target as Cairo's bilinear fill of its
+// rectangle draws it: taps beyond the picture repeat its edge (Cairo's pad), and the
+// rectangle's edges cover their pixels in part (by area). Each row is sampled down the
+// columns first (two picture rows into one, four pixels a step), then across, every column's
+// taps and weight found once; Pixman's general bilinear path does all of it per pixel. False
+// when the target, the clip or the transform is not one this handles (Cairo draws then).
+bool blendScaledPicture(cairo_t* cr, const Assets::Impl::Picture& pic, const Rect& dst,
+                        double alpha) {
+  // Inside a fading group (a bubble growing in), onto the group's own surface, which lies at
+  // its device offset.
+  cairo_surface_t* target = cairo_get_group_target(cr);
+  if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32 ||
+      cairo_get_operator(cr) != CAIRO_OPERATOR_OVER || pic.w < 1 || pic.h < 1) {
+    return false;
+  }
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.xy != 0 || m.yx != 0) return false;
+  const double sx = m.xx * dst.w / pic.w, sy = m.yy * dst.h / pic.h;
+  const double ox = m.xx * dst.x + m.x0, oy = m.yy * dst.y + m.y0;
+  // Flipped, vanishing or far off: Cairo's.
+  if (!(sx > 1e-3 && sy > 1e-3 && std::abs(ox) < 1e7 && std::abs(oy) < 1e7 && sx * pic.w < 1e7 &&
+        sy * pic.h < 1e7)) {
+    return false;
+  }
+  const double ex0 = ox, ex1 = ox + sx * pic.w, ey0 = oy, ey1 = oy + sy * pic.h;
+  cairo_identity_matrix(cr);
+  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+  cairo_set_matrix(cr, &m);
+  if (list->status != CAIRO_STATUS_SUCCESS) {
+    cairo_rectangle_list_destroy(list);
+    return false;
+  }
+  double offX = 0, offY = 0;
+  cairo_surface_get_device_offset(target, &offX, &offY);
+  if (offX != std::round(offX) || offY != std::round(offY) || std::abs(offX) > 1e8 ||
+      std::abs(offY) > 1e8) {
+    cairo_rectangle_list_destroy(list);
+    return false;
+  }
+  const int gx = static_cast<int>(offX), gy = static_cast<int>(offY);
+  const IBox reach = intersect(wholePixels({ex0, ey0, ex1, ey1}, 0),
+                               {-gx, -gy, cairo_image_surface_get_width(target) - gx,
+                                cairo_image_surface_get_height(target) - gy});
+  const double a = std::clamp(alpha, 0.0, 1.0);
+  if (reach.empty() || a <= 0) {
+    cairo_rectangle_list_destroy(list);
+    return true;
+  }
+  cairo_surface_flush(target);
+  cairo_surface_t* src = pic.surface.get();
+  cairo_surface_flush(src);
+  const unsigned char* sd = cairo_image_surface_get_data(src);
+  const int ss = cairo_image_surface_get_stride(src), sw = pic.w, sh = pic.h;
+  unsigned char* td = cairo_image_surface_get_data(target);
+  const int ts = cairo_image_surface_get_stride(target);
+  // The share of a pixel [p, p + 1) inside [lo, hi), in 1/255.
+  auto cover = [](int p, double lo, double hi) {
+    const double c = std::clamp(std::min(p + 1.0, hi) - std::max(double(p), lo), 0.0, 1.0);
+    return static_cast<uint32_t>(std::lround(c * 255));
+  };
+  // x / 255 rounded, as Pixman divides; on one value and on two 8-bit lanes of a word.
+  auto div255 = [](uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; };
+  auto scaleLanes = [](uint32_t p, uint32_t k) {
+    uint32_t rb = (p & 0xff00ffu) * k + 0x800080u;
+    rb = ((rb + ((rb >> 8) & 0xff00ffu)) >> 8) & 0xff00ffu;
+    uint32_t ag = ((p >> 8) & 0xff00ffu) * k + 0x800080u;
+    ag = (ag + ((ag >> 8) & 0xff00ffu)) & 0xff00ff00u;
+    return rb | ag;
+  };
+  // A tap pair of the sample at device pixel p: the first tap, clamped to the picture, and the
+  // second's weight in 1/128, as Pixman weighs (none where the first is clamped: both taps are
+  // then the edge).
+  struct Tap {
+    int at = 0;
+    uint32_t w = 0;
+  };
+  // Stepped in 16.16 fixed point from the first pixel drawn (`start`), by the step rounded as
+  // Pixman rounds its transform, so the weights come out as Pixman's do.
+  auto tapOf = [](int p, int start, double origin, double scale, int n) {
+    const double u0 = (start + 0.5 - origin) / scale - 0.5;
+    const int64_t uf = std::llround(u0 * 65536) + std::llround(65536 / scale) * (p - start);
+    const int64_t i = uf >> 16;
+    if (i < 0) return Tap{0, 0};
+    if (i >= n - 1) return Tap{n - 1, 0};
+    return Tap{static_cast<int>(i), static_cast<uint32_t>((uf & 0xffff) >> 9)};
+  };
+  const int cols = reach.w();
+  std::vector<Tap> colTap(cols);
+  std::vector<uint32_t> colCover(cols);
+  for (int x = reach.x0; x < reach.x1; ++x) {
+    colTap[x - reach.x0] = tapOf(x, reach.x0, ox, sx, sw);
+    colCover[x - reach.x0] = cover(x, ex0, ex1);
+  }
+  const int from = colTap.front().at, to = colTap.back().at + 2;  // picture columns read
+  // One picture row sampled down, 16 bits a channel (times 128), with a pixel over for the
+  // last column's second tap.
+  std::vector<uint16_t> down(4 * (static_cast<size_t>(to - from) + 4));
+  const uint32_t a8 = static_cast<uint32_t>(std::lround(a * 255));
+  for (int i = 0; i < list->num_rectangles; ++i) {
+    const cairo_rectangle_t& r = list->rectangles[i];
+    const IBox box = intersect(wholePixels({r.x, r.y, r.x + r.width, r.y + r.height}, 0), reach);
+    if (box.empty()) continue;
+    const int c0 = box.x0 - reach.x0, c1 = box.x1 - reach.x0;
+    const int rowFrom = colTap[c0].at, rowTo = std::min(sw, colTap[c1 - 1].at + 2);
+    for (int y = box.y0; y < box.y1; ++y) {
+      const uint32_t rowCover = cover(y, ey0, ey1);
+      const uint32_t rowK = div255(rowCover * a8);
+      if (rowK == 0) continue;
+      const Tap t = tapOf(y, reach.y0, oy, sy, sh);
+      const auto* r0 = reinterpret_cast<const uint32_t*>(sd + static_cast<ptrdiff_t>(t.at) * ss);
+      const auto* r1 = reinterpret_cast<const uint32_t*>(
+          sd + static_cast<ptrdiff_t>(std::min(t.at + 1, sh - 1)) * ss);
+      int c = rowFrom;
+#if defined(__SSE2__)
+      const __m128i zero = _mm_setzero_si128();
+      {
+        const __m128i wb = _mm_set1_epi16(static_cast<int16_t>(t.w));
+        const __m128i wt = _mm_set1_epi16(static_cast<int16_t>(128 - t.w));
+        for (; c + 4 <= rowTo; c += 4) {
+          const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + c));
+          const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + c));
+          auto* out = reinterpret_cast<__m128i*>(down.data() + 4 * (c - from));
+          _mm_storeu_si128(out, _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(p, zero), wt),
+                                              _mm_mullo_epi16(_mm_unpacklo_epi8(q, zero), wb)));
+          _mm_storeu_si128(out + 1, _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(p, zero), wt),
+                                                  _mm_mullo_epi16(_mm_unpackhi_epi8(q, zero), wb)));
+        }
+      }
+#endif
+      for (; c < rowTo; ++c)
+        for (int ch = 0; ch < 4; ++ch)
+          down[4 * (c - from) + ch] = static_cast<uint16_t>(
+              ((r0[c] >> (8 * ch)) & 0xff) * (128 - t.w) + ((r1[c] >> (8 * ch)) & 0xff) * t.w);
+      std::copy_n(down.data() + 4 * (rowTo - from - 1), 4, down.data() + 4 * (rowTo - from));
+      auto* line = reinterpret_cast<uint32_t*>(td + static_cast<ptrdiff_t>(y + gy) * ts) + gx;
+      for (int k = c0; k < c1; ++k) {
+        const Tap& ct = colTap[k];
+        const uint16_t* d = down.data() + 4 * (ct.at - from);
+        // Across: the two taps weighed, (down * 128) / 2^14 as Pixman rounds (down).
+        uint32_t p;
+#if defined(__SSE2__)
+        {
+          const __m128i pair = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d));
+          const __m128i next = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d + 4));
+          const __m128i w = _mm_set1_epi32(static_cast<int>((ct.w << 16) | (128 - ct.w)));
+          const __m128i sum = _mm_srli_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(pair, next), w), 14);
+          const __m128i px = _mm_packs_epi32(sum, zero);
+          p = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(px, zero)));
+        }
+#else
+        p = 0;
+        for (int ch = 0; ch < 4; ++ch)
+          p |= ((uint32_t{d[ch]} * (128 - ct.w) + uint32_t{d[4 + ch]} * ct.w) >> 14) << (8 * ch);
+#endif
+        if (p == 0) continue;
+        const uint32_t cw = colCover[k] == 255 ? rowK : div255(colCover[k] * rowK);
+        if (cw < 255) p = scaleLanes(p, cw);
+        const uint32_t sa = p >> 24;
+        if (sa == 0) continue;
+        uint32_t& q = line[reach.x0 + k];
+        if (sa == 255 || q == 0) {
+          q = p;
+          continue;
+        }
+        q = p + scaleLanes(q, 255 - sa);
+      }
+    }
+  }
+  cairo_rectangle_list_destroy(list);
+  cairo_surface_mark_dirty(target);
+  return true;
+}
+}  // namespace
+
 void DrawContext::picture(std::string_view file, Folder folder, Rect src, Rect dst,
                           const Color& tint) {
   const auto& pic = s_.assets->picture(file, folder);
@@ -2326,12 +2504,15 @@ void DrawContext::picture(std::string_view file, Folder folder, Rect src, Rect d
     if (!fine && whole && !tinted) {
       cairo_matrix_t now;
       cairo_get_matrix(c, &now);
-      // Turned, or scaled while the scale moves (a name shrinking in): sampled by our own
-      // bilinear loop where the picture's edge is clear, faster than Pixman's general path.
+      // Turned (where the picture's edge is clear) or scaled while the scale moves (a name
+      // shrinking in): sampled by our own bilinear loops, faster than Pixman's general path.
       const bool scaled = std::abs(now.xx * dst.w / pic.w - 1) > 1e-9 ||
                           std::abs(now.yy * dst.h / pic.h - 1) > 1e-9;
-      if ((now.xy != 0 || now.yx != 0 || scaled) && blendTurnedPicture(c, pic, dst, a, nullptr))
+      if (now.xy != 0 || now.yx != 0) {
+        if (blendTurnedPicture(c, pic, dst, a, nullptr)) return;
+      } else if (scaled && blendScaledPicture(c, pic, dst, a)) {
         return;
+      }
     }
     cairo_save(c);
     cairo_translate(c, dst.x, dst.y);
