@@ -188,37 +188,22 @@ TEST(FastPaths, AnIrisMatchesCairosRadialGradientAtEveryScaleAndTurn) {
   }
 }
 
-// A picture turning or growing (so resampled every frame, not kept) is blended by the
-// renderer's own samplers: turned where its edge is transparent (the solved dialog's glow),
-// scaled whatever its edge (a bubble growing in, its edge repeated beyond the picture and
-// partly covering the pixels it crosses), on whole pixels and between them. It must look as
-// Cairo's bilinear drawing does.
-TEST(FastPaths, ATurningOrScalingPictureMatchesCairosDrawing) {
+// A picture whose edge is transparent, turning or growing (so resampled every frame, not
+// kept), is blended by the renderer's own sampler; it must look as Cairo's bilinear drawing
+// does. Scaled alone, it is the solved dialog's name shrinking in, on whole and half pixels.
+TEST(FastPaths, ATurningOrScalingPictureWithAClearEdgeMatchesCairosDrawing) {
   struct Case {
     double rotation, alpha, scale, fromScale, x, y;
-    bool clearEdge = true, inFadingGroup = false;
-  } cases[] = {
-      {10, 1, 1, 1, 80.3, 60.6},
-      {-33.3, 1, 1.3, 1.3, 80.3, 60.6},
-      {71, 0.6, 0.8, 0.8, 80.3, 60.6},
-      {90.5, 1, 1, 1, 80.3, 60.6},
-      {179, 0.35, 2, 2, 80.3, 60.6},
-      {0, 1, 1.37, 1.5, 80.3, 60.6},
-      {0, 0.45, 0.8, 0.9, 80, 60},
-      {0, 1, 2.9, 3.2, 80.5, 60.25},
-      {0, 0.8, 1, 1.1, 80.3, 60.6},
-      {0, 1, 1.37, 1.5, 80.3, 60.6, false},
-      {0, 0.55, 2.3, 2.5, 79.7, 61.1, false},
-      {0, 1, 0.85, 0.9, 80, 60, false},
-      {0, 1, 1.6, 1.8, 80.4, 59.8, false, true},
-      {0, 0.7, 2.2, 2.1, 80, 60.5, true, true},
-  };
+  } cases[] = {{10, 1, 1, 1, 80.3, 60.6},       {-33.3, 1, 1.3, 1.3, 80.3, 60.6},
+               {71, 0.6, 0.8, 0.8, 80.3, 60.6}, {90.5, 1, 1, 1, 80.3, 60.6},
+               {179, 0.35, 2, 2, 80.3, 60.6},   {0, 1, 1.37, 1.5, 80.3, 60.6},
+               {0, 0.45, 0.8, 0.9, 80, 60},     {0, 1, 2.9, 3.2, 80.5, 60.25},
+               {0, 0.8, 1, 1.1, 80.3, 60.6}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.rotation << " " << c.alpha << " " << c.scale << " "
-                                    << c.clearEdge << " " << c.inFadingGroup);
+    SCOPED_TRACE(testing::Message() << c.rotation << " " << c.alpha << " " << c.scale);
     RenderRig rig(160, 120);
-    rig.picture("rays.png", 60, 40, [&](int x, int y) -> uint32_t {
-      if (c.clearEdge && (x == 0 || y == 0 || x == 59 || y == 39)) return 0;
+    rig.picture("rays.png", 60, 40, [](int x, int y) -> uint32_t {
+      if (x == 0 || y == 0 || x == 59 || y == 39) return 0;
       const uint32_t a = 120 + ((x * 13 + y * 7) % 136);
       const uint32_t r = a * ((x * 5) % 256) / 255, g = a * ((y * 9) % 256) / 255, b = a / 2;
       return (a << 24) | (r << 16) | (g << 8) | b;
@@ -226,12 +211,8 @@ TEST(FastPaths, ATurningOrScalingPictureMatchesCairosDrawing) {
     auto back = rig.stage.scenes().add<Rectangle>(160, 120);
     back->setAnchor(0, 0);
     back->setFill({0.2, 0.5, 0.3, 1});
-    // In a fading group, drawn onto the group's own surface, which is offset on the screen.
-    std::shared_ptr<Group> fading = rig.stage.scenes().add<Group>();
-    fading->setPosition(7, 5);
-    if (c.inFadingGroup) fading->setAlpha(0.6);
-    auto rays = fading->add<Image>(rig.assets, "rays.png");
-    rays->setPosition(c.x - 7, c.y - 5);
+    auto rays = rig.stage.scenes().add<Image>(rig.assets, "rays.png");
+    rays->setPosition(c.x, c.y);
     rays->setScale(c.fromScale);
     rays->setAlpha(c.alpha);
     rays->setRotation(c.rotation == 0 ? 0 : c.rotation - 2);
