@@ -2326,12 +2326,7 @@ void DrawContext::picture(std::string_view file, Folder folder, Rect src, Rect d
     if (!fine && whole && !tinted) {
       cairo_matrix_t now;
       cairo_get_matrix(c, &now);
-      // Turned, or scaled while the scale moves (a name shrinking in): sampled by our own
-      // bilinear loop where the picture's edge is clear, faster than Pixman's general path.
-      const bool scaled = std::abs(now.xx * dst.w / pic.w - 1) > 1e-9 ||
-                          std::abs(now.yy * dst.h / pic.h - 1) > 1e-9;
-      if ((now.xy != 0 || now.yx != 0 || scaled) && blendTurnedPicture(c, pic, dst, a, nullptr))
-        return;
+      if ((now.xy != 0 || now.yx != 0) && blendTurnedPicture(c, pic, dst, a, nullptr)) return;
     }
     cairo_save(c);
     cairo_translate(c, dst.x, dst.y);

@@ -188,17 +188,12 @@ TEST(FastPaths, AnIrisMatchesCairosRadialGradientAtEveryScaleAndTurn) {
   }
 }
 
-// A picture whose edge is transparent, turning or growing (so resampled every frame, not
-// kept), is blended by the renderer's own sampler; it must look as Cairo's bilinear drawing
-// does. Scaled alone, it is the solved dialog's name shrinking in, on whole and half pixels.
-TEST(FastPaths, ATurningOrScalingPictureWithAClearEdgeMatchesCairosDrawing) {
+// A picture whose edge is transparent, turning (so resampled every frame, not kept), is
+// blended by the renderer's own sampler; it must look as Cairo's bilinear drawing does.
+TEST(FastPaths, ATurningPictureWithAClearEdgeMatchesCairosDrawing) {
   struct Case {
-    double rotation, alpha, scale, fromScale, x, y;
-  } cases[] = {{10, 1, 1, 1, 80.3, 60.6},       {-33.3, 1, 1.3, 1.3, 80.3, 60.6},
-               {71, 0.6, 0.8, 0.8, 80.3, 60.6}, {90.5, 1, 1, 1, 80.3, 60.6},
-               {179, 0.35, 2, 2, 80.3, 60.6},   {0, 1, 1.37, 1.5, 80.3, 60.6},
-               {0, 0.45, 0.8, 0.9, 80, 60},     {0, 1, 2.9, 3.2, 80.5, 60.25},
-               {0, 0.8, 1, 1.1, 80.3, 60.6}};
+    double rotation, alpha, scale;
+  } cases[] = {{10, 1, 1}, {-33.3, 1, 1.3}, {71, 0.6, 0.8}, {90.5, 1, 1}, {179, 0.35, 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.rotation << " " << c.alpha << " " << c.scale);
     RenderRig rig(160, 120);
@@ -212,13 +207,12 @@ TEST(FastPaths, ATurningOrScalingPictureWithAClearEdgeMatchesCairosDrawing) {
     back->setAnchor(0, 0);
     back->setFill({0.2, 0.5, 0.3, 1});
     auto rays = rig.stage.scenes().add<Image>(rig.assets, "rays.png");
-    rays->setPosition(c.x, c.y);
-    rays->setScale(c.fromScale);
+    rays->setPosition(80.3, 60.6);
+    rays->setScale(c.scale);
     rays->setAlpha(c.alpha);
-    rays->setRotation(c.rotation == 0 ? 0 : c.rotation - 2);
+    rays->setRotation(c.rotation - 2);
     rig.renderer.render(rig.stage);
     rays->setRotation(c.rotation);
-    rays->setScale(c.scale);
     rig.renderer.render(rig.stage);
     Renderer plain(rig.assets);
     plain.setOutputSize(160, 120);
