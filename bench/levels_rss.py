@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Peak resident memory of the headless game after playing levels through the driver.
 
-Plays N levels (each solved at its answer's centre, or its areas' centres, then Next), and reads the process's peak
+Plays N levels without the avatar's guidance (each solved at its answer's centre, or its areas' centres, then Next), and reads the process's peak
 resident set (VmHWM) after 10 and after N levels. Usage:
     bench/levels_rss.py build/tarvok [N=100]
 Prints one line per checkpoint and fails (status 1) when the peak after N levels is more than
@@ -18,7 +18,7 @@ def main():
     levels = int(sys.argv[2]) if len(sys.argv) > 2 else 100
     with tempfile.TemporaryDirectory() as data:
         p = subprocess.Popen([binary, "--headless", "--driver", "--seed", "1", "--time-source",
-                              "off", "--data-dir", data], stdin=subprocess.PIPE,
+                              "off", "--guidance", "off", "--data-dir", data], stdin=subprocess.PIPE,
                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
 
         def send(cmd):
@@ -58,6 +58,16 @@ def main():
             send({"cmd": "screenshot", "path": f"{data}/frame.png"})
             send({"cmd": "tapOn", "image": "dialog_button_next.png"})
             send({"cmd": "advance", "ms": 1500})
+            # The next level may open under the rating prompt (declined, as many players do) or
+            # a share card (closed with the back key).
+            if send({"cmd": "find", "text": "هل أعجبتك لعبة طرفوك"})["matches"]:
+                send({"cmd": "tapOn", "text": "لا"})
+                send({"cmd": "advance", "ms": 1000})
+            for _ in range(3):
+                if not send({"cmd": "state"}).get("dialog"):
+                    break
+                send({"cmd": "key", "name": "back"})
+                send({"cmd": "advance", "ms": 1000})
             if level in (1, 10, levels) or level % 25 == 0:
                 peaks[level] = peak_mb()
                 print(f"after {level:4d} levels: peak {peaks[level]:.1f} MB", flush=True)

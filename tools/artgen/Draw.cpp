@@ -151,7 +151,7 @@ void text(cairo_t* cr, const std::string& utf8, const std::string& font, double 
   g_object_unref(layout);
 }
 
-double textInkWidth(cairo_t* cr, const std::string& utf8, const std::string& font) {
+InkBox textInk(cairo_t* cr, const std::string& utf8, const std::string& font) {
   PangoLayout* layout = pango_cairo_create_layout(cr);
   PangoFontDescription* desc = pango_font_description_from_string(font.c_str());
   pango_layout_set_font_description(layout, desc);
@@ -160,7 +160,7 @@ double textInkWidth(cairo_t* cr, const std::string& utf8, const std::string& fon
   PangoRectangle ink, logical;
   pango_layout_get_pixel_extents(layout, &ink, &logical);
   g_object_unref(layout);
-  return ink.width;
+  return {double(ink.x), double(ink.y), double(ink.width), double(ink.height)};
 }
 
 void glyph(cairo_t* cr, Glyph g, double cx, double cy, double s, Rgb color) {

@@ -75,8 +75,12 @@ void bubble(cairo_t* cr, const PathFn& path, Rgb base, double y0, double y1, dou
 // such as "Noto Kufi Arabic Bold 40". With `stroke` > 0 an outline is drawn first.
 void text(cairo_t* cr, const std::string& utf8, const std::string& font, double cx, double cy,
           Rgb fill, double stroke = 0, Rgb strokeColor = {0, 0, 0});
-// The width of the text's ink as `text` would draw it.
-double textInkWidth(cairo_t* cr, const std::string& utf8, const std::string& font);
+// The text's ink box in its layout's own frame (origin at the start of its line, x to the
+// right), in pixels: a part of a line keeps its place when its box is read in the same frame.
+struct InkBox {
+  double x = 0, y = 0, w = 0, h = 0;
+};
+InkBox textInk(cairo_t* cr, const std::string& utf8, const std::string& font);
 
 // Icon glyphs, drawn in the given colour inside a square of side s centred on
 // (cx, cy). They share one stroke weight so icons read as one family.

@@ -234,24 +234,35 @@ void congratsTop(const Canvas& c) {
 
 // ---------------------------------------------------------------- titles and logo
 
-// Where a title's words sit across their picture: centred, or against one edge (the two
-// halves of the home screen's title meet in the middle, so each hugs the side facing the other).
-enum class Hug { Centre, Left, Right };
-
-void titleText(const Canvas& c, const std::string& words, double size, Hug hug = Hug::Centre) {
-  double cx = c.w / 2;
-  if (hug != Hug::Centre) {
-    // room for the outline and the shadow's offset on the hugged side
-    const double half = textInkWidth(c.cr, words, font(size)) / 2 + size * 0.12;
-    cx = hug == Hug::Left ? half : c.w - half - 3;
-  }
-  // drop shadow at low opacity, then the outlined yellow words
+// The game's name in outlined yellow with a soft drop shadow, its ink centred on (cx, cy).
+void titleText(const Canvas& c, const std::string& words, double size, double cx, double cy) {
   cairo_push_group(c.cr);
-  text(c.cr, words, font(size), cx + 3, c.h / 2 + 6, {0, 0, 0}, size * 0.22, {0, 0, 0});
+  text(c.cr, words, font(size), cx + 3, cy + 6, {0, 0, 0}, size * 0.22, {0, 0, 0});
   cairo_pop_group_to_source(c.cr);
   cairo_paint_with_alpha(c.cr, 0.35);
-  text(c.cr, words, font(size), cx, c.h / 2, pal::kYellow, size * 0.2, kOutline);
-  text(c.cr, words, font(size), cx, c.h / 2, pal::kYellow, 0);
+  text(c.cr, words, font(size), cx, cy, pal::kYellow, size * 0.2, kOutline);
+  text(c.cr, words, font(size), cx, cy, pal::kYellow, 0);
+}
+
+void titleText(const Canvas& c, const std::string& words, double size) {
+  titleText(c, words, size, c.w / 2, c.h / 2);
+}
+
+// The home screen and the share cards show the name in two pictures that meet edge to edge, "طر"
+// on the right and "فوك" on the left. Each picture is a window onto the whole word as it is
+// written, so side by side they read as one word: the tail of ر runs on under ف as it does in
+// "طرفوك", and both halves keep one baseline. The seam lies just past the outline of فوك, so
+// the left picture carries all of فوك and only the tip of that tail, and the right picture none
+// of فوك but its shadow's edge.
+void titleHalf(const Canvas& c, bool right, double size) {
+  const std::string word = "طرفوك", left = "فوك";
+  const InkBox whole = textInk(c.cr, word, font(size));
+  // Right to left, the last letters of the word start its line, so فوك keeps its own layout's
+  // place inside the word's.
+  const InkBox part = textInk(c.cr, left, font(size));
+  const double seam = part.x + part.w + size * 0.1;  // the outline is size * 0.2 wide
+  const double at = right ? 0 : c.w;                 // where the seam lies in this picture
+  titleText(c, word, size, at - seam + whole.x + whole.w / 2, c.h / 2);
 }
 
 const Rgb kBoard = hex("#f7f3e8");
@@ -1050,6 +1061,32 @@ void buyRow(const Canvas& c, Rgb base, std::vector<std::pair<Glyph, Rgb>> icons,
   }
 }
 
+// What a row without counts does, in words just left of its icon (at `iconAt` of the width): a
+// player reads the icon and its words together, right to left, as the counts of the other rows.
+// Returns the words' left edge.
+double rowWords(const Canvas& c, const std::string& words, double iconAt) {
+  const double size = 38, gap = 14, icon = 37;
+  const InkBox ink = textInk(c.cr, words, font(size));
+  const double right = iconAt * c.w - icon - gap;
+  text(c.cr, words, font(size), right - ink.w / 2, c.h / 2 - 4, kOutline);
+  return right - ink.w;
+}
+
+// The no-ads row: the price stands right of the middle, so its icon and words keep to the left
+// half, where the other rows show their counts.
+void noAdsRow(const Canvas& c) {
+  buyRow(c, hex("#f7f3e8"), {{Glyph::NoAds, pal::kRed}}, {0.53});
+  rowWords(c, "إزالة الإعلانات", 0.53);
+}
+
+// The restore row has no price: its icon and words stand together in the middle.
+void restoreRow(const Canvas& c, const std::string& words) {
+  const double wordsW = textInk(c.cr, words, font(38)).w;
+  const double iconAt = (c.w / 2 + (wordsW + 14 + 74) / 2 - 37) / c.w;
+  buyRow(c, hex("#d9eef0"), {{Glyph::Restore, pal::kHeader}}, {iconAt});
+  rowWords(c, words, iconAt);
+}
+
 }  // namespace
 
 std::map<std::string, DrawFn> pictureTable() {
@@ -1118,8 +1155,8 @@ std::map<std::string, DrawFn> pictureTable() {
     cairo_fill(c.cr);
   });
   add("game_title", [](const Canvas& c) { titleText(c, "طرفوك", 88); });
-  add("game_title_1", [](const Canvas& c) { titleText(c, "طر", 84, Hug::Left); });
-  add("game_title_2", [](const Canvas& c) { titleText(c, "فوك", 84, Hug::Right); });
+  add("game_title_1", [](const Canvas& c) { titleHalf(c, true, 84); });
+  add("game_title_2", [](const Canvas& c) { titleHalf(c, false, 84); });
   add("small_logo", [](const Canvas& c) { emblem(c.cr, c.w / 2, c.h / 2, c.w); });
   add("tag_quorvel", [](const Canvas& c) {
     auto p = [&](cairo_t* k) { roundRect(k, 8, 6, c.w - 16, c.h - 16, 28); };
@@ -1279,12 +1316,8 @@ std::map<std::string, DrawFn> pictureTable() {
   add("button_buy_pins_4", [](const Canvas& c) {
     buyRow(c, hex("#f7f3e8"), {{Glyph::Wheel, pal::kPink}}, {0.43});
   });
-  add("button_buy_pins_5", [](const Canvas& c) {
-    buyRow(c, hex("#f7f3e8"), {{Glyph::NoAds, pal::kRed}}, {(c.w - 60) / c.w});
-  });
-  add("button_buy_pins_6", [](const Canvas& c) {
-    buyRow(c, hex("#d9eef0"), {{Glyph::Restore, pal::kHeader}}, {(c.w - 60) / c.w});
-  });
+  add("button_buy_pins_5", noAdsRow);
+  add("button_buy_pins_6", [](const Canvas& c) { restoreRow(c, "استعادة المشتريات"); });
   add("rate_star_empty", [](const Canvas& c) {
     auto s = [&](cairo_t* k) { star(k, c.w / 2, c.h / 2 + 3, c.w * 0.46, c.w * 0.2, 5); };
     fillShape(c.cr, s, hex("#e6e6e6"), hex("#bdbdbd"), 0, c.h);

@@ -37,6 +37,9 @@ class Assets {
   std::optional<Size> imageSize(std::string_view file, Folder folder);
   // Logical size of the laid-out text: the wrap width (when set) by the height of its lines.
   Size measureText(const TextStyle& style);
+  // Where its glyphs put paint, in the frame of that box: marks above and below the letters
+  // may reach out of it, and the box's top and bottom lie well beyond most letters.
+  Rect measureInk(const TextStyle& style);
   // Drops the decoded copy of a file that was rewritten (a download, a capture).
   void forget(std::string_view file, Folder folder);
 

@@ -317,6 +317,8 @@ std::optional<size_t> Group::indexOf(const DisplayObject* child) const {
 void Group::moveToIndex(const DisplayObject* child, size_t index) {
   auto i = indexOf(child);
   if (!i) return;
+  // Already there (a child raised that is on top): nothing changes on screen.
+  if (std::min(index, children_.size() - 1) == *i) return;
   DisplayPtr keep = children_[*i];
   children_.erase(children_.begin() + static_cast<long>(*i));
   index = std::min(index, children_.size());

@@ -13,6 +13,7 @@ Text::Text(Assets& assets, TextStyle style) : assets_(&assets), style_(std::move
 
 void Text::relayout() {
   size_ = assets_->measureText(style_);
+  ink_ = assets_->measureInk(style_);
   markDirty();
 }
 

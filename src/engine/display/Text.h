@@ -27,6 +27,8 @@ class Text : public DisplayObject {
 
   double width() const override { return size_.w; }
   double height() const override { return size_.h; }
+  // Where its glyphs put paint, in its local frame (empty for no text).
+  Rect inkBounds() const { return style_.text.empty() ? Rect{} : ink_; }
   // Accents and swashes may reach beyond the layout's box.
   Rect paintBounds() const override {
     const double g = style_.size * 0.6 + 2;
@@ -42,6 +44,7 @@ class Text : public DisplayObject {
   Assets* assets_;
   TextStyle style_;
   Size size_;
+  Rect ink_;
 };
 
 }  // namespace tarvok::engine

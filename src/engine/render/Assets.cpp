@@ -118,8 +118,9 @@ cairo_surface_t* Assets::Impl::mask(std::string_view file, Folder folder) {
 
 const Assets::Impl::Laid& Assets::Impl::layout(const TextStyle& st) {
   std::string key;
-  for (const std::string& part : {st.font, number(st.size), number(st.wrapWidth),
-                                  std::to_string(static_cast<int>(st.align)), st.text}) {
+  for (const std::string& part :
+       {st.font, number(st.size), number(st.wrapWidth), number(st.lineHeight),
+        std::to_string(static_cast<int>(st.align)), st.text}) {
     key.append(part).append("|");
   }
   auto it = layouts.find(key);
@@ -155,13 +156,23 @@ const Assets::Impl::Laid& Assets::Impl::layout(const TextStyle& st) {
     align = align == PANGO_ALIGN_LEFT ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT;
   }
   pango_layout_set_alignment(l, align);
-  PangoRectangle logical;
-  pango_layout_get_extents(l, nullptr, &logical);
+  // The lines after the first are drawn closer: a one-line text keeps its box.
+  PangoLayoutLine* top = pango_layout_get_line_readonly(l, 0);
+  if (st.lineHeight > 0 && top != nullptr && pango_layout_get_line_count(l) > 1) {
+    PangoRectangle line;
+    pango_layout_line_get_extents(top, nullptr, &line);
+    const double want = st.lineHeight * st.size * PANGO_SCALE;
+    pango_layout_set_spacing(l, static_cast<int>(std::lround(want - line.height)));
+  }
+  PangoRectangle ink, logical;
+  pango_layout_get_extents(l, &ink, &logical);
   const double lx = logical.x / double(PANGO_SCALE), ly = logical.y / double(PANGO_SCALE);
   laid.w = st.wrapWidth > 0 ? st.wrapWidth : logical.width / double(PANGO_SCALE);
   laid.h = logical.height / double(PANGO_SCALE);
   laid.dx = st.wrapWidth > 0 ? 0 : -lx;
   laid.dy = -ly;
+  laid.ink = {ink.x / double(PANGO_SCALE) + laid.dx, ink.y / double(PANGO_SCALE) + laid.dy,
+              ink.width / double(PANGO_SCALE), ink.height / double(PANGO_SCALE)};
   laid.lastUse = ++useCounter;
   return layouts.emplace(std::move(key), std::move(laid)).first->second;
 }
@@ -181,6 +192,10 @@ std::optional<Size> Assets::imageSize(std::string_view file, Folder folder) {
 Size Assets::measureText(const TextStyle& style) {
   const auto& laid = impl_->layout(style);
   return {laid.w, laid.h};
+}
+
+Rect Assets::measureInk(const TextStyle& style) {
+  return impl_->layout(style).ink;
 }
 
 void Assets::Impl::drop(const std::string& key) {

@@ -1444,6 +1444,7 @@ void DrawContext::drawObject(const DisplayObject& obj) {
   if (s_.resumeAt != nullptr && !s_.resumed) {
     if (&obj == s_.resumeAt) {
       s_.resumed = true;
+      if (s_.skipResumeAt) return;
     } else if (s_.resumePath == nullptr || std::find(s_.resumePath->begin(), s_.resumePath->end(),
                                                      &obj) == s_.resumePath->end()) {
       return;
@@ -2417,9 +2418,10 @@ void DrawContext::text(const TextStyle& style) {
   Rect box{ink.x / double(PANGO_SCALE) + laid.dx, ink.y / double(PANGO_SCALE) + laid.dy,
            ink.width / double(PANGO_SCALE), ink.height / double(PANGO_SCALE)};
   box = box.united({0, 0, laid.w, laid.h});
-  const std::string key = cat(
-      "text|", style.font, "|", number(style.size), "|", number(style.wrapWidth), "|",
-      std::to_string(static_cast<int>(style.align)), "|", colorKey(style.color), "|", style.text);
+  const std::string key =
+      cat("text|", style.font, "|", number(style.size), "|", number(style.wrapWidth), "|",
+          number(style.lineHeight), "|", std::to_string(static_cast<int>(style.align)), "|",
+          colorKey(style.color), "|", style.text);
   const double dx = laid.dx, dy = laid.dy;
   const Color color = style.color;
   drawCached(s_, key, box, [&](cairo_t* c, bool, double a) {

@@ -81,6 +81,7 @@ struct Assets::Impl {
     LayoutPtr layout;
     double w = 0, h = 0;    // the box
     double dx = 0, dy = 0;  // where the layout's origin goes inside the box
+    Rect ink;               // where the glyphs put paint, in the box's frame
     uint64_t lastUse = 0;
   };
   std::unordered_map<std::string, Laid> layouts;
@@ -241,6 +242,7 @@ struct DrawContext::State {
   const void* resumeAt = nullptr;
   const std::vector<const void*>* resumePath = nullptr;
   bool resumed = false;
+  bool skipResumeAt = false;  // the object resumed at was drawn already (blended over the backdrop)
   // A second pass over the kept backdrop: what lies under `resumeAt` is copied back (within the
   // frame's areas) before anything is drawn onto the target, leaving out the device pixels
   // `except` (a kept layer copied opaque over them at once). Null once done.

@@ -5,6 +5,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/core/Log.h"
 #include "engine/display/Shapes.h"
@@ -196,6 +201,113 @@ struct PixelBox {
 constexpr size_t kMaxDamageRects = 4;
 // Damage over this share of the output repaints all of it.
 constexpr double kFullRepaintShare = 0.6;
+// A changed object covering this share of the output may split the frame after the first
+// change (what lies under it kept and brought up to date in part), when what changed under it
+// is at most this share of the frame's damage.
+constexpr double kLargeShare = 0.25;
+constexpr double kUnderShare = 0.25;
+// What is drawn anew under such a split (the changes under it, and where the frame reaches
+// beyond the kept pixels) at most this share of the frame's damage.
+constexpr double kRedrawShare = 0.5;
+
+// The parts of a box that none of `areas` covers (the box itself when they come to too many).
+std::vector<PixelBox> outside(const PixelBox& box, const std::vector<PixelBox>& areas) {
+  std::vector<PixelBox> parts{box}, next;
+  for (const PixelBox& k : areas) {
+    next.clear();
+    for (const PixelBox& p : parts) {
+      if (k.x0 >= p.x1 || k.x1 <= p.x0 || k.y0 >= p.y1 || k.y1 <= p.y0) {
+        next.push_back(p);
+        continue;
+      }
+      // Above and below the cover, then beside it.
+      const double y0 = std::max(p.y0, k.y0), y1 = std::min(p.y1, k.y1);
+      if (p.y0 < y0) next.push_back({p.x0, p.y0, p.x1, y0});
+      if (y1 < p.y1) next.push_back({p.x0, y1, p.x1, p.y1});
+      if (p.x0 < k.x0) next.push_back({p.x0, y0, k.x0, y1});
+      if (k.x1 < p.x1) next.push_back({k.x1, y0, p.x1, y1});
+    }
+    parts.swap(next);
+    if (parts.empty()) break;
+    if (parts.size() > 32) return {box};
+  }
+  return parts;
+}
+
+// Notes an area as kept: one already inside it adds nothing; a few at most are listed, the
+// smallest let go first.
+void keepArea(std::vector<PixelBox>& kept, const PixelBox& b) {
+  for (const PixelBox& k : kept)
+    if (b.x0 >= k.x0 && b.y0 >= k.y0 && b.x1 <= k.x1 && b.y1 <= k.y1) return;
+  std::erase_if(kept, [&](const PixelBox& k) {
+    return k.x0 >= b.x0 && k.y0 >= b.y0 && k.x1 <= b.x1 && k.y1 <= b.y1;
+  });
+  kept.push_back(b);
+  if (kept.size() > 24) {
+    auto smallest = std::min_element(
+        kept.begin(), kept.end(), [](const auto& x, const auto& y) { return x.area() < y.area(); });
+    kept.erase(smallest);
+  }
+}
+
+// A plain translucent rectangle over all of the areas (a backdrop fading over the scene), as
+// drawn on the output: the premultiplied pixel it lays over what lies under it. None for
+// anything else (turned, rounded, stroked, with an effect, or short of an area).
+std::optional<uint32_t> veilOver(const DisplayObject& o, const Affine& base,
+                                 const std::vector<PixelBox>& areas) {
+  const auto* r = dynamic_cast<const Rectangle*>(&o);
+  if (r == nullptr || std::string_view(o.typeName()) != "rect" || o.mask() ||
+      o.effect() != EffectKind::None || r->cornerRadius() > 0 ||
+      (r->strokeWidth() > 0 && r->stroke().a > 0) || r->width() <= 0 || r->height() <= 0)
+    return std::nullopt;
+  const Affine m = base * o.worldTransform();
+  if (m.b != 0 || m.c != 0 || !(m.a > 0) || !(m.d > 0)) return std::nullopt;
+  const double x0 = m.tx, y0 = m.ty, x1 = m.tx + m.a * r->width(), y1 = m.ty + m.d * r->height();
+  for (const PixelBox& b : areas)
+    if (!(x0 <= b.x0 && y0 <= b.y0 && x1 >= b.x1 && y1 >= b.y1)) return std::nullopt;
+  // The pixel Cairo lays for that colour, taken from Cairo itself.
+  uint32_t px = 0;
+  SurfacePtr one(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(&px),
+                                                     CAIRO_FORMAT_ARGB32, 1, 1, 4));
+  {
+    CairoPtr c(cairo_create(one.get()));
+    const Color& f = r->fill();
+    cairo_set_source_rgba(c.get(), f.r, f.g, f.b, f.a * o.alpha());
+    cairo_rectangle(c.get(), 0, 0, 1, 1);
+    cairo_fill(c.get());
+  }
+  cairo_surface_flush(one.get());
+  return px;
+}
+
+// dst = src + kept * (255 - src alpha) / 255 per channel, rounded as Pixman's OVER rounds.
+void blendVeil(uint32_t* dst, const uint32_t* kept, int n, uint32_t src) {
+  const uint32_t inv = 255 - (src >> 24);
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(0x80);
+  const __m128i ia = _mm_set1_epi16(static_cast<short>(inv));
+  const __m128i s = _mm_set1_epi32(static_cast<int>(src));
+  for (; i + 4 <= n; i += 4) {
+    const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kept + i));
+    __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(k, zero), ia), half);
+    __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(k, zero), ia), half);
+    lo = _mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8);
+    hi = _mm_srli_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), 8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                     _mm_adds_epu8(_mm_packus_epi16(lo, hi), s));
+  }
+#endif
+  for (; i < n; ++i) {
+    uint32_t out = 0;
+    for (int sh = 0; sh < 32; sh += 8) {
+      const uint32_t t = ((kept[i] >> sh) & 0xff) * inv + 0x80;
+      const uint32_t c = std::min<uint32_t>(255, ((src >> sh) & 0xff) + (((t >> 8) + t) >> 8));
+      out |= c << sh;
+    }
+    dst[i] = out;
+  }
+}
 // A backdrop built for damage over this share of the output is built for all of it.
 constexpr double kWholeBackdropShare = 0.5;
 
@@ -204,7 +316,8 @@ struct Pass {
   const void* stopAt = nullptr;
   const void* resumeAt = nullptr;
   const std::vector<const void*>* resumePath = nullptr;
-  bool sameFrame = false;  // a further pass of the frame just begun
+  bool sameFrame = false;     // a further pass of the frame just begun
+  bool skipResumeAt = false;  // the object resumed at is drawn already
   // Brings the backdrop back before the pass draws anything (see State::restoreBackdrop).
   std::function<void(const Rect* except)>* restoreBackdrop = nullptr;
 };
@@ -240,6 +353,9 @@ struct Renderer::Impl {
   std::unordered_map<const void*, UnderDamage> underDamage;
   std::unordered_set<const void*> undersCurrent;
   size_t layersRedrawnInPart = 0;
+  // The objects covering a large part of the output that changed at the last frame (compared
+  // as addresses alone: a later split is only considered among them).
+  std::vector<const DisplayObject*> largeChanged;
   DrawnMap lastDrawn;
   std::vector<Rect> damage;
   // Layers drawn rescaled from a kept copy while their scale moved (device boxes), drawn
@@ -258,6 +374,9 @@ struct Renderer::Impl {
     std::weak_ptr<const DisplayObject> split;
     uint64_t key = 0;  // everything drawn before the split, and the output's geometry
     uint64_t lastFrame = 0;
+    // The count of frames drawn when it was last true to the tree (under the same split): the
+    // next frame may bring it up to date by redrawing only what changed under the split.
+    size_t currentAt = SIZE_MAX;
   } backdrop;
   size_t backdropFrames = 0;  // frames drawn from the backdrop (for checks)
 
@@ -326,6 +445,7 @@ struct Renderer::Impl {
     st.stopAt = pass.stopAt;
     st.resumeAt = pass.resumeAt;
     st.resumePath = pass.resumePath;
+    st.skipResumeAt = pass.skipResumeAt;
     st.restoreBackdrop = pass.restoreBackdrop;
     st.caching = useCache && caching;
     st.reference = reference;
@@ -354,6 +474,21 @@ struct Renderer::Impl {
     ctx.drawObject(obj);
     st.flushBackdrop();
     return pass.stopAt == nullptr || st.stopped;
+  }
+
+  // Lays the veil's pixel over the backdrop within the boxes, onto the frame.
+  void veilBoxes(const std::vector<PixelBox>& boxes, uint32_t src) {
+    cairo_surface_flush(frame.get());
+    unsigned char* data = cairo_image_surface_get_data(frame.get());
+    const int stride = cairo_image_surface_get_stride(frame.get());
+    for (const PixelBox& b : boxes) {
+      const int x0 = static_cast<int>(b.x0), y0 = static_cast<int>(b.y0);
+      const int x1 = static_cast<int>(b.x1), y1 = static_cast<int>(b.y1);
+      for (int y = y0; y < y1; ++y)
+        blendVeil(reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride) + x0,
+                  backdrop.pixels.data() + static_cast<size_t>(y) * width + x0, x1 - x0, src);
+    }
+    cairo_surface_mark_dirty(frame.get());
   }
 
   // Copies the boxes between the frame and the backdrop; back to the frame, `except` (whole
@@ -453,28 +588,38 @@ struct Renderer::Impl {
     });
   }
 
-  // The object changed first in drawing order (the outermost layer holding it), and one number
-  // for all that is drawn before it and the output's geometry; none when nothing drawn changed.
-  std::pair<const DisplayObject*, uint64_t> firstChange(const DrawnMap& now) const {
-    const Drawn* first = nullptr;
-    for (const auto& [key, d] : now) {
-      auto old = lastDrawn.find(key);
-      const bool changed = old == lastDrawn.end() || old->second.weak.owner_before(d.weak) ||
-                           d.weak.owner_before(old->second.weak) || old->second.sig != d.sig;
-      if (changed && (first == nullptr || d.order < first->order)) first = &d;
-    }
-    if (first == nullptr) return {nullptr, 0};
-    return {first->split, *keyBefore(now, first->split)};
+  // The whole pixels of the output a box touches; none when it lies outside.
+  std::optional<PixelBox> pixelBox(const Rect& r) const {
+    PixelBox b{std::max(0.0, std::floor(r.x)), std::max(0.0, std::floor(r.y)),
+               std::min(double(width), std::ceil(r.x + r.w)),
+               std::min(double(height), std::ceil(r.y + r.h))};
+    if (!(b.x1 > b.x0 && b.y1 > b.y0)) return std::nullopt;
+    return b;
+  }
+
+  static bool sameObject(const Drawn& a, const Drawn& b) {
+    return !a.weak.owner_before(b.weak) && !b.weak.owner_before(a.weak);
+  }
+
+  // Where the objects a split object starts (the first in drawing order it holds) in a survey;
+  // SIZE_MAX when it is not there.
+  static size_t startOf(const DrawnMap& map, const DisplayObject* split) {
+    size_t from = SIZE_MAX;
+    for (const auto& [key, d] : map)
+      if (d.split == split) from = std::min(from, d.order);
+    return from;
   }
 
   // One number for all that is drawn before an object (the split of a frame) and the output's
   // geometry; none when the object is not drawn.
   std::optional<uint64_t> keyBefore(const DrawnMap& now, const DisplayObject* split) const {
-    size_t from = SIZE_MAX;
-    for (const auto& [key, d] : now) {
-      if (d.split == split) from = std::min(from, d.order);
-    }
+    const size_t from = startOf(now, split);
     if (from == SIZE_MAX) return std::nullopt;
+    return keyFrom(now, from);
+  }
+
+  // One number for all that is drawn before `from` and the output's geometry.
+  uint64_t keyFrom(const DrawnMap& now, size_t from) const {
     // Order-free sum of what each earlier object looks like and where it comes.
     uint64_t sum = 0;
     size_t count = 0;
@@ -489,6 +634,119 @@ struct Renderer::Impl {
     for (double v : {scale, offset.x, offset.y, double(width), double(height)})
       key = mixKey(key, v);
     return key;
+  }
+
+  // The object changed first in drawing order (the outermost layer holding it), and one number
+  // for all that is drawn before it and the output's geometry; none when nothing drawn changed.
+  std::pair<const DisplayObject*, uint64_t> firstChange(const DrawnMap& now) const {
+    const Drawn* first = nullptr;
+    for (const auto& [key, d] : now) {
+      auto old = lastDrawn.find(key);
+      const bool changed =
+          old == lastDrawn.end() || !sameObject(old->second, d) || old->second.sig != d.sig;
+      if (changed && (first == nullptr || d.order < first->order)) first = &d;
+    }
+    if (first == nullptr) return {nullptr, 0};
+    const DisplayObject* split = first->split;
+    return {split, keyFrom(now, std::min(first->order, startOf(now, split)))};
+  }
+
+  // Whether every object drawn at both frames lies on the same side of `split` (before it, or
+  // from it on) at both: then what is kept under it stays true but where things under it
+  // changed.
+  bool sameSides(const DrawnMap& now, const DisplayObject* split) const {
+    const size_t from = startOf(now, split), was = startOf(lastDrawn, split);
+    if (from == SIZE_MAX || was == SIZE_MAX) return false;
+    for (const auto& [key, d] : now) {
+      auto old = lastDrawn.find(key);
+      if (old != lastDrawn.end() && sameObject(old->second, d) &&
+          (d.order < from) != (old->second.order < was))
+        return false;
+    }
+    return true;
+  }
+
+  // What changed under a split object: the areas of the objects before it that appeared, went
+  // or changed, and of the layers drawn rescaled at the last frame (`extra`).
+  std::vector<PixelBox> changedUnder(const DrawnMap& now, const DisplayObject* split,
+                                     const std::vector<Rect>& extra) const {
+    const size_t from = startOf(now, split), was = startOf(lastDrawn, split);
+    std::vector<PixelBox> out;
+    auto add = [&](const Rect& r) {
+      if (auto b = pixelBox(r)) out.push_back(*b);
+    };
+    for (const auto& [key, d] : now) {
+      if (d.order >= from) continue;
+      auto old = lastDrawn.find(key);
+      if (old == lastDrawn.end() || !sameObject(old->second, d)) {
+        if (old != lastDrawn.end()) add(old->second.box);
+        add(d.box);
+      } else if (old->second.sig != d.sig) {
+        changedAreas(old->second, d, add);
+      }
+    }
+    for (const auto& [key, d] : lastDrawn) {
+      if (d.order < was && now.find(key) == now.end()) add(d.box);
+    }
+    for (const Rect& r : extra) add(r);
+    return out;
+  }
+
+  // A later object to split the frame at than the first changed (which starts at `first`):
+  // the last in drawing order of those covering a large part of the output (a backdrop
+  // fading, a panel sliding in) under which little changed next to the frame's damage, and
+  // which either changed at this frame and the last (moving on: a single change is drawn as
+  // before, keeping what lies under it would cost more than it saves) or is the split the kept
+  // pixels are true to (`current`: a backdrop faded in, still over the scene). What lies under
+  // it is kept and brought up to date where it changed; then the frame copies it and draws
+  // from there on. None when no such object is found.
+  std::optional<std::pair<const DisplayObject*, std::vector<PixelBox>>> laterSplit(
+      const DrawnMap& now, const std::vector<PixelBox>& frameDamage, const std::vector<Rect>& extra,
+      size_t first, const DisplayObject* current) {
+    double damageArea = 0;
+    for (const PixelBox& b : frameDamage) damageArea += b.area();
+    std::vector<std::pair<const Drawn*, bool>> large;  // and whether it changed
+    std::vector<const DisplayObject*> appeared;        // coming in (from nothing, as it moves on)
+    for (const auto& [key, d] : now) {
+      const auto b = pixelBox(d.box);
+      if (!b || b->area() < kLargeShare * double(width) * height) continue;
+      auto old = lastDrawn.find(key);
+      const bool fresh = old == lastDrawn.end() || !sameObject(old->second, d);
+      const bool changed = fresh || old->second.sig != d.sig;
+      if (changed || d.split == current) large.emplace_back(&d, changed);
+      if (fresh && startOf(lastDrawn, d.split) == SIZE_MAX) appeared.push_back(d.split);
+    }
+    std::sort(large.begin(), large.end(),
+              [](const auto& a, const auto& b) { return a.first->order > b.first->order; });
+    std::vector<const DisplayObject*> before = std::move(largeChanged);
+    largeChanged.clear();
+    for (const auto& [d, changed] : large)
+      if (changed) largeChanged.push_back(d->split);
+    auto fits = [&](const DisplayObject* split) -> std::optional<std::vector<PixelBox>> {
+      if (startOf(now, split) <= first) return std::nullopt;
+      // (Nothing is kept under one just come: the frame keeps it.)
+      const bool isNew = std::find(appeared.begin(), appeared.end(), split) != appeared.end();
+      if (!isNew && !sameSides(now, split)) return std::nullopt;
+      std::vector<PixelBox> under = changedUnder(now, split, extra);
+      double area = 0;
+      for (const PixelBox& b : under) area += b.area();
+      if (area > kUnderShare * damageArea) return std::nullopt;
+      return under;
+    };
+    // The split kept at the last frame first: moving to another costs a frame drawn in full.
+    if (current != nullptr && std::any_of(large.begin(), large.end(),
+                                          [&](const auto& l) { return l.first->split == current; }))
+      if (auto under = fits(current)) return std::make_pair(current, std::move(*under));
+    const DisplayObject* tried = current;
+    for (const auto& [d, changed] : large) {
+      if (d->split == tried || !changed ||
+          (std::find(before.begin(), before.end(), d->split) == before.end() &&
+           std::find(appeared.begin(), appeared.end(), d->split) == appeared.end()))
+        continue;
+      tried = d->split;
+      if (auto under = fits(d->split)) return std::make_pair(d->split, std::move(*under));
+    }
+    return std::nullopt;
   }
 
   // Whether `b` comes after `a` in drawing order (both drawn at this frame).
@@ -508,10 +766,7 @@ struct Renderer::Impl {
     if (all) return {whole};
     std::vector<PixelBox> boxes;
     auto add = [&](const Rect& r) {
-      PixelBox b{std::max(0.0, std::floor(r.x)), std::max(0.0, std::floor(r.y)),
-                 std::min(double(width), std::ceil(r.x + r.w)),
-                 std::min(double(height), std::ceil(r.y + r.h))};
-      if (b.x1 > b.x0 && b.y1 > b.y0) boxes.push_back(b);
+      if (auto b = pixelBox(r)) boxes.push_back(*b);
     };
     for (const auto& [key, d] : now) {
       auto old = lastDrawn.find(key);
@@ -619,7 +874,27 @@ bool Renderer::render(Stage& stage) {
   // Where to split the frame: only while drawing in part is allowed, never for the reference
   // drawing. (A layer drawn rescaled for a moment is never kept in the backdrop.)
   std::pair<const DisplayObject*, uint64_t> split{nullptr, 0};
-  if (!all && !m.reference && m.caching) split = m.firstChange(now);
+  // Under a later split, what changed under it (redrawn and kept anew before the frame copies
+  // the kept pixels), when those kept stayed true to the tree since the last frame.
+  std::optional<std::vector<PixelBox>> changedBelow;
+  Impl::Backdrop& bd = m.backdrop;
+  const bool backdropCurrent = bd.currentAt == m.drawn && !bd.split.expired();
+  if (!all && !m.reference && m.caching && !boxes.empty()) {
+    split = m.firstChange(now);
+    const size_t first = split.first != nullptr ? Impl::startOf(now, split.first) : 0;
+    if (auto later = m.laterSplit(now, boxes, m.provisional, first,
+                                  backdropCurrent ? bd.split.lock().get() : nullptr);
+        later && later->first != split.first) {
+      split = {later->first, m.keyFrom(now, Impl::startOf(now, later->first))};
+      if (backdropCurrent && bd.split.lock().get() == later->first)
+        changedBelow = std::move(later->second);
+    }
+  } else {
+    m.largeChanged.clear();
+  }
+  // Nothing drawn, the kept pixels stay true unless something crossed the split in the order.
+  if (boxes.empty() && backdropCurrent && !m.sameSides(now, bd.split.lock().get()))
+    bd.currentAt = SIZE_MAX;
   m.provisional.clear();
   if (m.caching && !m.reference) {
     m.noteLayerDamage(now);
@@ -692,13 +967,14 @@ bool Renderer::render(Stage& stage) {
   cairo_matrix_t cbase;
   cairo_matrix_init(&cbase, m.scale, 0, 0, m.scale, m.offset.x, m.offset.y);
   bool fromBackdrop = false;
-  Impl::Backdrop& bd = m.backdrop;
+  std::optional<uint32_t> veil;  // the split object laid over the backdrop already
+  bool kept = false;             // the backdrop is true to this frame's tree under the split
   if (split.first != nullptr) {
     // The split object's parents, which the second pass walks through to reach it.
     std::vector<const void*> path;
     for (const DisplayObject* p = split.first->parent(); p != nullptr; p = p->parent())
       path.push_back(p);
-    const bool same =
+    bool same =
         bd.key == split.second && !bd.split.expired() && bd.split.lock().get() == split.first;
     auto inside = [&](const PixelBox& b) {
       return std::any_of(bd.boxes.begin(), bd.boxes.end(), [&](const PixelBox& k) {
@@ -706,15 +982,63 @@ bool Renderer::render(Stage& stage) {
       });
     };
     // Brought back as the second pass begins: a kept layer drawn first leaves out what it
-    // covers opaque.
+    // covers opaque; a backdrop fading over it all is laid over the kept pixels in the same
+    // pass.
     std::function<void(const Rect*)> restore = [&](const Rect* except) {
-      m.copyBoxes(boxes, false, except);
+      if (veil) {
+        m.veilBoxes(boxes, *veil);
+      } else {
+        m.copyBoxes(boxes, false, except);
+      }
     };
     std::function<void(const Rect*)>* pending = nullptr;
-    if (same && std::all_of(boxes.begin(), boxes.end(), inside)) {
+    bool begun = false;  // a pass of this frame drew already
+    if (!same && changedBelow && !bd.boxes.empty()) {
+      // Drawn anew under the split: what changed under it, and where the frame reaches beyond
+      // what is kept (a panel sliding on over the scene); worth it while that is much less than
+      // the frame's damage.
+      std::vector<PixelBox> redraw = *changedBelow;
+      for (const PixelBox& b : boxes) {
+        const std::vector<PixelBox> beyond = outside(b, bd.boxes);
+        redraw.insert(redraw.end(), beyond.begin(), beyond.end());
+      }
+      double redrawArea = 0;
+      for (const PixelBox& b : redraw) redrawArea += b.area();
+      if (redrawArea <= kRedrawShare * area) {
+        same = true;
+        if (!redraw.empty()) {
+          cr.reset(cairo_create(m.frame.get()));
+          for (const auto& b : redraw)
+            cairo_rectangle(cr.get(), b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+          cairo_clip(cr.get());
+          clear();
+          const size_t provisional = m.provisional.size();
+          const bool stopped =
+              m.drawInto(cr.get(), stage.root(), cbase, true, {.stopAt = split.first});
+          begun = true;
+          cr.reset();
+          if (stopped && m.provisional.size() == provisional) {
+            m.copyBoxes(redraw, true);
+            for (const PixelBox& b : redraw) keepArea(bd.boxes, b);
+          } else {
+            same = false;
+            bd.boxes.clear();
+          }
+          cr.reset(cairo_create(m.frame.get()));
+          for (const auto& b : boxes)
+            cairo_rectangle(cr.get(), b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+          cairo_clip(cr.get());
+        }
+        bd.key = split.second;
+      }
+    }
+    if (same && std::all_of(boxes.begin(), boxes.end(),
+                            [&](const PixelBox& b) { return outside(b, bd.boxes).empty(); })) {
+      veil = veilOver(*split.first, base, boxes);
       pending = &restore;
-      ++m.frameNo;
+      if (!begun) ++m.frameNo;
       fromBackdrop = true;
+      kept = true;
       ++m.backdropFrames;
     } else if (extendFrom != nullptr && std::all_of(boxes.begin(), boxes.end(), inside)) {
       SurfacePtr under(
@@ -736,6 +1060,7 @@ bool Renderer::render(Stage& stage) {
       if (stopped && m.provisional.size() == provisional) {
         bd.key = split.second;
         bd.split = split.first->weak_from_this();
+        kept = true;
       } else {
         bd.boxes.clear();
       }
@@ -760,6 +1085,7 @@ bool Renderer::render(Stage& stage) {
       if (stopped && m.provisional.size() == provisional) {
         bd.key = split.second;
         bd.split = split.first->weak_from_this();
+        kept = true;
       } else {
         bd.boxes.clear();
       }
@@ -786,6 +1112,7 @@ bool Renderer::render(Stage& stage) {
         bd.boxes = {{0, 0, double(m.width), double(m.height)}};
         bd.key = split.second;
         bd.split = split.first->weak_from_this();
+        kept = true;
       } else {
         bd.boxes.clear();
       }
@@ -793,7 +1120,8 @@ bool Renderer::render(Stage& stage) {
     } else {
       clear();
       const size_t provisional = m.provisional.size();
-      const bool stopped = m.drawInto(cr.get(), stage.root(), cbase, true, {.stopAt = split.first});
+      const bool stopped = m.drawInto(cr.get(), stage.root(), cbase, true,
+                                      {.stopAt = split.first, .sameFrame = begun});
       if (stopped && m.provisional.size() == provisional) {
         // What lies under the split object, kept for the next frames.
         cairo_surface_flush(m.frame.get());
@@ -801,10 +1129,10 @@ bool Renderer::render(Stage& stage) {
         m.copyBoxes(boxes, true);
         // Under the same things, the areas kept before stay good.
         if (!same) bd.boxes.clear();
-        bd.boxes.insert(bd.boxes.end(), boxes.begin(), boxes.end());
-        if (bd.boxes.size() > 16) bd.boxes.erase(bd.boxes.begin(), bd.boxes.end() - 16);
+        for (const PixelBox& b : boxes) keepArea(bd.boxes, b);
         bd.key = split.second;
         bd.split = split.first->weak_from_this();
+        kept = true;
       } else {
         bd.boxes.clear();
       }
@@ -814,6 +1142,7 @@ bool Renderer::render(Stage& stage) {
                {.resumeAt = split.first,
                 .resumePath = &path,
                 .sameFrame = true,
+                .skipResumeAt = veil.has_value(),
                 .restoreBackdrop = pending});
   } else {
     clear();
@@ -822,6 +1151,7 @@ bool Renderer::render(Stage& stage) {
   cr.reset();
   cairo_surface_flush(m.frame.get());
   ++m.drawn;
+  bd.currentAt = kept ? m.drawn : SIZE_MAX;
   // Kept a few seconds after the last frame that used it.
   if (!bd.pixels.empty() && bd.lastFrame + kKeepFrames < m.frameNo) bd = {};
   // A frame drawn from the backdrop did not draw what lies under it: that stays kept.

@@ -1,6 +1,7 @@
 #include "game/menu/SceneMainMenu.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/Engine.h"
 #include "engine/core/Log.h"
@@ -345,8 +346,13 @@ void SceneMainMenu::buildTitle(engine::Group& view) {
   auto second = view.add<engine::Image>(engine.assets(), "res/ui/game_title_2.png",
                                         engine::Folder::Resource, w2, 130 * s_);
   second->setName("title2");
-  const double firstX = cx + w1 / 2 + 6;
-  const double secondX = cx - w1 / 2 + 50;
+  // The halves are two windows onto the one word, meeting at one seam: where the second settles
+  // (50 left of where it slides to) its right edge is the first's left edge (the layout's 6
+  // units left a bare strip of 6 - 5.5 s), and the seam falls on a whole unit, so on the screen
+  // no column is half of each picture, which would show as a faint crack.
+  const double seam = std::round(cx - w1 / 2 + w2 / 2);
+  const double secondX = seam - w2 / 2 + 50;
+  const double firstX = seam + w1 / 2;
   // Each word waits off screen for its slide.
   first->setPosition(W + w2 / 2, y);
   first->setVisible(false);

@@ -97,6 +97,32 @@ void turnForever(engine::Transitions& tw, const std::shared_ptr<engine::Image>& 
   tw.to(*glow, {{"rotation", -360}}, std::move(o));
 }
 
+// Puts a title's letters, not its box, on the line y: the box reaches far above the letters for
+// the marks a font could stack, so a box centred on the ribbon lifts a hamza off its top edge.
+void inkOnLine(engine::Text& t, double y) {
+  const engine::Rect ink = t.inkBounds();
+  if (ink.empty()) return t.setY(y);
+  t.setY(y + (t.height() * t.anchorY() - (ink.y + ink.h / 2)) * t.yScale());
+}
+
+// A decoration added for the capture (the maker's tag, the logo) goes down until it leaves
+// the letters of the card's texts above it uncovered (the dots under the line are the first to
+// go under it).
+void keepBelowTexts(const engine::Group& card, engine::DisplayObject& deco) {
+  constexpr double kGap = 4;
+  for (size_t i = 0; i < card.numChildren(); ++i) {
+    const auto* text = dynamic_cast<const engine::Text*>(card.child(i).get());
+    if (text == nullptr || !text->isVisible() || text->inkBounds().empty()) continue;
+    const engine::Rect ink = text->localTransform().map(text->inkBounds());
+    const engine::Rect box = deco.localTransform().map(deco.localBounds());
+    const bool across = ink.x < box.x + box.w && box.x < ink.x + ink.w;
+    const bool above = ink.y + ink.h / 2 < box.y + box.h / 2;
+    if (across && above && box.y < ink.y + ink.h + kGap) {
+      deco.setY(deco.y() + ink.y + ink.h + kGap - box.y);
+    }
+  }
+}
+
 // Captures into the documents folder; the full path, or nothing on failure.
 std::optional<std::string> captureFile(engine::Engine& engine) {
   auto path = engine.storage().path(engine::Folder::Documents, ShareCard::kCaptureFile);
@@ -196,11 +222,13 @@ bool ShareCard::capture() {
   auto tag = card_->add<engine::Image>(assets, kTag);
   tag->setName("shareCard.tag");
   tag->setPosition(left + kTagFromLeft, -tagAbove);
+  keepBelowTexts(*card_, *tag);
   decorations.push_back(tag);
   if (logoAbove) {
     auto logo = card_->add<engine::Image>(assets, kSmallLogo);
     logo->setName("shareCard.logo");
     logo->setPosition(-left - logo->width() / 2 - kLogoInset, -*logoAbove);
+    keepBelowTexts(*card_, *logo);
     decorations.push_back(logo);
   }
   bool ok = false;
@@ -343,7 +371,8 @@ std::unique_ptr<ShareCard> ShareCards::shareAch(engine::Group& parent, const std
 
   auto titleText = c.add<engine::Text>(assets, textStyle(title, utils.mainFont(), kAchTitleSize));
   titleText->setName("shareCard.title");
-  titleText->setPosition(0, -0.5 * h + 60);
+  titleText->setX(0);
+  inkOnLine(*titleText, -0.5 * h + 60);
   auto line = c.add<engine::Text>(assets, textStyle(text, utils.mainFont(), kAchTextSize));
   line->setName("shareCard.text");
   Utils::fixTextSize(*line, kAchTextSize, kAchTextWidth * bgW, kAchTextHeight);
@@ -410,7 +439,8 @@ std::unique_ptr<ShareCard> ShareCards::showStarCong(engine::Group& parent) {
   auto title =
       c.add<engine::Text>(assets, textStyle(kWellDone, utils.mainFont(), kProgressTitleSize));
   title->setName("shareCard.title");
-  title->setPosition(0, -0.5 * h + 60);
+  title->setX(0);
+  inkOnLine(*title, -0.5 * h + 60);
   auto passed = c.add<engine::Text>(assets, textStyle(kPassed, utils.mainFont(), kPassedSize));
   passed->setName("shareCard.text");
   passed->setPosition(0, -0.5 * h + 130);

@@ -473,6 +473,74 @@ TEST(Damage, FramesDrawnOverTheKeptBackdropEqualAFullRepaint) {
   }
 }
 
+// A backdrop fading over several frames while a pin still moves in the picture under it: what
+// lies under the fading backdrop is kept and redrawn only where the pin moved, then the frame
+// copies it and draws from the backdrop on; the same for a panel sliding in once the backdrop
+// holds. Anything crossing from above the kept part to under it draws the frame anew.
+TEST(Damage, FramesKeptUnderAFadingBackdropWhileThingsUnderItChangeEqualAFullRepaint) {
+  Scene s;
+  s.addPin(10, 12);
+  auto overlay = s.rig.stage.top().add<Rectangle>(Scene::kW, Scene::kH);
+  overlay->setAnchor(0, 0);
+  overlay->setFill({0, 0, 0, 1});
+  overlay->setAlpha(0.05);
+  auto panel = s.rig.stage.top().add<Group>();
+  panel->setPosition(100, 400);
+  auto face = panel->add<Rectangle>(200, 160, 12);
+  face->setFill({0.2, 0.4, 0.45, 1});
+  auto mark = panel->add<Image>(s.rig.assets, "pin.png");
+  mark->setPosition(50, 10);
+  Renderer full(s.rig.assets);
+  full.setOutputSize(Scene::kW, Scene::kH);
+  full.setDamageTracking(false);
+  auto pin = [&s] { return s.pins->child(0); };
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool fromBackdrop;
+  };
+  const Step steps[] = {
+      {"first frame", [] {}, false},
+      {"the backdrop starts to fade, the pin moves",
+       [&] { overlay->setAlpha(0.1), pin()->setY(14); }, false},
+      {"both go on: what lies under the backdrop kept",
+       [&] { overlay->setAlpha(0.2), pin()->setY(16); }, false},
+      {"on: only where the pin moved drawn under it",
+       [&] { overlay->setAlpha(0.3), pin()->setY(18); }, true},
+      {"a second pin under it", [&] { overlay->setAlpha(0.35), s.addPin(-20, 4); }, true},
+      {"the fade alone", [&] { overlay->setAlpha(0.4); }, true},
+      {"the picture's mask moves under it",
+       [&] { overlay->setAlpha(0.45), s.picture->setProperty("maskX", 2); }, false},
+      {"the fade and the pin again", [&] { overlay->setAlpha(0.5), pin()->setY(20); }, false},
+      {"and on", [&] { overlay->setAlpha(0.55), pin()->setY(22); }, true},
+      {"the button moved from under the backdrop to above it",
+       [&] { overlay->setAlpha(0.6), s.rig.stage.top().insert(s.button); }, false},
+      {"and back under it", [&] { overlay->setAlpha(0.62), s.rig.stage.scenes().insert(s.button); },
+       false},
+      {"the panel slides in, the backdrop holds", [&] { panel->setY(330), pin()->setY(24); },
+       false},
+      {"slides on, a large part of the screen now: still over the backdrop kept",
+       [&] { panel->setY(290), pin()->setY(26); }, true},
+      {"slides on: what lies under the panel kept", [&] { panel->setY(260), pin()->setY(28); },
+       false},
+      {"on: the strip it newly covers drawn under it", [&] { panel->setY(250), pin()->setY(30); },
+       true},
+      {"the pin goes", [&] { panel->setY(245), pin()->removeSelf(); }, true},
+      {"a screenshot", [&] { s.rig.renderer.redrawAll(s.rig.stage); }, false},
+      {"the panel settles", [&] { panel->setY(240); }, true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    const size_t before = s.rig.renderer.framesFromBackdrop();
+    step.change();
+    s.rig.renderer.render(s.rig.stage);
+    EXPECT_EQ(s.rig.renderer.framesFromBackdrop() - before, step.fromBackdrop ? 1u : 0u);
+    full.invalidate();
+    full.render(s.rig.stage);
+    EXPECT_EQ(maxChannelDiff(s.rig.renderer.frameImage(), full.frameImage()), 0);
+  }
+}
+
 // A kept masked layer whose content changes in part (a pin dropped in the picture, the radar's
 // iris moving) redraws those areas into its copy; the copy stays true everywhere, also where
 // it lies off the screen, so a pan that copies it afterwards shows what changed there.
@@ -795,8 +863,10 @@ TEST(Damage, AStillSceneRepaintsNothingAndAPinDropRepaintsAboutThePin) {
     direct = s.picture->add<Image>(s.rig.assets, "pin.png");
     direct->setPosition(x, -8);
   };
+  // (Raised to the top where it is already, as the level raises a pin it just added, it
+  // changes nothing.)
   const std::function<void()> changes[] = {[&] { drop(-25); }, [&] { direct->removeSelf(); },
-                                           [&] { drop(30); }};
+                                           [&] { drop(30), direct->toFront(); }};
   for (const auto& change : changes) {
     SCOPED_TRACE(&change - changes);
     change();
@@ -809,6 +879,8 @@ TEST(Damage, AStillSceneRepaintsNothingAndAPinDropRepaintsAboutThePin) {
     full.render(s.rig.stage);
     EXPECT_EQ(maxChannelDiff(s.rig.renderer.frameImage(), full.frameImage()), 0);
   }
+  direct->toFront();
+  EXPECT_FALSE(s.rig.renderer.render(s.rig.stage));
 }
 
 TEST(Budget, APictureLargerThanTheBudgetIsDrawnUncachedAndTheCachesKeepToIt) {

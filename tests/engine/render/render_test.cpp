@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/display/Image.h"
@@ -123,6 +125,78 @@ TEST(ArabicText, SizeComesFromTheLayout) {
   Text box(rig.assets, wrapped);
   EXPECT_EQ(box.width(), 120);
   EXPECT_GT(box.height(), 2.5 * one.height());
+}
+
+// Rows of the frame that hold ink (green above the black background), top to bottom.
+std::vector<int> inkRows(const PixelImage& img) {
+  std::vector<int> rows;
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x)
+      if (PixelImage::green(img.at(x, y)) > 128) {
+        rows.push_back(y);
+        break;
+      }
+  return rows;
+}
+
+// Lines follow each other at the style's line height (in font sizes; 0: the font's own, which
+// for the Arabic fonts is about twice the size); a one-line text keeps the font's box, so
+// whatever sits on one line stays where it was.
+TEST(TextLayout, LinesAreTheStylesLineHeightApartAndOneLineKeepsItsBox) {
+  struct Case {
+    double lineHeight;
+    double apart;  // baseline to baseline, in font sizes; 0: the one-line box's height
+  };
+  for (const Case c : {Case{1.5, 1.5}, Case{1.25, 1.25}, Case{0, 0}}) {
+    SCOPED_TRACE(c.lineHeight);
+    RenderRig rig(300, 400);
+    TextStyle one = arabic("سطر");
+    one.lineHeight = c.lineHeight;
+    TextStyle three = one;
+    three.text = "سطر\nسطر\nسطر";
+    const Size single = rig.assets.measureText(one);
+    EXPECT_NEAR(single.h, rig.assets.measureText(arabic("سطر")).h, 0.01);
+    const double apart = c.apart > 0 ? c.apart * one.size : single.h;
+    EXPECT_NEAR(rig.assets.measureText(three).h, single.h + 2 * apart, 1.0);
+    // Drawn: the same word's ink starts `apart` lower on each line.
+    addText(rig, three, 20, 10);
+    const std::vector<int> rows = inkRows(rig.frame());
+    std::vector<int> tops;
+    for (size_t i = 0; i < rows.size(); ++i)
+      if (i == 0 || rows[i] > rows[i - 1] + 1) tops.push_back(rows[i]);
+    ASSERT_EQ(tops.size(), 3u);
+    EXPECT_NEAR(tops[1] - tops[0], apart, 1.0);
+    EXPECT_NEAR(tops[2] - tops[1], apart, 1.0);
+  }
+}
+
+// A text's ink bounds hold every mark it draws, the hamza above and the dots below, and sit
+// well inside the box, whose top and bottom leave room for marks the text does not have.
+TEST(TextLayout, InkBoundsHoldEveryMarkDrawn) {
+  for (const char* words : {"أحسنت", "من أول ضربة!", "إجابات\nصحيحية"}) {
+    SCOPED_TRACE(words);
+    RenderRig rig(300, 300);
+    auto t = addText(rig, arabic(words), 30, 20);
+    const Rect ink = t->inkBounds();
+    ASSERT_FALSE(ink.empty());
+    EXPECT_GT(ink.y, 2);
+    EXPECT_LT(ink.y + ink.h, t->height() - 2);
+    const PixelImage frame = rig.frame();
+    int x0 = frame.width, y0 = frame.height, x1 = -1, y1 = -1;
+    for (int y = 0; y < frame.height; ++y)
+      for (int x = 0; x < frame.width; ++x)
+        if (PixelImage::green(frame.at(x, y)) > 8) {
+          x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+        }
+    ASSERT_GE(x1, 0);
+    // Within a pixel of the painted ones on every side.
+    EXPECT_NEAR(x0, 30 + ink.x, 1.5);
+    EXPECT_NEAR(y0, 20 + ink.y, 1.5);
+    EXPECT_NEAR(x1 + 1, 30 + ink.x + ink.w, 1.5);
+    EXPECT_NEAR(y1 + 1, 20 + ink.y + ink.h, 1.5);
+  }
+  RenderRig rig(10, 10);
+  EXPECT_TRUE(Text(rig.assets, arabic("")).inkBounds().empty());
 }
 
 TEST(Fonts, GameNamesAreRegisteredAndUnknownNamesFallBackOnce) {

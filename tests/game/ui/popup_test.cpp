@@ -8,9 +8,14 @@
 #include <cmath>
 
 #include "engine/display/Image.h"
+#include "engine/display/Text.h"
 #include "engine/system/System.h"
 #include "game/ads/Ads.h"
 #include "game/common/sceneNavigation.h"
+#include "game/menu/ProgressRestore.h"
+#include "game/rewards/coupons.h"
+#include "game/rewards/scene_wheel.h"
+#include "game/social/appRater.h"
 #include "game/ui/Sounds.h"
 #include "game/ui/UiHarness.h"
 #include "game/ui/popup_scene.h"
@@ -72,6 +77,57 @@ TEST(Popup, ComesInFadingAndGrowingWithItsSoundAndTexts) {
   for (const auto& t : {kTitle, kText, kYes, kNo}) EXPECT_TRUE(g.shows(t)) << t;
   g.advance(400);
   EXPECT_NEAR(g.named("backdrop")->alpha(), Popup::kBackdropOpacity, 1e-9);
+}
+
+// The messages of the popups of a fixed height the game shows (the coupon form's "no
+// connection" among them) stand clear of the title above them and of the buttons below them,
+// on a wide screen and on a narrow one where the dialog is scaled down.
+TEST(Popup, AMessageOfSeveralLinesLeavesTheTitleAndTheButtonsClear) {
+  struct Case {
+    const char* width;
+    double height;
+    const char* title;
+    double titleSize;
+    const char* text;
+    bool twoButtons;
+  };
+  const Case cases[] = {
+      {"b", 400, Coupons::kNoClockTitle, 0, Coupons::kNoClockText, false},
+      {"b", 400, AppRater::kTitle, 45, AppRater::kText, true},
+      {"b", 450, ProgressRestore::kWelcomeTitle, 0, ProgressRestore::kWelcomeText, true},
+      {"b", 400, ProgressRestore::kRefusedTitle, 0, ProgressRestore::kRefusedText, false},
+      {"b", 400, ProgressRestore::kNoNetTitle, 0, ProgressRestore::kNoNetText, false},
+      {"a", 400, SceneWheel::kHelpTitle, 0, SceneWheel::kNoClockText, false},
+      {"a", 400, SceneWheel::kNoVideoTitle, 0, SceneWheel::kNoVideoText, false},
+  };
+  for (const char* device : {"desktop", "iphonex"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(device);
+      SCOPED_TRACE(c.text);
+      Game g(device);
+      PopupOptions o;
+      o.width.assign(c.width);
+      o.height = c.height;
+      o.title.emplace(c.title);
+      if (c.titleSize > 0) o.titleSize = c.titleSize;
+      o.text.assign(c.text);
+      o.positiveText.emplace(kYes);
+      if (c.twoButtons) o.negativeText.emplace(kNo);
+      g.app.popup().show(std::move(o));
+      g.advance(1000);
+      auto ink = [&](const char* name) {
+        auto t = std::dynamic_pointer_cast<engine::Text>(g.named(name));
+        EXPECT_TRUE(t) << name;
+        return t ? t->worldTransform().map(t->inkBounds()) : engine::Rect{};
+      };
+      const engine::Rect title = ink("popup.title"), message = ink("popup.text");
+      auto button = g.named("popup.positive");
+      ASSERT_TRUE(button);
+      const engine::Rect below = button->contentBounds();
+      EXPECT_GT(message.y - (title.y + title.h), 8) << "the message touches the title";
+      EXPECT_GT(below.y - (message.y + message.h), 8) << "the message runs into the buttons";
+    }
+  }
 }
 
 TEST(Popup, ButtonsAnswerWithTheirId400msAfterTheTapOnceThePopupIsGone) {

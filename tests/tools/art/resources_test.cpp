@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -118,6 +119,60 @@ TEST(Resources, SizesTheLayoutsDependOn) {
   }
   EXPECT_EQ(readPng(kRes + "/res/ui/dialog_congrats_topb.png")->width,
             readPng(kRes + "/res/ui/dialog_b_top.png")->width);
+}
+
+TEST(Resources, TheNameInTwoHalvesIsOneWordCutAtTheSeam) {
+  // The game lays "فوك" (the second half) left of "طر" (the first), edge to edge. Side by side
+  // they must read as the written word: no clear column between the ends of the name, and
+  // strokes go on across the seam (ر's tail runs on under ف as in "طرفوك").
+  auto first = readPng(kRes + "/res/ui/game_title_1.png");
+  auto second = readPng(kRes + "/res/ui/game_title_2.png");
+  ASSERT_TRUE(first && second);
+  ASSERT_EQ(first->height, second->height) << "the halves share a baseline only at one height";
+  const Image name = sideBySide(*second, *first);
+  auto inkColumn = [&](int x) {
+    for (int y = 0; y < name.height; ++y)
+      if (chan(name.at(x, y), 24) >= 128) return true;
+    return false;
+  };
+  int from = 0, to = name.width - 1;
+  while (from < name.width && !inkColumn(from)) ++from;
+  while (to > from && !inkColumn(to)) --to;
+  for (int x = from; x <= to; ++x) EXPECT_TRUE(inkColumn(x)) << "a clear column at " << x;
+  const int seam = second->width;
+  int across = 0;
+  for (int y = 0; y < name.height; ++y)
+    if (chan(name.at(seam - 1, y), 24) >= 250 && chan(name.at(seam, y), 24) >= 250) ++across;
+  EXPECT_GE(across, 10) << "no stroke crosses the seam";
+}
+
+TEST(Resources, TheNoAdsAndRestoreRowsCarryTheirWords) {
+  // These rows have no counts: their pictures say what they do, in the rows' dark teal, and the
+  // no-ads row keeps its words in the left half, clear of the price the game writes right of
+  // the middle.
+  struct Row {
+    const char* path;
+    double rightmost;  // the words' right edge at most, as a share of the width
+  };
+  for (const Row row :
+       {Row{"res/ui/button_buy_pins_5.png", 0.5}, Row{"res/ui/button_buy_pins_6.png", 1.0}}) {
+    SCOPED_TRACE(row.path);
+    auto img = readPng(kRes + "/" + row.path);
+    ASSERT_TRUE(img);
+    int ink = 0, right = -1;
+    for (int y = 0; y < img->height; ++y)
+      for (int x = 0; x < img->width; ++x) {
+        const uint32_t p = img->at(x, y);
+        if (chan(p, 24) < 250) continue;
+        const int r = static_cast<int>(chan(p, 16)), g = static_cast<int>(chan(p, 8)),
+                  b = static_cast<int>(chan(p, 0));
+        if (std::abs(r - 0x0d) > 12 || std::abs(g - 0x3a) > 12 || std::abs(b - 0x41) > 12) continue;
+        ++ink;
+        right = std::max(right, x);
+      }
+    EXPECT_GT(ink, 1000) << "no words";
+    EXPECT_LT(right, row.rightmost * img->width);
+  }
 }
 
 TEST(Resources, HalfFillSoundIsAboutHalfTheFullFill) {

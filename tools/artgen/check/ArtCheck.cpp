@@ -278,6 +278,20 @@ std::optional<ImageDiff> compareImages(const Image& a, const Image& b, int toler
   return diff;
 }
 
+Image sideBySide(const Image& left, const Image& right) {
+  Image out;
+  out.width = left.width + right.width;
+  out.height = std::max(left.height, right.height);
+  out.px.assign(static_cast<size_t>(out.width) * out.height, 0);
+  for (int y = 0; y < out.height; ++y) {
+    for (int x = 0; x < left.width && y < left.height; ++x)
+      out.px[static_cast<size_t>(y) * out.width + x] = left.at(x, y);
+    for (int x = 0; x < right.width && y < right.height; ++x)
+      out.px[static_cast<size_t>(y) * out.width + left.width + x] = right.at(x, y);
+  }
+  return out;
+}
+
 std::optional<Image> composeGauge(const std::string& resDir, const GaugeStyle& style,
                                   double progress, uint32_t emptyRgb, uint32_t fillRgb) {
   auto fill = readPng(resDir + "/" + style.fill);

@@ -46,6 +46,10 @@ struct ImageDiff {
 };
 std::optional<ImageDiff> compareImages(const Image& a, const Image& b, int tolerance);
 
+// `left` and `right` side by side on a clear ground, their top edges level, as two pictures
+// that the game places edge to edge.
+Image sideBySide(const Image& left, const Image& right);
+
 struct GaugeStyle {
   std::string fill, border, mask;  // resource paths
 };

@@ -5,6 +5,8 @@
 // across restarts too; and the question shared from the header with a capture of the screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -275,6 +277,66 @@ TEST(SolvedFollowUp, ACardIsClosedByTheBackKeyAndSharedAsACapturedPicture) {
   EXPECT_EQ(g.card(), nullptr);
   EXPECT_EQ(g.scene()->openDialog(), std::nullopt);
   EXPECT_EQ(g.sceneName(), SceneLevel::kName);
+}
+
+// The posted picture shows the card's words whole: the title's hamza lies on the ribbon, not on
+// the see-through sky above it (white on nothing, lost on a white page), and the maker's tag,
+// added for the capture alone, leaves the dots under the text's line uncovered.
+TEST(SolvedFollowUp, TheCapturedCardKeepsEveryMarkOfItsTitleAndText) {
+  for (const char* device : {"desktop", "iphonex"}) {
+    SCOPED_TRACE(device);
+    CardGame g(36, mazeAt30And32);
+    g.device = device;
+    g.setSolved(29);
+    g.settings().set(AppSettings::appRatingAskedOn, 8);
+    {
+      CommDatasaver aches(g.app().ioUtils(), Aches::kFileName);
+      aches.set(Aches::currCombo, 4);
+      aches.set(Aches::maxCombo, 4);
+    }
+    g.restart();
+    g.openLevel();
+    g.solve(true);  // the combo card: "أحســــــنت" on the ribbon, "... من أول ضربة!" under it
+    ASSERT_NE(g.card(), nullptr);
+    g.tapNamed("shareIcon.facebook");
+    auto shared = engine::readPng(g.card()->capturePath());
+    ASSERT_TRUE(shared);
+    // The same card without the tag and the logo (its icons are far below the texts).
+    engine::Engine& e = g.engine();
+    auto plain = e.renderer().captureImage(g.card()->card(), 1);
+    ASSERT_TRUE(plain);
+    ASSERT_EQ(shared->width, plain->width);
+    const engine::Rect card = g.card()->card().contentBounds();
+    auto inkOf = [&](const char* name) {
+      auto t = std::dynamic_pointer_cast<engine::Text>(g.find(name));
+      EXPECT_TRUE(t) << name;
+      if (!t) return engine::Rect{};
+      engine::Rect ink = t->worldTransform().map(t->inkBounds());
+      ink.x -= card.x;
+      ink.y -= card.y;
+      return ink;
+    };
+    auto cut = [](const engine::PixelImage& p, const engine::Rect& r) {
+      engine::PixelImage out;
+      const int x0 = std::max(0, static_cast<int>(r.x)), y0 = std::max(0, static_cast<int>(r.y));
+      out.width = std::min(p.width - x0, static_cast<int>(std::ceil(r.w)));
+      out.height = std::min(p.height - y0, static_cast<int>(std::ceil(r.h)));
+      for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x) out.argb.push_back(p.at(x0 + x, y0 + y));
+      return out;
+    };
+    const engine::Rect text = inkOf("shareCard.text");
+    ASSERT_FALSE(text.empty());
+    EXPECT_LT(test::differingFraction(cut(*shared, text), cut(*plain, text), 24), 0.002)
+        << "the maker tag covers the card's text";
+    const engine::Rect title = inkOf("shareCard.title");
+    ASSERT_FALSE(title.empty());
+    const engine::PixelImage letters = cut(*shared, title);
+    int thin = 0;
+    for (uint32_t px : letters.argb)
+      if (engine::PixelImage::green(px) > 200 && engine::PixelImage::alpha(px) < 250) ++thin;
+    EXPECT_EQ(thin, 0) << "letters of the title drawn off the ribbon, over nothing";
+  }
 }
 
 TEST(ProgressCard, ItsPinIsPaidOnceForEachNewProgressEvenAcrossARestart) {
