@@ -449,26 +449,29 @@ void scaleMaskAlongAxes(cairo_surface_t* mask, cairo_surface_t* out, double ax, 
   const int os = cairo_image_surface_get_stride(out);
   unsigned char* od = cairo_image_surface_get_data(out);
   if (mw <= 0 || mh <= 0 || w <= 0 || h <= 0 || md == nullptr || od == nullptr) return;
-  auto at = [&](int x, int y) -> float {
-    if (x < 0 || y < 0 || x >= mw || y >= mh) return 0.f;
-    return float(reinterpret_cast<const uint32_t*>(md + static_cast<ptrdiff_t>(y) * ms)[x] >> 24);
-  };
-  // Per column: the two mask columns and the weight of the second.
+  // Per column: the two mask columns and the weight of the second. The columns lie in
+  // [-2, mw + 2]: a mask row is read from a copy in floats with clear margins there.
+  constexpr int kPad = 3;
   std::vector<int> col0(static_cast<size_t>(w));
   std::vector<float> colW(static_cast<size_t>(w));
   for (int x = 0; x < w; ++x) {
     const double u = std::clamp(ax * (x + reg.x0 + 0.5) + bx - 0.5, -2.0, double(mw) + 1);
     const double f = std::floor(u);
-    col0[static_cast<size_t>(x)] = static_cast<int>(f);
+    col0[static_cast<size_t>(x)] = static_cast<int>(f) + kPad;
     colW[static_cast<size_t>(x)] = static_cast<float>(u - f);
   }
-  // One mask row interpolated across the screen's columns.
+  std::vector<float> maskRow(static_cast<size_t>(mw) + 2 * kPad, 0.f);
+  // One mask row interpolated across the screen's columns (beyond the mask: clear).
   auto across = [&](int my, std::vector<float>& row) {
-    row.resize(static_cast<size_t>(w));
+    row.assign(static_cast<size_t>(w), 0.f);
+    if (my < 0 || my >= mh) return;
+    const auto* src = reinterpret_cast<const uint32_t*>(md + static_cast<ptrdiff_t>(my) * ms);
+    for (int x = 0; x < mw; ++x) maskRow[static_cast<size_t>(x + kPad)] = float(src[x] >> 24);
+    const float* m = maskRow.data();
     for (int x = 0; x < w; ++x) {
       const int c = col0[static_cast<size_t>(x)];
       const float f = colW[static_cast<size_t>(x)];
-      row[static_cast<size_t>(x)] = at(c, my) * (1 - f) + at(c + 1, my) * f;
+      row[static_cast<size_t>(x)] = m[c] * (1 - f) + m[c + 1] * f;
     }
   };
   std::vector<float> upper, lower;
@@ -487,14 +490,15 @@ void scaleMaskAlongAxes(cairo_surface_t* mask, cairo_surface_t* out, double ax, 
     auto* line = reinterpret_cast<uint32_t*>(od + static_cast<ptrdiff_t>(y + reg.y0) * os) + reg.x0;
     int x = 0;
 #if defined(__SSE2__)
-    // Four at a time, the same float steps in the same order: the same coverage to the bit.
+    // Four pixels a step, the same float operations as one at a time below (so the same
+    // coverage to the bit), the grey spread to every channel by shifts.
     {
-      const __m128 keepUpper = _mm_set1_ps(1 - f), keepLower = _mm_set1_ps(f);
-      const __m128 half = _mm_set1_ps(0.5f), lo = _mm_setzero_ps(), hi = _mm_set1_ps(255.f);
+      const __m128 keep = _mm_set1_ps(1 - f), take = _mm_set1_ps(f);
+      const __m128 half = _mm_set1_ps(0.5f), top = _mm_set1_ps(255.f), none = _mm_set1_ps(0.f);
       for (; x + 4 <= w; x += 4) {
-        const __m128 c = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(upper.data() + x), keepUpper),
-                                    _mm_mul_ps(_mm_loadu_ps(lower.data() + x), keepLower));
-        const __m128i l = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(_mm_add_ps(c, half), lo), hi));
+        const __m128 c = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(upper.data() + x), keep),
+                                    _mm_mul_ps(_mm_loadu_ps(lower.data() + x), take));
+        const __m128i l = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(_mm_add_ps(c, half), none), top));
         const __m128i l2 = _mm_or_si128(l, _mm_slli_epi32(l, 8));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(line + x),
                          _mm_or_si128(l2, _mm_slli_epi32(l2, 16)));

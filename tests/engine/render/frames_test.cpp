@@ -163,6 +163,44 @@ TEST(FastPaths, EveryChangeDrawnThroughCachesAndDamageMatchesThePlainDrawing) {
   }
 }
 
+// A window's mask is resampled along each axis, four pixels a step with the odd ones after:
+// shaking by fractions of a pixel (the solved dialog's window), scaled, reaching past the
+// window's edges and at widths that are not a multiple of four, it gives Cairo's pattern.
+TEST(FastPaths, AMaskResampledAlongItsAxesMatchesCairosPatternAtEveryOffset) {
+  struct Case {
+    double x, y, scale, maskX, maskScaleX, maskScaleY;
+    int w, h;
+  } cases[] = {{60.3, 50.6, 1, 0, 1.3, 1.1, 47, 33},
+               {61.85, 50.6, 1, 0, 1.3, 1.1, 47, 33},
+               {59.5, 51.2, 1.37, 7, 0.9, 1.6, 53, 41},
+               {60, 50, 0.8, -9, 2.2, 0.7, 64, 30},
+               {58.1, 49.9, 1, 3, 1.05, 1.05, 5, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << " " << c.scale << " " << c.w);
+    RenderRig rig(140, 110);
+    rig.picture("soft.png", 50, 50, [](int x, int y) -> uint32_t {
+      const double d = std::hypot(x + 0.5 - 25, y + 0.5 - 25);
+      const uint32_t l = static_cast<uint32_t>(std::clamp((24 - d) / 8, 0.0, 1.0) * 255);
+      return 0xff000000u | (l << 16) | (l << 8) | l;
+    });
+    auto back = rig.stage.scenes().add<Rectangle>(140, 110);
+    back->setAnchor(0, 0);
+    back->setFill({0.2, 0.1, 0.4, 1});
+    auto window = rig.stage.scenes().add<Group>();
+    window->setPosition(c.x, c.y);
+    window->setScale(c.scale);
+    window->setMask(MaskSpec{"soft.png", Folder::Resource, c.maskX, 0, c.maskScaleX, c.maskScaleY});
+    auto fill = window->add<Rectangle>(c.w, c.h);
+    fill->setFill({0.9, 0.7, 0.1, 1});
+    rig.renderer.render(rig.stage);
+    const PixelImage fast = rig.renderer.frameImage();
+    rig.renderer.setReferenceDrawing(true);
+    rig.renderer.invalidate();
+    rig.renderer.render(rig.stage);
+    EXPECT_LE(maxChannelDiff(fast, rig.renderer.frameImage()), kTolerance);
+  }
+}
+
 TEST(FastPaths, AnIrisMatchesCairosRadialGradientAtEveryScaleAndTurn) {
   struct Case {
     double scale, rotation, radius, softness;
