@@ -184,6 +184,8 @@ std::map<std::string, Phase> playLevel(bool before) {
               {"render", true}});
   };
 
+  // The scene's first frame (everything new) is its entrance, not part of a pinch.
+  rig.play(100);
   measure("pinch", [&] {
     // Out to twice the size and back, a step a frame, as a player's fingers move.
     pinch(200, 400, 30);

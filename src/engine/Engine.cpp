@@ -304,7 +304,8 @@ AdvanceResult Engine::advance(int64_t ms, AdvanceOptions options) {
     // it is stepped only where something is due.
     const bool everyFrame = m.events.listeners(typeid(FrameEvent)) > 0;
     const bool wantFrames =
-        everyFrame || (options.render && (animating() || m.stage.root().isDirty()));
+        everyFrame ||
+        (options.render && (animating() || m.stage.root().isDirty() || m.renderer.owesFrame()));
     if (wantFrames && !m.frameArmed) {
       m.nextFrameMs = now + fms;
       m.frameArmed = true;

@@ -1195,6 +1195,10 @@ void Renderer::redrawAll(Stage& stage) {
   m.drawn = drawn;
 }
 
+bool Renderer::owesFrame() const {
+  return !impl_->provisional.empty();
+}
+
 const std::vector<Rect>& Renderer::lastDamage() const {
   return impl_->damage;
 }

@@ -60,6 +60,10 @@ class Renderer {
   bool render(Stage& stage);
   // The next render repaints everything, even when nothing changed.
   void invalidate();
+  // Whether the last frame owes the next one work: something shown provisionally (a kept layer
+  // rescaled while a pinch moved it) is drawn properly once its scale holds, even when nothing
+  // changes meanwhile, as the window's next frame does.
+  bool owesFrame() const;
   // Repaints everything now (a screenshot); not counted in the frame statistics.
   void redrawAll(Stage& stage);
   // The areas the last frame repainted, in output pixels (empty when it drew nothing).

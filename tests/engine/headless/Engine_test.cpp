@@ -15,6 +15,7 @@
 #include "engine/core/Events.h"
 #include "engine/core/Loop.h"
 #include "engine/display/Assets.h"
+#include "engine/display/DisplayObject.h"
 #include "engine/display/Shapes.h"
 #include "engine/display/Stage.h"
 #include "engine/input/KeyDispatcher.h"
@@ -232,6 +233,28 @@ TEST(HeadlessAdvance, RenderTrueDrawsAtTheFrameRateWhileSomethingMoves) {
   ASSERT_TRUE(h.engine.advance(2000));
   EXPECT_EQ(h.engine.renderer().takeStats().frames, 0u);
   EXPECT_EQ(box->x(), 100);
+}
+
+// A masked picture shown rescaled while a pinch moved it is drawn properly once the fingers
+// stop, though nothing changes then, as the window's next frame draws it: the headless frames
+// (and their statistics) are the window's.
+TEST(HeadlessAdvance, RenderTrueDrawsTheFrameAPinchOwesOnceTheFingersStop) {
+  HeadlessEngine h;
+  auto group = h.engine.stage().scenes().add<Group>();
+  group->setPosition(400, 700);
+  group->add<Rectangle>(300, 300)->setFill({0.8, 0.3, 0.2, 1});
+  group->setMask(MaskSpec{"res/ui/circlemask.png", Folder::Resource, 0, 0, 1, 1});
+  h.engine.render(true);
+  h.engine.render();  // still: the masked layer kept
+  for (double scale : {1.1, 1.2, 1.3}) {
+    group->setScale(scale);
+    h.engine.render();
+  }
+  ASSERT_TRUE(h.engine.renderer().owesFrame()) << "the last step was shown rescaled";
+  h.engine.renderer().takeStats();
+  ASSERT_TRUE(h.engine.advance(500, {.render = true}));
+  EXPECT_EQ(h.engine.renderer().takeStats().frames, 1u) << "the owed frame, then nothing";
+  EXPECT_FALSE(h.engine.renderer().owesFrame());
 }
 
 TEST(HeadlessAdvance, TimersThatKeepFiringAtOneMomentAnswerWhyInsteadOfHanging) {

@@ -848,10 +848,13 @@ TEST(FastPaths, APinchShowsTheKeptLayerRescaledAndTheFirstHeldFrameDrawsItProper
     EXPECT_LT(sum / (moving.argb.size() * 4.0), 4.0);
   }
   // The fingers stop: nothing in the tree changes, yet the next frame repaints what was shown
-  // rescaled, drawn properly, and the one after repaints nothing.
+  // rescaled, drawn properly, and the one after repaints nothing. The renderer says it owes
+  // that frame, so the headless engine draws it as the window's next frame would.
+  EXPECT_TRUE(s.rig.renderer.owesFrame());
   ASSERT_TRUE(s.rig.renderer.render(s.rig.stage));
   EXPECT_FALSE(s.rig.renderer.lastDamage().empty());
   EXPECT_LE(maxChannelDiff(s.rig.renderer.frameImage(), s.reference()), kTolerance);
+  EXPECT_FALSE(s.rig.renderer.owesFrame());
   EXPECT_FALSE(s.rig.renderer.render(s.rig.stage));
 
   // A screenshot in the middle of a pinch is drawn properly.
