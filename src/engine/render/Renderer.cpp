@@ -993,6 +993,29 @@ bool Renderer::render(Stage& stage) {
         m.copyBoxes(boxes, false, except);
       }
     };
+    // Draws what lies under the split object straight into the kept backdrop, clipped to
+    // `clip` (none: all of it), cleared there first when asked; true when the pass reached the
+    // split with nothing shown provisionally, so the backdrop now holds what lies under it.
+    auto drawUnderSplit = [&](const std::vector<PixelBox>* clip, bool clearFirst,
+                              const Pass& pass) {
+      SurfacePtr under(
+          cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(bd.pixels.data()),
+                                              CAIRO_FORMAT_ARGB32, m.width, m.height, m.width * 4));
+      CairoPtr c(cairo_create(under.get()));
+      if (clip != nullptr) {
+        for (const auto& b : *clip) cairo_rectangle(c.get(), b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+        cairo_clip(c.get());
+      }
+      if (clearFirst) {
+        cairo_set_source_rgb(c.get(), 0, 0, 0);
+        cairo_paint(c.get());
+      }
+      const size_t provisional = m.provisional.size();
+      const bool stopped = m.drawInto(c.get(), stage.root(), cbase, true, pass);
+      c.reset();
+      cairo_surface_flush(under.get());
+      return stopped && m.provisional.size() == provisional;
+    };
     std::function<void(const Rect*)>* pending = nullptr;
     bool begun = false;  // a pass of this frame drew already
     if (!same && changedBelow && !bd.boxes.empty()) {
@@ -1043,23 +1066,11 @@ bool Renderer::render(Stage& stage) {
       kept = true;
       ++m.backdropFrames;
     } else if (extendFrom != nullptr && std::all_of(boxes.begin(), boxes.end(), inside)) {
-      SurfacePtr under(
-          cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(bd.pixels.data()),
-                                              CAIRO_FORMAT_ARGB32, m.width, m.height, m.width * 4));
-      CairoPtr c(cairo_create(under.get()));
-      for (const auto& b : bd.boxes) cairo_rectangle(c.get(), b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
-      cairo_clip(c.get());
       std::vector<const void*> oldPath;
       for (const DisplayObject* p = extendFrom->parent(); p != nullptr; p = p->parent())
         oldPath.push_back(p);
-      const size_t provisional = m.provisional.size();
-      const bool stopped =
-          m.drawInto(c.get(), stage.root(), cbase, true,
-                     {.stopAt = split.first, .resumeAt = extendFrom, .resumePath = &oldPath});
-      c.reset();
-      cairo_surface_flush(under.get());
-      under.reset();
-      if (stopped && m.provisional.size() == provisional) {
+      if (drawUnderSplit(&bd.boxes, false,
+                         {.stopAt = split.first, .resumeAt = extendFrom, .resumePath = &oldPath})) {
         bd.key = split.second;
         bd.split = split.first->weak_from_this();
         kept = true;
@@ -1071,20 +1082,7 @@ bool Renderer::render(Stage& stage) {
       pending = &restore;
       fromBackdrop = true;
     } else if (!narrowIn.empty() && std::all_of(boxes.begin(), boxes.end(), inside)) {
-      SurfacePtr under(
-          cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(bd.pixels.data()),
-                                              CAIRO_FORMAT_ARGB32, m.width, m.height, m.width * 4));
-      CairoPtr c(cairo_create(under.get()));
-      for (const auto& b : narrowIn) cairo_rectangle(c.get(), b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
-      cairo_clip(c.get());
-      cairo_set_source_rgb(c.get(), 0, 0, 0);
-      cairo_paint(c.get());
-      const size_t provisional = m.provisional.size();
-      const bool stopped = m.drawInto(c.get(), stage.root(), cbase, true, {.stopAt = split.first});
-      c.reset();
-      cairo_surface_flush(under.get());
-      under.reset();
-      if (stopped && m.provisional.size() == provisional) {
+      if (drawUnderSplit(&narrowIn, true, {.stopAt = split.first})) {
         bd.key = split.second;
         bd.split = split.first->weak_from_this();
         kept = true;
@@ -1099,18 +1097,7 @@ bool Renderer::render(Stage& stage) {
       // drawn for all of it, into the backdrop, so the next frames take it from there however
       // their damage grows; this frame takes its areas from there too.
       bd.pixels.resize(static_cast<size_t>(m.width) * m.height);
-      SurfacePtr under(
-          cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(bd.pixels.data()),
-                                              CAIRO_FORMAT_ARGB32, m.width, m.height, m.width * 4));
-      CairoPtr c(cairo_create(under.get()));
-      cairo_set_source_rgb(c.get(), 0, 0, 0);
-      cairo_paint(c.get());
-      const size_t provisional = m.provisional.size();
-      const bool stopped = m.drawInto(c.get(), stage.root(), cbase, true, {.stopAt = split.first});
-      c.reset();
-      cairo_surface_flush(under.get());
-      under.reset();
-      if (stopped && m.provisional.size() == provisional) {
+      if (drawUnderSplit(nullptr, true, {.stopAt = split.first})) {
         bd.boxes = {{0, 0, double(m.width), double(m.height)}};
         bd.key = split.second;
         bd.split = split.first->weak_from_this();
