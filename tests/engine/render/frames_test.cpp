@@ -380,6 +380,18 @@ TEST(Damage, ADamagedFrameEqualsAFullRepaintOfTheSameTree) {
   compare("a child widening them");
   wider->removeSelf();
   compare("and taken away");
+  // Two plain groups overlapping: raising the one under the other changes no leaf's place
+  // among its own siblings, only the groups' order.
+  auto under = s.rig.stage.top().add<Group>();
+  auto over = s.rig.stage.top().add<Group>();
+  for (auto [g, c] : {std::pair{under, Color{0.2, 0.3, 0.9, 1}}, {over, Color{0.9, 0.5, 0.1, 1}}}) {
+    auto r = g->add<Rectangle>(40, 40);
+    r->setPosition(220 + (g == over ? 15 : 0), 300);
+    r->setFill(c);
+  }
+  compare("two groups overlapping");
+  under->toFront();
+  compare("the lower group raised over the other");
 }
 
 // A frame that changes only from some object on draws what lies under it from the copy kept
