@@ -1496,6 +1496,20 @@ bool nearestOnto(DrawContext::State& st, cairo_t* cr, CachedLayer& e, double ax,
 }  // namespace
 
 namespace {
+
+// One layer deeper: the renderer's buffer for layers drawn and let go at this depth of layers
+// inside layers (null beyond the depths it keeps, where the caller draws over memory of its
+// own). The caller steps the depth back up when its layer is done.
+std::vector<uint32_t>* enterScratch(DrawContext::State& s) {
+  std::vector<uint32_t>* scratch = nullptr;
+  if (s.scratch != nullptr && s.scratchDepth < DrawContext::State::kScratchDepth) {
+    if (s.scratch->size() <= s.scratchDepth) s.scratch->resize(s.scratchDepth + 1);
+    scratch = &(*s.scratch)[s.scratchDepth];
+    if (s.scratchFrame != nullptr) *s.scratchFrame = s.frame;
+  }
+  ++s.scratchDepth;
+  return scratch;
+}
 // How far beyond the target a kept layer drawn at a new scale is drawn at once (device
 // pixels): the first frames of a pan then draw nothing more.
 constexpr int kKeptMargin = 64;
@@ -1525,13 +1539,7 @@ void drawUndrawn(DrawContext& ctx, DrawContext::State& s, const DisplayObject& o
   s.restoreBackdrop = nullptr;
   const bool wasDrawingUndrawn = s.drawingUndrawn;
   s.drawingUndrawn = true;
-  std::vector<uint32_t>* scratch = nullptr;
-  if (s.scratch != nullptr && s.scratchDepth < DrawContext::State::kScratchDepth) {
-    if (s.scratch->size() <= s.scratchDepth) s.scratch->resize(s.scratchDepth + 1);
-    scratch = &(*s.scratch)[s.scratchDepth];
-    if (s.scratchFrame != nullptr) *s.scratchFrame = s.frame;
-  }
-  ++s.scratchDepth;
+  std::vector<uint32_t>* scratch = enterScratch(s);
   cairo_surface_flush(e.surface.get());
   unsigned char* kept = cairo_image_surface_get_data(e.surface.get());
   const int keptStride = cairo_image_surface_get_stride(e.surface.get());
@@ -1848,13 +1856,7 @@ void DrawContext::drawObject(const DisplayObject& obj) {
             redrawn =
                 d == nullptr || d->whole ? std::vector<IBox>{full} : mergedParts(d->boxes, full);
           }
-          std::vector<uint32_t>* scratch = nullptr;
-          if (s_.scratch != nullptr && s_.scratchDepth < DrawContext::State::kScratchDepth) {
-            if (s_.scratch->size() <= s_.scratchDepth) s_.scratch->resize(s_.scratchDepth + 1);
-            scratch = &(*s_.scratch)[s_.scratchDepth];
-            if (s_.scratchFrame != nullptr) *s_.scratchFrame = s_.frame;
-          }
-          ++s_.scratchDepth;
+          std::vector<uint32_t>* scratch = enterScratch(s_);
           std::vector<uint32_t> own;
           std::vector<uint32_t>& memory = scratch != nullptr ? *scratch : own;
           const PixelsAt underPx{e->under.data(), full.x0, full.y0, stride};
@@ -1949,13 +1951,7 @@ void DrawContext::drawObject(const DisplayObject& obj) {
           drawn = true;
         } else if (changed != nullptr) {
           CachedLayer& e = found->second;
-          std::vector<uint32_t>* scratch = nullptr;
-          if (s_.scratch != nullptr && s_.scratchDepth < DrawContext::State::kScratchDepth) {
-            if (s_.scratch->size() <= s_.scratchDepth) s_.scratch->resize(s_.scratchDepth + 1);
-            scratch = &(*s_.scratch)[s_.scratchDepth];
-            if (s_.scratchFrame != nullptr) *s_.scratchFrame = s_.frame;
-          }
-          ++s_.scratchDepth;
+          std::vector<uint32_t>* scratch = enterScratch(s_);
           cairo_surface_flush(e.surface.get());
           unsigned char* kept = cairo_image_surface_get_data(e.surface.get());
           const int keptStride = cairo_image_surface_get_stride(e.surface.get());
@@ -2148,13 +2144,7 @@ void DrawContext::drawObject(const DisplayObject& obj) {
         std::vector<IBox> parts = clipParts(cr, shown);
         // The layers of this object take the next scratch buffer; layers inside it the ones
         // after.
-        std::vector<uint32_t>* scratch = nullptr;
-        if (s_.scratch != nullptr && s_.scratchDepth < DrawContext::State::kScratchDepth) {
-          if (s_.scratch->size() <= s_.scratchDepth) s_.scratch->resize(s_.scratchDepth + 1);
-          scratch = &(*s_.scratch)[s_.scratchDepth];
-          if (s_.scratchFrame != nullptr) *s_.scratchFrame = s_.frame;
-        }
-        ++s_.scratchDepth;
+        std::vector<uint32_t>* scratch = enterScratch(s_);
         for (const IBox& part : parts) {
           // Each row drawn from the layer's left edge on screen, as a full repaint draws it: a
           // turned picture is then resampled the same, pixel for pixel, however little is

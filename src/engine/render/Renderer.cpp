@@ -1016,6 +1016,17 @@ bool Renderer::render(Stage& stage) {
       cairo_surface_flush(under.get());
       return stopped && m.provisional.size() == provisional;
     };
+    // After drawing under the split into the backdrop: kept under this split, or nothing of it
+    // kept when the pass could not reach it.
+    auto keepUnderSplit = [&](bool reached) {
+      if (reached) {
+        bd.key = split.second;
+        bd.split = split.first->weak_from_this();
+        kept = true;
+      } else {
+        bd.boxes.clear();
+      }
+    };
     std::function<void(const Rect*)>* pending = nullptr;
     bool begun = false;  // a pass of this frame drew already
     if (!same && changedBelow && !bd.boxes.empty()) {
@@ -1069,26 +1080,15 @@ bool Renderer::render(Stage& stage) {
       std::vector<const void*> oldPath;
       for (const DisplayObject* p = extendFrom->parent(); p != nullptr; p = p->parent())
         oldPath.push_back(p);
-      if (drawUnderSplit(&bd.boxes, false,
-                         {.stopAt = split.first, .resumeAt = extendFrom, .resumePath = &oldPath})) {
-        bd.key = split.second;
-        bd.split = split.first->weak_from_this();
-        kept = true;
-      } else {
-        bd.boxes.clear();
-      }
+      keepUnderSplit(
+          drawUnderSplit(&bd.boxes, false,
+                         {.stopAt = split.first, .resumeAt = extendFrom, .resumePath = &oldPath}));
       // (Counted as a backdrop built anew, not as a frame drawn over the kept one; what lies
       // under the old split was not drawn, so no copy of it goes for being unused.)
       pending = &restore;
       fromBackdrop = true;
     } else if (!narrowIn.empty() && std::all_of(boxes.begin(), boxes.end(), inside)) {
-      if (drawUnderSplit(&narrowIn, true, {.stopAt = split.first})) {
-        bd.key = split.second;
-        bd.split = split.first->weak_from_this();
-        kept = true;
-      } else {
-        bd.boxes.clear();
-      }
+      keepUnderSplit(drawUnderSplit(&narrowIn, true, {.stopAt = split.first}));
       // Counted as a backdrop built anew (in part); what lies under the split was not drawn.
       pending = &restore;
       fromBackdrop = true;
@@ -1097,14 +1097,9 @@ bool Renderer::render(Stage& stage) {
       // drawn for all of it, into the backdrop, so the next frames take it from there however
       // their damage grows; this frame takes its areas from there too.
       bd.pixels.resize(static_cast<size_t>(m.width) * m.height);
-      if (drawUnderSplit(nullptr, true, {.stopAt = split.first})) {
-        bd.boxes = {{0, 0, double(m.width), double(m.height)}};
-        bd.key = split.second;
-        bd.split = split.first->weak_from_this();
-        kept = true;
-      } else {
-        bd.boxes.clear();
-      }
+      const bool drawn = drawUnderSplit(nullptr, true, {.stopAt = split.first});
+      if (drawn) bd.boxes = {{0, 0, double(m.width), double(m.height)}};
+      keepUnderSplit(drawn);
       pending = &restore;
     } else {
       clear();
