@@ -463,12 +463,35 @@ void scaleMaskAlongAxes(cairo_surface_t* mask, cairo_surface_t* out, double ax, 
   std::vector<float> maskRow(static_cast<size_t>(mw) + 2 * kPad, 0.f);
   // One mask row interpolated across the screen's columns (beyond the mask: clear).
   auto across = [&](int my, std::vector<float>& row) {
-    row.assign(static_cast<size_t>(w), 0.f);
-    if (my < 0 || my >= mh) return;
+    if (my < 0 || my >= mh) {
+      row.assign(static_cast<size_t>(w), 0.f);
+      return;
+    }
+    row.resize(static_cast<size_t>(w));  // every column is written below
     const auto* src = reinterpret_cast<const uint32_t*>(md + static_cast<ptrdiff_t>(my) * ms);
     for (int x = 0; x < mw; ++x) maskRow[static_cast<size_t>(x + kPad)] = float(src[x] >> 24);
     const float* m = maskRow.data();
-    for (int x = 0; x < w; ++x) {
+    int x = 0;
+#if defined(__SSE2__)
+    // Four columns a step (read straight where they take four mask columns in a row, a mask
+    // shown near its own size): the same float operations as one at a time, so the same
+    // values to the bit.
+    for (; x + 4 <= w; x += 4) {
+      const int* c = col0.data() + x;
+      __m128 left, right;
+      if (c[3] == c[0] + 3 && c[1] == c[0] + 1 && c[2] == c[0] + 2) {
+        left = _mm_loadu_ps(m + c[0]);
+        right = _mm_loadu_ps(m + c[0] + 1);
+      } else {
+        left = _mm_setr_ps(m[c[0]], m[c[1]], m[c[2]], m[c[3]]);
+        right = _mm_setr_ps(m[c[0] + 1], m[c[1] + 1], m[c[2] + 1], m[c[3] + 1]);
+      }
+      const __m128 f = _mm_loadu_ps(colW.data() + x);
+      const __m128 keep = _mm_sub_ps(_mm_set1_ps(1.f), f);
+      _mm_storeu_ps(row.data() + x, _mm_add_ps(_mm_mul_ps(left, keep), _mm_mul_ps(right, f)));
+    }
+#endif
+    for (; x < w; ++x) {
       const int c = col0[static_cast<size_t>(x)];
       const float f = colW[static_cast<size_t>(x)];
       row[static_cast<size_t>(x)] = m[c] * (1 - f) + m[c + 1] * f;

@@ -1029,11 +1029,17 @@ bool Renderer::render(Stage& stage) {
     };
     std::function<void(const Rect*)>* pending = nullptr;
     bool begun = false;  // a pass of this frame drew already
-    if (!same && changedBelow && !bd.boxes.empty()) {
+    // Under the same split and the same things under it, only where the frame reaches beyond
+    // the kept areas (a dialog shaking over the faded scene) is drawn anew under it.
+    const bool reachesBeyond = same && !bd.boxes.empty() &&
+                               std::any_of(boxes.begin(), boxes.end(), [&](const PixelBox& b) {
+                                 return !outside(b, bd.boxes).empty();
+                               });
+    if ((!same && changedBelow && !bd.boxes.empty()) || reachesBeyond) {
       // Drawn anew under the split: what changed under it, and where the frame reaches beyond
       // what is kept (a panel sliding on over the scene); worth it while that is much less than
       // the frame's damage.
-      std::vector<PixelBox> redraw = *changedBelow;
+      std::vector<PixelBox> redraw = same ? std::vector<PixelBox>{} : *changedBelow;
       for (const PixelBox& b : boxes) {
         const std::vector<PixelBox> beyond = outside(b, bd.boxes);
         redraw.insert(redraw.end(), beyond.begin(), beyond.end());

@@ -485,6 +485,42 @@ TEST(Damage, FramesDrawnOverTheKeptBackdropEqualAFullRepaint) {
   }
 }
 
+// A dialog shaking by fractions of a pixel over a dimmed scene reaches a little beyond what was
+// kept under it at each frame: only that strip is drawn anew under it, and the frame is drawn
+// from the kept pixels on.
+TEST(Damage, ADialogShakingOverTheKeptBackdropDrawsOnlyTheStripBeyondItAnew) {
+  Scene s;
+  auto overlay = s.rig.stage.top().add<Rectangle>(Scene::kW, Scene::kH);
+  overlay->setAnchor(0, 0);
+  overlay->setFill({0, 0, 0, 1});
+  overlay->setAlpha(0.6);
+  auto dialog = s.rig.stage.top().add<Group>();
+  dialog->setPosition(100, 150);
+  auto face = dialog->add<Rectangle>(90, 60, 10);
+  face->setFill({0.9, 0.85, 0.7, 1});
+  face->setStroke({1, 1, 1, 1}, 2);
+  dialog->add<Image>(s.rig.assets, "pin.png")->setPosition(20, -10);
+  dialog->add<Text>(s.rig.assets, TextStyle{"مرحلة", "JannaLT-Regular", 16})->setPosition(-15, 5);
+  Renderer full(s.rig.assets);
+  full.setOutputSize(Scene::kW, Scene::kH);
+  full.setDamageTracking(false);
+  struct Step {
+    double x;
+    bool fromBackdrop;  // drawn over what an earlier frame kept
+  } steps[] = {{100, false}, {101.4, false}, {98.7, true},  {102.35, true},
+               {97.6, true}, {100.5, true},  {103.8, true}, {100, true}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(testing::Message() << "at x " << step.x);
+    const size_t before = s.rig.renderer.framesFromBackdrop();
+    dialog->setX(step.x);
+    s.rig.renderer.render(s.rig.stage);
+    EXPECT_EQ(s.rig.renderer.framesFromBackdrop() - before, step.fromBackdrop ? 1u : 0u);
+    full.invalidate();
+    full.render(s.rig.stage);
+    EXPECT_EQ(maxChannelDiff(s.rig.renderer.frameImage(), full.frameImage()), 0);
+  }
+}
+
 // A backdrop fading over several frames while a pin still moves in the picture under it: what
 // lies under the fading backdrop is kept and redrawn only where the pin moved, then the frame
 // copies it and draws from the backdrop on; the same for a panel sliding in once the backdrop
