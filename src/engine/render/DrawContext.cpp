@@ -1626,6 +1626,31 @@ bool drawsNothing(const Group& g) {
   }
   return true;
 }
+
+// Where an object can draw, in its own frame: its bounds, less the children that draw nothing
+// and what masks leave of the others (a dialog growing in holds a glow much wider than the
+// window it turns in, and clear while the dialog grows).
+Rect shownBounds(const DisplayObject& o, Assets::Impl& assets) {
+  Rect r;
+  if (const auto* g = dynamic_cast<const Group*>(&o)) {
+    for (size_t i = 0; i < g->numChildren(); ++i) {
+      const DisplayObject& c = *g->child(i);
+      if (!c.isVisible() || c.alpha() <= 0 || c.isRemoved()) continue;
+      const Rect cb = shownBounds(c, assets);
+      if (cb.empty()) continue;
+      r = r.united(c.localTransform().map(cb));
+    }
+  } else {
+    r = o.localBounds();
+  }
+  if (const std::optional<Rect> cut = maskExtent(o, assets); cut && !r.empty()) {
+    const double x0 = std::max(r.x, cut->x), y0 = std::max(r.y, cut->y);
+    const double x1 = std::min(r.x + r.w, cut->x + cut->w);
+    const double y1 = std::min(r.y + r.h, cut->y + cut->h);
+    r = x1 > x0 && y1 > y0 ? Rect{x0, y0, x1 - x0, y1 - y0} : Rect{};
+  }
+  return r;
+}
 }  // namespace
 
 void DrawContext::drawObject(const DisplayObject& obj) {
@@ -1684,7 +1709,12 @@ void DrawContext::drawObject(const DisplayObject& obj) {
     s_.iris = directIris ? &obj.iris() : nullptr;
     obj.draw(*this);
   } else if (alphaLayer) {
-    if (!bounds.empty()) clipToDeviceBox(cr, bounds, 4);
+    // The layer covers only what its children can draw.
+    if (const Rect shown = shownBounds(obj, *s_.assets); !shown.empty()) {
+      clipToDeviceBox(cr, shown, 4);
+    } else if (!bounds.empty()) {
+      clipToDeviceBox(cr, bounds, 4);
+    }
     cairo_push_group(cr);
     s_.alpha = 1;
     s_.iris = nullptr;

@@ -592,6 +592,38 @@ TEST(Damage, FramesKeptUnderAFadingBackdropWhileThingsUnderItChangeEqualAFullRep
 // A kept masked layer whose content changes in part (a pin dropped in the picture, the radar's
 // iris moving) redraws those areas into its copy; the copy stays true everywhere, also where
 // it lies off the screen, so a pan that copies it afterwards shows what changed there.
+// A fading group is drawn through a layer covering what its children can draw: a masked
+// window's wide picture counts for the window alone, a clear child for nothing. All that shows
+// is there, as when the group is drawn straight.
+TEST(FastPaths, AFadingGroupsLayerHoldsAllItsChildrenShow) {
+  Scene s;
+  auto dialog = s.rig.stage.top().add<Group>();
+  dialog->setPosition(100, 150);
+  auto face = dialog->add<Rectangle>(120, 100, 10);
+  face->setFill({0.9, 0.85, 0.7, 1});
+  auto window = dialog->add<Group>();
+  window->setMask(MaskSpec{"soft.png", Folder::Resource, 0, 0, 2.2, 1.8});
+  auto wide = window->add<Image>(s.rig.assets, "photo.png");
+  wide->setScale(2.5);
+  wide->setRotation(-20);
+  auto clear = dialog->add<Image>(s.rig.assets, "photo.png");
+  clear->setPosition(-90, 120);
+  clear->setAlpha(0);
+  auto corner = dialog->add<Image>(s.rig.assets, "pin.png");
+  corner->setPosition(-95, -140);  // far from the rest: the layer reaches it too
+  dialog->add<Text>(s.rig.assets, TextStyle{"مرحلة", "JannaLT-Regular", 16})->setPosition(30, 40);
+  for (double scale : {1.0, 0.7, 1.15}) {
+    SCOPED_TRACE(testing::Message() << "at scale " << scale);
+    dialog->setScale(scale);
+    dialog->setAlpha(1);
+    s.rig.renderer.invalidate();
+    const PixelImage whole = s.frame();
+    dialog->setAlpha(0.999);
+    s.rig.renderer.invalidate();
+    EXPECT_LE(maxChannelDiff(s.frame(), whole), kTolerance);
+  }
+}
+
 TEST(FastPaths, AKeptLayerRedrawnInPartMatchesTheUncachedDrawing) {
   Scene s;
   s.addShade(0.3);
