@@ -2653,7 +2653,10 @@ void DrawContext::picture(std::string_view file, Folder folder, Rect src, Rect d
   const double ox = m.xx * dst.x + m.x0, oy = m.yy * dst.y + m.y0;
   const bool oneToOne = m.yx == 0 && m.xy == 0 && std::abs(m.xx * dst.w / sr.w - 1) < 1e-9 &&
                         std::abs(m.yy * dst.h / sr.h - 1) < 1e-9;
-  if (oneToOne && std::abs(ox - std::round(ox)) < 1e-6 && std::abs(oy - std::round(oy)) < 1e-6) {
+  // (A tinted one is copied from a tinted copy kept of it: tinting takes a layer and two
+  // blends each time it is drawn, a pins gauge filling frame after frame.)
+  if (oneToOne && !tinted && std::abs(ox - std::round(ox)) < 1e-6 &&
+      std::abs(oy - std::round(oy)) < 1e-6) {
     paint(s_.cr, false, s_.alpha);
     return;
   }
