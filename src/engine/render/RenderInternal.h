@@ -100,6 +100,47 @@ std::string folderKey(std::string_view file, Folder folder);
 // Decodes a PNG or JPEG file into an ARGB32 surface; null when it cannot be read.
 SurfacePtr decodePicture(const std::filesystem::path& path);
 
+// Pixels of a large buffer that start clear and are mapped only as they are first written
+// (fresh pages from the system, not from the heap): a layer much larger than the screen, kept
+// in part, costs the pages drawn, not all of them cleared at once. Growing it lets the old
+// pixels go; shrinking keeps them.
+class ZeroedPixels {
+ public:
+  ZeroedPixels() = default;
+  ZeroedPixels(const ZeroedPixels&) = delete;
+  ZeroedPixels& operator=(const ZeroedPixels&) = delete;
+  ZeroedPixels(ZeroedPixels&& o) noexcept { swap(o); }
+  ZeroedPixels& operator=(ZeroedPixels&& o) noexcept {
+    ZeroedPixels(std::move(o)).swap(*this);
+    return *this;
+  }
+  ~ZeroedPixels() { release(); }
+
+  uint32_t* data() { return data_; }
+  const uint32_t* data() const { return data_; }
+  size_t size() const { return size_; }
+  size_t capacity() const { return capacity_; }
+  bool empty() const { return size_ == 0; }
+  // n pixels; all clear when it had to grow (std::bad_alloc when the memory cannot be had).
+  void resize(size_t n);
+  // Whether no pixel was handed out since it was mapped (all still clear).
+  bool untouched() const { return untouched_; }
+  void markTouched() { untouched_ = false; }
+  void clear() { release(); }
+  void swap(ZeroedPixels& o) noexcept {
+    std::swap(data_, o.data_);
+    std::swap(size_, o.size_);
+    std::swap(capacity_, o.capacity_);
+    std::swap(untouched_, o.untouched_);
+  }
+
+ private:
+  void release();
+  uint32_t* data_ = nullptr;
+  size_t size_ = 0, capacity_ = 0;
+  bool untouched_ = true;
+};
+
 // A rasterised picture kept at one device transform (scale and rotation), blitted 1:1.
 struct CachedPicture {
   SurfacePtr surface;
@@ -151,7 +192,11 @@ struct CachedLayer {
   std::vector<Part> undrawn;
   // The surface's pixels when the layer owns them (one kept in part): a layer kept anew at
   // another scale takes them over, so it touches no fresh pages.
-  std::vector<uint32_t> memory;
+  ZeroedPixels memory;
+  // The copy this one replaced at another scale (drawn all over, unturned), kept while the
+  // looks hold: a pinch back shows it at the nearest pixel where this one is not drawn yet, and
+  // the scale coming back to its own takes it back whole.
+  std::unique_ptr<CachedLayer> before;
 };
 
 class Group;
@@ -171,8 +216,8 @@ struct UnderDamage {
 
 // A mask picture resampled once to the device pixels of a layer.
 struct ScaledMask {
-  std::vector<uint32_t> pixels;  // what the surface draws on, kept for the next change
-  SurfacePtr surface;            // ARGB32, the coverage in every channel
+  ZeroedPixels pixels;  // what the surface draws on, kept for the next change
+  SurfacePtr surface;   // ARGB32, the coverage in every channel
   uint64_t key = 0;
   uint64_t lastFrame = 0;
   size_t bytes = 0;
@@ -226,6 +271,7 @@ struct DrawContext::State {
   std::unordered_set<const void*>* undersCurrent = nullptr;
   size_t* layersRedrawnInPart = nullptr;  // counted for checks
   size_t* keptPartsDrawnLater = nullptr;  // likewise
+  size_t* layersTakenBack = nullptr;      // likewise (a copy before taken back, see CachedLayer)
   // Drawing the parts of a kept layer not drawn yet (a strip a pan brings into view): a steady
   // picture copy kept is used, none is made (that would rasterise all of the picture for a
   // strip of it).
@@ -245,6 +291,7 @@ struct DrawContext::State {
   // Off for screenshots and captures, which draw everything properly.
   bool provisional = false;
   std::vector<Rect>* provisionalBoxes = nullptr;
+  std::vector<const void*>* provisionalOwners = nullptr;  // the object shown in each box
   // Memory for layers drawn and let go within a frame, one buffer per depth of layers inside
   // layers (kept by the renderer, so a changing layer touches no fresh pages each frame).
   static constexpr size_t kScratchDepth = 3;
