@@ -32,31 +32,47 @@ void ZeroedPixels::resize(size_t n) {
     size_ = n;
     return;
   }
+  // Grown by half at least, so a buffer growing a little frame after frame (a window growing
+  // in) is not mapped anew each frame.
+  const size_t want = std::max(n, capacity_ + capacity_ / 2);
   release();
-  if (n > SIZE_MAX / sizeof(uint32_t)) throw std::bad_alloc();
+  if (want > SIZE_MAX / sizeof(uint32_t)) throw std::bad_alloc();
+  const size_t bytes = want * sizeof(uint32_t);
+  void* p = nullptr;
 #if TARVOK_MAPPED_PIXELS
-  void* p = mmap(nullptr, n * sizeof(uint32_t), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                 -1, 0);
-  if (p == MAP_FAILED) throw std::bad_alloc();
-#else
-  void* p = std::calloc(n, sizeof(uint32_t));
-  if (p == nullptr) throw std::bad_alloc();
+  // Small buffers come from the heap (cleared there); large ones as fresh pages.
+  if (bytes >= kMappedBytes) {
+    p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    mapped_ = true;
+  }
 #endif
+  if (p == nullptr) {
+    p = std::calloc(want, sizeof(uint32_t));
+    if (p == nullptr) throw std::bad_alloc();
+    mapped_ = false;
+  }
   data_ = static_cast<uint32_t*>(p);
-  size_ = capacity_ = n;
+  size_ = n;
+  capacity_ = want;
   untouched_ = true;
 }
 
 void ZeroedPixels::release() {
   if (data_ != nullptr) {
 #if TARVOK_MAPPED_PIXELS
-    munmap(data_, capacity_ * sizeof(uint32_t));
+    if (mapped_) {
+      munmap(data_, capacity_ * sizeof(uint32_t));
+    } else {
+      std::free(data_);
+    }
 #else
     std::free(data_);
 #endif
   }
   data_ = nullptr;
   size_ = capacity_ = 0;
+  mapped_ = false;
   untouched_ = true;
 }
 

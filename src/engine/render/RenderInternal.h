@@ -100,10 +100,10 @@ std::string folderKey(std::string_view file, Folder folder);
 // Decodes a PNG or JPEG file into an ARGB32 surface; null when it cannot be read.
 SurfacePtr decodePicture(const std::filesystem::path& path);
 
-// Pixels of a large buffer that start clear and are mapped only as they are first written
-// (fresh pages from the system, not from the heap): a layer much larger than the screen, kept
-// in part, costs the pages drawn, not all of them cleared at once. Growing it lets the old
-// pixels go; shrinking keeps them.
+// Pixels that start clear; a large buffer's are mapped only as they are first written (fresh
+// pages from the system, not from the heap): a layer much larger than the screen, kept in
+// part, costs the pages drawn, not all of them cleared at once. Growing it past its capacity
+// lets the old pixels go (and grows it by half at least); shrinking keeps them.
 class ZeroedPixels {
  public:
   ZeroedPixels() = default;
@@ -131,13 +131,18 @@ class ZeroedPixels {
     std::swap(data_, o.data_);
     std::swap(size_, o.size_);
     std::swap(capacity_, o.capacity_);
+    std::swap(mapped_, o.mapped_);
     std::swap(untouched_, o.untouched_);
   }
+
+  // From this size on the pixels are mapped from the system; smaller ones come from the heap.
+  static constexpr size_t kMappedBytes = size_t{1} << 20;
 
  private:
   void release();
   uint32_t* data_ = nullptr;
   size_t size_ = 0, capacity_ = 0;
+  bool mapped_ = false;
   bool untouched_ = true;
 };
 
