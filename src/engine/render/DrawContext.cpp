@@ -2091,19 +2091,6 @@ void DrawContext::drawObject(const DisplayObject& obj) {
               }
             }
             CachedLayer e;
-            // The copy it replaces at another scale, drawn all over, is kept beside it for a
-            // pinch back (the one kept before that, when there is one: the scale a pinch
-            // started from).
-            if (found != s_.layers->end() && found->second.key == key && found->second.surface) {
-              CachedLayer& old = found->second;
-              if (old.before && old.before->key == key) {
-                e.before = std::move(old.before);
-              } else if (old.undrawn.empty() && old.q[1] == 0 && old.q[2] == 0 && old.q[0] > 0 &&
-                         old.q[3] > 0 && old.under.empty() && old.over.empty()) {
-                old.before.reset();
-                e.before = std::make_unique<CachedLayer>(std::move(old));
-              }
-            }
             // Much larger than the target (zoomed in), it is drawn at once only where it
             // shows and around it; the rest as it comes into view.
             const IBox nearby =
@@ -2113,6 +2100,21 @@ void DrawContext::drawObject(const DisplayObject& obj) {
                 double(nearby.w()) * nearby.h() * 1.25 < double(full.w()) * full.h() &&
                 !nearby.empty() && mask && std::abs(mask->xScale) > 1e-9 &&
                 std::abs(mask->yScale) > 1e-9;
+            // Kept in part, the copy it replaces at another scale (drawn all over) is kept
+            // beside it for a pinch back (the one kept before that, when there is one: the
+            // scale a pinch started from). A layer drawn whole keeps none (memory for nothing
+            // most of the time).
+            if (inPart && found != s_.layers->end() && found->second.key == key &&
+                found->second.surface) {
+              CachedLayer& old = found->second;
+              if (old.before && old.before->key == key) {
+                e.before = std::move(old.before);
+              } else if (old.undrawn.empty() && old.q[1] == 0 && old.q[2] == 0 && old.q[0] > 0 &&
+                         old.q[3] > 0 && old.under.empty() && old.over.empty()) {
+                old.before.reset();
+                e.before = std::make_unique<CachedLayer>(std::move(old));
+              }
+            }
             if (inPart) {
               // Over pixels mapped as they are drawn: only what is drawn costs pages.
               e.surface = surfaceOver(e.memory, full.w(), full.h(), true);

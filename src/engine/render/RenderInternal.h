@@ -135,8 +135,9 @@ class ZeroedPixels {
     std::swap(untouched_, o.untouched_);
   }
 
-  // From this size on the pixels are mapped from the system; smaller ones come from the heap.
-  static constexpr size_t kMappedBytes = size_t{1} << 20;
+  // From this size on (larger than a screen's pixels) the pixels are mapped from the system;
+  // smaller ones come from the heap, which keeps the peak lower.
+  static constexpr size_t kMappedBytes = size_t{8} << 20;
 
  private:
   void release();

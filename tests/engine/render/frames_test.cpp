@@ -865,10 +865,8 @@ TEST(FastPaths, APinchBackShowsTheCopyKeptBeforeItAndTakesItBackAtItsScale) {
     };
     const Step steps[] = {
         {"at its size: kept whole", 1},
-        {"pinched in", 1.8, false, true},
-        {"held: kept whole at that scale", 1.8},
-        {"pinched in far", 2.6, false, true},
-        {"held: kept in part", 2.6},
+        {"zoomed in far at once: kept in part, the copy at its size beside it", 2.6},
+        {"held", 2.6},
         {"a pin dropped", 2.6, true},
         {"pinched back", 2.0, false, true, pinDropped ? -1 : 0},
         {"pinched back on", 1.5, false, true, pinDropped ? 1 : 0},
