@@ -6,13 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <new>
 #include <vector>
 
-#if defined(__unix__) || defined(__APPLE__)
-#include <sys/mman.h>
-#define TARVOK_MAPPED_PIXELS 1
-#endif
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -26,56 +21,6 @@
 #include "engine/render/TurnedRun.h"
 
 namespace tarvok::engine {
-
-void ZeroedPixels::resize(size_t n) {
-  if (n <= capacity_) {
-    size_ = n;
-    return;
-  }
-  // Grown by half at least, so a buffer growing a little frame after frame (a window growing
-  // in) is not mapped anew each frame.
-  const size_t want = std::max(n, capacity_ + capacity_ / 2);
-  release();
-  if (want > SIZE_MAX / sizeof(uint32_t)) throw std::bad_alloc();
-  const size_t bytes = want * sizeof(uint32_t);
-  void* p = nullptr;
-#if TARVOK_MAPPED_PIXELS
-  // Small buffers come from the heap (cleared there); large ones as fresh pages.
-  if (bytes >= kMappedBytes) {
-    p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) throw std::bad_alloc();
-    mapped_ = true;
-  }
-#endif
-  if (p == nullptr) {
-    p = std::calloc(want, sizeof(uint32_t));
-    if (p == nullptr) throw std::bad_alloc();
-    mapped_ = false;
-  }
-  data_ = static_cast<uint32_t*>(p);
-  size_ = n;
-  capacity_ = want;
-  untouched_ = true;
-}
-
-void ZeroedPixels::release() {
-  if (data_ != nullptr) {
-#if TARVOK_MAPPED_PIXELS
-    if (mapped_) {
-      munmap(data_, capacity_ * sizeof(uint32_t));
-    } else {
-      std::free(data_);
-    }
-#else
-    std::free(data_);
-#endif
-  }
-  data_ = nullptr;
-  size_ = capacity_ = 0;
-  mapped_ = false;
-  untouched_ = true;
-}
-
 namespace {
 
 // A cached picture larger than this many times the frame is not kept: deep zooms show only
@@ -662,16 +607,6 @@ SurfacePtr surfaceOver(std::vector<uint32_t>& pixels, int w, int h, bool clear) 
   const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
   if (pixels.size() < n) pixels.resize(n);
   if (clear) std::fill_n(pixels.begin(), n, 0u);
-  return SurfacePtr(cairo_image_surface_create_for_data(
-      reinterpret_cast<unsigned char*>(pixels.data()), CAIRO_FORMAT_ARGB32, w, h, w * 4));
-}
-// Likewise over pixels mapped as they are written: clearing what is still clear touches no
-// page.
-SurfacePtr surfaceOver(ZeroedPixels& pixels, int w, int h, bool clear) {
-  const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
-  if (pixels.size() < n) pixels.resize(n);
-  if (clear && !pixels.untouched()) std::fill_n(pixels.data(), n, 0u);
-  pixels.markTouched();
   return SurfacePtr(cairo_image_surface_create_for_data(
       reinterpret_cast<unsigned char*>(pixels.data()), CAIRO_FORMAT_ARGB32, w, h, w * 4));
 }
@@ -2116,7 +2051,11 @@ void DrawContext::drawObject(const DisplayObject& obj) {
               }
             }
             if (inPart) {
-              // Over pixels mapped as they are drawn: only what is drawn costs pages.
+              // Over the pixels of the copy it replaces, when it kept its own.
+              if (found != s_.layers->end() && !found->second.memory.empty()) {
+                found->second.surface.reset();
+                e.memory = std::move(found->second.memory);
+              }
               e.surface = surfaceOver(e.memory, full.w(), full.h(), true);
               if (cairo_surface_status(e.surface.get()) != CAIRO_STATUS_SUCCESS) {
                 // (The copy whose pixels it took goes too.)

@@ -100,53 +100,6 @@ std::string folderKey(std::string_view file, Folder folder);
 // Decodes a PNG or JPEG file into an ARGB32 surface; null when it cannot be read.
 SurfacePtr decodePicture(const std::filesystem::path& path);
 
-// Pixels that start clear; a large buffer's are mapped only as they are first written (fresh
-// pages from the system, not from the heap): a layer much larger than the screen, kept in
-// part, costs the pages drawn, not all of them cleared at once. Growing it past its capacity
-// lets the old pixels go (and grows it by half at least); shrinking keeps them.
-class ZeroedPixels {
- public:
-  ZeroedPixels() = default;
-  ZeroedPixels(const ZeroedPixels&) = delete;
-  ZeroedPixels& operator=(const ZeroedPixels&) = delete;
-  ZeroedPixels(ZeroedPixels&& o) noexcept { swap(o); }
-  ZeroedPixels& operator=(ZeroedPixels&& o) noexcept {
-    ZeroedPixels(std::move(o)).swap(*this);
-    return *this;
-  }
-  ~ZeroedPixels() { release(); }
-
-  uint32_t* data() { return data_; }
-  const uint32_t* data() const { return data_; }
-  size_t size() const { return size_; }
-  size_t capacity() const { return capacity_; }
-  bool empty() const { return size_ == 0; }
-  // n pixels; all clear when it had to grow (std::bad_alloc when the memory cannot be had).
-  void resize(size_t n);
-  // Whether no pixel was handed out since it was mapped (all still clear).
-  bool untouched() const { return untouched_; }
-  void markTouched() { untouched_ = false; }
-  void clear() { release(); }
-  void swap(ZeroedPixels& o) noexcept {
-    std::swap(data_, o.data_);
-    std::swap(size_, o.size_);
-    std::swap(capacity_, o.capacity_);
-    std::swap(mapped_, o.mapped_);
-    std::swap(untouched_, o.untouched_);
-  }
-
-  // From this size on (larger than a screen's pixels) the pixels are mapped from the system;
-  // smaller ones come from the heap, which keeps the peak lower.
-  static constexpr size_t kMappedBytes = size_t{8} << 20;
-
- private:
-  void release();
-  uint32_t* data_ = nullptr;
-  size_t size_ = 0, capacity_ = 0;
-  bool mapped_ = false;
-  bool untouched_ = true;
-};
-
 // A rasterised picture kept at one device transform (scale and rotation), blitted 1:1.
 struct CachedPicture {
   SurfacePtr surface;
@@ -198,7 +151,7 @@ struct CachedLayer {
   std::vector<Part> undrawn;
   // The surface's pixels when the layer owns them (one kept in part): a layer kept anew at
   // another scale takes them over, so it touches no fresh pages.
-  ZeroedPixels memory;
+  std::vector<uint32_t> memory;
   // The copy this one replaced at another scale (drawn all over, unturned), kept while the
   // looks hold: a pinch back shows it at the nearest pixel where this one is not drawn yet, and
   // the scale coming back to its own takes it back whole.
@@ -222,8 +175,8 @@ struct UnderDamage {
 
 // A mask picture resampled once to the device pixels of a layer.
 struct ScaledMask {
-  ZeroedPixels pixels;  // what the surface draws on, kept for the next change
-  SurfacePtr surface;   // ARGB32, the coverage in every channel
+  std::vector<uint32_t> pixels;  // what the surface draws on, kept for the next change
+  SurfacePtr surface;            // ARGB32, the coverage in every channel
   uint64_t key = 0;
   uint64_t lastFrame = 0;
   size_t bytes = 0;
