@@ -640,6 +640,7 @@ void App::buildBackKey() {
               [this] { return ads_->fullscreen().onBackPressed() || ads_->video().onScreen(); },
           .backExitAd = [this] { return backExitAdRule_->apply(); },
           .exitApp = [this] { engine_.system().requestExit(); },
+          .sceneChanging = [this] { return engine_.scenes().inputBlocked(); },
           .gotoScene =
               [this](const std::string& scene) {
                 engine::SceneOptions o;

@@ -244,6 +244,32 @@ TEST(ShellDriver, BackAtTheHomeScreenExitsAndOtherKeysPass) {
   d.finish();
 }
 
+// The home button slides the level scene out in 300 ms: a back press before the menu stands
+// does nothing (the menu has already cleared the way back, so it would exit the game); once
+// the menu stands, one press exits.
+TEST(ShellDriver, BackWhileTheHomeButtonSlidesToTheMenuDoesNotExit) {
+  struct Case {
+    int afterMs;
+    bool exits;
+  };
+  for (const Case c : {Case{0, false}, Case{120, false}, Case{280, false}, Case{400, true}}) {
+    SCOPED_TRACE(c.afterMs);
+    TempFolder data;
+    writeFile(data.path(), "settings1", {{"maxSolvedLevelKey", 40}});
+    DriverProcess d({"--data-dir", data.path(), "--guidance", "off", "--ads", "off"});
+    ASSERT_TRUE(d.send({{"cmd", "tapOn"}, {"name", "playButton"}}).value("ok", false));
+    d.send({{"cmd", "advance"}, {"ms", 3000}});
+    ASSERT_EQ(d.send({{"cmd", "state"}})["scene"], "scene_level");
+    ASSERT_TRUE(d.send({{"cmd", "tapOn"}, {"name", "homeButton"}}).value("ok", false));
+    d.send({{"cmd", "advance"}, {"ms", c.afterMs}});
+    EXPECT_TRUE(d.send({{"cmd", "key"}, {"name", "back"}})["consumed"].get<bool>());
+    d.send({{"cmd", "advance"}, {"ms", 1000}});
+    EXPECT_EQ(d.send({{"cmd", "state"}})["scene"], "scene_main_menu");
+    EXPECT_EQ(ofKind(d.send({{"cmd", "events"}})["events"], "exit").size(), c.exits ? 1u : 0u);
+    d.finish();
+  }
+}
+
 TEST(ShellDriver, SuspendRegistersTheUpTimeAndRecordsIt) {
   TempFolder data;
   DriverProcess d({"--data-dir", data.path(), "--wallclock", "2026-12-22T10:00:00Z"});
