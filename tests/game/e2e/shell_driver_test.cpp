@@ -322,6 +322,38 @@ TEST(ShellDriver, TheBuiltCatalogueLoadsFromTheResources) {
   EXPECT_EQ(d.finish(), 0);
 }
 
+// A damaged installation that lost one puzzle's picture: the level that puzzle would serve
+// takes the next puzzle, with its picture on screen, rather than a question over nothing.
+TEST(ShellDriver, APuzzleWhosePictureIsMissingIsDealtAsNoPuzzle) {
+  namespace fs = std::filesystem;
+  const fs::path res(TARVOK_RES_DIR);
+  TempFolder copy, data;
+  for (const auto& e : fs::directory_iterator(res)) {
+    if (e.path().filename() != "x")
+      fs::create_directory_symlink(e.path(), fs::path(copy.path()) / e.path().filename());
+  }
+  fs::create_directory(fs::path(copy.path()) / "x");
+  std::ifstream in(res / "puzzles.json");
+  const json all = json::parse(in);
+  const std::string lost = all[1]["image"];  // level 2's
+  for (const auto& e : fs::directory_iterator(res / "x")) {
+    if (e.path().filename() != lost)
+      fs::create_symlink(e.path(), fs::path(copy.path()) / "x" / e.path().filename());
+  }
+  writeFile(data.path(), "settings1", {{"maxSolvedLevelKey", 1}});
+  DriverProcess d(
+      {"--data-dir", data.path(), "--res-dir", copy.path(), "--guidance", "off", "--ads", "off"});
+  ASSERT_TRUE(d.send({{"cmd", "tapOn"}, {"name", "playButton"}}).value("ok", false));
+  d.send({{"cmd", "advance"}, {"ms", 3000}});
+  const json s = d.send({{"cmd", "state"}});
+  EXPECT_EQ(s["level"], 2);
+  EXPECT_EQ(s["puzzle"], 3) << s.dump();
+  const json shown = d.send({{"cmd", "find"}, {"name", "qImage"}})["matches"];
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0]["image"], "x/" + all[2]["image"].get<std::string>());
+  EXPECT_EQ(d.finish(), 0);
+}
+
 TEST(ShellDriver, PlatformInstalledSetsTheSocialAppsOfTheDevice) {
   DriverProcess d({"--installed", "twitter,whatsapp"});
   EXPECT_EQ(d.send({{"cmd", "state"}})["installed"], json({"twitter", "whatsapp"}));
