@@ -634,15 +634,21 @@ TEST(FastPaths, AFadingGroupsLayerHoldsAllItsChildrenShow) {
   auto corner = dialog->add<Image>(s.rig.assets, "pin.png");
   corner->setPosition(-95, -140);  // far from the rest: the layer reaches it too
   dialog->add<Text>(s.rig.assets, TextStyle{"مرحلة", "JannaLT-Regular", 16})->setPosition(30, 40);
+  // Each compared once drawn properly (a layer shown rescaled while its scale moves owes a
+  // frame).
+  auto settled = [&] {
+    s.rig.renderer.invalidate();
+    PixelImage f = s.frame();
+    for (int i = 0; i < 3 && s.rig.renderer.owesFrame(); ++i) f = s.frame();
+    return f;
+  };
   for (double scale : {1.0, 0.7, 1.15}) {
     SCOPED_TRACE(testing::Message() << "at scale " << scale);
     dialog->setScale(scale);
     dialog->setAlpha(1);
-    s.rig.renderer.invalidate();
-    const PixelImage whole = s.frame();
+    const PixelImage whole = settled();
     dialog->setAlpha(0.999);
-    s.rig.renderer.invalidate();
-    EXPECT_LE(maxChannelDiff(s.frame(), whole), kTolerance);
+    EXPECT_LE(maxChannelDiff(settled(), whole), kTolerance);
   }
 }
 
