@@ -2660,7 +2660,12 @@ void DrawContext::picture(std::string_view file, Folder folder, Rect src, Rect d
     if (!fine && whole && !tinted) {
       cairo_matrix_t now;
       cairo_get_matrix(c, &now);
-      if ((now.xy != 0 || now.yx != 0) && blendTurnedPicture(c, pic, dst, a, nullptr)) return;
+      // Turned, or resampled at another size (the solved dialog's game name shrinking in): a
+      // picture with a clear edge is sampled by our own loop, faster than Pixman's.
+      const bool resized =
+          std::abs(now.xx * dst.w / sr.w - 1) > 1e-9 || std::abs(now.yy * dst.h / sr.h - 1) > 1e-9;
+      if ((now.xy != 0 || now.yx != 0 || resized) && blendTurnedPicture(c, pic, dst, a, nullptr))
+        return;
     }
     cairo_save(c);
     cairo_translate(c, dst.x, dst.y);

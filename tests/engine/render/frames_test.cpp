@@ -253,7 +253,10 @@ TEST(FastPaths, AnIrisMatchesCairosRadialGradientAtEveryScaleAndTurn) {
 TEST(FastPaths, ATurningPictureWithAClearEdgeMatchesCairosDrawing) {
   struct Case {
     double rotation, alpha, scale;
-  } cases[] = {{10, 1, 1}, {-33.3, 1, 1.3}, {71, 0.6, 0.8}, {90.5, 1, 1}, {179, 0.35, 2}};
+    double fromScale = 0;  // unturned, zooming from this scale (0: turning)
+  } cases[] = {{10, 1, 1},          {-33.3, 1, 1.3},  {71, 0.6, 0.8},      {90.5, 1, 1},
+               {179, 0.35, 2},      {0, 1, 1.7, 1.6}, {0, 0.5, 1.25, 1.2}, {0, 1, 2.9, 3.0},
+               {0, 0.8, 1.05, 1.1}, {0, 1, 4.6, 5}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.rotation << " " << c.alpha << " " << c.scale);
     RenderRig rig(160, 120);
@@ -268,11 +271,12 @@ TEST(FastPaths, ATurningPictureWithAClearEdgeMatchesCairosDrawing) {
     back->setFill({0.2, 0.5, 0.3, 1});
     auto rays = rig.stage.scenes().add<Image>(rig.assets, "rays.png");
     rays->setPosition(80.3, 60.6);
-    rays->setScale(c.scale);
+    rays->setScale(c.fromScale > 0 ? c.fromScale : c.scale);
     rays->setAlpha(c.alpha);
-    rays->setRotation(c.rotation - 2);
+    rays->setRotation(c.fromScale > 0 ? 0 : c.rotation - 2);
     rig.renderer.render(rig.stage);
     rays->setRotation(c.rotation);
+    rays->setScale(c.scale);
     rig.renderer.render(rig.stage);
     Renderer plain(rig.assets);
     plain.setOutputSize(160, 120);
