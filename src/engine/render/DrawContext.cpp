@@ -2635,8 +2635,52 @@ bool blendTurnedPicture(cairo_t* cr, const Assets::Impl::Picture& pic, const Rec
 }
 }  // namespace
 
+namespace {
+// A picture multiplied by a tint at its own size (its alpha kept), kept with the resampled
+// copies while it is drawn; null when no copy may be kept.
+cairo_surface_t* tintedCopyOf(DrawContext::State& s, std::string_view file, Folder folder,
+                              const Assets::Impl::Picture& pic, const Color& tint) {
+  if (!s.caching || s.cache == nullptr || double(pic.w) * pic.h * 4 > s.pictureLimitBytes)
+    return nullptr;
+  const std::string key = cat("tinted|", folderKey(file, folder), "|", colorKey(tint), "#",
+                              std::to_string(s.assets->generation));
+  if (auto found = s.cache->find(key); found != s.cache->end()) {
+    found->second.lastFrame = s.frame;
+    return found->second.surface.get();
+  }
+  CachedPicture e;
+  e.surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pic.w, pic.h));
+  if (cairo_surface_status(e.surface.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+  {
+    CairoPtr c(cairo_create(e.surface.get()));
+    cairo_rectangle(c.get(), 0, 0, pic.w, pic.h);
+    cairo_clip(c.get());
+    cairo_push_group(c.get());
+    cairo_set_source_surface(c.get(), pic.surface.get(), 0, 0);
+    cairo_paint(c.get());
+    cairo_set_operator(c.get(), CAIRO_OPERATOR_MULTIPLY);
+    cairo_set_source_rgb(c.get(), tint.r, tint.g, tint.b);
+    cairo_paint(c.get());
+    if (tint.a < 1) {
+      cairo_set_operator(c.get(), CAIRO_OPERATOR_DEST_IN);
+      cairo_set_source_rgba(c.get(), 0, 0, 0, tint.a);
+      cairo_paint(c.get());
+    }
+    cairo_pop_group_to_source(c.get());
+    cairo_mask_surface(c.get(), pic.surface.get(), 0, 0);
+  }
+  cairo_surface_flush(e.surface.get());
+  e.bytes = static_cast<size_t>(cairo_image_surface_get_stride(e.surface.get())) * pic.h;
+  e.lastFrame = s.frame;
+  auto& stored = (*s.cache)[key] = std::move(e);
+  return stored.surface.get();
+}
+}  // namespace
+
 void DrawContext::picture(std::string_view file, Folder folder, Rect src, Rect dst,
                           const Color& tint) {
+  auto tintedCopy = [this](std::string_view f, Folder fo, const Assets::Impl::Picture& p,
+                           const Color& t) { return tintedCopyOf(s_, f, fo, p, t); };
   const auto& pic = s_.assets->picture(file, folder);
   if (!pic.surface || dst.empty()) return;
   Rect sr = src.empty() ? Rect{0, 0, double(pic.w), double(pic.h)} : src;
@@ -2666,6 +2710,30 @@ void DrawContext::picture(std::string_view file, Folder folder, Rect src, Rect d
           std::abs(now.xx * dst.w / sr.w - 1) > 1e-9 || std::abs(now.yy * dst.h / sr.h - 1) > 1e-9;
       if ((now.xy != 0 || now.yx != 0 || resized) && blendTurnedPicture(c, pic, dst, a, nullptr))
         return;
+    }
+    // Moving, a tinted picture is resampled from a tinted copy kept of it at its own size
+    // (tinting and resampling are both linear: they come out alike either order, but for
+    // rounding), rather than tinted through a layer and two blends each frame (a gauge in a
+    // dialog growing in).
+    if (!fine && whole && tinted) {
+      if (cairo_surface_t* copy = tintedCopy(file, folder, pic, tint)) {
+        cairo_save(c);
+        cairo_translate(c, dst.x, dst.y);
+        cairo_scale(c, dst.w / sr.w, dst.h / sr.h);
+        cairo_set_source_surface(c, copy, 0, 0);
+        cairo_pattern_t* p = cairo_get_source(c);
+        cairo_pattern_set_filter(p, CAIRO_FILTER_BILINEAR);
+        cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
+        cairo_rectangle(c, 0, 0, sr.w, sr.h);
+        if (a >= 1) {
+          cairo_fill(c);
+        } else {
+          cairo_clip(c);
+          cairo_paint_with_alpha(c, a);
+        }
+        cairo_restore(c);
+        return;
+      }
     }
     cairo_save(c);
     cairo_translate(c, dst.x, dst.y);
