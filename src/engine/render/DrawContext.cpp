@@ -470,30 +470,9 @@ void scaleMaskAlongAxes(cairo_surface_t* mask, cairo_surface_t* out, double ax, 
     }
     row.resize(static_cast<size_t>(w));  // every column is written below
     const auto* src = reinterpret_cast<const uint32_t*>(md + static_cast<ptrdiff_t>(my) * ms);
-    float* mr = maskRow.data() + kPad;
-    int x = 0;
-#if defined(__SSE2__)
-    for (; x + 4 <= mw; x += 4)
-      _mm_storeu_ps(mr + x, _mm_cvtepi32_ps(_mm_srli_epi32(
-                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x)), 24)));
-#endif
-    for (; x < mw; ++x) mr[x] = float(src[x] >> 24);
+    for (int x = 0; x < mw; ++x) maskRow[static_cast<size_t>(x + kPad)] = float(src[x] >> 24);
     const float* m = maskRow.data();
-    // The mask columns [fullFrom, fullTo) of this row are all fully opaque (the first such run:
-    // the inside of a window): screen columns reading only those take the value the same
-    // operations give, without reading them.
-    const int end = mw + kPad;
-    int fullFrom = kPad;
-    while (fullFrom < end && m[fullFrom] != 255.f) ++fullFrom;
-    int fullTo = fullFrom;
-#if defined(__SSE2__)
-    for (const __m128 opaque = _mm_set1_ps(255.f);
-         fullTo + 4 <= end &&
-         _mm_movemask_ps(_mm_cmpeq_ps(_mm_loadu_ps(m + fullTo), opaque)) == 15;)
-      fullTo += 4;
-#endif
-    while (fullTo < end && m[fullTo] == 255.f) ++fullTo;
-    x = 0;
+    int x = 0;
 #if defined(__SSE2__)
     // Four columns a step (read straight where they take four mask columns in a row, a mask
     // shown near its own size): the same float operations as one at a time, so the same
@@ -501,9 +480,7 @@ void scaleMaskAlongAxes(cairo_surface_t* mask, cairo_surface_t* out, double ax, 
     for (; x + 4 <= w; x += 4) {
       const int* c = col0.data() + x;
       __m128 left, right;
-      if (std::min(c[0], c[3]) >= fullFrom && std::max(c[0], c[3]) + 1 < fullTo) {
-        left = right = _mm_set1_ps(255.f);
-      } else if (c[3] == c[0] + 3 && c[1] == c[0] + 1 && c[2] == c[0] + 2) {
+      if (c[3] == c[0] + 3 && c[1] == c[0] + 1 && c[2] == c[0] + 2) {
         left = _mm_loadu_ps(m + c[0]);
         right = _mm_loadu_ps(m + c[0] + 1);
       } else {
