@@ -16,6 +16,7 @@
 #include "engine/display/DisplayObject.h"
 #include "engine/display/Image.h"
 #include "engine/display/Shapes.h"
+#include "engine/render/NearestRow.h"
 #include "engine/render/RenderInternal.h"
 #include "engine/render/TurnedRun.h"
 
@@ -1463,6 +1464,7 @@ bool nearestOnto(DrawContext::State& st, cairo_t* cr, CachedLayer& e, double ax,
   unsigned char* td = cairo_image_surface_get_data(target);
   const int ts = cairo_image_surface_get_stride(target);
   std::vector<int32_t> cols;
+  const SimdLevel wide = turnedRunLevel();
   for (const IBox& r : parts) {
     cols.resize(static_cast<size_t>(r.w()));
     for (int c = r.x0; c < r.x1; ++c)
@@ -1484,7 +1486,7 @@ bool nearestOnto(DrawContext::State& st, cairo_t* cr, CachedLayer& e, double ax,
         // The same layer row as the row above (a layer shown larger): its copied pixels too.
         std::memcpy(d + from, d - ts / 4 + from, static_cast<size_t>(to - from) * 4);
       } else {
-        for (int i = from; i < to; ++i) d[i] = s[cx[i]];
+        copyNearestRun(d + from, s, sw, cx + from, to - from, wide);
       }
       for (int i = to; i < hi; ++i) d[i] = overPixel(s[cx[i]], d[i]);
       lastSy = sy, lastFrom = from, lastTo = to;
@@ -1702,8 +1704,9 @@ void DrawContext::drawObject(const DisplayObject& obj) {
         const bool firstSight = seen.frame == 0;
         const bool sameLooks = !firstSight && seen.key == keyText;
         const bool steady = firstSight || (sameLooks && std::equal(q, q + 4, seen.m));
-        // Its scale changed at the last frame too, its looks did not: a pinch under way.
-        const bool pinching = !steady && sameLooks && seen.moving && seen.frame + 1 == s_.frame;
+        // Its scale changed, its looks did not: a pinch (or a zoom) under way, shown rescaled
+        // from the first frame on and drawn properly by the frame it owes once the scale holds.
+        const bool pinching = !steady && sameLooks;
         const bool scaleHeld = seen.frame != 0 && std::equal(q, q + 4, seen.m);
         std::copy(q, q + 4, seen.m);
         seen.key = keyText;
@@ -1827,6 +1830,7 @@ void DrawContext::drawObject(const DisplayObject& obj) {
             e = &((*s_.layers)[&obj] = std::move(n));
             fresh = true;
           }
+          e->before.reset();  // (a copy kept before a pinch shows it without the shade)
           const int stride = full.w();
           ScaledMask freshMask;
           ScaledMask* scaled = scaledMask(s_, obj, true, shadeMask, m, full, true, freshMask);
@@ -1957,7 +1961,9 @@ void DrawContext::drawObject(const DisplayObject& obj) {
           const int keptStride = cairo_image_surface_get_stride(e.surface.get());
           // Boxes that overlap or touch are drawn as one.
           const std::vector<IBox> parts = mergedParts(*changed, full);
-          // What it kept under and over a shade is not kept up to date here: let go.
+          // What it kept under and over a shade is not kept up to date here: let go (and the
+          // copy kept before a pinch, which shows the old content).
+          e.before.reset();
           std::vector<uint32_t>().swap(e.under);
           std::vector<uint32_t>().swap(e.over);
           for (const IBox& part : parts) {
@@ -1998,6 +2004,27 @@ void DrawContext::drawObject(const DisplayObject& obj) {
           const bool fits = double(full.w()) * full.h() <= s_.layerLimitPixels;
           // Kept whole at the current transform, so the next frames only copy it.
           auto keep = [&]() -> CachedLayer* {
+            // Back at the scale of the copy kept before a pinch, and at its place but for whole
+            // pixels: that copy is what drawing it anew gives, taken back whole.
+            if (found != s_.layers->end() && found->second.before &&
+                found->second.before->key == key && std::equal(q, q + 4, found->second.before->q)) {
+              CachedLayer& b = *found->second.before;
+              const double dx = m.x0 - b.x0, dy = m.y0 - b.y0;
+              if (dx == std::round(dx) && dy == std::round(dy) && std::abs(dx) < 1e6 &&
+                  std::abs(dy) < 1e6 && b.box.x0 + static_cast<int>(dx) == full.x0 &&
+                  b.box.y0 + static_cast<int>(dy) == full.y0 &&
+                  b.box.x1 + static_cast<int>(dx) == full.x1 &&
+                  b.box.y1 + static_cast<int>(dy) == full.y1) {
+                CachedLayer back = std::move(b);
+                back.x0 = m.x0;
+                back.y0 = m.y0;
+                back.box = {full.x0, full.y0, full.x1, full.y1};
+                back.lastFrame = s_.frame;
+                if (s_.layersCurrent != nullptr) s_.layersCurrent->insert(&obj);
+                if (s_.layersTakenBack != nullptr) ++*s_.layersTakenBack;
+                return &((*s_.layers)[&obj] = std::move(back));
+              }
+            }
             CachedLayer e;
             // Much larger than the target (zoomed in), it is drawn at once only where it
             // shows and around it; the rest as it comes into view.
@@ -2008,6 +2035,21 @@ void DrawContext::drawObject(const DisplayObject& obj) {
                 double(nearby.w()) * nearby.h() * 1.25 < double(full.w()) * full.h() &&
                 !nearby.empty() && mask && std::abs(mask->xScale) > 1e-9 &&
                 std::abs(mask->yScale) > 1e-9;
+            // Kept in part, the copy it replaces at another scale (drawn all over) is kept
+            // beside it for a pinch back (the one kept before that, when there is one: the
+            // scale a pinch started from). A layer drawn whole keeps none (memory for nothing
+            // most of the time).
+            if (inPart && found != s_.layers->end() && found->second.key == key &&
+                found->second.surface) {
+              CachedLayer& old = found->second;
+              if (old.before && old.before->key == key) {
+                e.before = std::move(old.before);
+              } else if (old.undrawn.empty() && old.q[1] == 0 && old.q[2] == 0 && old.q[0] > 0 &&
+                         old.q[3] > 0 && old.under.empty() && old.over.empty()) {
+                old.before.reset();
+                e.before = std::make_unique<CachedLayer>(std::move(old));
+              }
+            }
             if (inPart) {
               // Over the pixels of the copy it replaces, when it kept its own.
               if (found != s_.layers->end() && !found->second.memory.empty()) {
@@ -2040,9 +2082,11 @@ void DrawContext::drawObject(const DisplayObject& obj) {
             e.oy = full.y0 - static_cast<int>(std::floor(m.y0));
             e.lastFrame = s_.frame;
             if (s_.layersCurrent != nullptr) s_.layersCurrent->insert(&obj);
-            e.bytes = std::max(
-                static_cast<size_t>(cairo_image_surface_get_stride(e.surface.get())) * full.h(),
-                e.memory.capacity() * sizeof(uint32_t));
+            e.bytes =
+                std::max(
+                    static_cast<size_t>(cairo_image_surface_get_stride(e.surface.get())) * full.h(),
+                    e.memory.capacity() * sizeof(uint32_t)) +
+                (e.before ? e.before->bytes : 0);
             CachedLayer& kept = (*s_.layers)[&obj] = std::move(e);
             if (inPart)
               drawUndrawn(*this, s_, obj, isGroup, kept,
@@ -2058,11 +2102,23 @@ void DrawContext::drawObject(const DisplayObject& obj) {
           const bool rescale = pinching && axisAligned && s_.provisional &&
                                s_.provisionalBoxes != nullptr && obj.alpha() >= 1;
           CachedLayer* base = nullptr;
-          if (rescale && found != s_.layers->end() && found->second.key == key) {
-            CachedLayer& e = found->second;
+          auto within2 = [&](const CachedLayer& e) {
             const double ax = e.q[0] / q[0], ay = e.q[3] / q[3];
-            if (e.q[1] == 0 && e.q[2] == 0 && ax >= 0.5 && ax <= 2 && ay >= 0.5 && ay <= 2)
-              base = &e;
+            return e.q[1] == 0 && e.q[2] == 0 && ax >= 0.5 && ax <= 2 && ay >= 0.5 && ay <= 2;
+          };
+          if (rescale && found != s_.layers->end() && found->second.key == key &&
+              within2(found->second)) {
+            base = &found->second;
+            // Not drawn all over yet (zoomed in far, a pinch back revealing what was not), the
+            // copy kept before the pinch shows instead, whole, as it did on the way in: what is
+            // not drawn yet is not drawn for a moving frame, and a copy at the smaller scale
+            // costs fewer pixels read.
+            CachedLayer* b = base->before.get();
+            if (!base->undrawn.empty() && b != nullptr && b->key == key && b->surface &&
+                within2(*b)) {
+              base->lastFrame = s_.frame;
+              base = b;
+            }
           }
           if (steady && fits) {
             if (CachedLayer* e = keep()) {
@@ -2100,10 +2156,11 @@ void DrawContext::drawObject(const DisplayObject& obj) {
               const Rect except{double(o.x0), double(o.y0), double(o.w()), double(o.h())};
               s_.flushBackdrop(o.empty() ? nullptr : &except);
             }
-            if (nearestOnto(s_, cr, e, ax, bx, ay, by, shown)) {
+            drawn = nearestOnto(s_, cr, e, ax, bx, ay, by, shown);
+            if (drawn) {
               s_.provisionalBoxes->push_back(
                   {double(shown.x0), double(shown.y0), double(shown.w()), double(shown.h())});
-              drawn = true;
+              if (s_.provisionalOwners != nullptr) s_.provisionalOwners->push_back(&obj);
             }
           }
           if (!drawn && base != nullptr) {
@@ -2128,6 +2185,7 @@ void DrawContext::drawObject(const DisplayObject& obj) {
             cairo_restore(cr);
             s_.provisionalBoxes->push_back(
                 {double(shown.x0), double(shown.y0), double(shown.w()), double(shown.h())});
+            if (s_.provisionalOwners != nullptr) s_.provisionalOwners->push_back(&obj);
             drawn = true;
           } else if (!drawn && base == nullptr && rescale && fits) {
             if (CachedLayer* e = keep()) {

@@ -354,6 +354,7 @@ struct Renderer::Impl {
   std::unordered_set<const void*> undersCurrent;
   size_t layersRedrawnInPart = 0;
   size_t keptPartsDrawnLater = 0;
+  size_t layersTakenBack = 0;
   // The objects covering a large part of the output that changed at the last frame (compared
   // as addresses alone: a later split is only considered among them).
   std::vector<const DisplayObject*> largeChanged;
@@ -362,6 +363,7 @@ struct Renderer::Impl {
   // Layers drawn rescaled from a kept copy while their scale moved (device boxes), drawn
   // properly at the next frame; none while a screenshot redraws everything.
   std::vector<Rect> provisional;
+  std::vector<const void*> provisionalOwners;  // the layer shown in each box
   bool allowProvisional = true;
   std::vector<double> frameMs;
   std::vector<double> framePixels;  // beside frameMs
@@ -461,12 +463,14 @@ struct Renderer::Impl {
     st.undersCurrent = &undersCurrent;
     st.layersRedrawnInPart = &layersRedrawnInPart;
     st.keptPartsDrawnLater = &keptPartsDrawnLater;
+    st.layersTakenBack = &layersTakenBack;
     // Room for every depth at once: a buffer in use is never moved by a deeper layer's.
     scratch.reserve(DrawContext::State::kScratchDepth);
     st.scratch = &scratch;
     st.scratchFrame = &scratchFrame;
     st.provisional = allowProvisional;
     st.provisionalBoxes = &provisional;
+    st.provisionalOwners = &provisionalOwners;
     st.pictureLimitBytes = double(budget);
     st.outputPixels = double(std::max(1, width)) * std::max(1, height);
     // A layer takes at most a quarter of the budget and four frames' worth of pixels.
@@ -690,7 +694,15 @@ struct Renderer::Impl {
     for (const auto& [key, d] : lastDrawn) {
       if (d.order < was && now.find(key) == now.end()) add(d.box);
     }
-    for (const Rect& r : extra) add(r);
+    for (size_t i = 0; i < extra.size(); ++i) {
+      // A layer shown rescaled at or over the split (the picture a pinch moves, split at) is
+      // drawn anew over the kept pixels: it changed nothing under them.
+      if (&extra == &provisional && i < provisionalOwners.size()) {
+        auto it = now.find(provisionalOwners[i]);
+        if (it != now.end() && it->second.order >= from) continue;
+      }
+      add(extra[i]);
+    }
     return out;
   }
 
@@ -898,6 +910,7 @@ bool Renderer::render(Stage& stage) {
   if (boxes.empty() && backdropCurrent && !m.sameSides(now, bd.split.lock().get()))
     bd.currentAt = SIZE_MAX;
   m.provisional.clear();
+  m.provisionalOwners.clear();
   if (m.caching && !m.reference) {
     m.noteLayerDamage(now);
   } else {
@@ -1338,6 +1351,10 @@ size_t Renderer::layersRedrawnInPart() const {
 
 size_t Renderer::keptPartsDrawnLater() const {
   return impl_->keptPartsDrawnLater;
+}
+
+size_t Renderer::layersTakenBack() const {
+  return impl_->layersTakenBack;
 }
 
 }  // namespace tarvok::engine

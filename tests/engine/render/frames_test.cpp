@@ -32,6 +32,18 @@ int maxChannelDiff(const PixelImage& a, const PixelImage& b) {
   return worst;
 }
 
+// The mean difference of the channels: small for a frame shown at the nearest pixel of a
+// kept layer (a hole where the layer was not drawn, or a stale picture, would not be).
+double meanChannelDiff(const PixelImage& a, const PixelImage& b) {
+  if (a.width != b.width || a.height != b.height || a.argb.empty()) return 256;
+  double sum = 0;
+  for (size_t i = 0; i < a.argb.size(); ++i) {
+    for (int shift = 0; shift < 32; shift += 8)
+      sum += std::abs(int((a.argb[i] >> shift) & 0xff) - int((b.argb[i] >> shift) & 0xff));
+  }
+  return sum / (a.argb.size() * 4.0);
+}
+
 // A level-like scene: a background, a picture and pins in a group seen through a soft mask,
 // a radar shade with an iris inside it, a dialog whose glow turns behind a mask, a greyed
 // button and a label.
@@ -128,14 +140,17 @@ TEST(FastPaths, EveryChangeDrawnThroughCachesAndDamageMatchesThePlainDrawing) {
   struct Step {
     const char* what;
     std::function<void(Scene&)> change;
+    // A kept layer's scale changed: shown at the nearest pixel, close to the plain drawing
+    // only, and the next frame is owed (it draws it properly).
+    bool nearest = false;
   };
   const Step steps[] = {
       {"first frame", [](Scene&) {}},
       {"still again: cached layers built", [](Scene&) {}},
       {"pan by whole units", [](Scene& c) { c.picture->setPosition(90, 110); }},
       {"pan again: copied from the cached layer", [](Scene& c) { c.picture->setX(85); }},
-      {"zoom", [](Scene& c) { c.picture->setScale(1.4); }},
-      {"zoom held", [](Scene&) {}},
+      {"zoom: the kept layer rescaled", [](Scene& c) { c.picture->setScale(1.4); }, true},
+      {"zoom held: the owed frame drawn properly", [](Scene&) {}},
       {"a pin dropped", [](Scene& c) { c.addPin(10, 12); }},
       {"the pin moves", [](Scene& c) { c.pins->child(0)->setY(20); }},
       {"a second pin", [](Scene& c) { c.addPin(-30, 5); }},
@@ -149,7 +164,9 @@ TEST(FastPaths, EveryChangeDrawnThroughCachesAndDamageMatchesThePlainDrawing) {
       {"glow turns", [](Scene& c) { c.glow->setRotation(-30); }},
       {"glow turns on", [](Scene& c) { c.glow->setRotation(-61); }},
       {"glow fades", [](Scene& c) { c.glow->setAlpha(0.5); }},
-      {"grey button pressed", [](Scene& c) { c.button->setScale(0.9); }},
+      {"grey button pressed: its kept layer rescaled", [](Scene& c) { c.button->setScale(0.9); },
+       true},
+      {"grey button held pressed: drawn properly", [](Scene&) {}},
       {"grey button hidden", [](Scene& c) { c.button->setVisible(false); }},
       {"picture translucent", [](Scene& c) { c.picture->setAlpha(0.6); }},
       {"picture turned", [](Scene& c) { c.picture->setRotation(12); }},
@@ -159,7 +176,12 @@ TEST(FastPaths, EveryChangeDrawnThroughCachesAndDamageMatchesThePlainDrawing) {
     SCOPED_TRACE(step.what);
     step.change(s);
     const PixelImage fast = s.frame();
-    EXPECT_LE(maxChannelDiff(fast, s.reference()), kTolerance);
+    EXPECT_EQ(s.rig.renderer.owesFrame(), step.nearest);
+    if (step.nearest) {
+      EXPECT_LT(meanChannelDiff(fast, s.reference()), 4.0);
+    } else {
+      EXPECT_LE(maxChannelDiff(fast, s.reference()), kTolerance);
+    }
   }
 }
 
@@ -720,17 +742,20 @@ TEST(FastPaths, AKeptLayerCopiedByItsOpaqueRunsMatchesThePlainDrawing) {
          c.picture->setPosition(104, 125);
        }},
       {"panned again", [](Scene& c) { c.picture->setPosition(102, 121); }},
-      {"pinch", [](Scene& c) { c.picture->setScale(2.08); }},
+      {"pinch: rescaled from the first frame", [](Scene& c) { c.picture->setScale(2.08); }, true},
       {"pinch on", [](Scene& c) { c.picture->setScale(2.17); }, true},
       {"pinch on again", [](Scene& c) { c.picture->setScale(2.3); }, true},
       {"pinch back", [](Scene& c) { c.picture->setScale(1.9); }, true},
+      {"the fingers stop: the owed frame drawn properly", [](Scene&) {}},
   };
   const size_t fromBackdrop = s.rig.renderer.framesFromBackdrop();
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
     step.change(s);
     const PixelImage fast = s.frame();
-    if (!step.nearest) {
+    if (step.nearest) {
+      EXPECT_LT(meanChannelDiff(fast, s.reference()), 4.0);
+    } else {
       EXPECT_LE(maxChannelDiff(fast, s.reference()), kTolerance);
     }
     full.invalidate();
@@ -775,17 +800,20 @@ TEST(FastPaths, AKeptLayerDrawnInPartMatchesThePlainDrawingAsItPansAcrossWhatWas
       {"a jump to a corner not drawn at all", [](Scene& c) { c.picture->setPosition(190, 230); },
        kSome},
       {"back where it was drawn", [](Scene& c) { c.picture->setPosition(20, 60); }, kNone},
-      {"zoomed: drawn properly", [](Scene& c) { c.picture->setScale(2.9); }, kNone},
-      {"panned at that scale: kept anew in part, over the old layer's pixels",
-       [](Scene& c) { c.picture->setPosition(30, 70); }, kNone},
+      {"zoomed: the kept layer rescaled", [](Scene& c) { c.picture->setScale(2.9); }, kAny, true},
+      {"held: kept anew in part", [](Scene&) {}, kNone},
+      {"panned at that scale: kept anew in part", [](Scene& c) { c.picture->setPosition(30, 70); },
+       kNone},
       {"panned on", [](Scene& c) { c.picture->setPosition(160, 200); }, kSome},
-      {"a pinch begins: drawn properly", [](Scene& c) { c.picture->setScale(2.8); }, kNone},
+      {"a pinch begins: rescaled", [](Scene& c) { c.picture->setScale(2.8); }, kAny, true},
       {"pinch on: the kept layer rescaled", [](Scene& c) { c.picture->setScale(2.7); }, kAny, true},
       {"pinch out: what it shows of the kept layer drawn first",
        [](Scene& c) { c.picture->setScale(1.9); }, kSome, true},
       {"the fingers stop: drawn properly", [](Scene&) {}, kNone},
-      {"zoomed in again", [](Scene& c) { c.picture->setScale(3); }, kNone},
-      {"panned: kept in part", [](Scene& c) { c.picture->setPosition(40, 50); }, kNone},
+      {"zoomed in again: rescaled", [](Scene& c) { c.picture->setScale(3); }, kAny, true},
+      {"held: the owed frame kept anew in part, drawn properly", [](Scene&) {}, kNone},
+      {"panned: what it brings into view drawn", [](Scene& c) { c.picture->setPosition(40, 50); },
+       kAny},
       {"a shade comes over it: all of it laid anew", [](Scene& c) { c.addShade(0.4); }, kNone},
       {"the iris narrows", [](Scene& c) { c.shade->setProperty("iris.radius", 0.3); }, kNone},
   };
@@ -801,21 +829,73 @@ TEST(FastPaths, AKeptLayerDrawnInPartMatchesThePlainDrawingAsItPansAcrossWhatWas
       EXPECT_GT(later, 0u);
     }
     const PixelImage proper = s.reference();
+    EXPECT_EQ(s.rig.renderer.owesFrame(), step.nearest);
     if (step.nearest) {
       // Close to the plain drawing (a hole where the layer was not drawn would not be).
-      double sum = 0;
-      for (size_t i = 0; i < fast.argb.size(); ++i) {
-        for (int shift = 0; shift < 32; shift += 8)
-          sum +=
-              std::abs(int((fast.argb[i] >> shift) & 0xff) - int((proper.argb[i] >> shift) & 0xff));
-      }
-      EXPECT_LT(sum / (fast.argb.size() * 4.0), 4.0);
+      EXPECT_LT(meanChannelDiff(fast, proper), 4.0);
     } else {
       EXPECT_LE(maxChannelDiff(fast, proper), kTolerance);
     }
     full.invalidate();
     full.render(s.rig.stage);
     EXPECT_EQ(maxChannelDiff(fast, full.frameImage()), 0);
+  }
+}
+
+// Pinched in far from its size, the picture's layer is kept in part, and the copy kept at the
+// scale the pinch started from stays beside it: a pinch back shows that copy (nothing more is
+// drawn for a moving frame, and no hole shows where the far layer was not drawn), and the scale
+// back at its own takes it back whole. A pin dropped while zoomed makes that copy stale: the
+// pinch back then draws what it shows of the far layer. Every frame matches a full repaint of
+// the same tree exactly, and the plain drawing (closely while rescaled).
+TEST(FastPaths, APinchBackShowsTheCopyKeptBeforeItAndTakesItBackAtItsScale) {
+  for (const bool pinDropped : {false, true}) {
+    SCOPED_TRACE(pinDropped ? "a pin dropped while zoomed" : "nothing changed while zoomed");
+    Scene s;
+    Renderer full(s.rig.assets);
+    full.setOutputSize(Scene::kW, Scene::kH);
+    full.setDamageTracking(false);
+    struct Step {
+      const char* what;
+      double scale;
+      bool pin = false;      // a pin dropped (when the case drops one)
+      bool nearest = false;  // shown rescaled: close to the plain drawing, a frame owed
+      int later = 0;      // parts of the far layer drawn after it was kept: 0 none, 1 some, -1 any
+      int takenBack = 0;  // the copy kept before taken back
+    };
+    const Step steps[] = {
+        {"at its size: kept whole", 1},
+        {"zoomed in far at once: kept in part, the copy at its size beside it", 2.6},
+        {"held", 2.6},
+        {"a pin dropped", 2.6, true},
+        {"pinched back", 2.0, false, true, pinDropped ? -1 : 0},
+        {"pinched back on", 1.5, false, true, pinDropped ? 1 : 0},
+        {"back at its size", 1, false, false, 0, pinDropped ? 0 : 1},
+        {"held", 1},
+    };
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.what);
+      if (step.pin && !pinDropped) continue;
+      if (step.pin) s.addPin(12, 8);
+      s.picture->setScale(step.scale);
+      const size_t later = s.rig.renderer.keptPartsDrawnLater();
+      const size_t takenBack = s.rig.renderer.layersTakenBack();
+      const PixelImage fast = s.frame();
+      if (step.later >= 0) {
+        EXPECT_EQ(s.rig.renderer.keptPartsDrawnLater() > later, step.later == 1);
+      }
+      EXPECT_EQ(s.rig.renderer.layersTakenBack() - takenBack, size_t(step.takenBack));
+      EXPECT_EQ(s.rig.renderer.owesFrame(), step.nearest);
+      const PixelImage proper = s.reference();
+      if (step.nearest) {
+        EXPECT_LT(meanChannelDiff(fast, proper), 4.0);
+      } else {
+        EXPECT_LE(maxChannelDiff(fast, proper), kTolerance);
+      }
+      full.invalidate();
+      full.render(s.rig.stage);
+      EXPECT_EQ(maxChannelDiff(fast, full.frameImage()), 0);
+    }
   }
 }
 
