@@ -302,7 +302,10 @@ void App::buildNotifications() {
       NotificationsHooks{
           .showAlert =
               [this](SystemAlert a) {
+                // The system's alert, drawn as the game's own popup: its frame, with the
+                // message wrapped inside it.
                 PopupOptions o;
+                o.width = "b";
                 o.title = a.title;
                 o.text = a.text;
                 o.positiveText = a.confirm;
