@@ -15,6 +15,7 @@
 #include "engine/display/Shapes.h"
 #include "engine/display/Stage.h"
 #include "engine/render/RenderInternal.h"
+#include "engine/render/VeilBlend.h"
 
 namespace tarvok::engine {
 namespace {
@@ -280,34 +281,6 @@ std::optional<uint32_t> veilOver(const DisplayObject& o, const Affine& base,
   return px;
 }
 
-// dst = src + kept * (255 - src alpha) / 255 per channel, rounded as Pixman's OVER rounds.
-void blendVeil(uint32_t* dst, const uint32_t* kept, int n, uint32_t src) {
-  const uint32_t inv = 255 - (src >> 24);
-  int i = 0;
-#if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(0x80);
-  const __m128i ia = _mm_set1_epi16(static_cast<short>(inv));
-  const __m128i s = _mm_set1_epi32(static_cast<int>(src));
-  for (; i + 4 <= n; i += 4) {
-    const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kept + i));
-    __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(k, zero), ia), half);
-    __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(k, zero), ia), half);
-    lo = _mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8);
-    hi = _mm_srli_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), 8);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
-                     _mm_adds_epu8(_mm_packus_epi16(lo, hi), s));
-  }
-#endif
-  for (; i < n; ++i) {
-    uint32_t out = 0;
-    for (int sh = 0; sh < 32; sh += 8) {
-      const uint32_t t = ((kept[i] >> sh) & 0xff) * inv + 0x80;
-      const uint32_t c = std::min<uint32_t>(255, ((src >> sh) & 0xff) + (((t >> 8) + t) >> 8));
-      out |= c << sh;
-    }
-    dst[i] = out;
-  }
-}
 // A backdrop built for damage over this share of the output is built for all of it.
 constexpr double kWholeBackdropShare = 0.5;
 
@@ -488,7 +461,8 @@ struct Renderer::Impl {
       const int x1 = static_cast<int>(b.x1), y1 = static_cast<int>(b.y1);
       for (int y = y0; y < y1; ++y)
         blendVeil(reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride) + x0,
-                  backdrop.pixels.data() + static_cast<size_t>(y) * width + x0, x1 - x0, src);
+                  backdrop.pixels.data() + static_cast<size_t>(y) * width + x0, x1 - x0, src,
+                  turnedRunLevel());
     }
     cairo_surface_mark_dirty(frame.get());
   }
