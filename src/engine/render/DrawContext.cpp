@@ -16,6 +16,7 @@
 #include "engine/display/DisplayObject.h"
 #include "engine/display/Image.h"
 #include "engine/display/Shapes.h"
+#include "engine/render/NearestRow.h"
 #include "engine/render/RenderInternal.h"
 #include "engine/render/TurnedRun.h"
 
@@ -463,12 +464,35 @@ void scaleMaskAlongAxes(cairo_surface_t* mask, cairo_surface_t* out, double ax, 
   std::vector<float> maskRow(static_cast<size_t>(mw) + 2 * kPad, 0.f);
   // One mask row interpolated across the screen's columns (beyond the mask: clear).
   auto across = [&](int my, std::vector<float>& row) {
-    row.assign(static_cast<size_t>(w), 0.f);
-    if (my < 0 || my >= mh) return;
+    if (my < 0 || my >= mh) {
+      row.assign(static_cast<size_t>(w), 0.f);
+      return;
+    }
+    row.resize(static_cast<size_t>(w));  // every column is written below
     const auto* src = reinterpret_cast<const uint32_t*>(md + static_cast<ptrdiff_t>(my) * ms);
     for (int x = 0; x < mw; ++x) maskRow[static_cast<size_t>(x + kPad)] = float(src[x] >> 24);
     const float* m = maskRow.data();
-    for (int x = 0; x < w; ++x) {
+    int x = 0;
+#if defined(__SSE2__)
+    // Four columns a step (read straight where they take four mask columns in a row, a mask
+    // shown near its own size): the same float operations as one at a time, so the same
+    // values to the bit.
+    for (; x + 4 <= w; x += 4) {
+      const int* c = col0.data() + x;
+      __m128 left, right;
+      if (c[3] == c[0] + 3 && c[1] == c[0] + 1 && c[2] == c[0] + 2) {
+        left = _mm_loadu_ps(m + c[0]);
+        right = _mm_loadu_ps(m + c[0] + 1);
+      } else {
+        left = _mm_setr_ps(m[c[0]], m[c[1]], m[c[2]], m[c[3]]);
+        right = _mm_setr_ps(m[c[0] + 1], m[c[1] + 1], m[c[2] + 1], m[c[3] + 1]);
+      }
+      const __m128 f = _mm_loadu_ps(colW.data() + x);
+      const __m128 keep = _mm_sub_ps(_mm_set1_ps(1.f), f);
+      _mm_storeu_ps(row.data() + x, _mm_add_ps(_mm_mul_ps(left, keep), _mm_mul_ps(right, f)));
+    }
+#endif
+    for (; x < w; ++x) {
       const int c = col0[static_cast<size_t>(x)];
       const float f = colW[static_cast<size_t>(x)];
       row[static_cast<size_t>(x)] = m[c] * (1 - f) + m[c + 1] * f;
@@ -1463,6 +1487,7 @@ bool nearestOnto(DrawContext::State& st, cairo_t* cr, CachedLayer& e, double ax,
   unsigned char* td = cairo_image_surface_get_data(target);
   const int ts = cairo_image_surface_get_stride(target);
   std::vector<int32_t> cols;
+  const SimdLevel wide = turnedRunLevel();
   for (const IBox& r : parts) {
     cols.resize(static_cast<size_t>(r.w()));
     for (int c = r.x0; c < r.x1; ++c)
@@ -1484,7 +1509,7 @@ bool nearestOnto(DrawContext::State& st, cairo_t* cr, CachedLayer& e, double ax,
         // The same layer row as the row above (a layer shown larger): its copied pixels too.
         std::memcpy(d + from, d - ts / 4 + from, static_cast<size_t>(to - from) * 4);
       } else {
-        for (int i = from; i < to; ++i) d[i] = s[cx[i]];
+        copyNearestRun(d + from, s, sw, cx + from, to - from, wide);
       }
       for (int i = to; i < hi; ++i) d[i] = overPixel(s[cx[i]], d[i]);
       lastSy = sy, lastFrom = from, lastTo = to;
@@ -1603,6 +1628,31 @@ bool drawsNothing(const Group& g) {
   }
   return true;
 }
+
+// Where an object can draw, in its own frame: its bounds, less the children that draw nothing
+// and what masks leave of the others (a dialog growing in holds a glow much wider than the
+// window it turns in, and clear while the dialog grows).
+Rect shownBounds(const DisplayObject& o, Assets::Impl& assets) {
+  Rect r;
+  if (const auto* g = dynamic_cast<const Group*>(&o)) {
+    for (size_t i = 0; i < g->numChildren(); ++i) {
+      const DisplayObject& c = *g->child(i);
+      if (!c.isVisible() || c.alpha() <= 0 || c.isRemoved()) continue;
+      const Rect cb = shownBounds(c, assets);
+      if (cb.empty()) continue;
+      r = r.united(c.localTransform().map(cb));
+    }
+  } else {
+    r = o.localBounds();
+  }
+  if (const std::optional<Rect> cut = maskExtent(o, assets); cut && !r.empty()) {
+    const double x0 = std::max(r.x, cut->x), y0 = std::max(r.y, cut->y);
+    const double x1 = std::min(r.x + r.w, cut->x + cut->w);
+    const double y1 = std::min(r.y + r.h, cut->y + cut->h);
+    r = x1 > x0 && y1 > y0 ? Rect{x0, y0, x1 - x0, y1 - y0} : Rect{};
+  }
+  return r;
+}
 }  // namespace
 
 void DrawContext::drawObject(const DisplayObject& obj) {
@@ -1661,7 +1711,12 @@ void DrawContext::drawObject(const DisplayObject& obj) {
     s_.iris = directIris ? &obj.iris() : nullptr;
     obj.draw(*this);
   } else if (alphaLayer) {
-    if (!bounds.empty()) clipToDeviceBox(cr, bounds, 4);
+    // The layer covers only what its children can draw.
+    if (const Rect shown = shownBounds(obj, *s_.assets); !shown.empty()) {
+      clipToDeviceBox(cr, shown, 4);
+    } else if (!bounds.empty()) {
+      clipToDeviceBox(cr, bounds, 4);
+    }
     cairo_push_group(cr);
     s_.alpha = 1;
     s_.iris = nullptr;
@@ -1702,8 +1757,9 @@ void DrawContext::drawObject(const DisplayObject& obj) {
         const bool firstSight = seen.frame == 0;
         const bool sameLooks = !firstSight && seen.key == keyText;
         const bool steady = firstSight || (sameLooks && std::equal(q, q + 4, seen.m));
-        // Its scale changed at the last frame too, its looks did not: a pinch under way.
-        const bool pinching = !steady && sameLooks && seen.moving && seen.frame + 1 == s_.frame;
+        // Its scale changed, its looks did not: a pinch (or a zoom) under way, shown rescaled
+        // from the first frame on and drawn properly by the frame it owes once the scale holds.
+        const bool pinching = !steady && sameLooks;
         const bool scaleHeld = seen.frame != 0 && std::equal(q, q + 4, seen.m);
         std::copy(q, q + 4, seen.m);
         seen.key = keyText;
@@ -1827,6 +1883,7 @@ void DrawContext::drawObject(const DisplayObject& obj) {
             e = &((*s_.layers)[&obj] = std::move(n));
             fresh = true;
           }
+          e->before.reset();  // (a copy kept before a pinch shows it without the shade)
           const int stride = full.w();
           ScaledMask freshMask;
           ScaledMask* scaled = scaledMask(s_, obj, true, shadeMask, m, full, true, freshMask);
@@ -1957,7 +2014,9 @@ void DrawContext::drawObject(const DisplayObject& obj) {
           const int keptStride = cairo_image_surface_get_stride(e.surface.get());
           // Boxes that overlap or touch are drawn as one.
           const std::vector<IBox> parts = mergedParts(*changed, full);
-          // What it kept under and over a shade is not kept up to date here: let go.
+          // What it kept under and over a shade is not kept up to date here: let go (and the
+          // copy kept before a pinch, which shows the old content).
+          e.before.reset();
           std::vector<uint32_t>().swap(e.under);
           std::vector<uint32_t>().swap(e.over);
           for (const IBox& part : parts) {
@@ -1998,6 +2057,27 @@ void DrawContext::drawObject(const DisplayObject& obj) {
           const bool fits = double(full.w()) * full.h() <= s_.layerLimitPixels;
           // Kept whole at the current transform, so the next frames only copy it.
           auto keep = [&]() -> CachedLayer* {
+            // Back at the scale of the copy kept before a pinch, and at its place but for whole
+            // pixels: that copy is what drawing it anew gives, taken back whole.
+            if (found != s_.layers->end() && found->second.before &&
+                found->second.before->key == key && std::equal(q, q + 4, found->second.before->q)) {
+              CachedLayer& b = *found->second.before;
+              const double dx = m.x0 - b.x0, dy = m.y0 - b.y0;
+              if (dx == std::round(dx) && dy == std::round(dy) && std::abs(dx) < 1e6 &&
+                  std::abs(dy) < 1e6 && b.box.x0 + static_cast<int>(dx) == full.x0 &&
+                  b.box.y0 + static_cast<int>(dy) == full.y0 &&
+                  b.box.x1 + static_cast<int>(dx) == full.x1 &&
+                  b.box.y1 + static_cast<int>(dy) == full.y1) {
+                CachedLayer back = std::move(b);
+                back.x0 = m.x0;
+                back.y0 = m.y0;
+                back.box = {full.x0, full.y0, full.x1, full.y1};
+                back.lastFrame = s_.frame;
+                if (s_.layersCurrent != nullptr) s_.layersCurrent->insert(&obj);
+                if (s_.layersTakenBack != nullptr) ++*s_.layersTakenBack;
+                return &((*s_.layers)[&obj] = std::move(back));
+              }
+            }
             CachedLayer e;
             // Much larger than the target (zoomed in), it is drawn at once only where it
             // shows and around it; the rest as it comes into view.
@@ -2008,6 +2088,21 @@ void DrawContext::drawObject(const DisplayObject& obj) {
                 double(nearby.w()) * nearby.h() * 1.25 < double(full.w()) * full.h() &&
                 !nearby.empty() && mask && std::abs(mask->xScale) > 1e-9 &&
                 std::abs(mask->yScale) > 1e-9;
+            // Kept in part, the copy it replaces at another scale (drawn all over) is kept
+            // beside it for a pinch back (the one kept before that, when there is one: the
+            // scale a pinch started from). A layer drawn whole keeps none (memory for nothing
+            // most of the time).
+            if (inPart && found != s_.layers->end() && found->second.key == key &&
+                found->second.surface) {
+              CachedLayer& old = found->second;
+              if (old.before && old.before->key == key) {
+                e.before = std::move(old.before);
+              } else if (old.undrawn.empty() && old.q[1] == 0 && old.q[2] == 0 && old.q[0] > 0 &&
+                         old.q[3] > 0 && old.under.empty() && old.over.empty()) {
+                old.before.reset();
+                e.before = std::make_unique<CachedLayer>(std::move(old));
+              }
+            }
             if (inPart) {
               // Over the pixels of the copy it replaces, when it kept its own.
               if (found != s_.layers->end() && !found->second.memory.empty()) {
@@ -2040,9 +2135,11 @@ void DrawContext::drawObject(const DisplayObject& obj) {
             e.oy = full.y0 - static_cast<int>(std::floor(m.y0));
             e.lastFrame = s_.frame;
             if (s_.layersCurrent != nullptr) s_.layersCurrent->insert(&obj);
-            e.bytes = std::max(
-                static_cast<size_t>(cairo_image_surface_get_stride(e.surface.get())) * full.h(),
-                e.memory.capacity() * sizeof(uint32_t));
+            e.bytes =
+                std::max(
+                    static_cast<size_t>(cairo_image_surface_get_stride(e.surface.get())) * full.h(),
+                    e.memory.capacity() * sizeof(uint32_t)) +
+                (e.before ? e.before->bytes : 0);
             CachedLayer& kept = (*s_.layers)[&obj] = std::move(e);
             if (inPart)
               drawUndrawn(*this, s_, obj, isGroup, kept,
@@ -2058,11 +2155,23 @@ void DrawContext::drawObject(const DisplayObject& obj) {
           const bool rescale = pinching && axisAligned && s_.provisional &&
                                s_.provisionalBoxes != nullptr && obj.alpha() >= 1;
           CachedLayer* base = nullptr;
-          if (rescale && found != s_.layers->end() && found->second.key == key) {
-            CachedLayer& e = found->second;
+          auto within2 = [&](const CachedLayer& e) {
             const double ax = e.q[0] / q[0], ay = e.q[3] / q[3];
-            if (e.q[1] == 0 && e.q[2] == 0 && ax >= 0.5 && ax <= 2 && ay >= 0.5 && ay <= 2)
-              base = &e;
+            return e.q[1] == 0 && e.q[2] == 0 && ax >= 0.5 && ax <= 2 && ay >= 0.5 && ay <= 2;
+          };
+          if (rescale && found != s_.layers->end() && found->second.key == key &&
+              within2(found->second)) {
+            base = &found->second;
+            // Not drawn all over yet (zoomed in far, a pinch back revealing what was not), the
+            // copy kept before the pinch shows instead, whole, as it did on the way in: what is
+            // not drawn yet is not drawn for a moving frame, and a copy at the smaller scale
+            // costs fewer pixels read.
+            CachedLayer* b = base->before.get();
+            if (!base->undrawn.empty() && b != nullptr && b->key == key && b->surface &&
+                within2(*b)) {
+              base->lastFrame = s_.frame;
+              base = b;
+            }
           }
           if (steady && fits) {
             if (CachedLayer* e = keep()) {
@@ -2100,10 +2209,11 @@ void DrawContext::drawObject(const DisplayObject& obj) {
               const Rect except{double(o.x0), double(o.y0), double(o.w()), double(o.h())};
               s_.flushBackdrop(o.empty() ? nullptr : &except);
             }
-            if (nearestOnto(s_, cr, e, ax, bx, ay, by, shown)) {
+            drawn = nearestOnto(s_, cr, e, ax, bx, ay, by, shown);
+            if (drawn) {
               s_.provisionalBoxes->push_back(
                   {double(shown.x0), double(shown.y0), double(shown.w()), double(shown.h())});
-              drawn = true;
+              if (s_.provisionalOwners != nullptr) s_.provisionalOwners->push_back(&obj);
             }
           }
           if (!drawn && base != nullptr) {
@@ -2128,6 +2238,7 @@ void DrawContext::drawObject(const DisplayObject& obj) {
             cairo_restore(cr);
             s_.provisionalBoxes->push_back(
                 {double(shown.x0), double(shown.y0), double(shown.w()), double(shown.h())});
+            if (s_.provisionalOwners != nullptr) s_.provisionalOwners->push_back(&obj);
             drawn = true;
           } else if (!drawn && base == nullptr && rescale && fits) {
             if (CachedLayer* e = keep()) {
@@ -2719,13 +2830,17 @@ void DrawContext::picture(std::string_view file, Folder folder, Rect src, Rect d
       cairo_matrix_t now;
       cairo_get_matrix(c, &now);
       const bool turned = now.xy != 0 || now.yx != 0;
-      if (turned && blendTurnedPicture(c, pic, dst, a, nullptr)) return;
+      // Turned, or resampled at another size (the solved dialog's game name shrinking in): a
+      // picture with a clear edge is sampled by our own loop, faster than Pixman's.
+      const bool resized =
+          std::abs(now.xx * dst.w / sr.w - 1) > 1e-9 || std::abs(now.yy * dst.h / sr.h - 1) > 1e-9;
+      if ((turned || resized) && blendTurnedPicture(c, pic, dst, a, nullptr)) return;
       // Turned with an edge that shows, or near its own size but not at it (a pin as it drops
       // or wobbles); at its own size it is copied, or kept at its offset.
       const double sx = std::abs(now.xx * dst.w / sr.w), sy = std::abs(now.yy * dst.h / sr.h);
-      const bool nearOwnSize = !turned && sx >= kPaddedScaleMin && sx <= kPaddedScaleMax &&
-                               sy >= kPaddedScaleMin && sy <= kPaddedScaleMax &&
-                               (std::abs(sx - 1) > 1e-9 || std::abs(sy - 1) > 1e-9);
+      const bool nearOwnSize = !turned && resized && sx >= kPaddedScaleMin &&
+                               sx <= kPaddedScaleMax && sy >= kPaddedScaleMin &&
+                               sy <= kPaddedScaleMax;
       if ((turned || nearOwnSize) && blendPaddedPicture(c, pic, sr, dst, a, s_.paddedCoverage))
         return;
     }
@@ -2789,7 +2904,10 @@ void DrawContext::picture(std::string_view file, Folder folder, Rect src, Rect d
   const double ox = m.xx * dst.x + m.x0, oy = m.yy * dst.y + m.y0;
   const bool oneToOne = m.yx == 0 && m.xy == 0 && std::abs(m.xx * dst.w / sr.w - 1) < 1e-9 &&
                         std::abs(m.yy * dst.h / sr.h - 1) < 1e-9;
-  if (oneToOne && std::abs(ox - std::round(ox)) < 1e-6 && std::abs(oy - std::round(oy)) < 1e-6) {
+  // (A tinted one is copied from a tinted copy kept of it: tinting takes a layer and two
+  // blends each time it is drawn, a pins gauge filling frame after frame.)
+  if (oneToOne && !tinted && std::abs(ox - std::round(ox)) < 1e-6 &&
+      std::abs(oy - std::round(oy)) < 1e-6) {
     paint(s_.cr, false, s_.alpha);
     return;
   }

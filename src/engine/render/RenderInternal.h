@@ -152,6 +152,10 @@ struct CachedLayer {
   // The surface's pixels when the layer owns them (one kept in part): a layer kept anew at
   // another scale takes them over, so it touches no fresh pages.
   std::vector<uint32_t> memory;
+  // The copy this one replaced at another scale (drawn all over, unturned), kept while the
+  // looks hold: a pinch back shows it at the nearest pixel where this one is not drawn yet, and
+  // the scale coming back to its own takes it back whole.
+  std::unique_ptr<CachedLayer> before;
 };
 
 class Group;
@@ -226,6 +230,7 @@ struct DrawContext::State {
   std::unordered_set<const void*>* undersCurrent = nullptr;
   size_t* layersRedrawnInPart = nullptr;  // counted for checks
   size_t* keptPartsDrawnLater = nullptr;  // likewise
+  size_t* layersTakenBack = nullptr;      // likewise (a copy before taken back, see CachedLayer)
   // Drawing the parts of a kept layer not drawn yet (a strip a pan brings into view): a steady
   // picture copy kept is used, none is made (that would rasterise all of the picture for a
   // strip of it).
@@ -248,6 +253,7 @@ struct DrawContext::State {
   // Off for screenshots and captures, which draw everything properly.
   bool provisional = false;
   std::vector<Rect>* provisionalBoxes = nullptr;
+  std::vector<const void*>* provisionalOwners = nullptr;  // the object shown in each box
   // Memory for layers drawn and let go within a frame, one buffer per depth of layers inside
   // layers (kept by the renderer, so a changing layer touches no fresh pages each frame).
   static constexpr size_t kScratchDepth = 3;

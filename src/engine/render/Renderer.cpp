@@ -15,7 +15,7 @@
 #include "engine/display/Shapes.h"
 #include "engine/display/Stage.h"
 #include "engine/render/RenderInternal.h"
-#include "engine/render/VeilBlend.h"
+#include "engine/render/VeilRow.h"
 
 namespace tarvok::engine {
 namespace {
@@ -327,6 +327,7 @@ struct Renderer::Impl {
   std::unordered_set<const void*> undersCurrent;
   size_t layersRedrawnInPart = 0;
   size_t keptPartsDrawnLater = 0;
+  size_t layersTakenBack = 0;
   // The objects covering a large part of the output that changed at the last frame (compared
   // as addresses alone: a later split is only considered among them).
   std::vector<const DisplayObject*> largeChanged;
@@ -335,6 +336,7 @@ struct Renderer::Impl {
   // Layers drawn rescaled from a kept copy while their scale moved (device boxes), drawn
   // properly at the next frame; none while a screenshot redraws everything.
   std::vector<Rect> provisional;
+  std::vector<const void*> provisionalOwners;  // the layer shown in each box
   bool allowProvisional = true;
   std::vector<double> frameMs;
   std::vector<double> framePixels;  // beside frameMs
@@ -434,12 +436,14 @@ struct Renderer::Impl {
     st.undersCurrent = &undersCurrent;
     st.layersRedrawnInPart = &layersRedrawnInPart;
     st.keptPartsDrawnLater = &keptPartsDrawnLater;
+    st.layersTakenBack = &layersTakenBack;
     // Room for every depth at once: a buffer in use is never moved by a deeper layer's.
     scratch.reserve(DrawContext::State::kScratchDepth);
     st.scratch = &scratch;
     st.scratchFrame = &scratchFrame;
     st.provisional = allowProvisional;
     st.provisionalBoxes = &provisional;
+    st.provisionalOwners = &provisionalOwners;
     st.pictureLimitBytes = double(budget);
     st.outputPixels = double(std::max(1, width)) * std::max(1, height);
     // A layer takes at most a quarter of the budget and four frames' worth of pixels.
@@ -453,6 +457,7 @@ struct Renderer::Impl {
 
   // Lays the veil's pixel over the backdrop within the boxes, onto the frame.
   void veilBoxes(const std::vector<PixelBox>& boxes, uint32_t src) {
+    const SimdLevel level = turnedRunLevel();
     cairo_surface_flush(frame.get());
     unsigned char* data = cairo_image_surface_get_data(frame.get());
     const int stride = cairo_image_surface_get_stride(frame.get());
@@ -460,9 +465,9 @@ struct Renderer::Impl {
       const int x0 = static_cast<int>(b.x0), y0 = static_cast<int>(b.y0);
       const int x1 = static_cast<int>(b.x1), y1 = static_cast<int>(b.y1);
       for (int y = y0; y < y1; ++y)
-        blendVeil(reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride) + x0,
-                  backdrop.pixels.data() + static_cast<size_t>(y) * width + x0, x1 - x0, src,
-                  turnedRunLevel());
+        blendVeilRow(reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride) + x0,
+                     backdrop.pixels.data() + static_cast<size_t>(y) * width + x0, x1 - x0, src,
+                     level);
     }
     cairo_surface_mark_dirty(frame.get());
   }
@@ -664,7 +669,15 @@ struct Renderer::Impl {
     for (const auto& [key, d] : lastDrawn) {
       if (d.order < was && now.find(key) == now.end()) add(d.box);
     }
-    for (const Rect& r : extra) add(r);
+    for (size_t i = 0; i < extra.size(); ++i) {
+      // A layer shown rescaled at or over the split (the picture a pinch moves, split at) is
+      // drawn anew over the kept pixels: it changed nothing under them.
+      if (&extra == &provisional && i < provisionalOwners.size()) {
+        auto it = now.find(provisionalOwners[i]);
+        if (it != now.end() && it->second.order >= from) continue;
+      }
+      add(extra[i]);
+    }
     return out;
   }
 
@@ -872,6 +885,7 @@ bool Renderer::render(Stage& stage) {
   if (boxes.empty() && backdropCurrent && !m.sameSides(now, bd.split.lock().get()))
     bd.currentAt = SIZE_MAX;
   m.provisional.clear();
+  m.provisionalOwners.clear();
   if (m.caching && !m.reference) {
     m.noteLayerDamage(now);
   } else {
@@ -1003,11 +1017,17 @@ bool Renderer::render(Stage& stage) {
     };
     std::function<void(const Rect*)>* pending = nullptr;
     bool begun = false;  // a pass of this frame drew already
-    if (!same && changedBelow && !bd.boxes.empty()) {
+    // Under the same split and the same things under it, only where the frame reaches beyond
+    // the kept areas (a dialog shaking over the faded scene) is drawn anew under it.
+    const bool reachesBeyond = same && !bd.boxes.empty() &&
+                               std::any_of(boxes.begin(), boxes.end(), [&](const PixelBox& b) {
+                                 return !outside(b, bd.boxes).empty();
+                               });
+    if ((!same && changedBelow && !bd.boxes.empty()) || reachesBeyond) {
       // Drawn anew under the split: what changed under it, and where the frame reaches beyond
       // what is kept (a panel sliding on over the scene); worth it while that is much less than
       // the frame's damage.
-      std::vector<PixelBox> redraw = *changedBelow;
+      std::vector<PixelBox> redraw = same ? std::vector<PixelBox>{} : *changedBelow;
       for (const PixelBox& b : boxes) {
         const std::vector<PixelBox> beyond = outside(b, bd.boxes);
         redraw.insert(redraw.end(), beyond.begin(), beyond.end());
@@ -1312,6 +1332,10 @@ size_t Renderer::layersRedrawnInPart() const {
 
 size_t Renderer::keptPartsDrawnLater() const {
   return impl_->keptPartsDrawnLater;
+}
+
+size_t Renderer::layersTakenBack() const {
+  return impl_->layersTakenBack;
 }
 
 }  // namespace tarvok::engine

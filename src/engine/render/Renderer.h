@@ -101,6 +101,8 @@ class Renderer {
   size_t layersRedrawnInPart() const;
   // Parts of kept layers drawn after the frame that kept them (a pan bringing them into view).
   size_t keptPartsDrawnLater() const;
+  // Kept layers taken back whole from the copy kept before a pinch (the scale back to its own).
+  size_t layersTakenBack() const;
 
  private:
   struct Impl;

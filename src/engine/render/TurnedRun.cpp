@@ -95,13 +95,16 @@ void runNarrow(const TurnedRun& r, int from) {
 
 // A 32-bit weight per pixel (its low 16 bits) spread to the four 16-bit channels of the pixels
 // that unpacking 8-bit lanes puts low (0, 1, 4, 5) and high (2, 3, 6, 7).
+// (Each weight is below 65536: one byte shuffle copies its low 16 bits where they go.)
 TARVOK_AVX2 inline __m256i spreadLo(__m256i w) {
-  const __m256i w2 = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
-  return _mm256_unpacklo_epi32(w2, w2);
+  const __m256i at = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 0, 1, 0, 1, 0,
+                                      1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5);
+  return _mm256_shuffle_epi8(w, at);
 }
 TARVOK_AVX2 inline __m256i spreadHi(__m256i w) {
-  const __m256i w2 = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
-  return _mm256_unpackhi_epi32(w2, w2);
+  const __m256i at = _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13, 8, 9,
+                                      8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13);
+  return _mm256_shuffle_epi8(w, at);
 }
 
 // The taps at row[at[i]] and row[at[i] + 1] of eight pixels, as the lanes of `left` and `right`.

@@ -6,7 +6,7 @@ namespace tarvok::game {
 
 CommDatasaver::CommDatasaver(IoUtils& io, std::string fileName)
     : io_(io), fileName_(std::move(fileName)), data_(nlohmann::json::object()) {
-  auto stored = io_.readObjFromFile(fileName_);
+  auto stored = io_.readStore(fileName_);
   if (stored.is_object()) {
     data_ = std::move(stored);
   } else if (!stored.is_null()) {

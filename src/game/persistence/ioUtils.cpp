@@ -43,7 +43,12 @@ bool IoUtils::writeObjToFile(const nlohmann::json& value, std::string_view name)
     held_.emplace_back(std::string(name), value);
     return true;
   }
-  return writeToFile(encoded(value), name);
+  return writeStore(encoded(value), name);
+}
+
+bool IoUtils::writeStore(std::string_view text, std::string_view name) {
+  storage_.write(engine::Folder::Documents, std::string(name) + kCopySuffix, text);
+  return writeToFile(text, name);
 }
 
 void IoUtils::commit() {
@@ -51,7 +56,7 @@ void IoUtils::commit() {
   held_.clear();
   if (held.empty()) return;
   if (held.size() == 1) {
-    writeToFile(encoded(held.front().second), held.front().first);
+    writeStore(encoded(held.front().second), held.front().first);
     return;
   }
   nlohmann::json files = nlohmann::json::object();
@@ -60,7 +65,7 @@ void IoUtils::commit() {
   if (journaled && commitHook_) commitHook_("journal");
   bool written = true;
   for (const auto& [name, content] : held) {
-    written = writeToFile(encoded(content), name) && written;
+    written = writeStore(encoded(content), name) && written;
     if (commitHook_) commitHook_(name);
   }
   // A store that could not be written is tried again from the journal at the next start.
@@ -86,7 +91,7 @@ bool IoUtils::recover() {
   }
   for (const auto& [name, content] : files->items()) {
     if (name == kJournal || !storage_.path(engine::Folder::Documents, name)) continue;
-    writeToFile(encoded(content), name);
+    writeStore(encoded(content), name);
   }
   engine::logLine("ioUtils", "finished an update interrupted in the last run");
   storage_.remove(engine::Folder::Documents, kJournal);
@@ -107,6 +112,23 @@ nlohmann::json IoUtils::readObjFromFile(std::string_view name) const {
     return nullptr;
   }
   return std::move(*value);
+}
+
+nlohmann::json IoUtils::readStore(std::string_view name) const {
+  nlohmann::json value = readObjFromFile(name);
+  if (value.is_object()) return value;
+  auto path = storage_.path(engine::Folder::Documents, name);
+  std::error_code ec;
+  // An absent store was never written (or the write that would have made it was cut short):
+  // its copy is no older than nothing, so it holds nothing the store should have.
+  if (!path || !std::filesystem::exists(*path, ec)) return value;
+  const std::string copyName = std::string(name) + kCopySuffix;
+  nlohmann::json copy = readObjFromFile(copyName);
+  if (!copy.is_object()) return value;
+  std::string line = "\"";
+  line.append(name).append("\" read from its copy \"").append(copyName).append("\"");
+  engine::logLine("ioUtils", line);
+  return copy;
 }
 
 int IoUtils::removeLeftovers() {

@@ -10,6 +10,11 @@
 // killed between the writes finds the journal at the next start and writes the stores from it
 // again: each holds whole contents, so writing them twice changes nothing, and the update
 // counts exactly once.
+//
+// Every store keeps a copy of its last content beside it, "<name>.bak", written just before the
+// store itself. A store found damaged (cut short, overwritten by something else) is read from
+// that copy, so the player's progress outlives a damaged file; only when the copy is damaged
+// too does the store start from its defaults.
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -27,6 +32,7 @@ namespace tarvok::game {
 class IoUtils {
  public:
   static constexpr const char* kJournal = "journal";
+  static constexpr const char* kCopySuffix = ".bak";
 
   explicit IoUtils(engine::Storage& storage) : storage_(storage) {}
   IoUtils(const IoUtils&) = delete;
@@ -63,8 +69,11 @@ class IoUtils {
   bool writeObjToFile(const nlohmann::json& value, std::string_view name);
   // The decoded JSON of the file; null when the file is absent, empty, cut short, not JSON,
   // larger than a store may be (4 MB) or nested deeper than 64 levels: all of these count as
-  // a damaged store, which starts from its defaults and is rewritten whole on the next change.
+  // a damaged file (readStore then reads the store's copy).
   nlohmann::json readObjFromFile(std::string_view name) const;
+  // What a store holds: the file's object, or, when the file is there but damaged or holds no
+  // object, the object its copy holds (logged); null when neither gives one.
+  nlohmann::json readStore(std::string_view name) const;
   // Removes the temporary files that writes interrupted by a crash left in the documents and
   // temporary folders (they are never read). Answers how many went.
   int removeLeftovers();
@@ -80,6 +89,8 @@ class IoUtils {
 
  private:
   void commit();
+  // The store's copy, then the store: the copy is never older than the store.
+  bool writeStore(std::string_view text, std::string_view name);
 
   engine::Storage& storage_;
   std::function<void(std::string_view)> onWriteFailed_;

@@ -302,7 +302,10 @@ void App::buildNotifications() {
       NotificationsHooks{
           .showAlert =
               [this](SystemAlert a) {
+                // The system's alert, drawn as the game's own popup: its frame, with the
+                // message wrapped inside it.
                 PopupOptions o;
+                o.width = "b";
                 o.title = a.title;
                 o.text = a.text;
                 o.positiveText = a.confirm;
@@ -330,6 +333,13 @@ void App::buildLevels() {
   catalogue_ = Catalogue::load(catalogue);
   engine::logLine(kTag, "catalogue " + catalogue.string() + ": " +
                             std::to_string(catalogue_.size()) + " records");
+  // A puzzle whose picture is missing from the resources is dealt as no puzzle: its level
+  // takes the next usable one rather than a question over an empty picture.
+  catalogue_.leaveOutWithoutPicture([this](const PuzzleRecord& r) {
+    auto p = engine_.storage().path(engine::Folder::Resource, r.imagePath());
+    std::error_code ec;
+    return p && std::filesystem::is_regular_file(*p, ec);
+  });
   levelMapper_ = std::make_unique<LevelMapper>(catalogue_, *ioUtils_, *app_configuration_, random_,
                                                AppConfiguration::VELDRASH_DEBUG);
 }
@@ -640,6 +650,7 @@ void App::buildBackKey() {
               [this] { return ads_->fullscreen().onBackPressed() || ads_->video().onScreen(); },
           .backExitAd = [this] { return backExitAdRule_->apply(); },
           .exitApp = [this] { engine_.system().requestExit(); },
+          .sceneChanging = [this] { return engine_.scenes().inputBlocked(); },
           .gotoScene =
               [this](const std::string& scene) {
                 engine::SceneOptions o;

@@ -13,6 +13,7 @@ bool BackKey::onKeyDown(const std::string& name) {
 
 void BackKey::backPressed() {
   if (hooks_.adsOnBackPressed && hooks_.adsOnBackPressed()) return;
+  if (hooks_.sceneChanging && hooks_.sceneChanging()) return;
   if (navigation_.overlayOnBack && navigation_.overlayOnBack()) return;
   if (navigation_.onBack) {
     if (navigation_.onBack()) return;

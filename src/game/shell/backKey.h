@@ -17,6 +17,9 @@ struct BackKeyHooks {
   // The back-exit interstitial rule: true when it counts as having shown an ad.
   std::function<bool()> backExitAd;
   std::function<void()> exitApp;
+  // True while a scene change is under way: the key then does nothing, as touches do nothing
+  // (the menu sliding in has already cleared the way back, so the press would exit).
+  std::function<bool()> sceneChanging;
   // Changes scene with a slide to the right of 150 ms.
   std::function<void(const std::string& scene)> gotoScene;
 };

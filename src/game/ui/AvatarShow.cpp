@@ -59,6 +59,16 @@ const std::vector<std::vector<int>>& templateExps() {
   return exps;
 }
 
+// Where the figure is drawn in its 486 x 649 picture: the head with its ears (its tilt
+// included), the crown above it, and the shoulders and arms from the chin down. The rest of the
+// picture, the corner beside the head, is clear.
+bool onFigure(double u, double v) {
+  const double hx = u - 243, hy = v - 270;
+  if (hx * hx + hy * hy <= 190.0 * 190.0) return true;
+  if (u >= 155 && u <= 331 && v >= 15 && v <= 130) return true;
+  return u >= 20 && u <= 466 && v >= 290 && v <= 649;
+}
+
 }  // namespace
 
 const AvatarLines& AvatarShow::builtInLines() {
@@ -215,7 +225,10 @@ void AvatarShow::show(AvatarOptions o) {
   bubble_->setScale(kHiddenBubbleScale);
 
   if (o.onTapped) {
-    group_->addTapListener([fn = std::move(o.onTapped)](const engine::TapEvent&) {
+    // A tap on the clear corner of the figure's picture goes on to what lies under it (on
+    // the small screens the first level's red disc, where the hand points).
+    group_->addTapListener([this, fn = std::move(o.onTapped)](const engine::TapEvent& e) {
+      if (!takesTap(e.pos)) return false;
       fn();
       return true;
     });
@@ -224,6 +237,18 @@ void AvatarShow::show(AvatarOptions o) {
     hideTimer_ = services_.timers.after(
         *hideAfter, [this] { hide(false, 0); }, scope_.owner());
   }
+}
+
+bool AvatarShow::takesTap(engine::Point pos) const {
+  if (bubbleImage_ && bubble_ && bubble_->alpha() > 0) {
+    const auto local = bubbleImage_->contentToLocal(pos);
+    if (local && bubbleImage_->localBounds().contains(*local)) return true;
+  }
+  if (!avatar_) return false;
+  const auto local = avatar_->contentToLocal(pos);
+  const engine::Rect box = avatar_->localBounds();
+  if (!local || !box.contains(*local) || box.w <= 0 || box.h <= 0) return false;
+  return onFigure((local->x - box.x) / box.w * 486, (local->y - box.y) / box.h * 649);
 }
 
 void AvatarShow::placeBubble(int quoteSize) {

@@ -145,6 +145,8 @@ class AvatarShow {
   // Forgets an avatar that went with its parent.
   void dropIfGone();
   void placeBubble(int quoteSize);
+  // The tap at a content point falls on the bubble or on the drawn figure.
+  bool takesTap(engine::Point pos) const;
   void putText(const std::string& text, int64_t delay, bool continued);
   int fittingQuote(const std::string& text, int from, bool continued) const;
 

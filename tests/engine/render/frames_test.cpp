@@ -32,6 +32,18 @@ int maxChannelDiff(const PixelImage& a, const PixelImage& b) {
   return worst;
 }
 
+// The mean difference of the channels: small for a frame shown at the nearest pixel of a
+// kept layer (a hole where the layer was not drawn, or a stale picture, would not be).
+double meanChannelDiff(const PixelImage& a, const PixelImage& b) {
+  if (a.width != b.width || a.height != b.height || a.argb.empty()) return 256;
+  double sum = 0;
+  for (size_t i = 0; i < a.argb.size(); ++i) {
+    for (int shift = 0; shift < 32; shift += 8)
+      sum += std::abs(int((a.argb[i] >> shift) & 0xff) - int((b.argb[i] >> shift) & 0xff));
+  }
+  return sum / (a.argb.size() * 4.0);
+}
+
 // A level-like scene: a background, a picture and pins in a group seen through a soft mask,
 // a radar shade with an iris inside it, a dialog whose glow turns behind a mask, a greyed
 // button and a label.
@@ -128,14 +140,17 @@ TEST(FastPaths, EveryChangeDrawnThroughCachesAndDamageMatchesThePlainDrawing) {
   struct Step {
     const char* what;
     std::function<void(Scene&)> change;
+    // A kept layer's scale changed: shown at the nearest pixel, close to the plain drawing
+    // only, and the next frame is owed (it draws it properly).
+    bool nearest = false;
   };
   const Step steps[] = {
       {"first frame", [](Scene&) {}},
       {"still again: cached layers built", [](Scene&) {}},
       {"pan by whole units", [](Scene& c) { c.picture->setPosition(90, 110); }},
       {"pan again: copied from the cached layer", [](Scene& c) { c.picture->setX(85); }},
-      {"zoom", [](Scene& c) { c.picture->setScale(1.4); }},
-      {"zoom held", [](Scene&) {}},
+      {"zoom: the kept layer rescaled", [](Scene& c) { c.picture->setScale(1.4); }, true},
+      {"zoom held: the owed frame drawn properly", [](Scene&) {}},
       {"a pin dropped", [](Scene& c) { c.addPin(10, 12); }},
       {"the pin moves", [](Scene& c) { c.pins->child(0)->setY(20); }},
       {"a second pin", [](Scene& c) { c.addPin(-30, 5); }},
@@ -149,7 +164,9 @@ TEST(FastPaths, EveryChangeDrawnThroughCachesAndDamageMatchesThePlainDrawing) {
       {"glow turns", [](Scene& c) { c.glow->setRotation(-30); }},
       {"glow turns on", [](Scene& c) { c.glow->setRotation(-61); }},
       {"glow fades", [](Scene& c) { c.glow->setAlpha(0.5); }},
-      {"grey button pressed", [](Scene& c) { c.button->setScale(0.9); }},
+      {"grey button pressed: its kept layer rescaled", [](Scene& c) { c.button->setScale(0.9); },
+       true},
+      {"grey button held pressed: drawn properly", [](Scene&) {}},
       {"grey button hidden", [](Scene& c) { c.button->setVisible(false); }},
       {"picture translucent", [](Scene& c) { c.picture->setAlpha(0.6); }},
       {"picture turned", [](Scene& c) { c.picture->setRotation(12); }},
@@ -159,7 +176,12 @@ TEST(FastPaths, EveryChangeDrawnThroughCachesAndDamageMatchesThePlainDrawing) {
     SCOPED_TRACE(step.what);
     step.change(s);
     const PixelImage fast = s.frame();
-    EXPECT_LE(maxChannelDiff(fast, s.reference()), kTolerance);
+    EXPECT_EQ(s.rig.renderer.owesFrame(), step.nearest);
+    if (step.nearest) {
+      EXPECT_LT(meanChannelDiff(fast, s.reference()), 4.0);
+    } else {
+      EXPECT_LE(maxChannelDiff(fast, s.reference()), kTolerance);
+    }
   }
 }
 
@@ -231,7 +253,10 @@ TEST(FastPaths, AnIrisMatchesCairosRadialGradientAtEveryScaleAndTurn) {
 TEST(FastPaths, ATurningPictureWithAClearEdgeMatchesCairosDrawing) {
   struct Case {
     double rotation, alpha, scale;
-  } cases[] = {{10, 1, 1}, {-33.3, 1, 1.3}, {71, 0.6, 0.8}, {90.5, 1, 1}, {179, 0.35, 2}};
+    double fromScale = 0;  // unturned, zooming from this scale (0: turning)
+  } cases[] = {{10, 1, 1},          {-33.3, 1, 1.3},  {71, 0.6, 0.8},      {90.5, 1, 1},
+               {179, 0.35, 2},      {0, 1, 1.7, 1.6}, {0, 0.5, 1.25, 1.2}, {0, 1, 2.9, 3.0},
+               {0, 0.8, 1.05, 1.1}, {0, 1, 4.6, 5}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.rotation << " " << c.alpha << " " << c.scale);
     RenderRig rig(160, 120);
@@ -246,11 +271,12 @@ TEST(FastPaths, ATurningPictureWithAClearEdgeMatchesCairosDrawing) {
     back->setFill({0.2, 0.5, 0.3, 1});
     auto rays = rig.stage.scenes().add<Image>(rig.assets, "rays.png");
     rays->setPosition(80.3, 60.6);
-    rays->setScale(c.scale);
+    rays->setScale(c.fromScale > 0 ? c.fromScale : c.scale);
     rays->setAlpha(c.alpha);
-    rays->setRotation(c.rotation - 2);
+    rays->setRotation(c.fromScale > 0 ? 0 : c.rotation - 2);
     rig.renderer.render(rig.stage);
     rays->setRotation(c.rotation);
+    rays->setScale(c.scale);
     rig.renderer.render(rig.stage);
     Renderer plain(rig.assets);
     plain.setOutputSize(160, 120);
@@ -548,6 +574,42 @@ TEST(Damage, FramesDrawnOverTheKeptBackdropEqualAFullRepaint) {
   }
 }
 
+// A dialog shaking by fractions of a pixel over a dimmed scene reaches a little beyond what was
+// kept under it at each frame: only that strip is drawn anew under it, and the frame is drawn
+// from the kept pixels on.
+TEST(Damage, ADialogShakingOverTheKeptBackdropDrawsOnlyTheStripBeyondItAnew) {
+  Scene s;
+  auto overlay = s.rig.stage.top().add<Rectangle>(Scene::kW, Scene::kH);
+  overlay->setAnchor(0, 0);
+  overlay->setFill({0, 0, 0, 1});
+  overlay->setAlpha(0.6);
+  auto dialog = s.rig.stage.top().add<Group>();
+  dialog->setPosition(100, 150);
+  auto face = dialog->add<Rectangle>(90, 60, 10);
+  face->setFill({0.9, 0.85, 0.7, 1});
+  face->setStroke({1, 1, 1, 1}, 2);
+  dialog->add<Image>(s.rig.assets, "pin.png")->setPosition(20, -10);
+  dialog->add<Text>(s.rig.assets, TextStyle{"مرحلة", "JannaLT-Regular", 16})->setPosition(-15, 5);
+  Renderer full(s.rig.assets);
+  full.setOutputSize(Scene::kW, Scene::kH);
+  full.setDamageTracking(false);
+  struct Step {
+    double x;
+    bool fromBackdrop;  // drawn over what an earlier frame kept
+  } steps[] = {{100, false}, {101.4, false}, {98.7, true},  {102.35, true},
+               {97.6, true}, {100.5, true},  {103.8, true}, {100, true}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(testing::Message() << "at x " << step.x);
+    const size_t before = s.rig.renderer.framesFromBackdrop();
+    dialog->setX(step.x);
+    s.rig.renderer.render(s.rig.stage);
+    EXPECT_EQ(s.rig.renderer.framesFromBackdrop() - before, step.fromBackdrop ? 1u : 0u);
+    full.invalidate();
+    full.render(s.rig.stage);
+    EXPECT_EQ(maxChannelDiff(s.rig.renderer.frameImage(), full.frameImage()), 0);
+  }
+}
+
 // A backdrop fading over several frames while a pin still moves in the picture under it: what
 // lies under the fading backdrop is kept and redrawn only where the pin moved, then the frame
 // copies it and draws from the backdrop on; the same for a panel sliding in once the backdrop
@@ -619,6 +681,44 @@ TEST(Damage, FramesKeptUnderAFadingBackdropWhileThingsUnderItChangeEqualAFullRep
 // A kept masked layer whose content changes in part (a pin dropped in the picture, the radar's
 // iris moving) redraws those areas into its copy; the copy stays true everywhere, also where
 // it lies off the screen, so a pan that copies it afterwards shows what changed there.
+// A fading group is drawn through a layer covering what its children can draw: a masked
+// window's wide picture counts for the window alone, a clear child for nothing. All that shows
+// is there, as when the group is drawn straight.
+TEST(FastPaths, AFadingGroupsLayerHoldsAllItsChildrenShow) {
+  Scene s;
+  auto dialog = s.rig.stage.top().add<Group>();
+  dialog->setPosition(100, 150);
+  auto face = dialog->add<Rectangle>(120, 100, 10);
+  face->setFill({0.9, 0.85, 0.7, 1});
+  auto window = dialog->add<Group>();
+  window->setMask(MaskSpec{"soft.png", Folder::Resource, 0, 0, 2.2, 1.8});
+  auto wide = window->add<Image>(s.rig.assets, "photo.png");
+  wide->setScale(2.5);
+  wide->setRotation(-20);
+  auto clear = dialog->add<Image>(s.rig.assets, "photo.png");
+  clear->setPosition(-90, 120);
+  clear->setAlpha(0);
+  auto corner = dialog->add<Image>(s.rig.assets, "pin.png");
+  corner->setPosition(-95, -140);  // far from the rest: the layer reaches it too
+  dialog->add<Text>(s.rig.assets, TextStyle{"مرحلة", "JannaLT-Regular", 16})->setPosition(30, 40);
+  // Each compared once drawn properly (a layer shown rescaled while its scale moves owes a
+  // frame).
+  auto settled = [&] {
+    s.rig.renderer.invalidate();
+    PixelImage f = s.frame();
+    for (int i = 0; i < 3 && s.rig.renderer.owesFrame(); ++i) f = s.frame();
+    return f;
+  };
+  for (double scale : {1.0, 0.7, 1.15}) {
+    SCOPED_TRACE(testing::Message() << "at scale " << scale);
+    dialog->setScale(scale);
+    dialog->setAlpha(1);
+    const PixelImage whole = settled();
+    dialog->setAlpha(0.999);
+    EXPECT_LE(maxChannelDiff(settled(), whole), kTolerance);
+  }
+}
+
 TEST(FastPaths, AKeptLayerRedrawnInPartMatchesTheUncachedDrawing) {
   Scene s;
   s.addShade(0.3);
@@ -783,17 +883,20 @@ TEST(FastPaths, AKeptLayerCopiedByItsOpaqueRunsMatchesThePlainDrawing) {
          c.picture->setPosition(104, 125);
        }},
       {"panned again", [](Scene& c) { c.picture->setPosition(102, 121); }},
-      {"pinch", [](Scene& c) { c.picture->setScale(2.08); }},
+      {"pinch: rescaled from the first frame", [](Scene& c) { c.picture->setScale(2.08); }, true},
       {"pinch on", [](Scene& c) { c.picture->setScale(2.17); }, true},
       {"pinch on again", [](Scene& c) { c.picture->setScale(2.3); }, true},
       {"pinch back", [](Scene& c) { c.picture->setScale(1.9); }, true},
+      {"the fingers stop: the owed frame drawn properly", [](Scene&) {}},
   };
   const size_t fromBackdrop = s.rig.renderer.framesFromBackdrop();
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
     step.change(s);
     const PixelImage fast = s.frame();
-    if (!step.nearest) {
+    if (step.nearest) {
+      EXPECT_LT(meanChannelDiff(fast, s.reference()), 4.0);
+    } else {
       EXPECT_LE(maxChannelDiff(fast, s.reference()), kTolerance);
     }
     full.invalidate();
@@ -838,17 +941,20 @@ TEST(FastPaths, AKeptLayerDrawnInPartMatchesThePlainDrawingAsItPansAcrossWhatWas
       {"a jump to a corner not drawn at all", [](Scene& c) { c.picture->setPosition(190, 230); },
        kSome},
       {"back where it was drawn", [](Scene& c) { c.picture->setPosition(20, 60); }, kNone},
-      {"zoomed: drawn properly", [](Scene& c) { c.picture->setScale(2.9); }, kNone},
-      {"panned at that scale: kept anew in part, over the old layer's pixels",
-       [](Scene& c) { c.picture->setPosition(30, 70); }, kNone},
+      {"zoomed: the kept layer rescaled", [](Scene& c) { c.picture->setScale(2.9); }, kAny, true},
+      {"held: kept anew in part", [](Scene&) {}, kNone},
+      {"panned at that scale: kept anew in part", [](Scene& c) { c.picture->setPosition(30, 70); },
+       kNone},
       {"panned on", [](Scene& c) { c.picture->setPosition(160, 200); }, kSome},
-      {"a pinch begins: drawn properly", [](Scene& c) { c.picture->setScale(2.8); }, kNone},
+      {"a pinch begins: rescaled", [](Scene& c) { c.picture->setScale(2.8); }, kAny, true},
       {"pinch on: the kept layer rescaled", [](Scene& c) { c.picture->setScale(2.7); }, kAny, true},
       {"pinch out: what it shows of the kept layer drawn first",
        [](Scene& c) { c.picture->setScale(1.9); }, kSome, true},
       {"the fingers stop: drawn properly", [](Scene&) {}, kNone},
-      {"zoomed in again", [](Scene& c) { c.picture->setScale(3); }, kNone},
-      {"panned: kept in part", [](Scene& c) { c.picture->setPosition(40, 50); }, kNone},
+      {"zoomed in again: rescaled", [](Scene& c) { c.picture->setScale(3); }, kAny, true},
+      {"held: the owed frame kept anew in part, drawn properly", [](Scene&) {}, kNone},
+      {"panned: what it brings into view drawn", [](Scene& c) { c.picture->setPosition(40, 50); },
+       kAny},
       {"a shade comes over it: all of it laid anew", [](Scene& c) { c.addShade(0.4); }, kNone},
       {"the iris narrows", [](Scene& c) { c.shade->setProperty("iris.radius", 0.3); }, kNone},
   };
@@ -864,21 +970,73 @@ TEST(FastPaths, AKeptLayerDrawnInPartMatchesThePlainDrawingAsItPansAcrossWhatWas
       EXPECT_GT(later, 0u);
     }
     const PixelImage proper = s.reference();
+    EXPECT_EQ(s.rig.renderer.owesFrame(), step.nearest);
     if (step.nearest) {
       // Close to the plain drawing (a hole where the layer was not drawn would not be).
-      double sum = 0;
-      for (size_t i = 0; i < fast.argb.size(); ++i) {
-        for (int shift = 0; shift < 32; shift += 8)
-          sum +=
-              std::abs(int((fast.argb[i] >> shift) & 0xff) - int((proper.argb[i] >> shift) & 0xff));
-      }
-      EXPECT_LT(sum / (fast.argb.size() * 4.0), 4.0);
+      EXPECT_LT(meanChannelDiff(fast, proper), 4.0);
     } else {
       EXPECT_LE(maxChannelDiff(fast, proper), kTolerance);
     }
     full.invalidate();
     full.render(s.rig.stage);
     EXPECT_EQ(maxChannelDiff(fast, full.frameImage()), 0);
+  }
+}
+
+// Pinched in far from its size, the picture's layer is kept in part, and the copy kept at the
+// scale the pinch started from stays beside it: a pinch back shows that copy (nothing more is
+// drawn for a moving frame, and no hole shows where the far layer was not drawn), and the scale
+// back at its own takes it back whole. A pin dropped while zoomed makes that copy stale: the
+// pinch back then draws what it shows of the far layer. Every frame matches a full repaint of
+// the same tree exactly, and the plain drawing (closely while rescaled).
+TEST(FastPaths, APinchBackShowsTheCopyKeptBeforeItAndTakesItBackAtItsScale) {
+  for (const bool pinDropped : {false, true}) {
+    SCOPED_TRACE(pinDropped ? "a pin dropped while zoomed" : "nothing changed while zoomed");
+    Scene s;
+    Renderer full(s.rig.assets);
+    full.setOutputSize(Scene::kW, Scene::kH);
+    full.setDamageTracking(false);
+    struct Step {
+      const char* what;
+      double scale;
+      bool pin = false;      // a pin dropped (when the case drops one)
+      bool nearest = false;  // shown rescaled: close to the plain drawing, a frame owed
+      int later = 0;      // parts of the far layer drawn after it was kept: 0 none, 1 some, -1 any
+      int takenBack = 0;  // the copy kept before taken back
+    };
+    const Step steps[] = {
+        {"at its size: kept whole", 1},
+        {"zoomed in far at once: kept in part, the copy at its size beside it", 2.6},
+        {"held", 2.6},
+        {"a pin dropped", 2.6, true},
+        {"pinched back", 2.0, false, true, pinDropped ? -1 : 0},
+        {"pinched back on", 1.5, false, true, pinDropped ? 1 : 0},
+        {"back at its size", 1, false, false, 0, pinDropped ? 0 : 1},
+        {"held", 1},
+    };
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.what);
+      if (step.pin && !pinDropped) continue;
+      if (step.pin) s.addPin(12, 8);
+      s.picture->setScale(step.scale);
+      const size_t later = s.rig.renderer.keptPartsDrawnLater();
+      const size_t takenBack = s.rig.renderer.layersTakenBack();
+      const PixelImage fast = s.frame();
+      if (step.later >= 0) {
+        EXPECT_EQ(s.rig.renderer.keptPartsDrawnLater() > later, step.later == 1);
+      }
+      EXPECT_EQ(s.rig.renderer.layersTakenBack() - takenBack, size_t(step.takenBack));
+      EXPECT_EQ(s.rig.renderer.owesFrame(), step.nearest);
+      const PixelImage proper = s.reference();
+      if (step.nearest) {
+        EXPECT_LT(meanChannelDiff(fast, proper), 4.0);
+      } else {
+        EXPECT_LE(maxChannelDiff(fast, proper), kTolerance);
+      }
+      full.invalidate();
+      full.render(s.rig.stage);
+      EXPECT_EQ(maxChannelDiff(fast, full.frameImage()), 0);
+    }
   }
 }
 

@@ -338,6 +338,47 @@ TEST(Pictures, ATintMultipliesTheColoursAndKeepsTheShape) {
   }
 }
 
+// A tinted picture at its own size is copied from a tinted copy kept of it: it looks as the
+// tint drawn each time does, whole or fading, on whole pixels or between them.
+TEST(Pictures, ATintedPictureCopiedFromItsKeptCopyLooksAsTintedEachTime) {
+  RenderRig rig(60, 40);
+  rig.picture("soft.png", 24, 18, [](int x, int y) -> uint32_t {
+    const uint32_t a = static_cast<uint32_t>(std::min(255, (x * 23 + y * 11) % 300));
+    const uint32_t c = a * ((x * 7) & 0xff) / 255;
+    return (a << 24) | (c << 16) | ((a * 3 / 4) << 8) | (a / 2);
+  });
+  auto back = rig.stage.scenes().add<Rectangle>(60, 40);
+  back->setAnchor(0, 0);
+  back->setFill({0.2, 0.5, 0.3, 1});
+  auto img = rig.stage.scenes().add<Image>(rig.assets, "soft.png");
+  img->setTint(*Color::fromHex("#f33f3f"));
+  struct Case {
+    double x, y, alpha;
+  } cases[] = {{20, 15, 1}, {21, 16, 0.6}, {30.5, 20.25, 1}, {30, 20, 0.3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " alpha " << c.alpha);
+    img->setPosition(c.x, c.y);
+    img->setAlpha(c.alpha);
+    rig.renderer.setCaching(true);
+    rig.renderer.invalidate();
+    rig.renderer.render(rig.stage);
+    rig.renderer.invalidate();
+    rig.renderer.render(rig.stage);  // from the kept copy
+    const PixelImage kept = rig.renderer.frameImage();
+    EXPECT_GT(rig.renderer.cachedBytes(), 0u);
+    rig.renderer.setCaching(false);
+    rig.renderer.invalidate();
+    rig.renderer.render(rig.stage);
+    const PixelImage fresh = rig.renderer.frameImage();
+    int worst = 0;
+    for (size_t i = 0; i < kept.argb.size(); ++i)
+      for (int shift = 0; shift < 32; shift += 8)
+        worst = std::max(worst, std::abs(int((kept.argb[i] >> shift) & 0xff) -
+                                         int((fresh.argb[i] >> shift) & 0xff)));
+    EXPECT_LE(worst, 1);
+  }
+}
+
 TEST(Pictures, ATurnedTintedPictureLeavesNoFrameOfItsTint) {
   // A light disc on a transparent square, tinted light and turned, over black: nothing but the
   // disc may show, not the square's edge (a placed pin turned by the compass).

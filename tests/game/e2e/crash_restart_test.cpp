@@ -189,6 +189,52 @@ TEST(CrashRestart, ASolvedLevelAndWhatTheAchievementsCountOfItCountOnce) {
   }
 }
 
+// A returning player whose stores were damaged while the game was away (cut short, emptied,
+// overwritten) finds the level and the pins the last run left: each store is read from the copy
+// the game writes beside it, and the next change writes the store whole again.
+TEST(CrashRestart, AReturningPlayerKeepsTheProgressOfStoresDamagedWhileAway) {
+  TempFolder data;
+  writeFile(data.path(), "settings1", {{"maxSolvedLevelKey", 10}});
+  writeFile(data.path(), "level_mapper", {{"map", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}});
+  TempFolder configDir;
+  const std::vector<std::string> flags = {"--data-dir", data.path(), "--seed",
+                                          "1",          "--config",  noServicesCheck(configDir),
+                                          "--guidance", "off"};
+  {
+    DriverProcess d(flags);
+    openLevel(d);
+    const json centre = d.send({{"cmd", "state"}})["record"]["center"];
+    placePin(d, centre["x"].get<double>() + 300, centre["y"].get<double>() + 300);  // wrong
+    d.send({{"cmd", "advance"}, {"ms", 3000}});
+    placePin(d, centre["x"], centre["y"]);
+    d.send({{"cmd", "advance"}, {"ms", 3000}});
+    const json s = d.send({{"cmd", "state"}});
+    ASSERT_EQ(s["files"]["settings1"]["maxSolvedLevelKey"], 11) << s.dump();
+    ASSERT_EQ(s["wallet"]["pins"], 11);
+    EXPECT_EQ(d.finish(), 0);
+  }
+  const std::vector<std::pair<const char*, std::string>> damage = {
+      {"settings1", "{\"maxSolvedLev"}, {"coins", ""}, {"level_mapper", "\xff\xfe garbage"}};
+  for (const auto& [name, bytes] : damage) {
+    std::ofstream(fs::path(data.path()) / name, std::ios::binary | std::ios::trunc) << bytes;
+  }
+  DriverProcess d(flags);
+  json s = d.send({{"cmd", "state"}});
+  EXPECT_EQ(s["wallet"]["pins"], 11);
+  openLevel(d);
+  s = d.send({{"cmd", "state"}});
+  ASSERT_EQ(s["level"], 12) << s.dump();
+  ASSERT_TRUE(s["record"].is_object()) << s.dump();
+  EXPECT_EQ(s["files"]["level_mapper"]["map"][10], 11);
+  placePin(d, 200, 0);  // far from both differences, on the left
+  d.send({{"cmd", "advance"}, {"ms", 3000}});
+  s = d.send({{"cmd", "state"}});
+  EXPECT_EQ(s["wallet"]["pins"], 10);
+  EXPECT_EQ(s["files"]["settings1"]["maxSolvedLevelKey"], 11);
+  EXPECT_EQ(s["files"]["coins"], json({{"resources", s["wallet"]}})) << s.dump();
+  EXPECT_EQ(d.finish(), 0);
+}
+
 // A spin is taken when the wheel starts turning and its prize paid when it stops: killed in
 // between (here at the start of the prize's write), the next start pays the drawn prize once.
 TEST(CrashRestart, AWheelTurnCutShortByAKillIsPaidOnceAtTheNextStart) {

@@ -13,8 +13,9 @@ using nlohmann::json;
 using test::DriverProcess;
 
 struct Player {
-  explicit Player(const std::string& data)
-      : d({"--data-dir", data, "--seed", "3", "--wallclock", "2026-12-22T10:00:00Z"}) {}
+  explicit Player(const std::string& data, const std::string& device = "desktop")
+      : d({"--data-dir", data, "--seed", "3", "--wallclock", "2026-12-22T10:00:00Z", "--device",
+           device}) {}
   DriverProcess d;
   json send(const json& c) { return d.send(c); }
   json state() { return send({{"cmd", "state"}}); }
@@ -127,6 +128,37 @@ TEST(GuidanceDriver, ANewPlayerIsTaughtTheFirstLevelAndGuidedThroughTheSecond) {
   }
   EXPECT_EQ(again.state()["wallet"]["hintCompass"], 1);  // spent twice
   EXPECT_EQ(again.d.finish(), 0);
+}
+
+// On the short screens the avatar's picture reaches over the red disc: its clear corner beside
+// the head lets the tap through to the disc, where the hand points, while a tap on the figure
+// itself stays the avatar's.
+TEST(GuidanceDriver, TheRedDiscTakesTheTapWhereTheHandPointsOnEveryScreen) {
+  for (const char* device : {"iphone4", "android-small", "desktop", "iphonex", "ipad"}) {
+    SCOPED_TRACE(device);
+    test::TempFolder data;
+    Player p(data.path(), device);
+    p.advance(1000);
+    ASSERT_TRUE(p.tapOn("playButton").value("ok", false));
+    p.advance(3000);
+    for (int step = 1; step <= 3; ++step) {
+      ASSERT_TRUE(p.tapOn("avatarFace").value("ok", false));
+      p.advance(3100);
+    }
+    json s = p.state();
+    ASSERT_EQ(s["tutorial"], json({{"step", 4}, {"hand", true}})) << s.dump();
+    const json face = p.tapOn("avatarFace");  // on the figure: the avatar's, no candidate
+    ASSERT_TRUE(face.value("ok", false));
+    p.advance(500);
+    EXPECT_TRUE(p.state()["candidate"].is_null());
+    const json t = p.tapPicture(0, 0);  // the disc's centre, under the hand's finger
+    EXPECT_TRUE(t.value("ok", false)) << t.dump();
+    p.advance(1000);
+    s = p.state();
+    EXPECT_EQ(s["tutorial"], json({{"step", 5}, {"hand", false}}));
+    EXPECT_FALSE(s["candidate"].is_null());
+    EXPECT_EQ(p.d.finish(), 0);
+  }
 }
 
 }  // namespace

@@ -244,6 +244,32 @@ TEST(ShellDriver, BackAtTheHomeScreenExitsAndOtherKeysPass) {
   d.finish();
 }
 
+// The home button slides the level scene out in 300 ms: a back press before the menu stands
+// does nothing (the menu has already cleared the way back, so it would exit the game); once
+// the menu stands, one press exits.
+TEST(ShellDriver, BackWhileTheHomeButtonSlidesToTheMenuDoesNotExit) {
+  struct Case {
+    int afterMs;
+    bool exits;
+  };
+  for (const Case c : {Case{0, false}, Case{120, false}, Case{280, false}, Case{400, true}}) {
+    SCOPED_TRACE(c.afterMs);
+    TempFolder data;
+    writeFile(data.path(), "settings1", {{"maxSolvedLevelKey", 40}});
+    DriverProcess d({"--data-dir", data.path(), "--guidance", "off", "--ads", "off"});
+    ASSERT_TRUE(d.send({{"cmd", "tapOn"}, {"name", "playButton"}}).value("ok", false));
+    d.send({{"cmd", "advance"}, {"ms", 3000}});
+    ASSERT_EQ(d.send({{"cmd", "state"}})["scene"], "scene_level");
+    ASSERT_TRUE(d.send({{"cmd", "tapOn"}, {"name", "homeButton"}}).value("ok", false));
+    d.send({{"cmd", "advance"}, {"ms", c.afterMs}});
+    EXPECT_TRUE(d.send({{"cmd", "key"}, {"name", "back"}})["consumed"].get<bool>());
+    d.send({{"cmd", "advance"}, {"ms", 1000}});
+    EXPECT_EQ(d.send({{"cmd", "state"}})["scene"], "scene_main_menu");
+    EXPECT_EQ(ofKind(d.send({{"cmd", "events"}})["events"], "exit").size(), c.exits ? 1u : 0u);
+    d.finish();
+  }
+}
+
 TEST(ShellDriver, SuspendRegistersTheUpTimeAndRecordsIt) {
   TempFolder data;
   DriverProcess d({"--data-dir", data.path(), "--wallclock", "2026-12-22T10:00:00Z"});
@@ -293,6 +319,38 @@ TEST(ShellDriver, TheBuiltCatalogueLoadsFromTheResources) {
   ASSERT_TRUE(authored.is_array());
   EXPECT_GE(authored.size(), 320u);
   EXPECT_EQ(s["catalogue"]["records"], authored.size());
+  EXPECT_EQ(d.finish(), 0);
+}
+
+// A damaged installation that lost one puzzle's picture: the level that puzzle would serve
+// takes the next puzzle, with its picture on screen, rather than a question over nothing.
+TEST(ShellDriver, APuzzleWhosePictureIsMissingIsDealtAsNoPuzzle) {
+  namespace fs = std::filesystem;
+  const fs::path res(TARVOK_RES_DIR);
+  TempFolder copy, data;
+  for (const auto& e : fs::directory_iterator(res)) {
+    if (e.path().filename() != "x")
+      fs::create_directory_symlink(e.path(), fs::path(copy.path()) / e.path().filename());
+  }
+  fs::create_directory(fs::path(copy.path()) / "x");
+  std::ifstream in(res / "puzzles.json");
+  const json all = json::parse(in);
+  const std::string lost = all[1]["image"];  // level 2's
+  for (const auto& e : fs::directory_iterator(res / "x")) {
+    if (e.path().filename() != lost)
+      fs::create_symlink(e.path(), fs::path(copy.path()) / "x" / e.path().filename());
+  }
+  writeFile(data.path(), "settings1", {{"maxSolvedLevelKey", 1}});
+  DriverProcess d(
+      {"--data-dir", data.path(), "--res-dir", copy.path(), "--guidance", "off", "--ads", "off"});
+  ASSERT_TRUE(d.send({{"cmd", "tapOn"}, {"name", "playButton"}}).value("ok", false));
+  d.send({{"cmd", "advance"}, {"ms", 3000}});
+  const json s = d.send({{"cmd", "state"}});
+  EXPECT_EQ(s["level"], 2);
+  EXPECT_EQ(s["puzzle"], 3) << s.dump();
+  const json shown = d.send({{"cmd", "find"}, {"name", "qImage"}})["matches"];
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0]["image"], "x/" + all[2]["image"].get<std::string>());
   EXPECT_EQ(d.finish(), 0);
 }
 

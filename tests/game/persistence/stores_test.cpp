@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "engine/core/Log.h"
 #include "game/TestKit.h"
 #include "game/persistence/app_consts.h"
@@ -72,6 +74,66 @@ TEST(CommDatasaver, BadFileGivesAnEmptyStoreAndIsRewrittenWhole) {
     EXPECT_EQ(f.readJson("store"), (json{{"fresh", 1}}));
     EXPECT_EQ(f.readJson("other"), (json{{"keep", true}}));
   }
+}
+
+// A store damaged after the game wrote it (cut short, overwritten by something else) is read
+// from the copy written beside it, so the player's progress outlives the damage; the next
+// change writes both whole again. Only a damaged copy too leaves the defaults, and an absent
+// store never takes its copy's content (the write that made the copy never finished).
+TEST(CommDatasaver, ADamagedStoreIsReadFromItsCopy) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> store;  // nothing: the file is absent
+    std::optional<std::string> copy;
+    int level;  // what the settings read
+  };
+  const std::string good = R"({"maxSolvedLevelKey": 40, "combos": 3})";
+  const Case cases[] = {
+      {"cut short", good.substr(0, good.size() / 2), good, 40},
+      {"empty", "", good, 40},
+      {"not JSON", "\xff\xfe garbage", good, 40},
+      {"no object", "[1, 2]", good, 40},
+      {"the copy damaged too", "{\"max", "{\"maxSol", 0},
+      {"no copy", "{\"max", std::nullopt, 0},
+      {"absent, a copy left", std::nullopt, good, 0},
+      {"whole: its own content", R"({"maxSolvedLevelKey": 41})", good, 41},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Files f;
+    if (c.store) f.writeRaw("settings1", *c.store);
+    if (c.copy) f.writeRaw("settings1.bak", *c.copy);
+    engine::LogCapture log;
+    AppSettings s(f.io);
+    EXPECT_EQ(s.getInt(AppSettings::maxSolvedLevelKey), c.level);
+    s.set(AppSettings::soundOn, false);
+    const json file = f.readJson("settings1");
+    EXPECT_EQ(file.value(AppSettings::maxSolvedLevelKey, 0), c.level);
+    EXPECT_EQ(file.value("soundKey", true), false);
+    EXPECT_EQ(f.readJson("settings1.bak"), file);
+  }
+}
+
+// Every write of a store, alone or in an update over several, leaves its copy equal to it.
+TEST(IoUtils, EveryStoreWriteLeavesItsCopyEqualToIt) {
+  Files f;
+  CommDatasaver a(f.io, "a"), b(f.io, "b");
+  a.set("k", 1);
+  EXPECT_EQ(f.readJson("a.bak"), (json{{"k", 1}}));
+  {
+    IoUtils::Transaction t(f.io);
+    a.set("k", 2);
+    b.set("k", 3);
+    EXPECT_EQ(f.readJson("a.bak"), (json{{"k", 1}}));  // held with the update
+  }
+  EXPECT_EQ(f.readJson("a"), (json{{"k", 2}}));
+  EXPECT_EQ(f.readJson("a.bak"), (json{{"k", 2}}));
+  EXPECT_EQ(f.readJson("b.bak"), (json{{"k", 3}}));
+  f.writeRaw("a", "{\"k\": ");  // damaged afterwards
+  engine::LogCapture log;
+  CommDatasaver again(f.io, "a");
+  EXPECT_EQ(again.get("k"), json(2));
+  EXPECT_NE(log.text().find("read from its copy"), std::string::npos) << log.text();
 }
 
 // Valid JSON nested 60,000 deep once crashed the game when the store was next written (the

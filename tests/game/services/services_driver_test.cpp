@@ -61,6 +61,55 @@ TEST(ServicesDriver, LaunchedFromAReleaseAnnouncementOffersTheUpdateAndOpensTheS
   EXPECT_EQ(d.finish(), 0);
 }
 
+// The update question and a pushed message stand in the game's popup frame on every phone:
+// the message wraps inside the frame, on the screen, and the two answers sit apart (without a
+// frame style the text ran off both edges as one line and the buttons lay over each other).
+TEST(ServicesDriver, AlertsStandInTheirFrameWithTheMessageWrappedInside) {
+  TempFolder files;
+  const std::string body =
+      "نسخة جديدة من اللعبة متوفرة الآن مع مراحل جديدة وأكثر من مئة سؤال إضافي! حدّث الآن";
+  std::string launch = writeFile(
+      files, "launch.json",
+      json{{"kind", "remote"},
+           {"custom", {{"type", "new release"}, {"releaseNumber", 999}, {"dialogBody", body}}}}
+          .dump());
+  auto bounds = [](DriverProcess& d, const std::string& name) {
+    const json m = d.send({{"cmd", "find"}, {"name", name}})["matches"];
+    return m.empty() ? json() : m[0]["bounds"];
+  };
+  auto inside = [](const json& inner, const json& outer) {
+    return inner[0] >= outer[0] && inner[0].get<double>() + inner[2].get<double>() <=
+                                       outer[0].get<double>() + outer[2].get<double>();
+  };
+  for (const char* device : {"android-small", "iphone4", "iphonex"}) {
+    SCOPED_TRACE(device);
+    DriverProcess d({"--device", device, "--launch-notification", launch});
+    d.send({{"cmd", "advance"}, {"ms", 1500}});
+    const json content = d.send({{"cmd", "state"}})["content"];
+    for (int alert = 0; alert < 2; ++alert) {
+      SCOPED_TRACE(alert == 0 ? "update" : "message");
+      const json frame = bounds(d, "dialogBg.mid"), text = bounds(d, "popup.text");
+      ASSERT_FALSE(frame.is_null());
+      ASSERT_FALSE(text.is_null());
+      EXPECT_TRUE(inside(text, frame)) << text << " " << frame;
+      EXPECT_GE(frame[0].get<double>(), 0);
+      EXPECT_LE(frame[0].get<double>() + frame[2].get<double>(), content[0].get<double>());
+      EXPECT_GT(text[3].get<double>(), 100) << "the message wraps";
+      if (alert == 0) {
+        const json yes = bounds(d, "popup.positive"), later = bounds(d, "popup.negative");
+        ASSERT_FALSE(yes.is_null());
+        ASSERT_FALSE(later.is_null());
+        EXPECT_LE(later[0].get<double>() + later[2].get<double>(), yes[0].get<double>());
+        ASSERT_TRUE(d.send({{"cmd", "key"}, {"name", "back"}}).value("ok", false));
+        d.send({{"cmd", "advance"}, {"ms", 1000}});
+        d.send({{"cmd", "platform"}, {"service", "push"}, {"message", body}});
+        d.send({{"cmd", "advance"}, {"ms", 1000}});
+      }
+    }
+    EXPECT_EQ(d.finish(), 0);
+  }
+}
+
 TEST(ServicesDriver, LaunchNotificationsThatCarryNothingTheGameUnderstandsStartPlainly) {
   struct Case {
     const char* name;

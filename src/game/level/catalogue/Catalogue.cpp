@@ -201,6 +201,18 @@ Catalogue Catalogue::load(const std::filesystem::path& path) {
   return parse(*text);
 }
 
+int Catalogue::leaveOutWithoutPicture(const std::function<bool(const PuzzleRecord&)>& present) {
+  int dropped = 0;
+  for (size_t i = 0; i < records_.size(); ++i) {
+    if (!records_[i] || present(*records_[i])) continue;
+    engine::logLine("puzzles", "record " + std::to_string(i + 1) + " left out: no picture " +
+                                   records_[i]->imagePath());
+    records_[i].reset();
+    ++dropped;
+  }
+  return dropped;
+}
+
 const PuzzleRecord* Catalogue::at(int position) const {
   if (position < 1 || position > size()) return nullptr;
   const auto& r = records_[static_cast<size_t>(position - 1)];

@@ -5,6 +5,7 @@
 // refer to) never shift.
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,11 @@ class Catalogue {
   // One record, or the reason it cannot be used.
   static std::optional<PuzzleRecord> parseRecord(const nlohmann::json& record,
                                                  std::string* why = nullptr);
+
+  // Leaves out, with a console line each, the records whose picture `present` does not find
+  // (a damaged installation): their places stay empty, as for malformed records, so a level
+  // never shows a question without its picture. Answers how many were left out.
+  int leaveOutWithoutPicture(const std::function<bool(const PuzzleRecord&)>& present);
 
   // Positions counted, the unusable ones included.
   int size() const { return static_cast<int>(records_.size()); }
