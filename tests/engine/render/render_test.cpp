@@ -386,7 +386,12 @@ TEST(Pictures, ATintedPictureCopiedFromItsKeptCopyLooksAsTintedEachTime) {
     rig.renderer.invalidate();
     rig.renderer.render(rig.stage);  // from the kept copy
     const PixelImage kept = rig.renderer.frameImage();
-    EXPECT_GT(rig.renderer.cachedBytes(), 0u);
+    // A small picture moving near its own size is tinted as it is sampled, with no copy kept
+    // (as Cairo's tinted drawing composes it); others are resampled from the kept copy.
+    const bool tintedAsSampled = c.scale != c.fromScale && c.scale >= 0.5 && c.scale <= 1.25;
+    if (!tintedAsSampled) {
+      EXPECT_GT(rig.renderer.cachedBytes(), 0u);
+    }
     rig.renderer.setCaching(false);
     rig.renderer.invalidate();
     rig.renderer.render(rig.stage);
