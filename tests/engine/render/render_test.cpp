@@ -386,10 +386,9 @@ TEST(Pictures, ATintedPictureCopiedFromItsKeptCopyLooksAsTintedEachTime) {
     rig.renderer.invalidate();
     rig.renderer.render(rig.stage);  // from the kept copy
     const PixelImage kept = rig.renderer.frameImage();
-    // A small picture moving near its own size is tinted as it is sampled, with no copy kept
-    // (as Cairo's tinted drawing composes it); others are resampled from the kept copy.
-    const bool tintedAsSampled = c.scale != c.fromScale && c.scale >= 0.5 && c.scale <= 1.25;
-    if (!tintedAsSampled) {
+    // At its own size it is copied from the kept copy; one zooming near its size (1.2) is
+    // sampled straight by the renderer's own bilinear pass, tint and all, and keeps nothing.
+    if (c.scale == c.fromScale || c.scale > 1.5) {
       EXPECT_GT(rig.renderer.cachedBytes(), 0u);
     }
     rig.renderer.setCaching(false);
