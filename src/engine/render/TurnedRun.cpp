@@ -166,18 +166,27 @@ TARVOK_AVX2 void runAvx2(const TurnedRun& r) {
   const auto* top = reinterpret_cast<const int*>(r.pixels);
   const auto* bottom = reinterpret_cast<const int*>(r.pixels + r.stride);
   constexpr int kShift = 16 + 3;  // 16.16 -> a block of 8
-  int64_t su = r.u, sv = r.v;     // the first pixel's sample point, as the lanes' first
+  // The first pixel's sample point, as the lanes' first (in 32 bits, as the lanes).
+  auto su = static_cast<int32_t>(r.u), sv = static_cast<int32_t>(r.v);
+  const auto du7 = static_cast<int32_t>(r.du * 7), dv7 = static_cast<int32_t>(r.dv * 7);
+  const auto du8s = static_cast<int32_t>(r.du * 8), dv8s = static_cast<int32_t>(r.dv * 8);
+  // Eight samples spanning less than a block each way: their two ends' blocks are at most one
+  // apart, whatever the start (true at any scale down to about seven eighths).
+  const bool near =
+      du7 < (1 << kShift) && -du7 < (1 << kShift) && dv7 < (1 << kShift) && -dv7 < (1 << kShift);
+  const uint8_t* clear = r.clear;
+  const int blocksWide = r.blocksWide;
   int x = r.from;
-  for (const int end = r.from + n; x < end; x += 8, u = _mm256_add_epi32(u, du8),
-                 v = _mm256_add_epi32(v, dv8), su += r.du * 8, sv += r.dv * 8) {
-    if (r.clear != nullptr) {
+  for (const int end = r.from + n; x < end;
+       x += 8, u = _mm256_add_epi32(u, du8), v = _mm256_add_epi32(v, dv8), su += du8s, sv += dv8s) {
+    if (clear != nullptr) {
       // The eight samples lie on a segment, inside the blocks around its two ends when those
       // are at most one apart: all clear, nothing to draw.
-      const int64_t bx0 = su >> kShift, by0 = sv >> kShift;
-      const int64_t bx1 = (su + r.du * 7) >> kShift, by1 = (sv + r.dv * 7) >> kShift;
-      if (bx1 - bx0 <= 1 && bx0 - bx1 <= 1 && by1 - by0 <= 1 && by0 - by1 <= 1) {
-        const uint8_t* row0 = r.clear + by0 * r.blocksWide;
-        const uint8_t* row1 = r.clear + by1 * r.blocksWide;
+      const int32_t bx0 = su >> kShift, by0 = sv >> kShift;
+      const int32_t bx1 = (su + du7) >> kShift, by1 = (sv + dv7) >> kShift;
+      if (near || (bx1 - bx0 <= 1 && bx0 - bx1 <= 1 && by1 - by0 <= 1 && by0 - by1 <= 1)) {
+        const uint8_t* row0 = clear + by0 * blocksWide;
+        const uint8_t* row1 = clear + by1 * blocksWide;
         if ((row0[bx0] & row0[bx1] & row1[bx0] & row1[bx1]) != 0) continue;
       }
     }

@@ -338,8 +338,9 @@ TEST(Pictures, ATintMultipliesTheColoursAndKeepsTheShape) {
   }
 }
 
-// A tinted picture at its own size is copied from a tinted copy kept of it: it looks as the
-// tint drawn each time does, whole or fading, on whole pixels or between them.
+// A tinted picture is drawn from a tinted copy kept of it (copied at its own size, resampled
+// while it zooms): it looks as the tint drawn each time does, whole or fading, on whole pixels
+// or between them.
 TEST(Pictures, ATintedPictureCopiedFromItsKeptCopyLooksAsTintedEachTime) {
   RenderRig rig(60, 40);
   rig.picture("soft.png", 24, 18, [](int x, int y) -> uint32_t {
@@ -347,25 +348,49 @@ TEST(Pictures, ATintedPictureCopiedFromItsKeptCopyLooksAsTintedEachTime) {
     const uint32_t c = a * ((x * 7) & 0xff) / 255;
     return (a << 24) | (c << 16) | ((a * 3 / 4) << 8) | (a / 2);
   });
+  // Artwork-like: a soft-edged shape of gently changing colour.
+  rig.picture("smooth.png", 24, 18, [](int x, int y) -> uint32_t {
+    const double d = std::hypot(x + 0.5 - 12, (y + 0.5 - 9) * 1.3);
+    const uint32_t a = static_cast<uint32_t>(std::clamp((10.5 - d) / 3, 0.0, 1.0) * 255);
+    return (a << 24) | ((a * (120 + 5 * x) / 255) << 16) | ((a * (200 - 4 * y) / 255) << 8) |
+           (a * 90 / 255);
+  });
   auto back = rig.stage.scenes().add<Rectangle>(60, 40);
   back->setAnchor(0, 0);
   back->setFill({0.2, 0.5, 0.3, 1});
-  auto img = rig.stage.scenes().add<Image>(rig.assets, "soft.png");
-  img->setTint(*Color::fromHex("#f33f3f"));
   struct Case {
+    const char* file;
     double x, y, alpha;
-  } cases[] = {{20, 15, 1}, {21, 16, 0.6}, {30.5, 20.25, 1}, {30, 20, 0.3}};
+    double scale = 1, fromScale = 1;  // zooming from one to the other: resampled each frame
+  } cases[] = {{"soft.png", 20, 15, 1},
+               {"soft.png", 21, 16, 0.6},
+               {"soft.png", 30.5, 20.25, 1},
+               {"soft.png", 30, 20, 0.3},
+               {"smooth.png", 30.3, 20.6, 1, 1.6, 1.5},
+               {"smooth.png", 29, 21, 0.7, 2.2, 2.4},
+               {"smooth.png", 31, 19.5, 1, 1.2, 1.25}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " alpha " << c.alpha);
+    SCOPED_TRACE(testing::Message() << c.file << " at " << c.x << "," << c.y << " alpha " << c.alpha
+                                    << " scale " << c.scale);
+    rig.stage.scenes().removeAll();
+    rig.stage.scenes().insert(back);
+    auto img = rig.stage.scenes().add<Image>(rig.assets, c.file);
+    img->setTint(*Color::fromHex("#f33f3f"));
     img->setPosition(c.x, c.y);
     img->setAlpha(c.alpha);
+    img->setScale(c.fromScale);
     rig.renderer.setCaching(true);
     rig.renderer.invalidate();
     rig.renderer.render(rig.stage);
+    img->setScale(c.scale);
     rig.renderer.invalidate();
     rig.renderer.render(rig.stage);  // from the kept copy
     const PixelImage kept = rig.renderer.frameImage();
-    EXPECT_GT(rig.renderer.cachedBytes(), 0u);
+    // At its own size it is copied from the kept copy; one zooming near its size (1.2) is
+    // sampled straight by the renderer's own bilinear pass, tint and all, and keeps nothing.
+    if (c.scale == c.fromScale || c.scale > 1.5) {
+      EXPECT_GT(rig.renderer.cachedBytes(), 0u);
+    }
     rig.renderer.setCaching(false);
     rig.renderer.invalidate();
     rig.renderer.render(rig.stage);
@@ -375,7 +400,8 @@ TEST(Pictures, ATintedPictureCopiedFromItsKeptCopyLooksAsTintedEachTime) {
       for (int shift = 0; shift < 32; shift += 8)
         worst = std::max(worst, std::abs(int((kept.argb[i] >> shift) & 0xff) -
                                          int((fresh.argb[i] >> shift) & 0xff)));
-    EXPECT_LE(worst, 1);
+    // (Resampled, tinting before or after rounds apart a little along the soft edge.)
+    EXPECT_LE(worst, c.scale == c.fromScale ? 1 : 4);
   }
 }
 
