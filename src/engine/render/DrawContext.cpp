@@ -1200,7 +1200,7 @@ Rect layerBounds(const DisplayObject& obj, const Rect& bounds, Assets::Impl& ass
 namespace {
 bool edgeIsClear(const Assets::Impl::Picture& pic);
 bool blendTurnedPicture(cairo_t* cr, const Assets::Impl::Picture& pic, const Rect& dst,
-                        double alpha, const MaskCoverage* cov);
+                        double alpha, const MaskCoverage* cov, bool pad = false);
 
 // Whether a masked group is a single turned picture with a clear edge seen through the mask
 // alone (the solved dialog's glow turning in its window), drawn at m onto the current target:
@@ -2409,13 +2409,15 @@ bool edgeIsClear(const Assets::Impl::Picture& pic) {
 // ARGB32 image target by bilinear sampling at each device pixel's centre. Pixman resamples a
 // turned picture on its general path, three or four times slower; this is the solved dialog's
 // turning glow. False when the target or the clip is not one this handles (Cairo draws then).
+// `pad`: the taps beyond the picture are held to its edge pixels, as Cairo's padded source
+// holds them, and its edge need not be clear (`cov` then cuts it to its rectangle).
 bool blendTurnedPicture(cairo_t* cr, const Assets::Impl::Picture& pic, const Rect& dst,
-                        double alpha, const MaskCoverage* cov) {
+                        double alpha, const MaskCoverage* cov, bool pad) {
   cairo_surface_t* target = cairo_get_target(cr);
   if (cairo_get_group_target(cr) != target ||
       cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
       cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32 ||
-      cairo_get_operator(cr) != CAIRO_OPERATOR_OVER || !edgeIsClear(pic)) {
+      cairo_get_operator(cr) != CAIRO_OPERATOR_OVER || (!pad && !edgeIsClear(pic))) {
     return false;
   }
   cairo_matrix_t m;
@@ -2455,7 +2457,12 @@ bool blendTurnedPicture(cairo_t* cr, const Assets::Impl::Picture& pic, const Rec
   const double total = alpha * (cov != nullptr ? cov->alpha : 1.0);
   const uint32_t a8 = static_cast<uint32_t>(std::lround(std::clamp(total, 0.0, 1.0) * 256));
   auto tap = [&](int x, int y) -> uint32_t {
-    if (x < 0 || y < 0 || x >= sw || y >= sh) return 0;
+    if (pad) {
+      x = std::clamp(x, 0, sw - 1);
+      y = std::clamp(y, 0, sh - 1);
+    } else if (x < 0 || y < 0 || x >= sw || y >= sh) {
+      return 0;
+    }
     return reinterpret_cast<const uint32_t*>(sd + static_cast<ptrdiff_t>(y) * ss)[x];
   };
   // Two channels at a time (0x00ff00ff lanes), weights in 1/256.
@@ -2565,7 +2572,9 @@ bool blendTurnedPicture(cairo_t* cr, const Assets::Impl::Picture& pic, const Rec
               x = inTo;
               if (x >= xEnd) break;
             }
-            if (uf <= -65536 || vf <= -65536 || uf >= uMax || vf >= vMax) continue;
+            // Padded, a pixel the rectangle covers in part samples the edge (its coverage
+            // decides).
+            if (!pad && (uf <= -65536 || vf <= -65536 || uf >= uMax || vf >= vMax)) continue;
             // The weight of the sample, 0..256: the alpha, times the mask's coverage here.
             uint32_t k = a8;
             if (covRow != nullptr) {
@@ -2630,6 +2639,166 @@ bool blendTurnedPicture(cairo_t* cr, const Assets::Impl::Picture& pic, const Rec
     }
   }
   cairo_rectangle_list_destroy(list);
+  cairo_surface_mark_dirty(target);
+  return true;
+}
+
+// The scales a picture not turned is drawn at by blendPaddedPicture: further, the 8-bit
+// weights of its sampler part from Pixman's 7-bit ones by more than a level or so.
+constexpr double kPaddedScaleMin = 0.5, kPaddedScaleMax = 1.25;
+// The most pixels a resampled picture covers on the device for blendPaddedPicture to draw it.
+constexpr double kPaddedPixels = 256.0 * 256.0;
+
+// A small picture resampled whole (a pin dropping, leaning as it wobbles), composited OVER an
+// ARGB32 image target as Cairo fills its rectangle with it (the picture padded at its edges,
+// the pixels the rectangle's edges cross weighted by the coverage Cairo's own rasteriser gives
+// them, found by filling the rectangle alone), but sampled by the renderer's bilinear pass:
+// Cairo fills a rectangle between pixels, or turned, row by row, each row's pieces on Pixman's
+// general path (about 20 us for a 70 x 110 pin). `memory`: the coverage's pixels, kept by the
+// caller. False when the picture, the target or the clip is not one this handles.
+bool blendPaddedPicture(cairo_t* cr, const Assets::Impl::Picture& pic, const Rect& sr,
+                        const Rect& dst, double alpha, std::vector<uint32_t>& memory,
+                        const Color* tint = nullptr, std::vector<uint32_t>* tintMemory = nullptr) {
+  cairo_surface_t* target = cairo_get_target(cr);
+  if (cairo_get_group_target(cr) != target ||
+      cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32 ||
+      cairo_get_operator(cr) != CAIRO_OPERATOR_OVER || pic.w < 2 || pic.h < 2) {
+    return false;
+  }
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  // The rectangle filled, on the device.
+  cairo_matrix_t toDevice;
+  cairo_matrix_init(&toDevice, dst.w / sr.w, 0, 0, dst.h / sr.h, dst.x, dst.y);
+  cairo_matrix_multiply(&toDevice, &toDevice, &m);
+  const Box d = [&] {
+    cairo_save(cr);
+    cairo_set_matrix(cr, &toDevice);
+    Box b = deviceBox(cr, {0, 0, sr.w, sr.h});
+    cairo_restore(cr);
+    return b;
+  }();
+  if (!(std::isfinite(d.x0) && std::isfinite(d.y0) && std::isfinite(d.x1) && std::isfinite(d.y1)) ||
+      (d.x1 - d.x0) * (d.y1 - d.y0) > kPaddedPixels)
+    return false;
+  double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
+  cairo_restore(cr);
+  const IBox reach = intersect(
+      intersect(wholePixels(d, 1), wholePixels({cx0, cy0, cx1, cy1}, 0)),
+      {0, 0, cairo_image_surface_get_width(target), cairo_image_surface_get_height(target)});
+  if (reach.empty()) return true;
+  // The rectangle's coverage, as Cairo's fill of it with the picture would weigh each pixel
+  // (white: every channel the coverage).
+  memory.assign(static_cast<size_t>(reach.w()) * reach.h(), 0u);
+  {
+    SurfacePtr covSurface(cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(memory.data()), CAIRO_FORMAT_ARGB32, reach.w(), reach.h(),
+        reach.w() * 4));
+    CairoPtr c(cairo_create(covSurface.get()));
+    cairo_matrix_t at = m;
+    at.x0 -= reach.x0;
+    at.y0 -= reach.y0;
+    cairo_set_matrix(c.get(), &at);
+    cairo_translate(c.get(), dst.x, dst.y);
+    cairo_scale(c.get(), dst.w / sr.w, dst.h / sr.h);
+    cairo_rectangle(c.get(), 0, 0, sr.w, sr.h);
+    cairo_set_source_rgba(c.get(), 1, 1, 1, 1);
+    cairo_fill(c.get());
+    cairo_surface_flush(covSurface.get());
+  }
+  if (tint == nullptr || tintMemory == nullptr) {
+    const MaskCoverage cov{memory.data(), reach.x0, reach.y0, reach.w(), reach.h(), 1.0};
+    return blendTurnedPicture(cr, pic, dst, alpha, &cov, true);
+  }
+  // Tinted: sampled through the coverage onto clear pixels first, then each colour multiplied
+  // by the tint over what the picture leaves of white and the result kept to the picture's
+  // shape, as the tinted drawing below does, and laid over the target.
+  // The clip's rectangles (a frame repainted in a few areas), on the device.
+  std::vector<IBox> clipBoxes;
+  {
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+    cairo_restore(cr);
+    const bool listed = list->status == CAIRO_STATUS_SUCCESS;
+    for (int i = 0; listed && i < list->num_rectangles; ++i) {
+      const cairo_rectangle_t& r = list->rectangles[i];
+      const IBox b = intersect(wholePixels({r.x, r.y, r.x + r.width, r.y + r.height}, 0), reach);
+      if (!b.empty()) clipBoxes.push_back(b);
+    }
+    cairo_rectangle_list_destroy(list);
+    if (!listed) return false;
+  }
+  std::vector<uint32_t>& sampled = *tintMemory;
+  sampled.assign(memory.size(), 0u);
+  {
+    SurfacePtr band(cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(sampled.data()), CAIRO_FORMAT_ARGB32, reach.w(), reach.h(),
+        reach.w() * 4));
+    CairoPtr c(cairo_create(band.get()));
+    cairo_matrix_t at = m;
+    at.x0 -= reach.x0;
+    at.y0 -= reach.y0;
+    cairo_set_matrix(c.get(), &at);
+    const MaskCoverage cov{memory.data(), 0, 0, reach.w(), reach.h(), 1.0};
+    if (!blendTurnedPicture(c.get(), pic, dst, 1.0, &cov, true)) return false;
+    cairo_surface_flush(band.get());
+  }
+  uint32_t t8[3];
+  const double tc[3] = {tint->r, tint->g, tint->b};
+  for (int i = 0; i < 3; ++i)
+    t8[i] = static_cast<uint32_t>(std::lround(std::clamp(tc[i], 0.0, 1.0) * 255));
+  const uint32_t b8 = static_cast<uint32_t>(
+      std::lround(std::clamp(alpha * std::clamp(tint->a, 0.0, 1.0), 0.0, 1.0) * 255));
+  cairo_surface_flush(target);
+  unsigned char* td = cairo_image_surface_get_data(target);
+  const int ts = cairo_image_surface_get_stride(target);
+  for (const IBox& box : clipBoxes)
+    for (int y = box.y0 - reach.y0; y < box.y1 - reach.y0; ++y) {
+      const uint32_t* q = sampled.data() + static_cast<size_t>(y) * reach.w();
+      const uint32_t* covRow = memory.data() + static_cast<size_t>(y) * reach.w();
+      auto* line =
+          reinterpret_cast<uint32_t*>(td + static_cast<ptrdiff_t>(y + reach.y0) * ts) + reach.x0;
+      for (int x = box.x0 - reach.x0; x < box.x1 - reach.x0; ++x) {
+        const uint32_t s0 = q[x];
+        const uint32_t qa = s0 >> 24;
+        const uint32_t c8 = covRow[x] & 0xffu;
+        if (qa == 0 || c8 == 0) continue;
+        // As the tinted drawing composes it: the sample g (the picture's times the coverage c)
+        // multiplied by the tint where the rectangle covers the pixel, kept where it does not,
+        // m = c T (g + 1 - g.alpha) + (1 - c) g; then faded and kept to the picture's shape
+        // through the rectangle again: g.alpha m, times beta c when faded.
+        auto div255 = [](uint32_t v) { return (v + 127) / 255; };
+        const uint32_t mA = div255(c8 * 255 + (255 - c8) * qa);
+        // A fade is laid through the rectangle too (its coverage weighs the fade's alpha).
+        const uint32_t k = b8 < 255 ? div255(div255(qa * b8) * c8) : qa;
+        const uint32_t outA = div255(k * mA);
+        if (outA == 0) continue;
+        uint32_t p = outA << 24;
+        for (int i = 0; i < 3; ++i) {
+          const int shift = 16 - 8 * i;
+          const uint32_t g = std::min((s0 >> shift) & 0xffu, qa);
+          const uint32_t mc = div255(c8 * div255(t8[i] * (g + 255 - qa)) + (255 - c8) * g);
+          p |= std::min(div255(k * mc), outA) << shift;
+        }
+        const uint32_t under = line[x];
+        if (under == 0 || outA == 255) {
+          line[x] = p;
+          continue;
+        }
+        // What shows through, divided by 255 and rounded as Pixman's OVER rounds.
+        const uint32_t rest = 255 - outA;
+        const uint32_t trb = (under & 0xff00ffu) * rest + 0x800080u;
+        const uint32_t tag = ((under >> 8) & 0xff00ffu) * rest + 0x800080u;
+        const uint32_t rb = ((trb + ((trb >> 8) & 0xff00ffu)) >> 8) & 0xff00ffu;
+        const uint32_t ag = (tag + ((tag >> 8) & 0xff00ffu)) & 0xff00ff00u;
+        line[x] = p + (rb | ag);
+      }
+    }
   cairo_surface_mark_dirty(target);
   return true;
 }
@@ -2704,11 +2873,30 @@ void DrawContext::picture(std::string_view file, Folder folder, Rect src, Rect d
     if (!fine && whole && !tinted) {
       cairo_matrix_t now;
       cairo_get_matrix(c, &now);
+      const bool turned = now.xy != 0 || now.yx != 0;
       // Turned, or resampled at another size (the solved dialog's game name shrinking in): a
       // picture with a clear edge is sampled by our own loop, faster than Pixman's.
       const bool resized =
           std::abs(now.xx * dst.w / sr.w - 1) > 1e-9 || std::abs(now.yy * dst.h / sr.h - 1) > 1e-9;
-      if ((now.xy != 0 || now.yx != 0 || resized) && blendTurnedPicture(c, pic, dst, a, nullptr))
+      if ((turned || resized) && blendTurnedPicture(c, pic, dst, a, nullptr)) return;
+      // Turned with an edge that shows, or near its own size but not at it (a pin as it drops
+      // or wobbles); at its own size it is copied, or kept at its offset.
+      const double sx = std::abs(now.xx * dst.w / sr.w), sy = std::abs(now.yy * dst.h / sr.h);
+      const bool nearOwnSize = !turned && resized && sx >= kPaddedScaleMin &&
+                               sx <= kPaddedScaleMax && sy >= kPaddedScaleMin &&
+                               sy <= kPaddedScaleMax;
+      if ((turned || nearOwnSize) && blendPaddedPicture(c, pic, sr, dst, a, s_.paddedCoverage))
+        return;
+    }
+    if (!fine && whole && tinted) {
+      // Tinted (a gauge's fill changing colour): at any transform near its own size.
+      cairo_matrix_t now;
+      cairo_get_matrix(c, &now);
+      const double sx = std::hypot(now.xx, now.yx) * dst.w / sr.w;
+      const double sy = std::hypot(now.xy, now.yy) * dst.h / sr.h;
+      if (sx >= kPaddedScaleMin && sx <= kPaddedScaleMax && sy >= kPaddedScaleMin &&
+          sy <= kPaddedScaleMax &&
+          blendPaddedPicture(c, pic, sr, dst, a, s_.paddedCoverage, &tint, &s_.paddedTinted))
         return;
     }
     // Moving, a tinted picture is resampled from a tinted copy kept of it at its own size

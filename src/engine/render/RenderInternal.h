@@ -235,6 +235,9 @@ struct DrawContext::State {
   // picture copy kept is used, none is made (that would rasterise all of the picture for a
   // strip of it).
   bool drawingUndrawn = false;
+  // The coverage of a small resampled picture's rectangle, drawn over again for each one.
+  std::vector<uint32_t> paddedCoverage;
+  std::vector<uint32_t> paddedTinted;  // and a tinted one's samples
   // The largest picture copy kept, in bytes (the whole budget: a larger one is drawn directly).
   double pictureLimitBytes = 1e18;
   // The output's pixels (0: the surface drawn on is the output).

@@ -287,6 +287,69 @@ TEST(FastPaths, ATurningPictureWithAClearEdgeMatchesCairosDrawing) {
   }
 }
 
+// A small picture drawn moving near its own size (a pin dropping, leaning as it wobbles, a
+// gauge's fill changing colour) is sampled by the renderer rather than filled by Cairo row by
+// row: with an edge that shows, turned or not, tinted or not, it looks as Cairo draws it, and a
+// frame that repaints only part of the screen equals a full repaint.
+TEST(FastPaths, ASmallPictureMovingNearItsOwnSizeMatchesCairosDrawing) {
+  struct Case {
+    const char* what;
+    double rotation, scale, alpha;
+    Color tint;
+  } cases[] = {
+      {"shrunk a little", 0, 0.9, 1, {1, 1, 1, 1}},
+      {"grown a little, translucent", 0, 1.2, 0.6, {1, 1, 1, 1}},
+      {"leaning", 12, 1, 1, {1, 1, 1, 1}},
+      {"leaning the other way, shrunk and faded", -7.5, 0.87, 0.7, {1, 1, 1, 1}},
+      {"tinted at its own size", 0, 1, 1, {0.95, 0.25, 0.2, 1}},
+      {"tinted, shrunk and faded", 0, 0.96, 0.8, {0.2, 0.8, 0.4, 0.9}},
+      {"tinted and leaning", 20, 1.05, 1, {0.5, 0.5, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RenderRig rig(160, 120);
+    // Opaque up to its edge on the left, translucent on the right, clear in a notch.
+    rig.picture("pin.png", 37, 53, [](int x, int y) -> uint32_t {
+      if (x > 25 && y < 10) return 0;
+      const uint32_t a = x < 18 ? 255 : 90 + (x * 7 + y * 3) % 160;
+      const uint32_t r = a * ((x * 11) % 256) / 255, g = a * ((y * 5) % 256) / 255, b = a / 3;
+      return (a << 24) | (r << 16) | (g << 8) | b;
+    });
+    auto back = rig.stage.scenes().add<Rectangle>(160, 120);
+    back->setAnchor(0, 0);
+    back->setFill({0.2, 0.5, 0.3, 1});
+    auto pin = rig.stage.scenes().add<Image>(rig.assets, "pin.png");
+    pin->setPosition(60.3, 50.6);
+    pin->setAlpha(c.alpha);
+    pin->setTint(c.tint);
+    // Something apart that changes too, so that a frame repaints only part of the screen.
+    auto mark = rig.stage.scenes().add<Rectangle>(10, 10);
+    mark->setFill({0.9, 0.9, 0.2, 1});
+    mark->setPosition(140, 15);
+    Renderer full(rig.assets);
+    full.setOutputSize(160, 120);
+    full.setDamageTracking(false);
+    // Moving: drawn at one transform, then another, as an animation goes.
+    for (int step = 0; step < 3; ++step) {
+      SCOPED_TRACE(step);
+      pin->setRotation(c.rotation - 2 + step);
+      pin->setScale(c.scale - 0.02 + 0.01 * step);
+      pin->setX(60.3 + 0.37 * step);
+      mark->setY(15 + step);
+      rig.renderer.render(rig.stage);
+      full.invalidate();
+      full.render(rig.stage);
+      EXPECT_EQ(maxChannelDiff(rig.renderer.frameImage(), full.frameImage()), 0);
+    }
+    Renderer plain(rig.assets);
+    plain.setOutputSize(160, 120);
+    plain.setCaching(false);
+    plain.setDamageTracking(false);
+    plain.render(rig.stage);
+    EXPECT_LE(maxChannelDiff(rig.renderer.frameImage(), plain.frameImage()), kTolerance);
+  }
+}
+
 // A turning picture with a clear edge alone in a masked window (the solved dialog's glow) is
 // blended through the mask straight onto the screen, with no layer between: it must look as
 // the plain drawing through layers does, and a frame repainted in part as a full repaint.
