@@ -368,7 +368,9 @@ TEST(Pictures, ATintedPictureCopiedFromItsKeptCopyLooksAsTintedEachTime) {
                {"soft.png", 30, 20, 0.3},
                {"smooth.png", 30.3, 20.6, 1, 1.6, 1.5},
                {"smooth.png", 29, 21, 0.7, 2.2, 2.4},
-               {"smooth.png", 31, 19.5, 1, 1.2, 1.25}};
+               {"smooth.png", 31, 19.5, 1, 1.4, 1.45}};
+  // (Near its own size a moving tinted picture is sampled by the padded loop instead: its own
+  // tests cover it.)
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.file << " at " << c.x << "," << c.y << " alpha " << c.alpha
                                     << " scale " << c.scale);
