@@ -388,7 +388,11 @@ TEST(Pictures, ATintedPictureCopiedFromItsKeptCopyLooksAsTintedEachTime) {
     rig.renderer.invalidate();
     rig.renderer.render(rig.stage);  // from the kept copy
     const PixelImage kept = rig.renderer.frameImage();
-    EXPECT_GT(rig.renderer.cachedBytes(), 0u);
+    // At its own size it is copied from the kept copy; one zooming near its size (1.2) is
+    // sampled straight by the renderer's own bilinear pass, tint and all, and keeps nothing.
+    if (c.scale == c.fromScale || c.scale > 1.5) {
+      EXPECT_GT(rig.renderer.cachedBytes(), 0u);
+    }
     rig.renderer.setCaching(false);
     rig.renderer.invalidate();
     rig.renderer.render(rig.stage);
