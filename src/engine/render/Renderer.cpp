@@ -555,7 +555,8 @@ struct Renderer::Impl {
         add(d, d.box);
         add(old->second, old->second.box);
       } else {
-        changedAreas(old->second, d, [&](const Rect& r) { add(d, r); });
+        // (The binding is named again for the lambda: clang 14 cannot capture it.)
+        changedAreas(old->second, d, [&, &drawn = d](const Rect& r) { add(drawn, r); });
       }
     }
     for (const auto& [key, d] : lastDrawn) {
