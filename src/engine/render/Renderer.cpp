@@ -555,7 +555,8 @@ struct Renderer::Impl {
         add(d, d.box);
         add(old->second, old->second.box);
       } else {
-        changedAreas(old->second, d, [&](const Rect& r) { add(d, r); });
+        // (The binding is named again for the lambda: clang 14 cannot capture it.)
+        changedAreas(old->second, d, [&, &drawn = d](const Rect& r) { add(drawn, r); });
       }
     }
     for (const auto& [key, d] : lastDrawn) {
@@ -881,6 +882,18 @@ bool Renderer::render(Stage& stage) {
   } else {
     m.largeChanged.clear();
   }
+  // A large kept layer split at that moved since the last frame (a pinch or a pan under way):
+  // the next frames' damage grows past this one's, so what lies under it is kept whole at once.
+  bool splitLayerMoved = false;
+  if (split.first != nullptr && m.layers.count(split.first) != 0) {
+    auto n = now.find(split.first);
+    auto o = m.lastDrawn.find(split.first);
+    if (n != now.end() && o != m.lastDrawn.end() && n->second.geometry != 0 &&
+        n->second.geometry != o->second.geometry) {
+      const auto b = m.pixelBox(n->second.box);
+      splitLayerMoved = b && b->area() >= kLargeShare * double(m.width) * m.height;
+    }
+  }
   // Nothing drawn, the kept pixels stay true unless something crossed the split in the order.
   if (boxes.empty() && backdropCurrent && !m.sameSides(now, bd.split.lock().get()))
     bd.currentAt = SIZE_MAX;
@@ -1086,7 +1099,7 @@ bool Renderer::render(Stage& stage) {
       // Counted as a backdrop built anew (in part); what lies under the split was not drawn.
       pending = &restore;
       fromBackdrop = true;
-    } else if (area >= kWholeBackdropShare * double(m.width) * m.height) {
+    } else if (area >= kWholeBackdropShare * double(m.width) * m.height || splitLayerMoved) {
       // Most of the screen changes (a pinch under way): what lies under the split object is
       // drawn for all of it, into the backdrop, so the next frames take it from there however
       // their damage grows; this frame takes its areas from there too.

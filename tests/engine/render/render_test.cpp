@@ -368,7 +368,7 @@ TEST(Pictures, ATintedPictureCopiedFromItsKeptCopyLooksAsTintedEachTime) {
                {"soft.png", 30, 20, 0.3},
                {"smooth.png", 30.3, 20.6, 1, 1.6, 1.5},
                {"smooth.png", 29, 21, 0.7, 2.2, 2.4},
-               {"smooth.png", 31, 19.5, 1, 1.2, 1.25}};
+               {"smooth.png", 31, 19.5, 1, 1.4, 1.45}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.file << " at " << c.x << "," << c.y << " alpha " << c.alpha
                                     << " scale " << c.scale);
@@ -386,9 +386,10 @@ TEST(Pictures, ATintedPictureCopiedFromItsKeptCopyLooksAsTintedEachTime) {
     rig.renderer.invalidate();
     rig.renderer.render(rig.stage);  // from the kept copy
     const PixelImage kept = rig.renderer.frameImage();
-    // At its own size it is copied from the kept copy; one zooming near its size (1.2) is
-    // sampled straight by the renderer's own bilinear pass, tint and all, and keeps nothing.
-    if (c.scale == c.fromScale || c.scale > 1.5) {
+    // At its own size it is copied from the kept copy, and resampled from it zooming beyond
+    // 1.25 times its size; nearer its size it is sampled straight by the renderer's own
+    // bilinear pass, tint and all, and keeps nothing.
+    if (c.scale == c.fromScale || c.scale > 1.25) {
       EXPECT_GT(rig.renderer.cachedBytes(), 0u);
     }
     rig.renderer.setCaching(false);
