@@ -2758,7 +2758,9 @@ bool blendTurnedPicture(cairo_t* cr, const Assets::Impl::Picture& pic, const Rec
 // The scales a picture not turned is drawn at by blendPaddedPicture: further, the 8-bit
 // weights of its sampler part from Pixman's 7-bit ones by more than a level or so.
 constexpr double kPaddedScaleMin = 0.5, kPaddedScaleMax = 1.25;
-// The most pixels a resampled picture covers on the device for blendPaddedPicture to draw it.
+// The most pixels a resampled picture not turned covers on the device for blendPaddedPicture
+// to draw it (larger, Pixman's fast path resamples its long rows faster; turned, Pixman takes
+// its general path whatever the size, so a turned one is drawn here at any size).
 constexpr double kPaddedPixels = 256.0 * 256.0;
 
 // A small picture resampled whole (a pin dropping, leaning as it wobbles), composited OVER an
@@ -2787,8 +2789,9 @@ bool blendPaddedPicture(cairo_t* cr, const Assets::Impl::Picture& pic, const Rec
     cairo_restore(cr);
     return b;
   }();
+  const bool turned = toDevice.xy != 0 || toDevice.yx != 0;
   if (!(std::isfinite(d.x0) && std::isfinite(d.y0) && std::isfinite(d.x1) && std::isfinite(d.y1)) ||
-      (d.x1 - d.x0) * (d.y1 - d.y0) > kPaddedPixels)
+      (!turned && (d.x1 - d.x0) * (d.y1 - d.y0) > kPaddedPixels))
     return false;
   double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
   cairo_save(cr);

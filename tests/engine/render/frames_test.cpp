@@ -366,6 +366,8 @@ TEST(FastPaths, PicturesSampledInsideAFadingGroupMatchCairosDrawing) {
       {"a small picture leaning", "pin.png", -9, 1, {1, 1, 1, 1}},
       {"a small picture shrunk a little", "pin.png", 0, 0.92, {1, 1, 1, 1}},
       {"a small picture tinted and leaning", "pin.png", 15, 1.05, {0.9, 0.3, 0.2, 1}},
+      // Larger than the screen's small pictures: Pixman would take its general path turned.
+      {"a large picture with an edge that shows, leaning", "bubble.png", 6, 0.9, {1, 1, 1, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -380,6 +382,11 @@ TEST(FastPaths, PicturesSampledInsideAFadingGroupMatchCairosDrawing) {
       if (x > 25 && y < 10) return 0;
       const uint32_t a = x < 18 ? 255 : 90 + (x * 7 + y * 3) % 160;
       const uint32_t r = a * ((x * 11) % 256) / 255, g = a * ((y * 5) % 256) / 255, b = a / 3;
+      return (a << 24) | (r << 16) | (g << 8) | b;
+    });
+    rig.picture("bubble.png", 300, 240, [](int x, int y) -> uint32_t {
+      const uint32_t a = x < 150 ? 255 : 110 + (x * 3 + y * 5) % 146;
+      const uint32_t r = a * ((x * 3) % 256) / 255, g = a * ((y * 7) % 256) / 255, b = a / 4;
       return (a << 24) | (r << 16) | (g << 8) | b;
     });
     auto back = rig.stage.scenes().add<Rectangle>(160, 120);
