@@ -1038,9 +1038,10 @@ void noteShadeLaid(const ShadeLook& g, CachedLayer& e) {
 // whose squared distance from the iris lies within (lo, hi): the ring where the look laid before
 // (see shadeRing) and this one differ. The distance falls and then rises along a row, so those
 // pixels make at most two runs, found by halving; each comes out as shadeBox gives it.
+// `spans` gets each run laid (a row apiece).
 void shadeRingBox(const ShadeLook& g, float lo, float hi, const IBox& box, const PixelsAt& under,
                   const PixelsAt& mask, const PixelsAt& out, const PixelsAt* over,
-                  const IBox* overBox) {
+                  const IBox* overBox, std::vector<IBox>& spans) {
   if (box.empty() || !(lo < hi)) return;
   const ShadeColumns cols = shadeColumns(g, box.x0, box.x1);
   const int n = box.w();
@@ -1072,6 +1073,7 @@ void shadeRingBox(const ShadeLook& g, float lo, float hi, const IBox& box, const
       if (s1 <= s0) continue;
       const int x0 = box.x0 + s0, x1 = box.x0 + s1;
       shadeSpan(g, cols, box.x0, y, under.at(x0, y), mask.at(x0, y), out.at(x0, y), x0, x1);
+      spans.push_back({x0, y, x1, y + 1});
       if (!o.empty() && y >= o.y0 && y < o.y1) {
         const int ox0 = std::max(x0, o.x0), ox1 = std::min(x1, o.x1);
         if (ox1 > ox0) overSpan(over->at(ox0, y), mask.at(ox0, y), out.at(ox0, y), ox1 - ox0);
@@ -2059,12 +2061,13 @@ void DrawContext::drawObject(const DisplayObject& obj) {
                              e->overBox.x1 + full.x0, e->overBox.y1 + full.y0};
           const std::optional<std::pair<float, float>> ring =
               fresh || d == nullptr || underAnew ? std::nullopt : shadeRing(*shade, *e);
+          std::vector<IBox> ringSpans;
           if (ring) {
             // Only the iris's radii moved where the shade's own changes lie: the ring between
             // the two looks laid there, and all of what changed under or over it.
             for (const IBox& part : mergedParts(*d, full))
               shadeRingBox(*shade, ring->first, ring->second, part, underPx, maskPx, keptPx,
-                           shade->after ? &overPx : nullptr, &overBox);
+                           shade->after ? &overPx : nullptr, &overBox, ringSpans);
             for (const IBox& part : redrawn)
               shadeBox(*shade, part, underPx, maskPx, keptPx, true,
                        shade->after ? &overPx : nullptr, &overBox);
@@ -2075,7 +2078,39 @@ void DrawContext::drawObject(const DisplayObject& obj) {
           }
           noteShadeLaid(*shade, *e);
           cairo_surface_mark_dirty(e->surface.get());
-          if (!e->opaqueRuns.empty()) {
+          if (ring && e->opaqueRuns.size() == static_cast<size_t>(full.h()) * kRunInts) {
+            // A row's runs are found anew where what was laid there leaves them wrong (a pixel
+            // beyond its ends no longer clear, or one in its opaque run no longer opaque) and
+            // over the rows redrawn under or over the shade; any opaque run serves.
+            const int h = full.h();
+            std::vector<char> anew(static_cast<size_t>(h), 0);
+            for (const IBox& part : redrawn)
+              std::fill(anew.begin() + (part.y0 - full.y0), anew.begin() + (part.y1 - full.y0), 1);
+            for (const IBox& sp : ringSpans) {
+              const int y = sp.y0 - full.y0;
+              if (anew[static_cast<size_t>(y)] != 0) continue;
+              const RowRuns& r = runsOf(*e, y);
+              const uint32_t* row = keptPx.at(full.x0, sp.y0);
+              for (int x = sp.x0 - full.x0; x < sp.x1 - full.x0; ++x) {
+                const uint32_t p = row[x];
+                if ((x < r.lo || x >= r.hi) ? p != 0
+                                            : (x >= r.from && x < r.to && p >> 24 != 255)) {
+                  anew[static_cast<size_t>(y)] = 1;
+                  break;
+                }
+              }
+            }
+            for (int y = 0; y < h;) {
+              if (anew[static_cast<size_t>(y)] == 0) {
+                ++y;
+                continue;
+              }
+              int y1 = y;
+              while (y1 < h && anew[static_cast<size_t>(y1)] != 0) ++y1;
+              noteOpaqueRuns(*e, y, y1);
+              y = y1;
+            }
+          } else if (!e->opaqueRuns.empty()) {
             for (const IBox& part : parts) noteOpaqueRuns(*e, part.y0 - full.y0, part.y1 - full.y0);
           }
           if (s_.layersRedrawnInPart != nullptr && !fresh) ++*s_.layersRedrawnInPart;
