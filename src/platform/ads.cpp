@@ -284,8 +284,10 @@ void DesktopAdNetwork::drawCard(AdKind kind, int64_t secondsLeft) {
     auto back = group->add<engine::Rectangle>(w, h);
     back->setFill(hex("#20242b"));
     back->setPosition(w / 2, h / 2);
-    // The card takes every touch while it is up, as a real ad does.
+    // The card takes every touch and every tap while it is up, as a real ad's own screen
+    // does: nothing reaches the game beneath it.
     back->addTouchListener([](const engine::TouchEvent&) { return true; });
+    back->addTapListener([](const engine::TapEvent&) { return true; });
     engine::TextStyle title;
     title.text = kind == AdKind::RewardedVideo ? "فيديو تجريبي بمكافأة" : "إعلان تجريبي";
     title.size = 56;

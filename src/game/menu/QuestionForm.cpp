@@ -4,6 +4,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <system_error>
+#include <vector>
 
 #include "engine/Engine.h"
 #include "engine/core/Log.h"
@@ -37,6 +38,8 @@ constexpr const char* kTag = "questionForm";
 constexpr const char* kPickedName = "picked_photo";
 
 // Bytes of the last UTF-8 character of s (1 for a stray byte).
+constexpr const char* kElided = "…";
+
 size_t lastCharacter(const std::string& s) {
   size_t n = 1;
   while (n < s.size() && n < 4 && (static_cast<unsigned char>(s[s.size() - n]) & 0xC0) == 0x80) ++n;
@@ -240,7 +243,26 @@ void QuestionForm::showField() {
     field_->setText(text_);
     field_->setColor({0.1, 0.1, 0.1, 1});
   }
-  Utils::fixTextSize(*field_, 32, W_ - 24, 66);
+  const double room = W_ - 24;
+  Utils::fixTextSize(*field_, 32, room, 66);
+  if (text_.empty() || field_->width() <= room) return;
+  // Too long for the box even at the smallest size: like a one-line field scrolled to its
+  // caret, the box shows the end being typed, after an ellipsis standing for the rest.
+  std::vector<size_t> starts;  // where each character begins
+  for (size_t i = 0; i < text_.size(); ++i)
+    if ((static_cast<unsigned char>(text_[i]) & 0xC0) != 0x80) starts.push_back(i);
+  auto tail = [&](size_t k) { return kElided + text_.substr(starts[k]); };
+  size_t lo = 1, hi = starts.size();  // lo: the fewest characters dropped that may fit
+  while (lo < hi) {
+    const size_t mid = (lo + hi) / 2;
+    field_->setText(tail(mid));
+    if (field_->width() <= room) {
+      hi = mid;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  field_->setText(lo < starts.size() ? tail(lo) : std::string(kElided));
 }
 
 void QuestionForm::focus() {

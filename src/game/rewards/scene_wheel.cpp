@@ -1,6 +1,8 @@
 #include "game/rewards/scene_wheel.h"
 
 #include <algorithm>
+#include <iterator>
+#include <vector>
 
 #include "engine/Engine.h"
 #include "engine/core/Log.h"
@@ -41,6 +43,8 @@ constexpr const char* kVideoPicture = "res/ui/wheel_button_spinagain.png";
 constexpr const char* kBuyPicture = "res/ui/wheel_button_spinbuy.png";
 // Room for a counter's number left of its picture.
 constexpr double kNumberRoom = 56;
+constexpr double kNumberSize = 45;
+constexpr double kNumberGap = 6;  // between a count and the picture or button to its left
 
 }  // namespace
 
@@ -183,6 +187,7 @@ void SceneWheel::buildHeader(engine::Group& view) {
                         {"res/ui/wheel_icon_pin.png", "counterPins", &pins_}};
   double x = 0;
   bool first = true;
+  std::vector<double> iconRight;
   for (const Spec& s : specs) {
     auto icon = view.add<engine::Image>(engine.assets(), s.picture);
     icon->setName(s.name);
@@ -190,23 +195,39 @@ void SceneWheel::buildHeader(engine::Group& view) {
     x = first ? W - 0.6 * w : x - 1.2 * (w + kNumberRoom);
     first = false;
     icon->setPosition(x, midY);
-    s.counter->number =
-        view.add<engine::Text>(engine.assets(), textStyle("0", services_.utils.numFont(), 45));
+    iconRight.push_back(x + w / 2);
+    s.counter->number = view.add<engine::Text>(
+        engine.assets(), textStyle("0", services_.utils.numFont(), kNumberSize));
     std::string numberName = s.name;
     numberName.append(".count");
     s.counter->number->setName(numberName);
     s.counter->number->setAnchor(1, 0.5);
     s.counter->number->setPosition(x - w / 2 - 6, midY + 3);
   }
+  // A number reaches left towards the next picture, the last one towards the home button.
+  const double homeRight = home->x() + homeSize / 2;
+  for (size_t i = 0; i < std::size(specs); ++i) {
+    const double left = i + 1 < std::size(specs) ? iconRight[i + 1] : homeRight;
+    specs[i].counter->room = specs[i].counter->number->x() - left - kNumberGap;
+  }
   repaintCounters();
 }
 
 void SceneWheel::repaintCounters() {
   const Resources r = services_.coinsManager.resources();
-  radar_.number->setText(std::to_string(r.hintRadar));
-  compass_.number->setText(std::to_string(r.hintCompass));
-  three_.number->setText(std::to_string(r.hintThree));
-  pins_.number->setText(std::to_string(r.pins));
+  // A count too wide for its room (a hundred pins and more on a narrow phone) shrinks rather
+  // than run over the picture or the home button to its left.
+  auto show = [](Counter& c, int64_t value) {
+    c.number->setText(std::to_string(value));
+    c.number->setFontSize(kNumberSize);
+    if (c.room > 0 && c.number->width() > c.room) {
+      Utils::fixTextSize(*c.number, kNumberSize, c.room, 2 * kNumberSize);
+    }
+  };
+  show(radar_, r.hintRadar);
+  show(compass_, r.hintCompass);
+  show(three_, r.hintThree);
+  show(pins_, r.pins);
 }
 
 void SceneWheel::showOnly(engine::DisplayObject* button) {

@@ -126,6 +126,7 @@ class SceneWheel : public engine::Scene {
   std::unique_ptr<MorphingLabel> count_;
   struct Counter {
     std::shared_ptr<engine::Text> number;
+    double room = 0;  // between the picture to its left (or the home button) and its own
   } radar_, compass_, three_, pins_;
 
   engine::Subscription coinsSub_;

@@ -40,6 +40,10 @@ constexpr double kCardMargin = 8;
 
 // The general card.
 constexpr double kAchTitleSize = 60;
+// The ribbon's flat face spans about 0.7 of the card's width (its folds and tails lie beyond):
+// a long title ("تستاهل دراجة نارية") shrinks to keep a margin inside it.
+constexpr double kAchTitleWidth = 0.6;
+constexpr double kAchTitleHeight = 100;
 constexpr double kAchTextSize = 44;
 constexpr double kAchTextHeight = 100;
 constexpr double kAchTextWidth = 0.85;
@@ -372,6 +376,9 @@ std::unique_ptr<ShareCard> ShareCards::shareAch(engine::Group& parent, const std
   auto titleText = c.add<engine::Text>(assets, textStyle(title, utils.mainFont(), kAchTitleSize));
   titleText->setName("shareCard.title");
   titleText->setX(0);
+  if (titleText->width() > kAchTitleWidth * bgW) {
+    Utils::fixTextSize(*titleText, kAchTitleSize, kAchTitleWidth * bgW, kAchTitleHeight);
+  }
   inkOnLine(*titleText, -0.5 * h + 60);
   auto line = c.add<engine::Text>(assets, textStyle(text, utils.mainFont(), kAchTextSize));
   line->setName("shareCard.text");

@@ -117,35 +117,51 @@ double ShareDialog::buildList(engine::Group& group, double t) {
   icons->setName("shareDialog.list");
   icons->setY(t);
   std::weak_ptr<ShareDialog> weak = weak_from_this();
-  int k = 0;
+  struct Row {
+    std::shared_ptr<engine::Group> group;
+    std::shared_ptr<engine::Image> icon;
+    std::shared_ptr<engine::Text> name;
+  };
+  std::vector<Row> rows;
   for (const ShareTargetName& n : kShareTargetList) {
     auto target = services_.shareTargets.make(n.name, n.arabicName);
     if (!target->isInstalled()) continue;
     offered_.push_back(target->name());
     auto row = icons->add<engine::Group>();
     row->setName("shareTarget." + target->name());
-    row->setY(kRowTop + k * kRowStep);
+    row->setY(kRowTop + static_cast<double>(rows.size()) * kRowStep);
     auto icon = row->add<engine::Image>(assets, target->getIcon());
     engine::TextStyle style;
     style.text = target->getArabicName();
     style.font = services_.utils.mainFont();
     style.size = kNameSize;
     auto name = row->add<engine::Text>(assets, style);
-    name->setPosition(0.1 * icon->width(), -5);
-    // Read from the right: the network's icon, then its name.
-    icon->setX(name->x() + name->width() / 2 + 20 + icon->width() / 2);
-    // A touch anywhere along the row picks it.
-    auto hit = row->add<engine::Rectangle>(2 * (icon->x() + icon->width() / 2 + 10), kRowStep - 10);
-    hit->setVisible(false);
-    hit->setHitTestable(true);
-    services_.utils.addTouchEffects(*row);
     const std::string network = target->name();
     row->addTapListener([weak, network](const engine::TapEvent&) {
       if (auto self = weak.lock()) self->picked(network);
       return true;
     });
-    ++k;
+    rows.push_back({row, icon, name});
   }
+  // Read from the right: the icons stand in one column and each name ends just left of its
+  // icon, as a right-to-left list lines up; the block of icons and names is centred.
+  double widest = 0, iconW = 0;
+  for (const Row& r : rows) {
+    widest = std::max(widest, r.name->width());
+    iconW = std::max(iconW, r.icon->width());
+  }
+  const double iconX = (widest + kNameGap + iconW) / 2 - iconW / 2;
+  const double nameRight = iconX - iconW / 2 - kNameGap;
+  for (const Row& r : rows) {
+    r.name->setPosition(nameRight - r.name->width() / 2, -5);
+    r.icon->setX(iconX);
+    // A touch anywhere along the row picks it.
+    auto hit = r.group->add<engine::Rectangle>(2 * (iconX + iconW / 2 + 10), kRowStep - 10);
+    hit->setVisible(false);
+    hit->setHitTestable(true);
+    services_.utils.addTouchEffects(*r.group);
+  }
+  const auto k = static_cast<int>(rows.size());
   return k == 0 ? 0 : k * kRowStep - 20;
 }
 

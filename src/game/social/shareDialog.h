@@ -56,6 +56,7 @@ class ShareDialog : public std::enable_shared_from_this<ShareDialog> {
   static constexpr double kTitle2Size = 40;
   static constexpr double kNameSize = 45;
   static constexpr double kRowStep = 135;
+  static constexpr double kNameGap = 20;  // between a network's name and its icon
   static constexpr double kRowTop = 115.0 / 2;
   static constexpr double kBackdropOpacity = 0.4;
   static constexpr int64_t kShowMs = 450;

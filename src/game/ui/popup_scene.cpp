@@ -82,6 +82,19 @@ void PopupScene::create(engine::Group& view, const nlohmann::json&) {
                                                         : Popup::kMarginY;
     const double above = std::max(Popup::kMarginY, titleH + 15);
     height = std::max(height, above + textH + gap + contentH + below + 10);
+  } else if (!o.buttonsInside && !o.text.empty()) {
+    // The message stands centred: a given height too small for it (a long news text in a
+    // frame of 400) grows until the message clears the title above it and the buttons
+    // straddling the lower edge below it.
+    // The message wraps at 0.9 of the frame's width, which is its top slice's.
+    const engine::Image top(assets, "res/ui/dialog_" + utils.dialogStyle(o.width) + "_top.png");
+    engine::TextStyle probe = textStyle(o.text, o.textFontSize);
+    probe.wrapWidth = 0.9 * (o.widthPx && *o.widthPx > 0 ? *o.widthPx : top.width());
+    const double textH = assets.measureText(probe).h;
+    const double titleH = o.title ? assets.measureText(textStyle(*o.title, o.titleSize)).h : 0;
+    const double above = o.title ? titleH + 10 : 0;
+    const double below = count > 0 ? buttonH / 2 + 9 : 0;
+    height = std::max(height, textH + 2 * std::max(above, below));
   }
 
   DialogBg bg = utils.buildDialogBg(*dialog_, o.width, height, o.hasCancel,

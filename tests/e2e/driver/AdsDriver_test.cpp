@@ -1,6 +1,6 @@
-// A player's session with ads through the driver: the paced interstitial at Next, closed, and
-// the level going on; the banner under the level's bottom bar; and with ads off, ten levels
-// without an ad and without anything blocked.
+// A player's session with ads through the driver: the paced interstitial at Next, taking the
+// taps meant for the game beneath it, closed, and the level going on; the banner under the
+// level's bottom bar; and with ads off, ten levels without an ad and without anything blocked.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -74,6 +74,12 @@ TEST(AdsDriver, TheInterstitialAtThePacedNextClosesAndTheLevelGoesOn) {
   EXPECT_TRUE(shows[0]["loaded"].get<bool>());
   json s = g.state();
   ASSERT_TRUE(s["ads"].contains("showing")) << s["ads"];
+  // The ad covers the game and takes its taps: the add-pins button beneath opens nothing.
+  ASSERT_TRUE(g.tapOn("addPinsButton"));
+  g.advance(500);
+  s = g.state();
+  ASSERT_TRUE(s["ads"].contains("showing")) << s["ads"];
+  EXPECT_EQ(s["overlay"], nullptr) << "a tap on the ad reached the game beneath it";
   // The player closes it; the level goes on and takes taps.
   json closed = g.send({{"cmd", "platform"}, {"service", "ads"}, {"close", true}});
   EXPECT_TRUE(closed["closed"].get<bool>()) << closed;

@@ -255,5 +255,43 @@ TEST(QuestionForm, ItAsksForWhatIsMissingAndRefusesPicturesItMustNotSend) {
   EXPECT_NE(readBytes(*saved), first);
 }
 
+// What is typed stays inside the field's white box whatever its length and its mix of Arabic,
+// Latin and emoji: a text too long even at the smallest size shows its end after an ellipsis,
+// as a one-line field scrolled to its caret, and the whole text is kept for sending.
+TEST(QuestionForm, ALongTextStaysInsideTheFieldAndIsKeptWhole) {
+  Player p("http://127.0.0.1:" + std::to_string(test::closedPort()) + "/parse");
+  p.openForm();
+  auto bounds = [&](const char* name) {
+    const json m = p.send({{"cmd", "find"}, {"name", name}})["matches"];
+    return m.empty() ? json() : m[0]["bounds"];
+  };
+  const json box = bounds("questionField");
+  ASSERT_TRUE(box.is_array());
+  std::string typed;
+  for (const std::string piece :
+       {"أين تقع Mecca 😀 المدينة؟ ", "iPhone 12 Pro ما اسم هذه المدينة المقدسة؟ ",
+        "abc def ghi jkl mno pqr stu vwx yz 0123456789 ", "التي يزورها الملايين كل عام"}) {
+    SCOPED_TRACE(piece);
+    ASSERT_TRUE(p.ok({{"cmd", "tapOn"}, {"name", "questionField"}}));
+    ASSERT_TRUE(p.ok({{"cmd", "type"}, {"text", piece}}));
+    typed += piece;
+    p.advance(100);
+    const json text = bounds("questionField.text");
+    ASSERT_TRUE(text.is_array());
+    EXPECT_GE(text[0].get<double>(), box[0].get<double>()) << "the text runs out on the left";
+    EXPECT_LE(text[0].get<double>() + text[2].get<double>(),
+              box[0].get<double>() + box[2].get<double>())
+        << "the text runs out on the right";
+    EXPECT_EQ(p.form().value("text", ""), typed);
+  }
+  // The box shows the end just typed.
+  const json shown = p.send({{"cmd", "find"}, {"name", "questionField.text"}})["matches"];
+  ASSERT_EQ(shown.size(), 1u);
+  const std::string visible = shown[0].value("text", "");
+  EXPECT_EQ(visible.rfind("…", 0), 0u) << visible;
+  const std::string end = "كل عام";
+  EXPECT_EQ(visible.substr(visible.size() - end.size()), end) << visible;
+}
+
 }  // namespace
 }  // namespace tarvok::game

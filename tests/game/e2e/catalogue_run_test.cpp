@@ -108,6 +108,9 @@ TEST(CatalogueRun, EveryLevelOnceToTheCompletedCard) {
 
     const auto at = answerPoint(s["record"]);
     ASSERT_TRUE(at) << "puzzle " << puzzle << " has no point inside its answer";
+    // An interstitial (the entrance's, a paced Next's) takes every tap while it stands: the
+    // player closes it, here and over what follows a solve.
+    d.send({{"cmd", "platform"}, {"service", "ads"}, {"close", true}});
     json tapped = d.send({{"cmd", "tapPicture"}, {"x", at->first}, {"y", at->second}});
     ASSERT_TRUE(tapped.value("ok", false)) << "puzzle " << puzzle << ": " << tapped.dump();
     json confirmed = d.send({{"cmd", "tapOn"}, {"image", "pin_confirm_sign.png"}});
@@ -131,6 +134,7 @@ TEST(CatalogueRun, EveryLevelOnceToTheCompletedCard) {
     // whether the game is liked answered. After the last one, the completed card stays.
     if (level == records) break;
     d.send({{"cmd", "advance"}, {"ms", 1000}});
+    d.send({{"cmd", "platform"}, {"service", "ads"}, {"close", true}});  // a paced Next's ad
     if (!d.send({{"cmd", "find"}, {"name", "shareCard.closeIcon"}})["matches"].empty()) {
       d.send({{"cmd", "tapOn"}, {"name", "shareCard.closeIcon"}});
       d.send({{"cmd", "advance"}, {"ms", 1000}});

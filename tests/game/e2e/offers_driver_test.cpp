@@ -44,6 +44,8 @@ void openLevel(DriverProcess& d) {
   ASSERT_TRUE(d.send({{"cmd", "tapOn"}, {"name", "playButton"}}).value("ok", false));
   d.send({{"cmd", "advance"}, {"ms", 3000}});
   ASSERT_EQ(d.send({{"cmd", "state"}}).value("scene", ""), "scene_level");
+  // The play button's entrance ad takes every tap while it stands: the player closes it.
+  d.send({{"cmd", "platform"}, {"service", "ads"}, {"close", true}});
 }
 
 // Watches the dialog's video to the end; no other video loads after it.

@@ -483,6 +483,56 @@ TEST_F(WheelScene, HomeGoesBackWhereTheWheelWasOpenedFrom) {
   EXPECT_EQ(rig->engine->scenes().find(SceneWheel::kName), nullptr) << "built anew on every visit";
 }
 
+// The four counts stand in the header each between its own picture and the one to its left
+// (the pins' count before the home button), at their full size while they fit: a hundred
+// pins and more ran over the home button on a narrow phone.
+TEST_F(WheelScene, TheCountsStayClearOfThePicturesAndTheHomeButtonWhateverTheirSize) {
+  struct Case {
+    const char* device;
+    int64_t pins, hints;
+    bool shrunk;  // the widest counts had to shrink
+  };
+  const Case cases[] = {{"desktop", 12, 3, false},
+                        {"iphonex", 12, 3, false},
+                        {"iphonex", 250, 99, true},
+                        {"iphonex", 12345, 1234, true},
+                        {"desktop", 12345, 1234, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.device) + " " + std::to_string(c.pins));
+    test::TempFolder folder;
+    RigOptions o;
+    o.device = c.device;
+    Rig r(folder, std::move(o));
+    CoinsManager& wallet = r.app->coinsManager();
+    const Resources now = wallet.resources();
+    wallet.update(Change{.pins = c.pins - now.pins,
+                         .hintRadar = c.hints - now.hintRadar,
+                         .hintCompass = c.hints - now.hintCompass,
+                         .hintThree = c.hints - now.hintThree});
+    r.app->commEventRecorder().record(SceneWheel::kSeenHelp);
+    r.openWheel();
+    const char* order[] = {"counterRadar", "counterCompass", "counterThree", "counterPins"};
+    for (size_t i = 0; i < 4; ++i) {
+      SCOPED_TRACE(order[i]);
+      auto icon = r.named(order[i]);
+      auto count =
+          std::dynamic_pointer_cast<engine::Text>(r.named(std::string(order[i]) + ".count"));
+      ASSERT_TRUE(icon && count);
+      const engine::Rect own = icon->contentBounds(), text = count->contentBounds();
+      const engine::Rect left = r.named(i + 1 < 4 ? order[i + 1] : "homeButton")->contentBounds();
+      EXPECT_LE(text.x + text.w, own.x) << "the count runs over its own picture";
+      EXPECT_GE(text.x, left.x + left.w) << "the count runs over what stands to its left";
+      EXPECT_EQ(count->text(), std::to_string(i == 3 ? c.pins : c.hints));
+    }
+    auto pins = std::dynamic_pointer_cast<engine::Text>(r.named("counterPins.count"));
+    auto radar = std::dynamic_pointer_cast<engine::Text>(r.named("counterRadar.count"));
+    ASSERT_TRUE(pins && radar);
+    if (!c.shrunk) {
+      EXPECT_DOUBLE_EQ(pins->height(), radar->height()) << "a count that fits was shrunk";
+    }
+  }
+}
+
 // The daily spin comes from the shell's daily check, by the network clock's calendar day.
 TEST(WheelDailySpin, OncePerNetworkDayWhateverTheDeviceClockSays) {
   rewardstest::GameServer server;

@@ -71,6 +71,34 @@ TEST_F(Share, OnlyInstalledNetworksAreOfferedFacebookAlways) {
   EXPECT_TRUE(name);
 }
 
+TEST_F(Share, TheListsIconsStandInOneColumnWithTheirNamesEndingBesideThem) {
+  auto d = open({"twitter", "instagram", "whatsapp"});
+  ASSERT_EQ(d->offered().size(), 4u);
+  double iconX = 0, nameRight = 0;
+  bool first = true;
+  for (const std::string& n : d->offered()) {
+    SCOPED_TRACE(n);
+    auto row = std::dynamic_pointer_cast<engine::Group>(rig.named("shareTarget." + n));
+    ASSERT_TRUE(row);
+    std::shared_ptr<engine::DisplayObject> icon, name;
+    for (const auto& ch : row->children()) {
+      if (ch->describeImage() == "res/ui/share_" + n + ".png") icon = ch;
+      if (dynamic_cast<const engine::Text*>(ch.get())) name = ch;
+    }
+    ASSERT_TRUE(icon && name);
+    const engine::Rect i = icon->contentBounds(), t = name->contentBounds();
+    if (first) {
+      iconX = i.x + i.w / 2;
+      nameRight = t.x + t.w;
+      first = false;
+    }
+    EXPECT_NEAR(i.x + i.w / 2, iconX, 0.5) << "the icons do not line up in a column";
+    EXPECT_NEAR(t.x + t.w, nameRight, 0.5) << "the names do not end in one line";
+    EXPECT_LT(t.x + t.w, i.x) << "the name runs under its icon";
+    EXPECT_GT(t.x + t.w, i.x - 40) << "the name stands far from its icon";
+  }
+}
+
 TEST_F(Share, APickIsReportedOnceIn3SecondsAndTheDialogStays) {
   auto d = open({"twitter"});
   rig.tap("shareTarget.twitter");

@@ -13,6 +13,7 @@
 #include "game/ads/Ads.h"
 #include "game/common/sceneNavigation.h"
 #include "game/menu/ProgressRestore.h"
+#include "game/news/logoPromotion.h"
 #include "game/rewards/coupons.h"
 #include "game/rewards/scene_wheel.h"
 #include "game/social/appRater.h"
@@ -32,6 +33,9 @@ const std::string kTitle = "تنبيه";
 const std::string kText = "هل تريد المتابعة؟";
 const std::string kYes = "نعم";
 const std::string kNo = "لا";
+constexpr const char* kLongNews =
+    "أهلاً بكم في الموسم الجديد من طرفوك! أضفنا مئة سؤال جديد عن المدن والأعلام والرياضة، "
+    "وجوائز يومية في العجلة، فهل أنت مستعد للتحدي الكبير مع أصدقائك هذا الأسبوع؟";
 
 struct Answer {
   std::string id;
@@ -99,6 +103,9 @@ TEST(Popup, AMessageOfSeveralLinesLeavesTheTitleAndTheButtonsClear) {
       {"b", 400, ProgressRestore::kNoNetTitle, 0, ProgressRestore::kNoNetText, false},
       {"a", 400, SceneWheel::kHelpTitle, 0, SceneWheel::kNoClockText, false},
       {"a", 400, SceneWheel::kNoVideoTitle, 0, SceneWheel::kNoVideoText, false},
+      // The maker's news is configuration: a long one grows the frame of 400.
+      {"c", 400, LogoPromotion::kNewsTitle, 45, kLongNews, true},
+      {"c", 400, LogoPromotion::kNewsTitle, 45, kLongNews, false},
   };
   for (const char* device : {"desktop", "iphonex"}) {
     for (const Case& c : cases) {

@@ -118,7 +118,14 @@ struct LevelGame {
   std::string sceneName() { return engine().scenes().currentSceneName(); }
   std::string overlay() { return engine().scenes().overlayName(); }
 
+  // An interstitial on screen takes every tap, as on a phone: the player closes it first (the
+  // play button's entrance ad stands over the level's first seconds).
   void tapAt(engine::Point p) {
+    platform::DesktopAdNetwork& ads = run->platform.ads;
+    if (ads.showing() && ads.showing()->first == platform::AdKind::Interstitial) {
+      ads.closeShowing();
+      engine().turn();
+    }
     engine().touch(engine::TouchPhase::Began, 0, p);
     engine().touch(engine::TouchPhase::Ended, 0, p);
     engine().turn();

@@ -339,6 +339,43 @@ TEST(SolvedFollowUp, TheCapturedCardKeepsEveryMarkOfItsTitleAndText) {
   }
 }
 
+// A milestone's title stands on the ribbon's flat face with room to spare at either end: the
+// ribbon's face reaches 220 of the artwork's 640 from its middle each way (its folds and tails
+// lie beyond), and the 100 levels' "تستاهل دراجة نارية" at its full size ran over both ends.
+// A title that fits keeps its full size.
+TEST(SolvedFollowUp, AMilestoneTitleStaysInsideTheRibbon) {
+  struct Case {
+    int solved;  // the milestone card comes after the next level
+    const char* title;
+  };
+  for (const char* device : {"desktop", "iphonex", "android-small"}) {
+    for (const Case& c : {Case{29, "تستاهل دراجة"}, Case{101, "تستاهل دراجة نارية"}}) {
+      SCOPED_TRACE(std::string(device) + " " + c.title);
+      CardGame g(c.solved + 4);
+      g.device = device;
+      g.setSolved(c.solved);
+      g.settings().set(AppSettings::appRatingAskedOn, 200);
+      g.restart();
+      g.openLevel();
+      g.solve(true);
+      ASSERT_NE(g.card(), nullptr);
+      auto title = std::dynamic_pointer_cast<engine::Text>(g.find("shareCard.title"));
+      ASSERT_TRUE(title);
+      EXPECT_EQ(title->describeText(), c.title);
+      const double w = g.card()->width();
+      ASSERT_GT(w, 0);
+      // In the card's own units, its middle at 0.
+      const engine::Rect ink = title->localTransform().map(title->inkBounds());
+      const double face = 220.0 / 640 * w, margin = 12;
+      EXPECT_GT(ink.x, -face + margin) << "the title runs over the ribbon's left end";
+      EXPECT_LT(ink.x + ink.w, face - margin) << "the title runs over the ribbon's right end";
+      if (std::string(c.title) == "تستاهل دراجة") {
+        EXPECT_GT(ink.w, 0.5 * face) << "a title that fits was shrunk";
+      }
+    }
+  }
+}
+
 TEST(ProgressCard, ItsPinIsPaidOnceForEachNewProgressEvenAcrossARestart) {
   TimeServer time;
   CardGame g(25);
