@@ -971,6 +971,72 @@ void shadeBox(const ShadeLook& g, const IBox& box, const PixelsAt& under, const 
   }
 }
 
+// The inner and outer squared radii between which two looks of a shade that differ in their
+// iris's radius and softness alone can differ (nothing else about them changed): closer in
+// than both lit discs a pixel is a copy under both, beyond both soft rings fully shaded.
+std::optional<std::pair<float, float>> shadeRing(const ShadeLook& g, const CachedLayer& e) {
+  const auto& l = e.shadeLaid;
+  if (!l.known || l.x0 != g.x0 || l.y0 != g.y0 || l.x1 != g.x1 || l.y1 != g.y1 || l.ua != g.ua ||
+      l.uc != g.uc || l.vb != g.vb || l.vc != g.vc || l.alpha255 != g.alpha255 ||
+      l.colour != g.colour)
+    return std::nullopt;
+  return std::pair{std::min(l.r0s, g.r0s), std::max(l.r1s, g.r1s)};
+}
+
+void noteShadeLaid(const ShadeLook& g, CachedLayer& e) {
+  auto& l = e.shadeLaid;
+  l.known = true;
+  l.x0 = g.x0, l.y0 = g.y0, l.x1 = g.x1, l.y1 = g.y1;
+  l.ua = g.ua, l.uc = g.uc, l.vb = g.vb, l.vc = g.vc;
+  l.r0s = g.r0s, l.r1s = g.r1s, l.alpha255 = g.alpha255, l.colour = g.colour;
+}
+
+// As shadeBox over what lies under already through the mask, but only the pixels of each row
+// whose squared distance from the iris lies within (lo, hi): the ring where the look laid before
+// (see shadeRing) and this one differ. The distance falls and then rises along a row, so those
+// pixels make at most two runs, found by halving; each comes out as shadeBox gives it.
+void shadeRingBox(const ShadeLook& g, float lo, float hi, const IBox& box, const PixelsAt& under,
+                  const PixelsAt& mask, const PixelsAt& out, const PixelsAt* over,
+                  const IBox* overBox) {
+  if (box.empty() || !(lo < hi)) return;
+  const ShadeColumns cols = shadeColumns(g, box.x0, box.x1);
+  const int n = box.w();
+  const float* u2 = cols.u2.data();
+  const int mid = static_cast<int>(std::min_element(u2, u2 + n) - u2);
+  const IBox o = over == nullptr ? IBox{} : overBox != nullptr ? intersect(box, *overBox) : box;
+  // The first i in [from, to) where `yes` holds (it holds from there on), else `to`.
+  auto first = [](int from, int to, auto&& yes) {
+    while (from < to) {
+      const int m = from + (to - from) / 2;
+      if (yes(m)) {
+        to = m;
+      } else {
+        from = m + 1;
+      }
+    }
+    return from;
+  };
+  for (int y = box.y0; y < box.y1; ++y) {
+    const double v = g.vb * (y + 0.5) + g.vc;
+    const float v2 = float(v * v);
+    auto d2 = [&](int i) { return u2[i] + v2; };
+    // Falling up to mid, rising after it.
+    const int a = first(0, mid + 1, [&](int i) { return d2(i) < hi; });
+    const int b = first(a, mid + 1, [&](int i) { return d2(i) <= lo; });
+    const int c = first(mid + 1, n, [&](int i) { return d2(i) > lo; });
+    const int d = first(c, n, [&](int i) { return d2(i) >= hi; });
+    for (auto [s0, s1] : {std::pair{a, b}, std::pair{c, d}}) {
+      if (s1 <= s0) continue;
+      const int x0 = box.x0 + s0, x1 = box.x0 + s1;
+      shadeSpan(g, cols, box.x0, y, under.at(x0, y), mask.at(x0, y), out.at(x0, y), x0, x1);
+      if (!o.empty() && y >= o.y0 && y < o.y1) {
+        const int ox0 = std::max(x0, o.x0), ox1 = std::min(x1, o.x1);
+        if (ox1 > ox0) overSpan(over->at(ox0, y), mask.at(ox0, y), out.at(ox0, y), ox1 - ox0);
+      }
+    }
+  }
+}
+
 // The box of the pixels of `box` that are not clear (empty: none).
 IBox paintedBox(const PixelsAt& px, const IBox& box) {
   IBox out{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
@@ -1856,7 +1922,9 @@ void DrawContext::drawObject(const DisplayObject& obj) {
           if (shade->after != !e->over.empty()) e->over.clear();
           // Parts not drawn yet: all of it is laid anew below.
           if (!e->undrawn.empty()) e->under.clear(), e->undrawn.clear();
-          if (e->under.size() != pixels || (shade->after && e->over.size() != pixels)) {
+          const bool underAnew =
+              e->under.size() != pixels || (shade->after && e->over.size() != pixels);
+          if (underAnew) {
             e->under.assign(pixels, 0);
             if (shade->after) e->over.assign(pixels, 0);
             e->overBox = {};
@@ -1946,9 +2014,23 @@ void DrawContext::drawObject(const DisplayObject& obj) {
           const PixelsAt keptPx = pixelsOf(e->surface.get(), full.x0, full.y0);
           const IBox overBox{e->overBox.x0 + full.x0, e->overBox.y0 + full.y0,
                              e->overBox.x1 + full.x0, e->overBox.y1 + full.y0};
-          for (const IBox& part : parts)
-            shadeBox(*shade, part, underPx, maskPx, keptPx, true, shade->after ? &overPx : nullptr,
-                     &overBox);
+          const std::optional<std::pair<float, float>> ring =
+              fresh || d == nullptr || underAnew ? std::nullopt : shadeRing(*shade, *e);
+          if (ring) {
+            // Only the iris's radii moved where the shade's own changes lie: the ring between
+            // the two looks laid there, and all of what changed under or over it.
+            for (const IBox& part : mergedParts(*d, full))
+              shadeRingBox(*shade, ring->first, ring->second, part, underPx, maskPx, keptPx,
+                           shade->after ? &overPx : nullptr, &overBox);
+            for (const IBox& part : redrawn)
+              shadeBox(*shade, part, underPx, maskPx, keptPx, true,
+                       shade->after ? &overPx : nullptr, &overBox);
+          } else {
+            for (const IBox& part : parts)
+              shadeBox(*shade, part, underPx, maskPx, keptPx, true,
+                       shade->after ? &overPx : nullptr, &overBox);
+          }
+          noteShadeLaid(*shade, *e);
           cairo_surface_mark_dirty(e->surface.get());
           if (!e->opaqueRuns.empty()) {
             for (const IBox& part : parts) noteOpaqueRuns(*e, part.y0 - full.y0, part.y1 - full.y0);
@@ -1974,6 +2056,7 @@ void DrawContext::drawObject(const DisplayObject& obj) {
           // What it kept under and over a shade is not kept up to date here: let go (and the
           // copy kept before a pinch, which shows the old content).
           e.before.reset();
+          e.shadeLaid.known = false;
           std::vector<uint32_t>().swap(e.under);
           std::vector<uint32_t>().swap(e.over);
           for (const IBox& part : parts) {
@@ -2362,6 +2445,41 @@ bool edgeIsClear(const Assets::Impl::Picture& pic) {
   return pic.clearEdge == 1;
 }
 
+// The pixels the samplers below write: the surface drawn on now (a group pushed for a fading
+// group, a pin inside it, is drawn on as the screen is), an ARGB32 image whose device offset
+// is whole pixels. `base` is device pixel (0, 0), `box` the device pixels it holds.
+struct SampledTarget {
+  cairo_surface_t* surface = nullptr;
+  unsigned char* base = nullptr;
+  int stride = 0;
+  IBox box;
+};
+
+std::optional<SampledTarget> sampledTarget(cairo_t* cr) {
+  cairo_surface_t* t = cairo_get_group_target(cr);
+  if (t == nullptr || cairo_surface_get_type(t) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(t) != CAIRO_FORMAT_ARGB32 ||
+      cairo_get_operator(cr) != CAIRO_OPERATOR_OVER)
+    return std::nullopt;
+  double ox = 0, oy = 0, sx = 1, sy = 1;
+  cairo_surface_get_device_offset(t, &ox, &oy);
+  cairo_surface_get_device_scale(t, &sx, &sy);
+  if (sx != 1 || sy != 1 || ox != std::round(ox) || oy != std::round(oy) || std::abs(ox) > 1e6 ||
+      std::abs(oy) > 1e6)
+    return std::nullopt;
+  cairo_surface_flush(t);
+  unsigned char* data = cairo_image_surface_get_data(t);
+  if (data == nullptr) return std::nullopt;
+  const int x = static_cast<int>(ox), y = static_cast<int>(oy);
+  const int stride = cairo_image_surface_get_stride(t);
+  // Device pixel (dx, dy) is the surface's pixel (dx + x, dy + y).
+  return SampledTarget{
+      t,
+      data + static_cast<ptrdiff_t>(y) * stride + static_cast<ptrdiff_t>(x) * 4,
+      stride,
+      {-x, -y, cairo_image_surface_get_width(t) - x, cairo_image_surface_get_height(t) - y}};
+}
+
 // A turned picture whose edge is transparent, composited (OVER, with `alpha`) straight onto an
 // ARGB32 image target by bilinear sampling at each device pixel's centre. Pixman resamples a
 // turned picture on its general path, three or four times slower; this is the solved dialog's
@@ -2370,13 +2488,9 @@ bool edgeIsClear(const Assets::Impl::Picture& pic) {
 // holds them, and its edge need not be clear (`cov` then cuts it to its rectangle).
 bool blendTurnedPicture(cairo_t* cr, const Assets::Impl::Picture& pic, const Rect& dst,
                         double alpha, const MaskCoverage* cov, bool pad) {
-  cairo_surface_t* target = cairo_get_target(cr);
-  if (cairo_get_group_target(cr) != target ||
-      cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
-      cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32 ||
-      cairo_get_operator(cr) != CAIRO_OPERATOR_OVER || (!pad && !edgeIsClear(pic))) {
-    return false;
-  }
+  const std::optional<SampledTarget> into = sampledTarget(cr);
+  if (!into || (!pad && !edgeIsClear(pic))) return false;
+  cairo_surface_t* target = into->surface;
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
   // Picture pixel -> device, then its inverse.
@@ -2399,18 +2513,16 @@ bool blendTurnedPicture(cairo_t* cr, const Assets::Impl::Picture& pic, const Rec
     cairo_restore(cr);
     return b;
   }();
-  IBox reach = intersect(wholePixels(d, 1), {0, 0, cairo_image_surface_get_width(target),
-                                             cairo_image_surface_get_height(target)});
+  IBox reach = intersect(wholePixels(d, 1), into->box);
   // Through a mask, nothing shows beyond it.
   if (cov != nullptr)
     reach = intersect(reach, {cov->x0, cov->y0, cov->x0 + cov->w, cov->y0 + cov->h});
-  cairo_surface_flush(target);
   cairo_surface_t* src = pic.surface.get();
   cairo_surface_flush(src);
   const unsigned char* sd = cairo_image_surface_get_data(src);
   const int ss = cairo_image_surface_get_stride(src), sw = pic.w, sh = pic.h;
-  unsigned char* td = cairo_image_surface_get_data(target);
-  const int ts = cairo_image_surface_get_stride(target);
+  unsigned char* td = into->base;
+  const int ts = into->stride;
   const double total = alpha * (cov != nullptr ? cov->alpha : 1.0);
   const uint32_t a8 = static_cast<uint32_t>(std::lround(std::clamp(total, 0.0, 1.0) * 256));
   auto tap = [&](int x, int y) -> uint32_t {
@@ -2603,7 +2715,9 @@ bool blendTurnedPicture(cairo_t* cr, const Assets::Impl::Picture& pic, const Rec
 // The scales a picture not turned is drawn at by blendPaddedPicture: further, the 8-bit
 // weights of its sampler part from Pixman's 7-bit ones by more than a level or so.
 constexpr double kPaddedScaleMin = 0.5, kPaddedScaleMax = 1.25;
-// The most pixels a resampled picture covers on the device for blendPaddedPicture to draw it.
+// The most pixels a resampled picture not turned covers on the device for blendPaddedPicture
+// to draw it (larger, Pixman's fast path resamples its long rows faster; turned, Pixman takes
+// its general path whatever the size, so a turned one is drawn here at any size).
 constexpr double kPaddedPixels = 256.0 * 256.0;
 
 // A small picture resampled whole (a pin dropping, leaning as it wobbles), composited OVER an
@@ -2616,13 +2730,9 @@ constexpr double kPaddedPixels = 256.0 * 256.0;
 bool blendPaddedPicture(cairo_t* cr, const Assets::Impl::Picture& pic, const Rect& sr,
                         const Rect& dst, double alpha, std::vector<uint32_t>& memory,
                         const Color* tint = nullptr, std::vector<uint32_t>* tintMemory = nullptr) {
-  cairo_surface_t* target = cairo_get_target(cr);
-  if (cairo_get_group_target(cr) != target ||
-      cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
-      cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32 ||
-      cairo_get_operator(cr) != CAIRO_OPERATOR_OVER || pic.w < 2 || pic.h < 2) {
-    return false;
-  }
+  const std::optional<SampledTarget> into = sampledTarget(cr);
+  if (!into || pic.w < 2 || pic.h < 2) return false;
+  cairo_surface_t* target = into->surface;
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
   // The rectangle filled, on the device.
@@ -2636,17 +2746,17 @@ bool blendPaddedPicture(cairo_t* cr, const Assets::Impl::Picture& pic, const Rec
     cairo_restore(cr);
     return b;
   }();
+  const bool turned = toDevice.xy != 0 || toDevice.yx != 0;
   if (!(std::isfinite(d.x0) && std::isfinite(d.y0) && std::isfinite(d.x1) && std::isfinite(d.y1)) ||
-      (d.x1 - d.x0) * (d.y1 - d.y0) > kPaddedPixels)
+      (!turned && (d.x1 - d.x0) * (d.y1 - d.y0) > kPaddedPixels))
     return false;
   double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
   cairo_save(cr);
   cairo_identity_matrix(cr);
   cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
   cairo_restore(cr);
-  const IBox reach = intersect(
-      intersect(wholePixels(d, 1), wholePixels({cx0, cy0, cx1, cy1}, 0)),
-      {0, 0, cairo_image_surface_get_width(target), cairo_image_surface_get_height(target)});
+  const IBox reach =
+      intersect(intersect(wholePixels(d, 1), wholePixels({cx0, cy0, cx1, cy1}, 0)), into->box);
   if (reach.empty()) return true;
   // The rectangle's coverage, as Cairo's fill of it with the picture would weigh each pixel
   // (white: every channel the coverage).
@@ -2712,8 +2822,8 @@ bool blendPaddedPicture(cairo_t* cr, const Assets::Impl::Picture& pic, const Rec
   const uint32_t b8 = static_cast<uint32_t>(
       std::lround(std::clamp(alpha * std::clamp(tint->a, 0.0, 1.0), 0.0, 1.0) * 255));
   cairo_surface_flush(target);
-  unsigned char* td = cairo_image_surface_get_data(target);
-  const int ts = cairo_image_surface_get_stride(target);
+  unsigned char* td = into->base;
+  const int ts = into->stride;
   for (const IBox& box : clipBoxes)
     for (int y = box.y0 - reach.y0; y < box.y1 - reach.y0; ++y) {
       const uint32_t* q = sampled.data() + static_cast<size_t>(y) * reach.w();

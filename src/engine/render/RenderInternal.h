@@ -142,6 +142,14 @@ struct CachedLayer {
     bool empty() const { return x1 <= x0 || y1 <= y0; }
   } overBox;
   uint64_t underKey = 0;
+  // The shade as last laid over the whole surface (on the device): while only its iris's
+  // radius and softness change, just the ring between the two looks is laid anew.
+  struct {
+    bool known = false;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0, ua = 0, uc = 0, vb = 0, vc = 0;
+    float r0s = 0, r1s = 0, alpha255 = 0;
+    uint32_t colour = 0;
+  } shadeLaid;
   // Parts of the surface not drawn yet (from its first pixel; clear until drawn): a layer kept
   // at a new scale is drawn at once only where it shows, with a margin, and the rest as it comes
   // into view (a pan brings in a strip a frame).

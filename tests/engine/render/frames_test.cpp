@@ -350,6 +350,84 @@ TEST(FastPaths, ASmallPictureMovingNearItsOwnSizeMatchesCairosDrawing) {
   }
 }
 
+// Inside a fading group (a speech bubble growing in as it shakes, a pin in a panel fading in)
+// the pictures are drawn onto the group's own layer, which starts where the frame's clip does:
+// sampled there by the renderer as on the screen, they look as Cairo draws them, and a frame
+// that repaints only part of the screen (the layer then smaller, elsewhere) equals a full one.
+TEST(FastPaths, PicturesSampledInsideAFadingGroupMatchCairosDrawing) {
+  struct Case {
+    const char* what;
+    const char* file;
+    double rotation, scale;
+    Color tint;
+  } cases[] = {
+      {"a clear-edged picture turned and grown", "rays.png", 8, 1.4, {1, 1, 1, 1}},
+      {"a clear-edged picture grown", "rays.png", 0, 1.15, {1, 1, 1, 1}},
+      {"a small picture leaning", "pin.png", -9, 1, {1, 1, 1, 1}},
+      {"a small picture shrunk a little", "pin.png", 0, 0.92, {1, 1, 1, 1}},
+      {"a small picture tinted and leaning", "pin.png", 15, 1.05, {0.9, 0.3, 0.2, 1}},
+      // Larger than the screen's small pictures: Pixman would take its general path turned.
+      {"a large picture with an edge that shows, leaning", "bubble.png", 6, 0.9, {1, 1, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RenderRig rig(160, 120);
+    rig.picture("rays.png", 60, 40, [](int x, int y) -> uint32_t {
+      if (x == 0 || y == 0 || x == 59 || y == 39) return 0;
+      const uint32_t a = 120 + ((x * 13 + y * 7) % 136);
+      const uint32_t r = a * ((x * 5) % 256) / 255, g = a * ((y * 9) % 256) / 255, b = a / 2;
+      return (a << 24) | (r << 16) | (g << 8) | b;
+    });
+    rig.picture("pin.png", 37, 53, [](int x, int y) -> uint32_t {
+      if (x > 25 && y < 10) return 0;
+      const uint32_t a = x < 18 ? 255 : 90 + (x * 7 + y * 3) % 160;
+      const uint32_t r = a * ((x * 11) % 256) / 255, g = a * ((y * 5) % 256) / 255, b = a / 3;
+      return (a << 24) | (r << 16) | (g << 8) | b;
+    });
+    rig.picture("bubble.png", 300, 240, [](int x, int y) -> uint32_t {
+      const uint32_t a = x < 150 ? 255 : 110 + (x * 3 + y * 5) % 146;
+      const uint32_t r = a * ((x * 3) % 256) / 255, g = a * ((y * 7) % 256) / 255, b = a / 4;
+      return (a << 24) | (r << 16) | (g << 8) | b;
+    });
+    auto back = rig.stage.scenes().add<Rectangle>(160, 120);
+    back->setAnchor(0, 0);
+    back->setFill({0.2, 0.5, 0.3, 1});
+    auto fading = rig.stage.scenes().add<Group>();
+    fading->setPosition(70.4, 55.3);
+    fading->setAlpha(0.7);
+    // Under the picture in the same group, so the group cannot fade its children one by one.
+    auto card = fading->add<Rectangle>(50, 36);
+    card->setFill({0.9, 0.85, 0.8, 1});
+    auto pic = fading->add<Image>(rig.assets, c.file);
+    pic->setTint(c.tint);
+    // Something apart that changes too, so that a frame repaints only part of the screen.
+    auto mark = rig.stage.scenes().add<Rectangle>(10, 10);
+    mark->setFill({0.9, 0.9, 0.2, 1});
+    mark->setPosition(140, 15);
+    Renderer full(rig.assets);
+    full.setOutputSize(160, 120);
+    full.setDamageTracking(false);
+    for (int step = 0; step < 3; ++step) {
+      SCOPED_TRACE(step);
+      pic->setRotation(c.rotation - 2 + step);
+      pic->setScale(c.scale - 0.02 + 0.01 * step);
+      pic->setX(0.37 * step);
+      fading->setAlpha(0.6 + 0.1 * step);
+      mark->setY(15 + step);
+      rig.renderer.render(rig.stage);
+      full.invalidate();
+      full.render(rig.stage);
+      EXPECT_EQ(maxChannelDiff(rig.renderer.frameImage(), full.frameImage()), 0);
+    }
+    Renderer plain(rig.assets);
+    plain.setOutputSize(160, 120);
+    plain.setCaching(false);
+    plain.setDamageTracking(false);
+    plain.render(rig.stage);
+    EXPECT_LE(maxChannelDiff(rig.renderer.frameImage(), plain.frameImage()), kTolerance);
+  }
+}
+
 // A turning picture with a clear edge alone in a masked window (the solved dialog's glow) is
 // blended through the mask straight onto the screen, with no layer between: it must look as
 // the plain drawing through layers does, and a frame repainted in part as a full repaint.
