@@ -16,6 +16,7 @@
 #include "engine/display/DisplayObject.h"
 #include "engine/display/Image.h"
 #include "engine/display/Shapes.h"
+#include "engine/render/MaskRow.h"
 #include "engine/render/NearestRow.h"
 #include "engine/render/RenderInternal.h"
 #include "engine/render/TurnedRun.h"
@@ -461,7 +462,9 @@ void scaleMaskAlongAxes(cairo_surface_t* mask, cairo_surface_t* out, double ax, 
     col0[static_cast<size_t>(x)] = static_cast<int>(f) + kPad;
     colW[static_cast<size_t>(x)] = static_cast<float>(u - f);
   }
-  std::vector<float> maskRow(static_cast<size_t>(mw) + 2 * kPad, 0.f);
+  // Clear margins past the last column for the wide loop's loads (eight columns a load).
+  std::vector<float> maskRow(static_cast<size_t>(mw) + 2 * kPad + 8, 0.f);
+  const SimdLevel level = turnedRunLevel();
   // One mask row interpolated across the screen's columns (beyond the mask: clear).
   auto across = [&](int my, std::vector<float>& row) {
     if (my < 0 || my >= mh) {
@@ -470,33 +473,8 @@ void scaleMaskAlongAxes(cairo_surface_t* mask, cairo_surface_t* out, double ax, 
     }
     row.resize(static_cast<size_t>(w));  // every column is written below
     const auto* src = reinterpret_cast<const uint32_t*>(md + static_cast<ptrdiff_t>(my) * ms);
-    for (int x = 0; x < mw; ++x) maskRow[static_cast<size_t>(x + kPad)] = float(src[x] >> 24);
-    const float* m = maskRow.data();
-    int x = 0;
-#if defined(__SSE2__)
-    // Four columns a step (read straight where they take four mask columns in a row, a mask
-    // shown near its own size): the same float operations as one at a time, so the same
-    // values to the bit.
-    for (; x + 4 <= w; x += 4) {
-      const int* c = col0.data() + x;
-      __m128 left, right;
-      if (c[3] == c[0] + 3 && c[1] == c[0] + 1 && c[2] == c[0] + 2) {
-        left = _mm_loadu_ps(m + c[0]);
-        right = _mm_loadu_ps(m + c[0] + 1);
-      } else {
-        left = _mm_setr_ps(m[c[0]], m[c[1]], m[c[2]], m[c[3]]);
-        right = _mm_setr_ps(m[c[0] + 1], m[c[1] + 1], m[c[2] + 1], m[c[3] + 1]);
-      }
-      const __m128 f = _mm_loadu_ps(colW.data() + x);
-      const __m128 keep = _mm_sub_ps(_mm_set1_ps(1.f), f);
-      _mm_storeu_ps(row.data() + x, _mm_add_ps(_mm_mul_ps(left, keep), _mm_mul_ps(right, f)));
-    }
-#endif
-    for (; x < w; ++x) {
-      const int c = col0[static_cast<size_t>(x)];
-      const float f = colW[static_cast<size_t>(x)];
-      row[static_cast<size_t>(x)] = m[c] * (1 - f) + m[c + 1] * f;
-    }
+    maskRowAlphas(src, maskRow.data() + kPad, mw, level);
+    maskRowAcross(maskRow.data(), col0.data(), colW.data(), row.data(), w, level);
   };
   std::vector<float> upper, lower;
   int upperRow = INT32_MIN, lowerRow = INT32_MIN;
@@ -512,28 +490,7 @@ void scaleMaskAlongAxes(cairo_surface_t* mask, cairo_surface_t* out, double ax, 
     if (r != upperRow) across(r, upper), upperRow = r;
     if (r + 1 != lowerRow) across(r + 1, lower), lowerRow = r + 1;
     auto* line = reinterpret_cast<uint32_t*>(od + static_cast<ptrdiff_t>(y + reg.y0) * os) + reg.x0;
-    int x = 0;
-#if defined(__SSE2__)
-    // Four pixels a step, the same float operations as one at a time below (so the same
-    // coverage to the bit), the grey spread to every channel by shifts.
-    {
-      const __m128 keep = _mm_set1_ps(1 - f), take = _mm_set1_ps(f);
-      const __m128 half = _mm_set1_ps(0.5f), top = _mm_set1_ps(255.f), none = _mm_set1_ps(0.f);
-      for (; x + 4 <= w; x += 4) {
-        const __m128 c = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(upper.data() + x), keep),
-                                    _mm_mul_ps(_mm_loadu_ps(lower.data() + x), take));
-        const __m128i l = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(_mm_add_ps(c, half), none), top));
-        const __m128i l2 = _mm_or_si128(l, _mm_slli_epi32(l, 8));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(line + x),
-                         _mm_or_si128(l2, _mm_slli_epi32(l2, 16)));
-      }
-    }
-#endif
-    for (; x < w; ++x) {
-      const float c = upper[static_cast<size_t>(x)] * (1 - f) + lower[static_cast<size_t>(x)] * f;
-      const auto l = static_cast<uint32_t>(std::clamp(c + 0.5f, 0.f, 255.f));
-      line[x] = l * 0x01010101u;
-    }
+    maskRowDown(upper.data(), lower.data(), f, line, w, level);
   }
   cairo_surface_mark_dirty(out);
 }
