@@ -2755,6 +2755,21 @@ constexpr double kPaddedScaleMin = 0.5, kPaddedScaleMax = 1.25;
 // its general path whatever the size, so a turned one is drawn here at any size).
 constexpr double kPaddedPixels = 256.0 * 256.0;
 
+// A context drawing into `pixels` (ARGB32, reach's size) with the device matrix `m` moved to
+// reach's corner; the context holds its own reference to the surface.
+CairoPtr contextOverPixels(std::vector<uint32_t>& pixels, const IBox& reach,
+                           const cairo_matrix_t& m) {
+  SurfacePtr surface(cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(pixels.data()), CAIRO_FORMAT_ARGB32, reach.w(), reach.h(),
+      reach.w() * 4));
+  CairoPtr c(cairo_create(surface.get()));
+  cairo_matrix_t at = m;
+  at.x0 -= reach.x0;
+  at.y0 -= reach.y0;
+  cairo_set_matrix(c.get(), &at);
+  return c;
+}
+
 // A small picture resampled whole (a pin dropping, leaning as it wobbles), composited OVER an
 // ARGB32 image target as Cairo fills its rectangle with it (the picture padded at its edges,
 // the pixels the rectangle's edges cross weighted by the coverage Cairo's own rasteriser gives
@@ -2797,20 +2812,13 @@ bool blendPaddedPicture(cairo_t* cr, const Assets::Impl::Picture& pic, const Rec
   // (white: every channel the coverage).
   memory.assign(static_cast<size_t>(reach.w()) * reach.h(), 0u);
   {
-    SurfacePtr covSurface(cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(memory.data()), CAIRO_FORMAT_ARGB32, reach.w(), reach.h(),
-        reach.w() * 4));
-    CairoPtr c(cairo_create(covSurface.get()));
-    cairo_matrix_t at = m;
-    at.x0 -= reach.x0;
-    at.y0 -= reach.y0;
-    cairo_set_matrix(c.get(), &at);
+    CairoPtr c = contextOverPixels(memory, reach, m);
     cairo_translate(c.get(), dst.x, dst.y);
     cairo_scale(c.get(), dst.w / sr.w, dst.h / sr.h);
     cairo_rectangle(c.get(), 0, 0, sr.w, sr.h);
     cairo_set_source_rgba(c.get(), 1, 1, 1, 1);
     cairo_fill(c.get());
-    cairo_surface_flush(covSurface.get());
+    cairo_surface_flush(cairo_get_target(c.get()));
   }
   if (tint == nullptr || tintMemory == nullptr) {
     const MaskCoverage cov{memory.data(), reach.x0, reach.y0, reach.w(), reach.h(), 1.0};
@@ -2838,17 +2846,10 @@ bool blendPaddedPicture(cairo_t* cr, const Assets::Impl::Picture& pic, const Rec
   std::vector<uint32_t>& sampled = *tintMemory;
   sampled.assign(memory.size(), 0u);
   {
-    SurfacePtr band(cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(sampled.data()), CAIRO_FORMAT_ARGB32, reach.w(), reach.h(),
-        reach.w() * 4));
-    CairoPtr c(cairo_create(band.get()));
-    cairo_matrix_t at = m;
-    at.x0 -= reach.x0;
-    at.y0 -= reach.y0;
-    cairo_set_matrix(c.get(), &at);
+    CairoPtr c = contextOverPixels(sampled, reach, m);
     const MaskCoverage cov{memory.data(), 0, 0, reach.w(), reach.h(), 1.0};
     if (!blendTurnedPicture(c.get(), pic, dst, 1.0, &cov, true)) return false;
-    cairo_surface_flush(band.get());
+    cairo_surface_flush(cairo_get_target(c.get()));
   }
   uint32_t t8[3];
   const double tc[3] = {tint->r, tint->g, tint->b};

@@ -135,6 +135,30 @@ struct Scene {
 // and a pattern round the other way.
 constexpr int kTolerance = 3;
 
+// Frames of an animation (`move(step)` sets each) on a w x h screen: each repainted in part by
+// the rig's renderer equals a full repaint to the bit, and the last lies within kTolerance of
+// the plain drawing (no caches, no damage).
+void expectMovingFramesMatch(RenderRig& rig, int w, int h, int steps,
+                             const std::function<void(int)>& move) {
+  Renderer full(rig.assets);
+  full.setOutputSize(w, h);
+  full.setDamageTracking(false);
+  for (int step = 0; step < steps; ++step) {
+    SCOPED_TRACE(step);
+    move(step);
+    rig.renderer.render(rig.stage);
+    full.invalidate();
+    full.render(rig.stage);
+    EXPECT_EQ(maxChannelDiff(rig.renderer.frameImage(), full.frameImage()), 0);
+  }
+  Renderer plain(rig.assets);
+  plain.setOutputSize(w, h);
+  plain.setCaching(false);
+  plain.setDamageTracking(false);
+  plain.render(rig.stage);
+  EXPECT_LE(maxChannelDiff(rig.renderer.frameImage(), plain.frameImage()), kTolerance);
+}
+
 TEST(FastPaths, EveryChangeDrawnThroughCachesAndDamageMatchesThePlainDrawing) {
   Scene s;
   struct Step {
@@ -326,27 +350,13 @@ TEST(FastPaths, ASmallPictureMovingNearItsOwnSizeMatchesCairosDrawing) {
     auto mark = rig.stage.scenes().add<Rectangle>(10, 10);
     mark->setFill({0.9, 0.9, 0.2, 1});
     mark->setPosition(140, 15);
-    Renderer full(rig.assets);
-    full.setOutputSize(160, 120);
-    full.setDamageTracking(false);
     // Moving: drawn at one transform, then another, as an animation goes.
-    for (int step = 0; step < 3; ++step) {
-      SCOPED_TRACE(step);
+    expectMovingFramesMatch(rig, 160, 120, 3, [&](int step) {
       pin->setRotation(c.rotation - 2 + step);
       pin->setScale(c.scale - 0.02 + 0.01 * step);
       pin->setX(60.3 + 0.37 * step);
       mark->setY(15 + step);
-      rig.renderer.render(rig.stage);
-      full.invalidate();
-      full.render(rig.stage);
-      EXPECT_EQ(maxChannelDiff(rig.renderer.frameImage(), full.frameImage()), 0);
-    }
-    Renderer plain(rig.assets);
-    plain.setOutputSize(160, 120);
-    plain.setCaching(false);
-    plain.setDamageTracking(false);
-    plain.render(rig.stage);
-    EXPECT_LE(maxChannelDiff(rig.renderer.frameImage(), plain.frameImage()), kTolerance);
+    });
   }
 }
 
@@ -404,27 +414,13 @@ TEST(FastPaths, PicturesSampledInsideAFadingGroupMatchCairosDrawing) {
     auto mark = rig.stage.scenes().add<Rectangle>(10, 10);
     mark->setFill({0.9, 0.9, 0.2, 1});
     mark->setPosition(140, 15);
-    Renderer full(rig.assets);
-    full.setOutputSize(160, 120);
-    full.setDamageTracking(false);
-    for (int step = 0; step < 3; ++step) {
-      SCOPED_TRACE(step);
+    expectMovingFramesMatch(rig, 160, 120, 3, [&](int step) {
       pic->setRotation(c.rotation - 2 + step);
       pic->setScale(c.scale - 0.02 + 0.01 * step);
       pic->setX(0.37 * step);
       fading->setAlpha(0.6 + 0.1 * step);
       mark->setY(15 + step);
-      rig.renderer.render(rig.stage);
-      full.invalidate();
-      full.render(rig.stage);
-      EXPECT_EQ(maxChannelDiff(rig.renderer.frameImage(), full.frameImage()), 0);
-    }
-    Renderer plain(rig.assets);
-    plain.setOutputSize(160, 120);
-    plain.setCaching(false);
-    plain.setDamageTracking(false);
-    plain.render(rig.stage);
-    EXPECT_LE(maxChannelDiff(rig.renderer.frameImage(), plain.frameImage()), kTolerance);
+    });
   }
 }
 
