@@ -33,8 +33,16 @@ def main():
                         return int(line.split()[1]) / 1024
             return 0
 
+        def close_ad():
+            # An interstitial (the play button's, one paced on Next) takes every tap while it is
+            # up: closed, as a player closes it.
+            if send({"cmd": "state"}).get("ads", {}).get("showing"):
+                send({"cmd": "platform", "service": "ads", "close": True})
+                send({"cmd": "advance", "ms": 500})
+
         send({"cmd": "tapOn", "name": "playButton"})
         send({"cmd": "advance", "ms": 2000})
+        close_ad()
         peaks = {}
         for level in range(1, levels + 1):
             s = send({"cmd": "state"})
@@ -58,6 +66,7 @@ def main():
             send({"cmd": "screenshot", "path": f"{data}/frame.png"})
             send({"cmd": "tapOn", "image": "dialog_button_next.png"})
             send({"cmd": "advance", "ms": 1500})
+            close_ad()
             # The next level may open under the rating prompt (declined, as many players do) or
             # a share card (closed with the back key).
             if send({"cmd": "find", "text": "هل أعجبتك لعبة طرفوك"})["matches"]:
