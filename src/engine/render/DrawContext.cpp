@@ -1063,6 +1063,28 @@ PixelsAt pixelsOf(cairo_surface_t* s, int x0, int y0) {
           cairo_image_surface_get_stride(s) / 4};
 }
 
+// Runs `draw` into `target`, whose top left lies at (ox, oy) on the device, through a context
+// of its own: the device matrix `m` moved there, clipped to `clip` (device pixels) when given,
+// at full alpha and with no iris; the state's context is given back after.
+void drawOffsetInto(DrawContext::State& s, cairo_surface_t* target, const cairo_matrix_t& m, int ox,
+                    int oy, const IBox* clip, const std::function<void()>& draw) {
+  CairoPtr c(cairo_create(target));
+  if (clip != nullptr) {
+    cairo_rectangle(c.get(), clip->x0 - ox, clip->y0 - oy, clip->w(), clip->h());
+    cairo_clip(c.get());
+  }
+  cairo_matrix_t at = m;
+  at.x0 -= ox;
+  at.y0 -= oy;
+  cairo_set_matrix(c.get(), &at);
+  cairo_t* saved = s.cr;
+  s.cr = c.get();
+  s.alpha = 1;
+  s.iris = nullptr;
+  draw();
+  s.cr = saved;
+}
+
 // `scratch`: memory to draw the layer over, for a layer composited and let go at once;
 // null: the layer has its own (it is kept). `maskArea`: the whole layer `area` is a part of,
 // whose mask (kept) serves every part of it, so parts redrawn frame after frame resample
@@ -1097,21 +1119,7 @@ SurfacePtr drawLayer(DrawContext& ctx, DrawContext::State& s, const DisplayObjec
   if (shade && shade->after)
     over.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, area.w(), area.h()));
   auto drawInto = [&](cairo_surface_t* target, const std::function<void()>& draw) {
-    CairoPtr c(cairo_create(target));
-    if (only != nullptr) {
-      cairo_rectangle(c.get(), only->x0 - area.x0, only->y0 - area.y0, only->w(), only->h());
-      cairo_clip(c.get());
-    }
-    cairo_matrix_t at = m;
-    at.x0 -= area.x0;
-    at.y0 -= area.y0;
-    cairo_set_matrix(c.get(), &at);
-    cairo_t* saved = s.cr;
-    s.cr = c.get();
-    s.alpha = 1;
-    s.iris = nullptr;
-    draw();
-    s.cr = saved;
+    drawOffsetInto(s, target, m, area.x0, area.y0, only, draw);
   };
   if (shade) {
     drawInto(layer.get(), [&] { drawChildren(ctx, obj, 0, shade->index); });
@@ -1954,21 +1962,8 @@ void DrawContext::drawObject(const DisplayObject& obj) {
               std::fill_n(
                   memory.data() + static_cast<size_t>(y - rows.y0) * rows.w() + (part.x0 - rows.x0),
                   part.w(), 0u);
-            {
-              CairoPtr c(cairo_create(band.get()));
-              cairo_rectangle(c.get(), part.x0 - rows.x0, 0, part.w(), part.h());
-              cairo_clip(c.get());
-              cairo_matrix_t at = m;
-              at.x0 -= rows.x0;
-              at.y0 -= rows.y0;
-              cairo_set_matrix(c.get(), &at);
-              cairo_t* saved = s_.cr;
-              s_.cr = c.get();
-              s_.alpha = 1;
-              s_.iris = nullptr;
-              drawChildren(*this, obj, from, to);
-              s_.cr = saved;
-            }
+            drawOffsetInto(s_, band.get(), m, rows.x0, rows.y0, &part,
+                           [&] { drawChildren(*this, obj, from, to); });
             cairo_surface_flush(band.get());
             const PixelsAt drawnPx{memory.data(), rows.x0, rows.y0, rows.w()};
             for (int y = part.y0; y < part.y1; ++y) put(drawnPx.at(part.x0, y), part.x0, y);

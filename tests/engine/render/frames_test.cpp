@@ -128,6 +128,19 @@ struct Scene {
     rig.renderer.render(rig.stage);
     return rig.renderer.frameImage();
   }
+  // The same tree repainted whole each time (no damage, caches kept): a frame repainted in
+  // part must equal it exactly.
+  PixelImage fullRepaint() {
+    full->invalidate();
+    full->render(rig.stage);
+    return full->frameImage();
+  }
+  std::unique_ptr<Renderer> full = [this] {
+    auto r = std::make_unique<Renderer>(rig.assets);
+    r->setOutputSize(kW, kH);
+    r->setDamageTracking(false);
+    return r;
+  }();
 };
 
 // Resampling a mask once at screen resolution and sampling it through the layer's pattern
@@ -492,15 +505,10 @@ TEST(FastPaths, AGlowTurningThroughItsWindowsMaskMatchesThePlainDrawing) {
 
 TEST(Damage, ADamagedFrameEqualsAFullRepaintOfTheSameTree) {
   Scene s;
-  Renderer full(s.rig.assets);
-  full.setOutputSize(Scene::kW, Scene::kH);
-  full.setDamageTracking(false);
   auto compare = [&](const char* what) {
     SCOPED_TRACE(what);
     s.rig.renderer.render(s.rig.stage);
-    full.invalidate();
-    full.render(s.rig.stage);
-    EXPECT_EQ(maxChannelDiff(s.rig.renderer.frameImage(), full.frameImage()), 0);
+    EXPECT_EQ(maxChannelDiff(s.rig.renderer.frameImage(), s.fullRepaint()), 0);
   };
   compare("first");
   s.addPin(0, 0);
@@ -578,9 +586,6 @@ TEST(Damage, FramesDrawnOverTheKeptBackdropEqualAFullRepaint) {
   face->setFill({0.2, 0.4, 0.45, 1});
   face->setStroke({1, 1, 1, 1}, 2);
   panel->add<Image>(s.rig.assets, "pin.png")->setPosition(50, 10);
-  Renderer full(s.rig.assets);
-  full.setOutputSize(Scene::kW, Scene::kH);
-  full.setDamageTracking(false);
   struct Step {
     const char* what;
     std::function<void(Scene&)> change;
@@ -642,9 +647,7 @@ TEST(Damage, FramesDrawnOverTheKeptBackdropEqualAFullRepaint) {
     step.change(s);
     s.rig.renderer.render(s.rig.stage);
     EXPECT_EQ(s.rig.renderer.framesFromBackdrop() - before, step.fromBackdrop ? 1u : 0u);
-    full.invalidate();
-    full.render(s.rig.stage);
-    EXPECT_EQ(maxChannelDiff(s.rig.renderer.frameImage(), full.frameImage()), 0);
+    EXPECT_EQ(maxChannelDiff(s.rig.renderer.frameImage(), s.fullRepaint()), 0);
   }
 }
 
@@ -664,9 +667,6 @@ TEST(Damage, ADialogShakingOverTheKeptBackdropDrawsOnlyTheStripBeyondItAnew) {
   face->setStroke({1, 1, 1, 1}, 2);
   dialog->add<Image>(s.rig.assets, "pin.png")->setPosition(20, -10);
   dialog->add<Text>(s.rig.assets, TextStyle{"مرحلة", "JannaLT-Regular", 16})->setPosition(-15, 5);
-  Renderer full(s.rig.assets);
-  full.setOutputSize(Scene::kW, Scene::kH);
-  full.setDamageTracking(false);
   struct Step {
     double x;
     bool fromBackdrop;  // drawn over what an earlier frame kept
@@ -678,9 +678,7 @@ TEST(Damage, ADialogShakingOverTheKeptBackdropDrawsOnlyTheStripBeyondItAnew) {
     dialog->setX(step.x);
     s.rig.renderer.render(s.rig.stage);
     EXPECT_EQ(s.rig.renderer.framesFromBackdrop() - before, step.fromBackdrop ? 1u : 0u);
-    full.invalidate();
-    full.render(s.rig.stage);
-    EXPECT_EQ(maxChannelDiff(s.rig.renderer.frameImage(), full.frameImage()), 0);
+    EXPECT_EQ(maxChannelDiff(s.rig.renderer.frameImage(), s.fullRepaint()), 0);
   }
 }
 
@@ -701,9 +699,6 @@ TEST(Damage, FramesKeptUnderAFadingBackdropWhileThingsUnderItChangeEqualAFullRep
   face->setFill({0.2, 0.4, 0.45, 1});
   auto mark = panel->add<Image>(s.rig.assets, "pin.png");
   mark->setPosition(50, 10);
-  Renderer full(s.rig.assets);
-  full.setOutputSize(Scene::kW, Scene::kH);
-  full.setDamageTracking(false);
   auto pin = [&s] { return s.pins->child(0); };
   struct Step {
     const char* what;
@@ -746,9 +741,7 @@ TEST(Damage, FramesKeptUnderAFadingBackdropWhileThingsUnderItChangeEqualAFullRep
     step.change();
     s.rig.renderer.render(s.rig.stage);
     EXPECT_EQ(s.rig.renderer.framesFromBackdrop() - before, step.fromBackdrop ? 1u : 0u);
-    full.invalidate();
-    full.render(s.rig.stage);
-    EXPECT_EQ(maxChannelDiff(s.rig.renderer.frameImage(), full.frameImage()), 0);
+    EXPECT_EQ(maxChannelDiff(s.rig.renderer.frameImage(), s.fullRepaint()), 0);
   }
 }
 
@@ -852,9 +845,6 @@ TEST(FastPaths, AShadeLaidOverWhatIsKeptUnderAndOverItMatchesThePlainDrawing) {
   overlay->setAlpha(0.1);
   s.picture->setScale(1.2);
   std::shared_ptr<Image> candidate;
-  Renderer full(s.rig.assets);
-  full.setOutputSize(Scene::kW, Scene::kH);
-  full.setDamageTracking(false);
   struct Step {
     const char* what;
     std::function<void(Scene&)> change;
@@ -912,9 +902,7 @@ TEST(FastPaths, AShadeLaidOverWhatIsKeptUnderAndOverItMatchesThePlainDrawing) {
     const PixelImage fast = s.frame();
     EXPECT_EQ(s.rig.renderer.layersRedrawnInPart() - before, step.inPart ? 1u : 0u);
     EXPECT_LE(maxChannelDiff(fast, s.reference()), kTolerance);
-    full.invalidate();
-    full.render(s.rig.stage);
-    EXPECT_EQ(maxChannelDiff(fast, full.frameImage()), 0);
+    EXPECT_EQ(maxChannelDiff(fast, s.fullRepaint()), 0);
   }
 }
 
@@ -925,9 +913,6 @@ TEST(FastPaths, AShadeLaidOverWhatIsKeptUnderAndOverItMatchesThePlainDrawing) {
 // same tree exactly.
 TEST(FastPaths, AKeptLayerCopiedByItsOpaqueRunsMatchesThePlainDrawing) {
   Scene s;
-  Renderer full(s.rig.assets);
-  full.setOutputSize(Scene::kW, Scene::kH);
-  full.setDamageTracking(false);
   // Zoomed in, the masked picture fills the screen (so every change repaints all of it, over
   // the same kept backdrop), opaque in the middle, soft at the mask's edge.
   s.picture->setScale(2);
@@ -973,9 +958,7 @@ TEST(FastPaths, AKeptLayerCopiedByItsOpaqueRunsMatchesThePlainDrawing) {
     } else {
       EXPECT_LE(maxChannelDiff(fast, s.reference()), kTolerance);
     }
-    full.invalidate();
-    full.render(s.rig.stage);
-    EXPECT_EQ(maxChannelDiff(fast, full.frameImage()), 0);
+    EXPECT_EQ(maxChannelDiff(fast, s.fullRepaint()), 0);
   }
   // The pans and the pinch were drawn over the backdrop.
   EXPECT_GE(s.rig.renderer.framesFromBackdrop() - fromBackdrop, 6u);
@@ -987,9 +970,6 @@ TEST(FastPaths, AKeptLayerCopiedByItsOpaqueRunsMatchesThePlainDrawing) {
 // drawing, and a full repaint of the same tree exactly.
 TEST(FastPaths, AKeptLayerDrawnInPartMatchesThePlainDrawingAsItPansAcrossWhatWasNotDrawn) {
   Scene s;
-  Renderer full(s.rig.assets);
-  full.setOutputSize(Scene::kW, Scene::kH);
-  full.setDamageTracking(false);
   // (Within the four screens' worth of pixels a kept layer may take.)
   s.picture->setScale(3);
   auto mark = s.rig.stage.top().add<Rectangle>(12, 8, 2);
@@ -1051,9 +1031,7 @@ TEST(FastPaths, AKeptLayerDrawnInPartMatchesThePlainDrawingAsItPansAcrossWhatWas
     } else {
       EXPECT_LE(maxChannelDiff(fast, proper), kTolerance);
     }
-    full.invalidate();
-    full.render(s.rig.stage);
-    EXPECT_EQ(maxChannelDiff(fast, full.frameImage()), 0);
+    EXPECT_EQ(maxChannelDiff(fast, s.fullRepaint()), 0);
   }
 }
 
@@ -1067,9 +1045,6 @@ TEST(FastPaths, APinchBackShowsTheCopyKeptBeforeItAndTakesItBackAtItsScale) {
   for (const bool pinDropped : {false, true}) {
     SCOPED_TRACE(pinDropped ? "a pin dropped while zoomed" : "nothing changed while zoomed");
     Scene s;
-    Renderer full(s.rig.assets);
-    full.setOutputSize(Scene::kW, Scene::kH);
-    full.setDamageTracking(false);
     struct Step {
       const char* what;
       double scale;
@@ -1107,9 +1082,7 @@ TEST(FastPaths, APinchBackShowsTheCopyKeptBeforeItAndTakesItBackAtItsScale) {
       } else {
         EXPECT_LE(maxChannelDiff(fast, proper), kTolerance);
       }
-      full.invalidate();
-      full.render(s.rig.stage);
-      EXPECT_EQ(maxChannelDiff(fast, full.frameImage()), 0);
+      EXPECT_EQ(maxChannelDiff(fast, s.fullRepaint()), 0);
     }
   }
 }
@@ -1174,9 +1147,6 @@ TEST(FastPaths, APinchShowsTheKeptLayerRescaledAndTheFirstHeldFrameDrawsItProper
 
 TEST(Damage, AShrinkingIrisRepaintsOnlyItsDiscsAndEqualsAFullRepaint) {
   Scene s;
-  Renderer full(s.rig.assets);
-  full.setOutputSize(Scene::kW, Scene::kH);
-  full.setDamageTracking(false);
   s.frame();
   s.addShade(0.15);
   s.frame();
@@ -1201,9 +1171,7 @@ TEST(Damage, AShrinkingIrisRepaintsOnlyItsDiscsAndEqualsAFullRepaint) {
     for (const Rect& d : s.rig.renderer.lastDamage()) area += d.w * d.h;
     // The discs before and after are far smaller than the shade.
     EXPECT_LT(area, 0.6 * shadeArea);
-    full.invalidate();
-    full.render(s.rig.stage);
-    EXPECT_EQ(maxChannelDiff(s.rig.renderer.frameImage(), full.frameImage()), 0);
+    EXPECT_EQ(maxChannelDiff(s.rig.renderer.frameImage(), s.fullRepaint()), 0);
   }
   // Anything else about the shade changing repaints all of it.
   s.shade->setFill({0.2, 0, 0, 1});
@@ -1211,9 +1179,7 @@ TEST(Damage, AShrinkingIrisRepaintsOnlyItsDiscsAndEqualsAFullRepaint) {
   double area = 0;
   for (const Rect& d : s.rig.renderer.lastDamage()) area += d.w * d.h;
   EXPECT_GE(area, shadeArea);
-  full.invalidate();
-  full.render(s.rig.stage);
-  EXPECT_EQ(maxChannelDiff(s.rig.renderer.frameImage(), full.frameImage()), 0);
+  EXPECT_EQ(maxChannelDiff(s.rig.renderer.frameImage(), s.fullRepaint()), 0);
 }
 
 TEST(Damage, AStillSceneRepaintsNothingAndAPinDropRepaintsAboutThePin) {
@@ -1243,9 +1209,6 @@ TEST(Damage, AStillSceneRepaintsNothingAndAPinDropRepaintsAboutThePin) {
   // The level drops its pins straight into the masked picture's group: adding one there and
   // taking it away again repaint about the pin too, not the whole picture, and equal a full
   // repaint.
-  Renderer full(s.rig.assets);
-  full.setOutputSize(Scene::kW, Scene::kH);
-  full.setDamageTracking(false);
   std::shared_ptr<Image> direct;
   auto drop = [&](double x) {
     direct = s.picture->add<Image>(s.rig.assets, "pin.png");
@@ -1263,9 +1226,7 @@ TEST(Damage, AStillSceneRepaintsNothingAndAPinDropRepaintsAboutThePin) {
     for (const Rect& d : s.rig.renderer.lastDamage()) area += d.w * d.h;
     EXPECT_LE(area, (12 + 6) * (14 + 6));
     EXPECT_GE(area, 12 * 14);
-    full.invalidate();
-    full.render(s.rig.stage);
-    EXPECT_EQ(maxChannelDiff(s.rig.renderer.frameImage(), full.frameImage()), 0);
+    EXPECT_EQ(maxChannelDiff(s.rig.renderer.frameImage(), s.fullRepaint()), 0);
   }
   direct->toFront();
   EXPECT_FALSE(s.rig.renderer.render(s.rig.stage));

@@ -20,6 +20,7 @@
 #include "game/ui/Sounds.h"
 #include "game/ui/UiHarness.h"
 #include "game/wallet/coinsManager.h"
+#include "platform/store.h"
 
 namespace tarvok::game::leveltest {
 
@@ -133,6 +134,17 @@ struct LevelGame {
   void tap(const engine::DisplayObject& o) {
     const engine::Rect b = o.contentBounds();
     tapAt({b.x + b.w / 2, b.y + b.h / 2});
+  }
+  // Buys "no ads" through the real dialogs from the button that opens the get-hints dialog
+  // (its buy row, then the store's row 5), then waits for the store's answer and the bar's slide.
+  void buyNoAdsFrom(const std::string& opener) {
+    for (const std::string& name : {opener, std::string("offer.buy"), std::string("buyRow5")}) {
+      auto o = test::firstNamed(engine().stage().root(), name);
+      ASSERT_TRUE(o) << name;
+      tap(*o);
+      advance(1000);
+    }
+    advance(platform::DesktopStore::kAnswerMs + SceneLevel::kBarSlideMs);
   }
   // The home screen's play button, then the slide and the question's intro.
   void openLevel() {

@@ -625,16 +625,7 @@ TEST(NoAds, BuyingTheAdsAwayGivesTheBannersRoomToTheBarAtOnce) {
   g.openLevel();
   const engine::Rect with = g.find("bottomBarBacking")->contentBounds();
   ASSERT_LT(with.y, without.y - 50) << "a banner's room below the bar to begin with";
-  auto onStage = [&](const std::string& name) {
-    return test::firstNamed(g.engine().stage().root(), name);
-  };
-  for (const char* name : {"addPinsButton", "offer.buy", "buyRow5"}) {
-    auto o = onStage(name);
-    ASSERT_TRUE(o) << name;
-    g.tap(*o);
-    g.advance(1000);
-  }
-  g.advance(platform::DesktopStore::kAnswerMs + SceneLevel::kBarSlideMs);
+  g.buyNoAdsFrom("addPinsButton");
   ASSERT_TRUE(g.app().appSettings().getBool(AppSettings::purchaseNoAds));
   EXPECT_FALSE(g.scene()->toShowAd());
   const engine::Rect bar = g.find("bottomBarBacking")->contentBounds();

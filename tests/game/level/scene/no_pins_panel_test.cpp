@@ -209,16 +209,7 @@ TEST(NoPinsPanel, BuyingTheAdsAwayBringsItDownToTheBottom) {
       g.find("noPinsBackground")->contentBounds().y + g.find("noPinsBackground")->contentBounds().h,
       layout.height - 50)
       << "standing on the banner's room to begin with";
-  auto onStage = [&](const std::string& name) {
-    return test::firstNamed(g.engine().stage().root(), name);
-  };
-  for (const char* name : {"noPinsStore", "offer.buy", "buyRow5"}) {
-    auto o = onStage(name);
-    ASSERT_TRUE(o) << name;
-    g.tap(*o);
-    g.advance(1000);
-  }
-  g.advance(platform::DesktopStore::kAnswerMs + SceneLevel::kBarSlideMs);
+  g.buyNoAdsFrom("noPinsStore");
   ASSERT_TRUE(g.app().appSettings().getBool(AppSettings::purchaseNoAds));
   ASSERT_TRUE(g.open());
   const engine::Rect panel = g.find("noPinsBackground")->contentBounds();
