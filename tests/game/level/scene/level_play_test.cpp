@@ -583,6 +583,7 @@ TEST(GameCompleted, LeavesNothingToTapThatCostsAnything) {
   g.openAt(kLevels);
   const PicturePoint last = answerOf(kLevels);
   const engine::Point where = g.onScreen({last.x + 200, last.y});
+  const engine::Rect share = g.find("shareButton")->contentBounds();
   g.placePin(last);
   g.advance(SceneLevel::kCorrectFeedbackMs + 2000);
   EXPECT_EQ(g.solved(), kLevels);
@@ -597,6 +598,10 @@ TEST(GameCompleted, LeavesNothingToTapThatCostsAnything) {
   ASSERT_EQ(g.overlay(), "");
   ASSERT_EQ(g.scene()->openDialog(), std::nullopt);
   EXPECT_EQ(g.find("levelTitle")->describeText(), "");
+  // No question is left to ask friends about: the header's share button has gone with it.
+  g.tapAt({share.x + share.w / 2, share.y + share.h / 2});
+  g.advance(1000);
+  EXPECT_EQ(g.scene()->openDialog(), std::nullopt);
   const Resources before = g.app().coinsManager().resources();
   g.tapAt(where);
   g.advance(2000);
