@@ -159,8 +159,9 @@ struct CachedLayer {
   };
   std::vector<Part> undrawn;
   // The surface's pixels when the layer owns them (one kept in part): a layer kept anew at
-  // another scale takes them over, so it touches no fresh pages.
-  PixelBuffer memory;
+  // another scale takes them over, so it touches no fresh pages. (Cleared as a surface is made
+  // over them.)
+  DrawnPixels memory;
   // The copy this one replaced at another scale (drawn all over, unturned), kept while the
   // looks hold: a pinch back shows it at the nearest pixel where this one is not drawn yet, and
   // the scale coming back to its own takes it back whole.
