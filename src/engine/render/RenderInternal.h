@@ -67,6 +67,9 @@ struct Assets::Impl {
     // Whether its outermost pixels are all transparent (-1: not looked at yet): turned, such a
     // picture ends in its own soft edge, so it can be resampled without clipping to its shape.
     mutable int clearEdge = -1;
+    // Whether all its rows are the same (-1: not looked at yet): stretched without a turn (a
+    // dialog's middle slice), every row drawn of it is the same too.
+    mutable int sameRows = -1;
     // Its blocks with nothing in them, for a turned picture's sampler (empty: not found yet).
     mutable std::vector<uint8_t> clearBlocks;
     mutable int clearBlocksWide = 0;
@@ -264,6 +267,9 @@ struct DrawContext::State {
   bool provisional = false;
   std::vector<Rect>* provisionalBoxes = nullptr;
   std::vector<const void*>* provisionalOwners = nullptr;  // the object shown in each box
+  // How many layers of their own (drawn through a context over other pixels) the drawing is
+  // inside: 0 while it goes straight onto the frame or a group pushed over it.
+  int layerDepth = 0;
   // Memory for layers drawn and let go within a frame, one buffer per depth of layers inside
   // layers (kept by the renderer, so a changing layer touches no fresh pages each frame).
   static constexpr size_t kScratchDepth = 3;
