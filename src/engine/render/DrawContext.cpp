@@ -2260,7 +2260,17 @@ void DrawContext::drawObject(const DisplayObject& obj) {
               // Every row clear: their runs are found as their parts are drawn.
               e.opaqueRuns.assign(static_cast<size_t>(full.h()) * kRunInts, 0);
             } else {
-              e.surface = drawLayer(*this, s_, obj, isGroup, m, full, false);
+              // Its mask resampled over the memory of the one kept for it at another scale when
+              // that is large enough (resident already: a zoom settling back from twice the size
+              // resampled a screen's worth into fresh pages), else into memory let go at once.
+              bool maskResident = false;
+              if (s_.masks != nullptr) {
+                auto kept = s_.masks->find(&obj);
+                maskResident =
+                    kept != s_.masks->end() &&
+                    kept->second.pixels.size() >= static_cast<size_t>(full.w()) * full.h();
+              }
+              e.surface = drawLayer(*this, s_, obj, isGroup, m, full, maskResident);
             }
             if (!e.surface) return nullptr;
             e.m[0] = m.xx, e.m[1] = m.yx, e.m[2] = m.xy, e.m[3] = m.yy;
