@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -605,12 +606,50 @@ namespace {
 // resolution.
 // An ARGB32 surface of w x h over `pixels`, which it grows as needed (cleared when asked); the
 // memory outlives the surface, so drawing into it again touches no fresh pages.
-SurfacePtr surfaceOver(std::vector<uint32_t>& pixels, int w, int h, bool clear) {
+template <class Alloc>
+SurfacePtr surfaceOver(std::vector<uint32_t, Alloc>& pixels, int w, int h, bool clear) {
   const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
   if (pixels.size() < n) pixels.resize(n);
   if (clear) std::fill_n(pixels.begin(), n, 0u);
   return SurfacePtr(cairo_image_surface_create_for_data(
       reinterpret_cast<unsigned char*>(pixels.data()), CAIRO_FORMAT_ARGB32, w, h, w * 4));
+}
+
+// A clear ARGB32 surface of w x h with pixels of its own, as cairo_image_surface_create gives,
+// but a large one over PixelMemory (mapped in large pages where the system has them: a layer
+// kept at a new scale when a zoom settles is a screen or more of fresh pages). Fresh memory is
+// clear already: only the pages drawn on become resident.
+SurfacePtr clearSurface(int w, int h) {
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
+  const size_t bytes = stride > 0 && h > 0 ? static_cast<size_t>(stride) * h : 0;
+  if (bytes < kLargePixelBuffer)
+    return SurfacePtr(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+  struct Owned {
+    void* p;
+    size_t bytes;
+  };
+  Owned* owned = nullptr;
+  try {
+    owned = new Owned{allocateClearPixelMemory(bytes), bytes};
+  } catch (const std::bad_alloc&) {
+    // No memory for it: cairo's own surface says so as it does for any layer.
+    return SurfacePtr(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+  }
+  SurfacePtr out(cairo_image_surface_create_for_data(static_cast<unsigned char*>(owned->p),
+                                                     CAIRO_FORMAT_ARGB32, w, h, stride));
+  static cairo_user_data_key_t key;
+  auto release = [](void* o) {
+    auto* m = static_cast<Owned*>(o);
+    releasePixelMemory(m->p, m->bytes);
+    delete m;
+  };
+  if (cairo_surface_set_user_data(out.get(), &key, owned, release) != CAIRO_STATUS_SUCCESS) {
+    // (Not owned, it cannot keep the pixels: drawn over cairo's own.)
+    out.reset();
+    release(owned);
+    return SurfacePtr(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+  }
+  return out;
 }
 
 // The object's mask (`ms`, scaled to something) resampled to the device pixels `area` of a
@@ -1121,11 +1160,10 @@ SurfacePtr drawLayer(DrawContext& ctx, DrawContext::State& s, const DisplayObjec
                      std::vector<uint32_t>* scratch = nullptr, const IBox* maskArea = nullptr,
                      const IBox* only = nullptr, SurfacePtr into = nullptr) {
   // `into`: the pixels to draw over (a band of a kept layer, its `only` pixels clear).
-  SurfacePtr layer =
-      into ? std::move(into)
-      : scratch != nullptr
-          ? surfaceOver(*scratch, area.w(), area.h(), only == nullptr)
-          : SurfacePtr(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, area.w(), area.h()));
+  SurfacePtr layer = into ? std::move(into)
+                     : scratch != nullptr
+                         ? surfaceOver(*scratch, area.w(), area.h(), only == nullptr)
+                         : clearSurface(area.w(), area.h());
   if (only != nullptr && scratch != nullptr) {
     for (int y = only->y0; y < only->y1; ++y)
       std::fill_n(

@@ -20,6 +20,7 @@
 #include "engine/display/DisplayObject.h"
 #include "engine/display/DrawContext.h"
 #include "engine/render/FontRegistry.h"
+#include "engine/render/PixelMemory.h"
 
 namespace tarvok::engine {
 
@@ -162,7 +163,7 @@ struct CachedLayer {
   std::vector<Part> undrawn;
   // The surface's pixels when the layer owns them (one kept in part): a layer kept anew at
   // another scale takes them over, so it touches no fresh pages.
-  std::vector<uint32_t> memory;
+  PixelBuffer memory;
   // The copy this one replaced at another scale (drawn all over, unturned), kept while the
   // looks hold: a pinch back shows it at the nearest pixel where this one is not drawn yet, and
   // the scale coming back to its own takes it back whole.
@@ -186,8 +187,8 @@ struct UnderDamage {
 
 // A mask picture resampled once to the device pixels of a layer.
 struct ScaledMask {
-  std::vector<uint32_t> pixels;  // what the surface draws on, kept for the next change
-  SurfacePtr surface;            // ARGB32, the coverage in every channel
+  MaskBuffer pixels;   // what the surface draws on, kept for the next change
+  SurfacePtr surface;  // ARGB32, the coverage in every channel
   uint64_t key = 0;
   uint64_t lastFrame = 0;
   size_t bytes = 0;
