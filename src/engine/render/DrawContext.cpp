@@ -1702,6 +1702,37 @@ void drawUndrawn(DrawContext& ctx, DrawContext::State& s, const DisplayObject& o
   }
 }
 
+// The surface of the copy a layer kept anew replaces, cleared, when it has the new copy's size
+// (its content changed while it held still: the question picture under a solved dialog's veil,
+// drawn again as the dialog's title comes in): drawn over again, it touches no fresh pages, which
+// cost that frame more than drawing the layer did. Its pixels, when it owned them, go to `e`.
+// Null when there is none to take.
+SurfacePtr reusedLayerSurface(std::unordered_map<const void*, CachedLayer>::iterator found,
+                              std::unordered_map<const void*, CachedLayer>& layers,
+                              const IBox& full, CachedLayer& e) {
+  if (found == layers.end() || !found->second.surface || found->second.before) return nullptr;
+  cairo_surface_t* old = found->second.surface.get();
+  if (cairo_surface_get_type(old) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(old) != CAIRO_FORMAT_ARGB32 ||
+      cairo_image_surface_get_width(old) != full.w() ||
+      cairo_image_surface_get_height(old) != full.h())
+    return nullptr;
+  double ox = 0, oy = 0;
+  cairo_surface_get_device_offset(old, &ox, &oy);
+  if (ox != 0 || oy != 0) return nullptr;
+  SurfacePtr taken(cairo_surface_reference(old));
+  // The pixels stay where they are when the vector holding them moves.
+  e.memory = std::move(found->second.memory);
+  found->second.surface.reset();
+  cairo_surface_flush(taken.get());
+  unsigned char* data = cairo_image_surface_get_data(taken.get());
+  const int stride = cairo_image_surface_get_stride(taken.get());
+  for (int y = 0; y < full.h(); ++y)
+    std::memset(data + static_cast<ptrdiff_t>(y) * stride, 0, static_cast<size_t>(full.w()) * 4);
+  cairo_surface_mark_dirty(taken.get());
+  return taken;
+}
+
 // The pixels of a kept layer whose first pixel goes to device pixel (x, y) that lie on the
 // target.
 IBox onTarget(cairo_t* cr, int x, int y) {
@@ -2259,6 +2290,15 @@ void DrawContext::drawObject(const DisplayObject& obj) {
               e.undrawn = {{0, 0, full.w(), full.h()}};
               // Every row clear: their runs are found as their parts are drawn.
               e.opaqueRuns.assign(static_cast<size_t>(full.h()) * kRunInts, 0);
+            } else if (SurfacePtr reused = reusedLayerSurface(found, *s_.layers, full, e)) {
+              // Its mask resampled over the pixels of the one kept for it, when there is one.
+              const bool maskKept = s_.masks != nullptr && s_.masks->count(&obj) > 0;
+              e.surface = drawLayer(*this, s_, obj, isGroup, m, full, maskKept, nullptr, nullptr,
+                                    nullptr, std::move(reused));
+              if (!e.surface) {
+                s_.layers->erase(&obj);
+                return nullptr;
+              }
             } else {
               // Its mask resampled over the memory of the one kept for it at another scale when
               // that is large enough (resident already: a zoom settling back from twice the size
