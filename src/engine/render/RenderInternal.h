@@ -66,7 +66,8 @@ struct Assets::Impl {
     // Whether its outermost pixels are all transparent (-1: not looked at yet): turned, such a
     // picture ends in its own soft edge, so it can be resampled without clipping to its shape.
     mutable int clearEdge = -1;
-    // Its blocks with nothing in them, for a turned picture's sampler (empty: not found yet).
+    // Its blocks with nothing in them, each as its distance to the nearest one with something
+    // (clearDistances), for a turned picture's sampler (empty: not found yet).
     mutable std::vector<uint8_t> clearBlocks;
     mutable int clearBlocksWide = 0;
   };
