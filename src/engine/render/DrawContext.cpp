@@ -2695,11 +2695,16 @@ bool blendTurnedPicture(cairo_t* cr, const Assets::Impl::Picture& pic, const Rec
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
 #endif
-  constexpr int kTile = 64;
+  // Tiles twice as wide as high: as many of the picture's pixels a tile as square ones of 64,
+  // half as many rows handed to the sampler.
+  constexpr int kTileW = 128, kTileH = 32;
   const int anchor = wholePixels(d, 1).x0;
   const SimdLevel level = turnedRunFitsWide(sw, sh, ss) ? turnedRunLevel() : SimdLevel::Sse2;
   // Where the picture is clear (the gaps between a glow's rays), found once.
-  if (pic.clearBlocks.empty()) pic.clearBlocks = clearBlocks(sd, ss, sw, sh, pic.clearBlocksWide);
+  if (pic.clearBlocks.empty()) {
+    const std::vector<uint8_t> blocks = clearBlocks(sd, ss, sw, sh, pic.clearBlocksWide);
+    pic.clearBlocks = clearDistances(blocks, pic.clearBlocksWide);
+  }
   for (int i = 0; i < list->num_rectangles; ++i) {
     const cairo_rectangle_t& r = list->rectangles[i];
     const IBox box = intersect(wholePixels({r.x, r.y, r.x + r.width, r.y + r.height}, 0), reach);
@@ -2713,9 +2718,11 @@ bool blendTurnedPicture(cairo_t* cr, const Assets::Impl::Picture& pic, const Rec
       int64_t uf = 0, vf = 0;  // the sample point at the box's left edge
       int inFrom = 0, inTo = 0;
     };
-    RowStart rows[kTile];
-    for (int ty = box.y0; ty < box.y1; ty += kTile) {
-      const int yEnd = std::min(ty + kTile, box.y1);
+    RowStart rows[kTileH];
+    // A tile's runs inside the picture, blended together once its rows' edges are.
+    TurnedRun runs[kTileH];
+    for (int ty = box.y0; ty < box.y1; ty += kTileH) {
+      const int yEnd = std::min(ty + kTileH, box.y1);
       for (int y = ty; y < yEnd; ++y) {
         RowStart& row = rows[y - ty];
         // The sample point in 16.16 fixed point, stepped along the row from the picture's own
@@ -2756,7 +2763,8 @@ bool blendTurnedPicture(cairo_t* cr, const Assets::Impl::Picture& pic, const Rec
         narrow(row.uf, du, int64_t{sw - 1} << 16);
         narrow(row.vf, dv, int64_t{sh - 1} << 16);
       }
-      for (int tx = box.x0; tx < box.x1; tx += kTile)
+      for (int tx = box.x0; tx < box.x1; tx += kTileW) {
+        int runCount = 0;
         for (int y = ty; y < yEnd; ++y) {
           const RowStart& row = rows[y - ty];
           if (!row.drawn) continue;
@@ -2767,26 +2775,25 @@ bool blendTurnedPicture(cairo_t* cr, const Assets::Impl::Picture& pic, const Rec
           const uint32_t* covRow =
               cov != nullptr ? cov->pixels + static_cast<ptrdiff_t>(y - cov->y0) * cov->w - cov->x0
                              : nullptr;
-          const int xEnd = std::min(tx + kTile, box.x1);
+          const int xEnd = std::min(tx + kTileW, box.x1);
           const int inFrom = std::max(row.inFrom, tx);
           const int inTo = std::max(inFrom, std::min(row.inTo, xEnd));
           for (int x = tx; x < xEnd; ++x, uf += du, vf += dv) {
             if (x == inFrom && inTo > inFrom) {
               // The inside of the picture, in SIMD lanes, as wide as the machine runs.
-              blendTurnedRun({.pixels = sd,
-                              .stride = ss,
-                              .line = line,
-                              .coverage = covRow,
-                              .from = inFrom,
-                              .to = inTo,
-                              .u = uf,
-                              .v = vf,
-                              .du = du,
-                              .dv = dv,
-                              .alpha = a8,
-                              .clear = pic.clearBlocks.data(),
-                              .blocksWide = pic.clearBlocksWide},
-                             level);
+              runs[runCount++] = {.pixels = sd,
+                                  .stride = ss,
+                                  .line = line,
+                                  .coverage = covRow,
+                                  .from = inFrom,
+                                  .to = inTo,
+                                  .u = uf,
+                                  .v = vf,
+                                  .du = du,
+                                  .dv = dv,
+                                  .alpha = a8,
+                                  .clear = pic.clearBlocks.data(),
+                                  .blocksWide = pic.clearBlocksWide};
               uf += du * (inTo - inFrom);
               vf += dv * (inTo - inFrom);
               x = inTo;
@@ -2856,6 +2863,8 @@ bool blendTurnedPicture(cairo_t* cr, const Assets::Impl::Picture& pic, const Rec
             line[x] = p + (rb | ag);
           }
         }
+        blendTurnedRuns(runs, runCount, level);
+      }
     }
   }
   cairo_rectangle_list_destroy(list);

@@ -70,7 +70,8 @@ struct Assets::Impl {
     // Whether all its rows are the same (-1: not looked at yet): stretched without a turn (a
     // dialog's middle slice), every row drawn of it is the same too.
     mutable int sameRows = -1;
-    // Its blocks with nothing in them, for a turned picture's sampler (empty: not found yet).
+    // Its blocks with nothing in them, each as its distance to the nearest one with something
+    // (clearDistances), for a turned picture's sampler (empty: not found yet).
     mutable std::vector<uint8_t> clearBlocks;
     mutable int clearBlocksWide = 0;
   };
