@@ -283,6 +283,10 @@ std::optional<uint32_t> veilOver(const DisplayObject& o, const Affine& base,
   return px;
 }
 
+// A picture covering less than this share of the output is not worth leaving out of the copy
+// back of the kept backdrop.
+constexpr double kCoverShare = 1.0 / 16;
+
 // The pixels of `r` within the boxes.
 double coverArea(const Rect& r, const std::vector<PixelBox>& boxes) {
   double area = 0;
@@ -508,6 +512,8 @@ struct Renderer::Impl {
     double bestArea = 0;
     for (const auto& [key, d] : lastDrawn) {
       if (d.order < from || d.split != key || (d.order == from && splitSkipped)) continue;
+      // A small picture would spare little of the copy: not looked at.
+      if (d.box.w * d.box.h < kCoverShare * double(width) * height) continue;
       const std::shared_ptr<const DisplayObject> o = d.weak.lock();
       const auto* image = dynamic_cast<const Image*>(o.get());
       if (image == nullptr) continue;
