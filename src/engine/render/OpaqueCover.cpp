@@ -6,8 +6,52 @@
 #include <vector>
 
 #include "engine/display/Image.h"
+#include "engine/render/OpaqueRect.h"
 
 namespace tarvok::engine {
+
+void opaqueRect(const uint32_t* pixels, int w, int h, int stride, int out[4]) {
+  std::fill(out, out + 4, 0);
+  if (pixels == nullptr || w <= 0 || h <= 0) return;
+  // Each row's opaque run through the middle column, found outward from it (a panel's
+  // background: all of its width but at the rounded corners and soft edges).
+  std::vector<int> from(static_cast<size_t>(h)), to(static_cast<size_t>(h));
+  const int mid = w / 2;
+  int widest = 0;
+  for (int y = 0; y < h; ++y) {
+    const uint32_t* row = pixels + static_cast<ptrdiff_t>(y) * stride;
+    int l = mid, r = mid;
+    if ((row[mid] >> 24) == 0xff) {
+      while (l > 0 && (row[l - 1] >> 24) == 0xff) --l;
+      r = mid + 1;
+      while (r < w && (row[r] >> 24) == 0xff) ++r;
+    }
+    from[y] = l, to[y] = r;
+    widest = std::max(widest, r - l);
+  }
+  if (widest == 0) return;
+  // The longest stretch of rows whose run spans nearly the widest; the rectangle is what all
+  // their runs share (every pixel of it opaque).
+  const int wide = widest - widest / 8;
+  int bestRows = 0;
+  for (int y = 0; y < h;) {
+    if (to[y] - from[y] < wide) {
+      ++y;
+      continue;
+    }
+    int y1 = y, x0 = 0, x1 = w;
+    while (y1 < h && to[y1] - from[y1] >= wide) {
+      x0 = std::max(x0, from[y1]);
+      x1 = std::min(x1, to[y1]);
+      ++y1;
+    }
+    if (y1 - y > bestRows && x1 > x0) {
+      bestRows = y1 - y;
+      out[0] = x0, out[1] = y, out[2] = x1, out[3] = y1;
+    }
+    y = y1;
+  }
+}
 
 const int* opaqueInterior(const Assets::Impl::Picture& pic) {
   if (pic.opaqueKnown) return pic.opaqueRect;
@@ -18,34 +62,8 @@ const int* opaqueInterior(const Assets::Impl::Picture& pic) {
   cairo_surface_flush(s);
   const unsigned char* d = cairo_image_surface_get_data(s);
   if (d == nullptr) return pic.opaqueRect;
-  const int stride = cairo_image_surface_get_stride(s), w = pic.w, h = pic.h;
-  // Row by row, how many opaque pixels stand in each column down to this row; the largest
-  // rectangle under that skyline, by the stack of rising heights.
-  std::vector<int> height(static_cast<size_t>(w) + 1, 0);
-  std::vector<int> stack;
-  stack.reserve(static_cast<size_t>(w) + 1);
-  long best = 0;
-  for (int y = 0; y < h; ++y) {
-    const auto* row = reinterpret_cast<const uint32_t*>(d + static_cast<ptrdiff_t>(y) * stride);
-    for (int x = 0; x < w; ++x) height[x] = (row[x] >> 24) == 0xff ? height[x] + 1 : 0;
-    stack.clear();
-    for (int x = 0; x <= w; ++x) {
-      while (!stack.empty() && height[stack.back()] >= height[x]) {
-        const int top = height[stack.back()];
-        stack.pop_back();
-        const int left = stack.empty() ? 0 : stack.back() + 1;
-        const long area = long(top) * (x - left);
-        if (area > best) {
-          best = area;
-          pic.opaqueRect[0] = left;
-          pic.opaqueRect[1] = y + 1 - top;
-          pic.opaqueRect[2] = x;
-          pic.opaqueRect[3] = y + 1;
-        }
-      }
-      stack.push_back(x);
-    }
-  }
+  opaqueRect(reinterpret_cast<const uint32_t*>(d), pic.w, pic.h,
+             cairo_image_surface_get_stride(s) / 4, pic.opaqueRect);
   return pic.opaqueRect;
 }
 

@@ -11,8 +11,7 @@ namespace tarvok::engine {
 
 class Image;
 
-// The largest rectangle of the picture's pixels whose alpha is all 255 (x0, y0, x1, y1; empty
-// when none), found once and kept with the decoded picture.
+// The picture's opaque rectangle (see opaqueRect), found once and kept with the decoded picture.
 const int* opaqueInterior(const Assets::Impl::Picture& pic);
 
 // The whole device pixels an image covers with opaque paint when drawn at `device` (its local
