@@ -213,6 +213,32 @@ constexpr double kUnderShare = 0.25;
 // beyond the kept pixels) at most this share of the frame's damage.
 constexpr double kRedrawShare = 0.5;
 
+// Boxes merged with one another while the box around two takes at most this many pixels more
+// than the two.
+constexpr double kClusterSlack = 64 * 64;
+
+// Areas drawn anew under a split, merged where they overlap or lie close (pins changing side by
+// side, each noted before and after): they are drawn through one clip, and a layer changing
+// under it is drawn for each band of that clip apart, so a few slightly larger rectangles draw
+// far faster than many small ones that overlap.
+std::vector<PixelBox> clustered(std::vector<PixelBox> boxes) {
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (size_t i = 0; i < boxes.size() && !merged; ++i) {
+      for (size_t j = i + 1; j < boxes.size(); ++j) {
+        const PixelBox u = boxes[i].joined(boxes[j]);
+        if (u.area() <= boxes[i].area() + boxes[j].area() + kClusterSlack) {
+          boxes[i] = u;
+          boxes.erase(boxes.begin() + static_cast<long>(j));
+          merged = true;
+          break;
+        }
+      }
+    }
+  }
+  return boxes;
+}
+
 // The parts of a box that none of `areas` covers (the box itself when they come to too many).
 std::vector<PixelBox> outside(const PixelBox& box, const std::vector<PixelBox>& areas) {
   std::vector<PixelBox> parts{box}, next;
@@ -1106,6 +1132,7 @@ bool Renderer::render(Stage& stage) {
         const std::vector<PixelBox> beyond = outside(b, bd.boxes);
         redraw.insert(redraw.end(), beyond.begin(), beyond.end());
       }
+      redraw = clustered(std::move(redraw));
       double redrawArea = 0;
       for (const PixelBox& b : redraw) redrawArea += b.area();
       if (redrawArea <= kRedrawShare * area) {

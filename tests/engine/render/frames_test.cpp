@@ -807,6 +807,32 @@ TEST(Damage, APanelsOpaqueBackgroundIsNotCopiedBackUnderItAndFramesEqualAFullRep
   }
 }
 
+// Pins side by side in the picture changing at every frame under a fading backdrop (their
+// gauges filling), each noted before and after: what is drawn anew under the backdrop is merged
+// into a few areas around them, the frames still drawn over the kept pixels and equal to a full
+// repaint.
+TEST(Damage, PinsChangingSideBySideUnderAFadingBackdropEqualAFullRepaint) {
+  Scene s;
+  for (int i = 0; i < 4; ++i) s.addPin(-30 + 9 * i, 10 + 3 * (i % 2));
+  s.addPin(40, -30);
+  auto overlay = s.rig.stage.top().add<Rectangle>(Scene::kW, Scene::kH);
+  overlay->setAnchor(0, 0);
+  overlay->setFill({0, 0, 0, 1});
+  overlay->setAlpha(0.05);
+  for (int step = 0; step < 8; ++step) {
+    SCOPED_TRACE(step);
+    const size_t before = s.rig.renderer.framesFromBackdrop();
+    overlay->setAlpha(0.05 + 0.05 * step);
+    for (size_t i = 0; i < s.pins->numChildren(); ++i)
+      s.pins->child(i)->setY(s.pins->child(i)->y() + (i % 2 ? 0.7 : -0.4));
+    s.rig.renderer.render(s.rig.stage);
+    if (step >= 3) {
+      EXPECT_EQ(s.rig.renderer.framesFromBackdrop() - before, 1u);
+    }
+    EXPECT_EQ(maxChannelDiff(s.rig.renderer.frameImage(), s.fullRepaint()), 0);
+  }
+}
+
 // A kept masked layer whose content changes in part (a pin dropped in the picture, the radar's
 // iris moving) redraws those areas into its copy; the copy stays true everywhere, also where
 // it lies off the screen, so a pan that copies it afterwards shows what changed there.
