@@ -1815,7 +1815,10 @@ void DrawContext::drawObject(const DisplayObject& obj) {
   const IrisEffect* savedIris = s_.iris;
   s_.current = &obj;
 
-  const Rect bounds = obj.localBounds();
+  // A group's bounds walk its whole subtree: wanted only when it is drawn through a layer (a
+  // mask, an effect or an alpha), never for a plain group, which each frame goes through often.
+  const bool wantsBounds = !isGroup || mask || fx != EffectKind::None || obj.alpha() < 1;
+  const Rect bounds = wantsBounds ? obj.localBounds() : Rect{};
   // A plain rectangle with an iris (the tutorial's spotlight, the radar's shade) is filled
   // through the iris directly, without a layer.
   const bool directIris = fx == EffectKind::Iris && !mask && !isGroup &&

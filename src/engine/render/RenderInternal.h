@@ -74,6 +74,9 @@ struct Assets::Impl {
     // (clearDistances), for a turned picture's sampler (empty: not found yet).
     mutable std::vector<uint8_t> clearBlocks;
     mutable int clearBlocksWide = 0;
+    // Its largest all-opaque rectangle (x0, y0, x1, y1), once looked for.
+    mutable bool opaqueKnown = false;
+    mutable int opaqueRect[4] = {0, 0, 0, 0};
   };
   size_t pictureBytes = 0;  // decoded pictures and their masks
   size_t budget = 48u << 20;
