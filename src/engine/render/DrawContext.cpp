@@ -1702,6 +1702,37 @@ void drawUndrawn(DrawContext& ctx, DrawContext::State& s, const DisplayObject& o
   }
 }
 
+// The surface of the copy a layer kept anew replaces, cleared, when it has the new copy's size
+// (its content changed while it held still: the question picture under a solved dialog's veil,
+// drawn again as the dialog's title comes in): drawn over again, it touches no fresh pages, which
+// cost that frame more than drawing the layer did. Its pixels, when it owned them, go to `e`.
+// Null when there is none to take.
+SurfacePtr reusedLayerSurface(std::unordered_map<const void*, CachedLayer>::iterator found,
+                              std::unordered_map<const void*, CachedLayer>& layers,
+                              const IBox& full, CachedLayer& e) {
+  if (found == layers.end() || !found->second.surface || found->second.before) return nullptr;
+  cairo_surface_t* old = found->second.surface.get();
+  if (cairo_surface_get_type(old) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(old) != CAIRO_FORMAT_ARGB32 ||
+      cairo_image_surface_get_width(old) != full.w() ||
+      cairo_image_surface_get_height(old) != full.h())
+    return nullptr;
+  double ox = 0, oy = 0;
+  cairo_surface_get_device_offset(old, &ox, &oy);
+  if (ox != 0 || oy != 0) return nullptr;
+  SurfacePtr taken(cairo_surface_reference(old));
+  // The pixels stay where they are when the vector holding them moves.
+  e.memory = std::move(found->second.memory);
+  found->second.surface.reset();
+  cairo_surface_flush(taken.get());
+  unsigned char* data = cairo_image_surface_get_data(taken.get());
+  const int stride = cairo_image_surface_get_stride(taken.get());
+  for (int y = 0; y < full.h(); ++y)
+    std::memset(data + static_cast<ptrdiff_t>(y) * stride, 0, static_cast<size_t>(full.w()) * 4);
+  cairo_surface_mark_dirty(taken.get());
+  return taken;
+}
+
 // The pixels of a kept layer whose first pixel goes to device pixel (x, y) that lie on the
 // target.
 IBox onTarget(cairo_t* cr, int x, int y) {
@@ -1784,7 +1815,10 @@ void DrawContext::drawObject(const DisplayObject& obj) {
   const IrisEffect* savedIris = s_.iris;
   s_.current = &obj;
 
-  const Rect bounds = obj.localBounds();
+  // A group's bounds walk its whole subtree: wanted only when it is drawn through a layer (a
+  // mask, an effect or an alpha), never for a plain group, which each frame goes through often.
+  const bool wantsBounds = !isGroup || mask || fx != EffectKind::None || obj.alpha() < 1;
+  const Rect bounds = wantsBounds ? obj.localBounds() : Rect{};
   // A plain rectangle with an iris (the tutorial's spotlight, the radar's shade) is filled
   // through the iris directly, without a layer.
   const bool directIris = fx == EffectKind::Iris && !mask && !isGroup &&
@@ -2259,6 +2293,15 @@ void DrawContext::drawObject(const DisplayObject& obj) {
               e.undrawn = {{0, 0, full.w(), full.h()}};
               // Every row clear: their runs are found as their parts are drawn.
               e.opaqueRuns.assign(static_cast<size_t>(full.h()) * kRunInts, 0);
+            } else if (SurfacePtr reused = reusedLayerSurface(found, *s_.layers, full, e)) {
+              // Its mask resampled over the pixels of the one kept for it, when there is one.
+              const bool maskKept = s_.masks != nullptr && s_.masks->count(&obj) > 0;
+              e.surface = drawLayer(*this, s_, obj, isGroup, m, full, maskKept, nullptr, nullptr,
+                                    nullptr, std::move(reused));
+              if (!e.surface) {
+                s_.layers->erase(&obj);
+                return nullptr;
+              }
             } else {
               // Its mask resampled over the memory of the one kept for it at another scale when
               // that is large enough (resident already: a zoom settling back from twice the size
@@ -2655,11 +2698,16 @@ bool blendTurnedPicture(cairo_t* cr, const Assets::Impl::Picture& pic, const Rec
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
 #endif
-  constexpr int kTile = 64;
+  // Tiles twice as wide as high: as many of the picture's pixels a tile as square ones of 64,
+  // half as many rows handed to the sampler.
+  constexpr int kTileW = 128, kTileH = 32;
   const int anchor = wholePixels(d, 1).x0;
   const SimdLevel level = turnedRunFitsWide(sw, sh, ss) ? turnedRunLevel() : SimdLevel::Sse2;
   // Where the picture is clear (the gaps between a glow's rays), found once.
-  if (pic.clearBlocks.empty()) pic.clearBlocks = clearBlocks(sd, ss, sw, sh, pic.clearBlocksWide);
+  if (pic.clearBlocks.empty()) {
+    const std::vector<uint8_t> blocks = clearBlocks(sd, ss, sw, sh, pic.clearBlocksWide);
+    pic.clearBlocks = clearDistances(blocks, pic.clearBlocksWide);
+  }
   for (int i = 0; i < list->num_rectangles; ++i) {
     const cairo_rectangle_t& r = list->rectangles[i];
     const IBox box = intersect(wholePixels({r.x, r.y, r.x + r.width, r.y + r.height}, 0), reach);
@@ -2673,9 +2721,11 @@ bool blendTurnedPicture(cairo_t* cr, const Assets::Impl::Picture& pic, const Rec
       int64_t uf = 0, vf = 0;  // the sample point at the box's left edge
       int inFrom = 0, inTo = 0;
     };
-    RowStart rows[kTile];
-    for (int ty = box.y0; ty < box.y1; ty += kTile) {
-      const int yEnd = std::min(ty + kTile, box.y1);
+    RowStart rows[kTileH];
+    // A tile's runs inside the picture, blended together once its rows' edges are.
+    TurnedRun runs[kTileH];
+    for (int ty = box.y0; ty < box.y1; ty += kTileH) {
+      const int yEnd = std::min(ty + kTileH, box.y1);
       for (int y = ty; y < yEnd; ++y) {
         RowStart& row = rows[y - ty];
         // The sample point in 16.16 fixed point, stepped along the row from the picture's own
@@ -2716,7 +2766,8 @@ bool blendTurnedPicture(cairo_t* cr, const Assets::Impl::Picture& pic, const Rec
         narrow(row.uf, du, int64_t{sw - 1} << 16);
         narrow(row.vf, dv, int64_t{sh - 1} << 16);
       }
-      for (int tx = box.x0; tx < box.x1; tx += kTile)
+      for (int tx = box.x0; tx < box.x1; tx += kTileW) {
+        int runCount = 0;
         for (int y = ty; y < yEnd; ++y) {
           const RowStart& row = rows[y - ty];
           if (!row.drawn) continue;
@@ -2727,26 +2778,25 @@ bool blendTurnedPicture(cairo_t* cr, const Assets::Impl::Picture& pic, const Rec
           const uint32_t* covRow =
               cov != nullptr ? cov->pixels + static_cast<ptrdiff_t>(y - cov->y0) * cov->w - cov->x0
                              : nullptr;
-          const int xEnd = std::min(tx + kTile, box.x1);
+          const int xEnd = std::min(tx + kTileW, box.x1);
           const int inFrom = std::max(row.inFrom, tx);
           const int inTo = std::max(inFrom, std::min(row.inTo, xEnd));
           for (int x = tx; x < xEnd; ++x, uf += du, vf += dv) {
             if (x == inFrom && inTo > inFrom) {
               // The inside of the picture, in SIMD lanes, as wide as the machine runs.
-              blendTurnedRun({.pixels = sd,
-                              .stride = ss,
-                              .line = line,
-                              .coverage = covRow,
-                              .from = inFrom,
-                              .to = inTo,
-                              .u = uf,
-                              .v = vf,
-                              .du = du,
-                              .dv = dv,
-                              .alpha = a8,
-                              .clear = pic.clearBlocks.data(),
-                              .blocksWide = pic.clearBlocksWide},
-                             level);
+              runs[runCount++] = {.pixels = sd,
+                                  .stride = ss,
+                                  .line = line,
+                                  .coverage = covRow,
+                                  .from = inFrom,
+                                  .to = inTo,
+                                  .u = uf,
+                                  .v = vf,
+                                  .du = du,
+                                  .dv = dv,
+                                  .alpha = a8,
+                                  .clear = pic.clearBlocks.data(),
+                                  .blocksWide = pic.clearBlocksWide};
               uf += du * (inTo - inFrom);
               vf += dv * (inTo - inFrom);
               x = inTo;
@@ -2816,6 +2866,8 @@ bool blendTurnedPicture(cairo_t* cr, const Assets::Impl::Picture& pic, const Rec
             line[x] = p + (rb | ag);
           }
         }
+        blendTurnedRuns(runs, runCount, level);
+      }
     }
   }
   cairo_rectangle_list_destroy(list);

@@ -70,9 +70,13 @@ struct Assets::Impl {
     // Whether all its rows are the same (-1: not looked at yet): stretched without a turn (a
     // dialog's middle slice), every row drawn of it is the same too.
     mutable int sameRows = -1;
-    // Its blocks with nothing in them, for a turned picture's sampler (empty: not found yet).
+    // Its blocks with nothing in them, each as its distance to the nearest one with something
+    // (clearDistances), for a turned picture's sampler (empty: not found yet).
     mutable std::vector<uint8_t> clearBlocks;
     mutable int clearBlocksWide = 0;
+    // Its largest all-opaque rectangle (x0, y0, x1, y1), once looked for.
+    mutable bool opaqueKnown = false;
+    mutable int opaqueRect[4] = {0, 0, 0, 0};
   };
   size_t pictureBytes = 0;  // decoded pictures and their masks
   size_t budget = 48u << 20;

@@ -19,8 +19,9 @@ struct TurnedRun {
   // 0 <= u < (width - 1) << 16 and 0 <= v < (height - 1) << 16.
   int64_t u = 0, v = 0, du = 0, dv = 0;
   uint32_t alpha = 256;  // the group's and the picture's alpha, 0..256
-  // The picture's clear blocks (see clearBlocks; null: none known): samples that read only
-  // clear pixels are skipped, a block at a time where they can be.
+  // The picture's clear blocks (see clearBlocks, or their distances, see clearDistances; null:
+  // none known): samples that read only clear pixels are skipped, a block at a time where they
+  // can be, and as far as the distance says at once.
   const uint8_t* clear = nullptr;
   int blocksWide = 0;
 };
@@ -34,6 +35,12 @@ constexpr int kClearBlock = 8;
 std::vector<uint8_t> clearBlocks(const unsigned char* pixels, int stride, int w, int h,
                                  int& blocksWide);
 
+// For each block of `clear` (as clearBlocks gives them), its distance to the nearest block
+// that is not clear, counted in blocks along the larger of the two axes (0: not clear, up to
+// 255): every block nearer than that is clear. Beyond the picture counts as clear (no sample
+// inside the picture reads there).
+std::vector<uint8_t> clearDistances(const std::vector<uint8_t>& clear, int blocksWide);
+
 enum class SimdLevel { Sse2, Avx2 };
 
 // The widest loop this machine runs (looked at once).
@@ -46,5 +53,10 @@ bool turnedRunFitsWide(int w, int h, int stride);
 // Blends the run OVER the row: each pixel's sample, times its coverage and the alpha. Every
 // level gives the same pixels, bit for bit. Avx2 on a machine without it falls back to Sse2.
 void blendTurnedRun(const TurnedRun& run, SimdLevel level);
+
+// Blends each run as blendTurnedRun does, in order. The runs share their picture (pixels,
+// stride, clear blocks), steps and alpha, and differ in their row, coverage, pixels and start
+// (the rows of one tile of a picture): what the loop needs is set up once for them all.
+void blendTurnedRuns(const TurnedRun* runs, int count, SimdLevel level);
 
 }  // namespace tarvok::engine

@@ -96,6 +96,33 @@ TEST(TurnedRun, ABlockIsClearWhenEverythingItsSamplesReadIsClear) {
   }
 }
 
+// A clear block's distance to the nearest one that is not, along the larger axis: every block
+// nearer than that is clear, beyond the picture counting as clear.
+TEST(TurnedRun, AClearBlocksDistanceReachesTheNearestBlockWithSomethingInIt) {
+  constexpr int wide = 7;
+  struct Map {
+    std::string name;
+    std::vector<uint8_t> clear, want;
+  };
+  const Map cases[] = {
+      {"one lit block in the middle",
+       {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0,
+        1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+       {3, 2, 2, 2, 2, 2, 3, 3, 2, 1, 1, 1, 2, 3, 3, 2, 1, 0,
+        1, 2, 3, 3, 2, 1, 1, 1, 2, 3, 3, 2, 2, 2, 2, 2, 3}},
+      {"a lit column on the left edge",
+       {0, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1},
+       {0, 1, 2, 3, 4, 5, 6, 0, 1, 2, 3, 4, 5, 6}},
+      {"all lit", std::vector<uint8_t>(14, 0), std::vector<uint8_t>(14, 0)},
+      {"all clear: as far as it counts", std::vector<uint8_t>(14, 1),
+       std::vector<uint8_t>(14, 255)},
+  };
+  for (const Map& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(clearDistances(c.clear, wide), c.want);
+  }
+}
+
 namespace {
 
 struct Case {
@@ -103,6 +130,9 @@ struct Case {
   double angle, scale;  // of the picture on the target
   double alpha;
   bool masked;
+  // The mask's coverage: scattered (clear, whole and partial pixels mixed), or a window whole
+  // in its middle with soft ends, as the solved dialog's glow turns in.
+  bool window = false;
 };
 
 }  // namespace
@@ -118,6 +148,8 @@ TEST(TurnedRun, TheWideLoopGivesTheNarrowLoopsPixelsAndBothSampleBilinearly) {
   ASSERT_EQ(blocksWide, (kW + kClearBlock - 1) / kClearBlock);
   ASSERT_GT(std::count(blocks.begin(), blocks.end(), 1), 4) << "the gaps between the rays";
   ASSERT_GT(std::count(blocks.begin(), blocks.end(), 0), 4) << "the rays";
+  const std::vector<uint8_t> distances = clearDistances(blocks, blocksWide);
+  ASSERT_GE(*std::max_element(distances.begin(), distances.end()), 2) << "room to skip";
   EXPECT_FALSE(turnedRunFitsWide(40000, 10, 160000));
   EXPECT_FALSE(turnedRunFitsWide(1000, 30000, 1 << 20));
   const Case cases[] = {
@@ -127,6 +159,8 @@ TEST(TurnedRun, TheWideLoopGivesTheNarrowLoopsPixelsAndBothSampleBilinearly) {
       {"a right angle", 90, 1.0, 1.0, true},
       {"nearly clear", 33, 2.4, 0.02, true},
       {"shrunk to a third: eight samples span blocks", 12, 0.3, 1.0, true},
+      {"through a window, whole in its middle", 23, 1.0, 1.0, true, true},
+      {"through a window, fading", -64, 1.1, 0.7, true, true},
   };
   std::mt19937 rng(3);
   for (const Case& c : cases) {
@@ -136,9 +170,14 @@ TEST(TurnedRun, TheWideLoopGivesTheNarrowLoopsPixelsAndBothSampleBilinearly) {
     const double ixx = std::cos(rad) / c.scale, ixy = std::sin(rad) / c.scale;
     const double iyx = -std::sin(rad) / c.scale, iyy = std::cos(rad) / c.scale;
     std::vector<uint32_t> coverage(kRow);
-    for (uint32_t& k : coverage) {
+    for (int x = 0; x < kRow; ++x) {
       const uint32_t r = rng() % 4;
-      k = (r == 0 ? 0u : r == 1 ? 255u : rng() % 256) * 0x01010101u;
+      const int edge = std::min(x, kRow - 1 - x);
+      const uint32_t cv = c.window ? static_cast<uint32_t>(std::min(255, edge * 13))
+                          : r == 0 ? 0u
+                          : r == 1 ? 255u
+                                   : rng() % 256;
+      coverage[x] = cv * 0x01010101u;
     }
     const auto a8 = static_cast<uint32_t>(std::lround(c.alpha * 256));
     for (int y = 0; y < 60; ++y) {
@@ -183,10 +222,19 @@ TEST(TurnedRun, TheWideLoopGivesTheNarrowLoopsPixelsAndBothSampleBilinearly) {
       blendTurnedRun(run, SimdLevel::Sse2);
       run.line = skippedWide.data();
       blendTurnedRun(run, SimdLevel::Avx2);
+      // Nor does skipping as far as the clear blocks' distances say.
+      std::vector<uint32_t> farNarrow = under, farWide = under;
+      run.clear = distances.data();
+      run.line = farNarrow.data();
+      blendTurnedRun(run, SimdLevel::Sse2);
+      run.line = farWide.data();
+      blendTurnedRun(run, SimdLevel::Avx2);
       for (int x = 0; x < kRow; ++x) {
         ASSERT_EQ(narrow[x], wider[x]) << "x " << x << " y " << y << (wide ? "" : " (no AVX2)");
         ASSERT_EQ(narrow[x], skippedNarrow[x]) << "x " << x << " y " << y;
         ASSERT_EQ(narrow[x], skippedWide[x]) << "x " << x << " y " << y;
+        ASSERT_EQ(narrow[x], farNarrow[x]) << "x " << x << " y " << y;
+        ASSERT_EQ(narrow[x], farWide[x]) << "x " << x << " y " << y;
         if (x < from || x >= to) {
           ASSERT_EQ(narrow[x], under[x]) << "outside the run, x " << x;
           continue;
@@ -211,6 +259,59 @@ TEST(TurnedRun, TheWideLoopGivesTheNarrowLoopsPixelsAndBothSampleBilinearly) {
               << "x " << x << " y " << y << " channel " << shift / 8;
         }
       }
+    }
+  }
+}
+
+// The rows of a tile blended together give what blending each alone gives, in either loop,
+// rows whose run is empty or shorter than a step included.
+TEST(TurnedRun, ATilesRunsTogetherGiveEachRunsPixels) {
+  const int stridePx = kW + 1;
+  const std::vector<uint32_t> pic = rays(stridePx);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(pic.data());
+  int blocksWide = 0;
+  const std::vector<uint8_t> blocks = clearBlocks(bytes, stridePx * 4, kW, kH, blocksWide);
+  const std::vector<uint8_t> distances = clearDistances(blocks, blocksWide);
+  constexpr int kRows = 24;
+  const double rad = 17 * M_PI / 180;
+  const int64_t du = std::llround(std::cos(rad) * 0.8 * 65536);
+  const int64_t dv = std::llround(-std::sin(rad) * 0.8 * 65536);
+  std::vector<uint32_t> coverage(kRow);
+  for (int x = 0; x < kRow; ++x) coverage[x] = static_cast<uint32_t>(std::min(255, x * 9));
+  for (const SimdLevel level : {SimdLevel::Sse2, SimdLevel::Avx2}) {
+    for (const uint32_t alpha : {256u, 180u}) {
+      SCOPED_TRACE(level == SimdLevel::Avx2 ? "wide" : "narrow");
+      std::vector<uint32_t> one, together;
+      for (int y = 0; y < kRows; ++y) {
+        const std::vector<uint32_t> under = backdrop(static_cast<uint32_t>(y + 100));
+        one.insert(one.end(), under.begin(), under.end());
+      }
+      together = one;
+      const std::vector<uint32_t> start = one;
+      std::vector<TurnedRun> runs;
+      for (int y = 0; y < kRows; ++y) {
+        // Sample points well inside the picture for every length used.
+        const int length = y % 5 == 0 ? 0 : y % 5 == 1 ? 5 : 8 + 7 * y;
+        runs.push_back({.pixels = bytes,
+                        .stride = stridePx * 4,
+                        .line = one.data() + static_cast<size_t>(y) * kRow,
+                        .coverage = coverage.data(),
+                        .from = 3 + y,
+                        .to = 3 + y + std::min(length, 60),
+                        .u = (int64_t{10} << 16) + 777 * y,
+                        .v = (int64_t{40} << 16) + 5000 * y,
+                        .du = du,
+                        .dv = dv,
+                        .alpha = alpha,
+                        .clear = distances.data(),
+                        .blocksWide = blocksWide});
+      }
+      for (const TurnedRun& run : runs) blendTurnedRun(run, level);
+      for (int y = 0; y < kRows; ++y)
+        runs[y].line = together.data() + static_cast<size_t>(y) * kRow;
+      blendTurnedRuns(runs.data(), kRows, level);
+      ASSERT_EQ(one, together);
+      ASSERT_NE(one, start) << "something drawn";
     }
   }
 }
