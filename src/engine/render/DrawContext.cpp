@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -177,8 +178,13 @@ using Painter = std::function<void(cairo_t*, bool fine, double alpha)>;
 // Draws a picture-like thing (a picture, a text, a rounded shape) that covers `box` in the
 // current user space. While the object's scale and rotation hold still it is rasterised once
 // at that transform and then copied 1:1; while they change it is resampled each frame.
+// `firstMoves`: seen for the first time (a dialog's pieces as it starts to grow in, a title
+// coming in at five times its size), a picture is resampled as a moving one is, and its box is
+// owed a proper drawing at the next frame, which keeps the copy if it holds still: most such
+// things move on at the next frame, and a copy rasterised finely at a scale never seen again
+// cost those frames most of their time.
 void drawCached(DrawContext::State& s, const std::string& key, const Rect& box,
-                const Painter& paint, bool remember = true) {
+                const Painter& paint, bool remember = true, bool firstMoves = false) {
   cairo_t* cr = s.cr;
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
@@ -196,7 +202,14 @@ void drawCached(DrawContext::State& s, const std::string& key, const Rect& box,
   bool steady = true;
   auto& seenMap = *s.seen;
   auto seenIt = seenMap.find(s.current);
-  if (seenIt != seenMap.end()) {
+  // Only where a proper drawing can follow (not a screenshot's or a capture's single frame).
+  // Never inside a layer of its own, which may be kept as drawn.
+  const bool firstSight = firstMoves && remember && s.provisional &&
+                          s.provisionalBoxes != nullptr && !s.drawingUndrawn && s.layerDepth == 0 &&
+                          seenIt == seenMap.end();
+  if (firstSight) {
+    steady = false;
+  } else if (seenIt != seenMap.end()) {
     const auto& prev = seenIt->second;
     steady = prev.key == key && std::equal(q, q + 4, prev.m);
     // Drawn again in the same frame (a layer redrawn in several parts): as decided the first
@@ -239,6 +252,16 @@ void drawCached(DrawContext::State& s, const std::string& key, const Rect& box,
   }
   if (!steady || s.drawingUndrawn) {
     paint(cr, false, s.alpha);
+    if (firstSight) {
+      const Box d = deviceBox(cr, box);
+      const double x0 = std::floor(d.x0) - 1, y0 = std::floor(d.y0) - 1;
+      const double x1 = std::ceil(d.x1) + 1, y1 = std::ceil(d.y1) + 1;
+      if (std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1) &&
+          x1 > x0 && y1 > y0) {
+        s.provisionalBoxes->push_back({x0, y0, x1 - x0, y1 - y0});
+        if (s.provisionalOwners != nullptr) s.provisionalOwners->push_back(s.current);
+      }
+    }
     return;
   }
   // Rasterise at the linear part of the transform; the translation is applied by the blit.
@@ -583,12 +606,50 @@ namespace {
 // resolution.
 // An ARGB32 surface of w x h over `pixels`, which it grows as needed (cleared when asked); the
 // memory outlives the surface, so drawing into it again touches no fresh pages.
-SurfacePtr surfaceOver(std::vector<uint32_t>& pixels, int w, int h, bool clear) {
+template <class Alloc>
+SurfacePtr surfaceOver(std::vector<uint32_t, Alloc>& pixels, int w, int h, bool clear) {
   const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
   if (pixels.size() < n) pixels.resize(n);
   if (clear) std::fill_n(pixels.begin(), n, 0u);
   return SurfacePtr(cairo_image_surface_create_for_data(
       reinterpret_cast<unsigned char*>(pixels.data()), CAIRO_FORMAT_ARGB32, w, h, w * 4));
+}
+
+// A clear ARGB32 surface of w x h with pixels of its own, as cairo_image_surface_create gives,
+// but a large one over PixelMemory (mapped in large pages where the system has them: a layer
+// kept at a new scale when a zoom settles is a screen or more of fresh pages). Fresh memory is
+// clear already: only the pages drawn on become resident.
+SurfacePtr clearSurface(int w, int h) {
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
+  const size_t bytes = stride > 0 && h > 0 ? static_cast<size_t>(stride) * h : 0;
+  if (bytes < kLargePixelBuffer)
+    return SurfacePtr(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+  struct Owned {
+    void* p;
+    size_t bytes;
+  };
+  Owned* owned = nullptr;
+  try {
+    owned = new Owned{allocateClearPixelMemory(bytes), bytes};
+  } catch (const std::bad_alloc&) {
+    // No memory for it: cairo's own surface says so as it does for any layer.
+    return SurfacePtr(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+  }
+  SurfacePtr out(cairo_image_surface_create_for_data(static_cast<unsigned char*>(owned->p),
+                                                     CAIRO_FORMAT_ARGB32, w, h, stride));
+  static cairo_user_data_key_t key;
+  auto release = [](void* o) {
+    auto* m = static_cast<Owned*>(o);
+    releasePixelMemory(m->p, m->bytes);
+    delete m;
+  };
+  if (cairo_surface_set_user_data(out.get(), &key, owned, release) != CAIRO_STATUS_SUCCESS) {
+    // (Not owned, it cannot keep the pixels: drawn over cairo's own.)
+    out.reset();
+    release(owned);
+    return SurfacePtr(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+  }
+  return out;
 }
 
 // The object's mask (`ms`, scaled to something) resampled to the device pixels `area` of a
@@ -1081,7 +1142,9 @@ void drawOffsetInto(DrawContext::State& s, cairo_surface_t* target, const cairo_
   s.cr = c.get();
   s.alpha = 1;
   s.iris = nullptr;
+  ++s.layerDepth;
   draw();
+  --s.layerDepth;
   s.cr = saved;
 }
 
@@ -1097,11 +1160,10 @@ SurfacePtr drawLayer(DrawContext& ctx, DrawContext::State& s, const DisplayObjec
                      std::vector<uint32_t>* scratch = nullptr, const IBox* maskArea = nullptr,
                      const IBox* only = nullptr, SurfacePtr into = nullptr) {
   // `into`: the pixels to draw over (a band of a kept layer, its `only` pixels clear).
-  SurfacePtr layer =
-      into ? std::move(into)
-      : scratch != nullptr
-          ? surfaceOver(*scratch, area.w(), area.h(), only == nullptr)
-          : SurfacePtr(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, area.w(), area.h()));
+  SurfacePtr layer = into ? std::move(into)
+                     : scratch != nullptr
+                         ? surfaceOver(*scratch, area.w(), area.h(), only == nullptr)
+                         : clearSurface(area.w(), area.h());
   if (only != nullptr && scratch != nullptr) {
     for (int y = only->y0; y < only->y1; ++y)
       std::fill_n(
@@ -1733,6 +1795,15 @@ void DrawContext::drawObject(const DisplayObject& obj) {
                             drawsNothing(static_cast<const Group&>(obj));
   const bool effectLayer = !directIris && !showsNothing && (mask || fx != EffectKind::None);
   const bool alphaLayer = !effectLayer && !showsNothing && isGroup && obj.alpha() < 1;
+  // What a masked or filtered object draws may be kept in its layer as drawn.
+  struct InLayer {
+    int& depth;
+    bool on;
+    ~InLayer() {
+      if (on) --depth;
+    }
+  } inLayer{s_.layerDepth, effectLayer};
+  if (effectLayer) ++s_.layerDepth;
   // Over the kept backdrop, it goes back before anything else is drawn; a kept layer drawn
   // first may leave out what it covers opaque (below).
   if (s_.restoreBackdrop != nullptr && ((s_.resumed && &obj != s_.resumeAt) ||
@@ -2909,6 +2980,119 @@ bool blendPaddedPicture(cairo_t* cr, const Assets::Impl::Picture& pic, const Rec
   cairo_surface_mark_dirty(target);
   return true;
 }
+
+bool rowsAreSame(const Assets::Impl::Picture& pic) {
+  if (pic.sameRows < 0) {
+    cairo_surface_t* s = pic.surface.get();
+    cairo_surface_flush(s);
+    const unsigned char* d = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    bool same = d != nullptr && pic.w > 0 && pic.h > 1;
+    for (int y = 1; same && y < pic.h; ++y)
+      same = std::memcmp(d, d + static_cast<ptrdiff_t>(y) * stride,
+                         static_cast<size_t>(pic.w) * 4) == 0;
+    pic.sameRows = same ? 1 : 0;
+  }
+  return pic.sameRows == 1;
+}
+
+// A picture whose rows are all the same (a dialog's middle slice), resampled unturned at any
+// scale, composited OVER an ARGB32 image target as Cairo fills its rectangle with it (bilinear,
+// padded at its edges): down a column every sample is the same, so one row is resampled
+// across and then laid over each row of the rectangle, weighted by how much of the pixel the
+// rectangle covers (Cairo's rasteriser gives an unturned rectangle's edge pixels the part of
+// them covered). Pixman resampled every pixel of it from four taps. False when the picture,
+// the transform, the target or the clip is not one this handles.
+bool blendSameRowsPicture(cairo_t* cr, const Assets::Impl::Picture& pic, const Rect& sr,
+                          const Rect& dst, double alpha, std::vector<uint32_t>& memory) {
+  if (pic.w < 1 || sr.x != 0 || sr.w != pic.w || !rowsAreSame(pic)) return false;
+  const std::optional<SampledTarget> into = sampledTarget(cr);
+  if (!into) return false;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  cairo_matrix_t toDevice;
+  cairo_matrix_init(&toDevice, dst.w / sr.w, 0, 0, dst.h / sr.h, dst.x, dst.y);
+  cairo_matrix_multiply(&toDevice, &toDevice, &m);
+  if (toDevice.xy != 0 || toDevice.yx != 0 || toDevice.xx == 0 || toDevice.yy == 0) return false;
+  // The rectangle on the device.
+  const double ax = toDevice.x0, bx = toDevice.x0 + toDevice.xx * sr.w;
+  const double ay = toDevice.y0, by = toDevice.y0 + toDevice.yy * sr.h;
+  const Box d{std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)};
+  if (!(std::isfinite(d.x0) && std::isfinite(d.y0) && std::isfinite(d.x1) && std::isfinite(d.y1)) ||
+      std::abs(d.x0) > 1e6 || std::abs(d.y0) > 1e6 || std::abs(d.x1) > 1e6 || std::abs(d.y1) > 1e6)
+    return false;
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+  cairo_restore(cr);
+  if (list->status != CAIRO_STATUS_SUCCESS) {
+    cairo_rectangle_list_destroy(list);
+    return false;
+  }
+  const IBox reach = intersect(wholePixels(d, 1), into->box);
+  std::vector<IBox> boxes;
+  for (int i = 0; i < list->num_rectangles; ++i) {
+    const cairo_rectangle_t& r = list->rectangles[i];
+    const IBox b = intersect(wholePixels({r.x, r.y, r.x + r.width, r.y + r.height}, 0), reach);
+    if (!b.empty()) boxes.push_back(b);
+  }
+  cairo_rectangle_list_destroy(list);
+  if (boxes.empty()) return true;
+  // The part of a pixel [p, p + 1) the span [lo, hi) covers, in 1/256.
+  auto covered = [](int p, double lo, double hi) {
+    const double c = std::clamp(std::min(p + 1.0, hi) - std::max(double(p), lo), 0.0, 1.0);
+    return static_cast<uint32_t>(std::lround(c * 256));
+  };
+  // Weights in 1/256, two channels at a time (0x00ff00ff lanes), as the turned sampler's.
+  auto lerp = [](uint32_t p, uint32_t q, uint32_t w) {
+    const uint32_t rb = ((p & 0xff00ffu) * (256 - w) + (q & 0xff00ffu) * w) >> 8 & 0xff00ffu;
+    const uint32_t ag =
+        (((p >> 8) & 0xff00ffu) * (256 - w) + ((q >> 8) & 0xff00ffu) * w) & 0xff00ff00u;
+    return rb | ag;
+  };
+  auto scale = [](uint32_t p, uint32_t k) {  // k in 1/256
+    return (((p & 0xff00ffu) * k >> 8) & 0xff00ffu) | ((((p >> 8) & 0xff00ffu) * k) & 0xff00ff00u);
+  };
+  cairo_surface_t* src = pic.surface.get();
+  cairo_surface_flush(src);
+  const auto* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(src));
+  const uint32_t a8 = static_cast<uint32_t>(std::lround(std::clamp(alpha, 0.0, 1.0) * 256));
+  // The row as every line of the rectangle shows it, across the columns reached, each sample
+  // at the pixel's centre, weighted by the column's coverage and the alpha.
+  memory.assign(static_cast<size_t>(reach.w()) * 2, 0u);
+  uint32_t* across = memory.data();
+  uint32_t* line = across + reach.w();
+  const double iu = 1.0 / toDevice.xx;
+  for (int x = reach.x0; x < reach.x1; ++x) {
+    const uint32_t cx = covered(x, d.x0, d.x1);
+    if (cx == 0) continue;
+    // The sample point in 16.16 fixed point, from the pixel's own centre, so it does not
+    // depend on what else is drawn with it.
+    const double u = (x + 0.5 - toDevice.x0) * iu - 0.5;
+    const int64_t uf = std::llround(std::clamp(u, -1e6, 1e6) * 65536);
+    const int x0 = static_cast<int>(uf >> 16);
+    const auto wx = static_cast<uint32_t>((uf & 0xffff) >> 8);
+    const uint32_t p =
+        lerp(row[std::clamp(x0, 0, pic.w - 1)], row[std::clamp(x0 + 1, 0, pic.w - 1)], wx);
+    const uint32_t k = (cx * a8 + 128) >> 8;
+    across[x - reach.x0] = k >= 256 ? p : scale(p, k);
+  }
+  unsigned char* td = into->base;
+  const int ts = into->stride;
+  for (const IBox& b : boxes)
+    for (int y = b.y0; y < b.y1; ++y) {
+      const uint32_t cy = covered(y, d.y0, d.y1);
+      if (cy == 0) continue;
+      const uint32_t* from = across + (b.x0 - reach.x0);
+      if (cy < 256) {
+        for (int x = b.x0; x < b.x1; ++x) line[x - b.x0] = scale(across[x - reach.x0], cy);
+        from = line;
+      }
+      overRow(reinterpret_cast<uint32_t*>(td + static_cast<ptrdiff_t>(y) * ts) + b.x0, from, b.w());
+    }
+  cairo_surface_mark_dirty(into->surface);
+  return true;
+}
 }  // namespace
 
 namespace {
@@ -2986,6 +3170,8 @@ void DrawContext::picture(std::string_view file, Folder folder, Rect src, Rect d
       const bool resized =
           std::abs(now.xx * dst.w / sr.w - 1) > 1e-9 || std::abs(now.yy * dst.h / sr.h - 1) > 1e-9;
       if ((turned || resized) && blendTurnedPicture(c, pic, dst, a, nullptr)) return;
+      // A picture whose rows are all alike (a dialog's middle slice stretched as it grows in).
+      if (!turned && resized && blendSameRowsPicture(c, pic, sr, dst, a, s_.paddedCoverage)) return;
       // Turned with an edge that shows, or near its own size but not at it (a pin as it drops
       // or wobbles); at its own size it is copied, or kept at its offset.
       const double sx = std::abs(now.xx * dst.w / sr.w), sy = std::abs(now.yy * dst.h / sr.h);
@@ -3090,7 +3276,7 @@ void DrawContext::picture(std::string_view file, Folder folder, Rect src, Rect d
       cat("pic|", folderKey(file, folder), "|", number(sr.x), ",", number(sr.y), ",", number(sr.w),
           ",", number(sr.h), "|", number(dst.x), ",", number(dst.y), ",", number(dst.w), ",",
           number(dst.h), "|", colorKey(tint));
-  drawCached(s_, key, dst, paint, !oneToOne);
+  drawCached(s_, key, dst, paint, !oneToOne, true);
 }
 
 void DrawContext::text(const TextStyle& style) {

@@ -20,6 +20,7 @@
 #include "engine/display/DisplayObject.h"
 #include "engine/display/DrawContext.h"
 #include "engine/render/FontRegistry.h"
+#include "engine/render/PixelMemory.h"
 
 namespace tarvok::engine {
 
@@ -66,6 +67,9 @@ struct Assets::Impl {
     // Whether its outermost pixels are all transparent (-1: not looked at yet): turned, such a
     // picture ends in its own soft edge, so it can be resampled without clipping to its shape.
     mutable int clearEdge = -1;
+    // Whether all its rows are the same (-1: not looked at yet): stretched without a turn (a
+    // dialog's middle slice), every row drawn of it is the same too.
+    mutable int sameRows = -1;
     // Its blocks with nothing in them, each as its distance to the nearest one with something
     // (clearDistances), for a turned picture's sampler (empty: not found yet).
     mutable std::vector<uint8_t> clearBlocks;
@@ -160,7 +164,7 @@ struct CachedLayer {
   std::vector<Part> undrawn;
   // The surface's pixels when the layer owns them (one kept in part): a layer kept anew at
   // another scale takes them over, so it touches no fresh pages.
-  std::vector<uint32_t> memory;
+  PixelBuffer memory;
   // The copy this one replaced at another scale (drawn all over, unturned), kept while the
   // looks hold: a pinch back shows it at the nearest pixel where this one is not drawn yet, and
   // the scale coming back to its own takes it back whole.
@@ -184,8 +188,8 @@ struct UnderDamage {
 
 // A mask picture resampled once to the device pixels of a layer.
 struct ScaledMask {
-  std::vector<uint32_t> pixels;  // what the surface draws on, kept for the next change
-  SurfacePtr surface;            // ARGB32, the coverage in every channel
+  MaskBuffer pixels;   // what the surface draws on, kept for the next change
+  SurfacePtr surface;  // ARGB32, the coverage in every channel
   uint64_t key = 0;
   uint64_t lastFrame = 0;
   size_t bytes = 0;
@@ -263,6 +267,9 @@ struct DrawContext::State {
   bool provisional = false;
   std::vector<Rect>* provisionalBoxes = nullptr;
   std::vector<const void*>* provisionalOwners = nullptr;  // the object shown in each box
+  // How many layers of their own (drawn through a context over other pixels) the drawing is
+  // inside: 0 while it goes straight onto the frame or a group pushed over it.
+  int layerDepth = 0;
   // Memory for layers drawn and let go within a frame, one buffer per depth of layers inside
   // layers (kept by the renderer, so a changing layer touches no fresh pages each frame).
   static constexpr size_t kScratchDepth = 3;

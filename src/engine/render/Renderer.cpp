@@ -14,6 +14,7 @@
 #include "engine/core/Log.h"
 #include "engine/display/Shapes.h"
 #include "engine/display/Stage.h"
+#include "engine/render/PixelMemory.h"
 #include "engine/render/RenderInternal.h"
 #include "engine/render/VeilRow.h"
 
@@ -345,7 +346,7 @@ struct Renderer::Impl {
   // in a dialog, a panel sliding over the scene), kept as drawn: while nothing under it
   // changes, a frame copies it back and draws only from that object on.
   struct Backdrop {
-    std::vector<uint32_t> pixels;  // the output's size, valid within `boxes`
+    PixelBuffer pixels;  // the output's size, valid within `boxes`
     std::vector<PixelBox> boxes;
     std::weak_ptr<const DisplayObject> split;
     uint64_t key = 0;  // everything drawn before the split, and the output's geometry

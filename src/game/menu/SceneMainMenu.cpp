@@ -353,10 +353,13 @@ void SceneMainMenu::buildTitle(engine::Group& view) {
   const double seam = std::round(cx - w1 / 2 + w2 / 2);
   const double secondX = seam - w2 / 2 + 50;
   const double firstX = seam + w1 / 2;
-  // Each word waits off screen for its slide.
+  // Each word waits hidden for its slide: the second is wider than the first, so where it waits
+  // (half the first's width left of the screen) its right edge stood 5.5 units on the screen, a
+  // dark notch at the left edge through the first 1.9 s of every entrance.
   first->setPosition(W + w2 / 2, y);
   first->setVisible(false);
   second->setPosition(-w1 / 2, y);
+  second->setVisible(false);
   engine::Transitions& tw = engine.transitions();
   engine::TransitionOptions in2;
   in2.time = 350;
@@ -364,7 +367,12 @@ void SceneMainMenu::buildTitle(engine::Group& view) {
   in2.owner = motions_.owner();
   tw.to(*second, {{"x", secondX}}, in2);
   engine.timers().after(
-      1900, [first] { first->setVisible(true); }, motions_.owner());
+      1900,
+      [first, second] {
+        first->setVisible(true);
+        second->setVisible(true);
+      },
+      motions_.owner());
   engine::TransitionOptions in1;
   in1.time = 400;
   in1.delay = 2300;

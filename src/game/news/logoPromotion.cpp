@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <string_view>
 #include <utility>
 
 #include "engine/Engine.h"
@@ -54,6 +55,13 @@ PopupOptions newsPopup(std::string width, std::string title, std::string text) {
   o.text = std::move(text);
   o.closeable = false;
   return o;
+}
+
+// A news text asks the player something when it ends with a question mark: the Latin one or
+// the Arabic one ("؟"), which the makers' Arabic texts end with.
+bool asksAQuestion(const std::string& text) {
+  static constexpr std::string_view kArabicQuestionMark = "؟";
+  return text.ends_with('?') || text.ends_with(kArabicQuestionMark);
 }
 
 }  // namespace
@@ -193,7 +201,7 @@ void LogoPromotion::deliver() {
     PopupOptions o = newsPopup("c", kNewsTitle, text);
     o.titleSize = 45;
     o.positiveText = kOk;
-    if (!text.empty() && text.back() == '?') {
+    if (asksAQuestion(text)) {
       o.positiveText = kYes;
       o.negativeText = kNo;
     }

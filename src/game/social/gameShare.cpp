@@ -23,7 +23,7 @@ void GameShare::shareTo(const std::string& network, engine::Owner owner) {
 }
 
 void GameShare::sharePanel() {
-  services_.systemshare.systemSharePanel(ShareText::forGame("", services_.appConfiguration));
+  services_.systemshare.systemSharePanel(ShareText::forPanel(services_.appConfiguration));
 }
 
 }  // namespace tarvok::game

@@ -12,4 +12,9 @@ std::string ShareText::forGame(const std::string& network, const AppConfiguratio
   return text;
 }
 
+std::string ShareText::forPanel(const AppConfiguration& configuration) {
+  return kPanelLead + configuration.getText(AppConfiguration::shareHashTagsShort) +
+         configuration.getText(AppConfiguration::socialPostText);
+}
+
 }  // namespace tarvok::game

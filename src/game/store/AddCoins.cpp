@@ -74,6 +74,8 @@ class BuyDialog : public std::enable_shared_from_this<BuyDialog> {
   std::shared_ptr<engine::Group> addRow(int number, double x, double y, double rowScale);
   std::shared_ptr<engine::Text> addLabel(engine::Group& row, const std::string& text,
                                          const std::string& font, double size, double x);
+  // The product's price at x, shrunk to `room` wide when the store's text is wider there.
+  void addPrice(engine::Group& row, const Product& product, double x, double room);
 
   AddCoins& owner_;
   AddCoinsServices& services_;
@@ -97,6 +99,16 @@ std::shared_ptr<engine::Text> BuyDialog::addLabel(engine::Group& row, const std:
   auto label = row.add<engine::Text>(services_.engine.assets(), style);
   label->setPosition(x, -4);
   return label;
+}
+
+void BuyDialog::addPrice(engine::Group& row, const Product& product, double x, double room) {
+  auto label =
+      addLabel(row, owner_.priceLabel(product), services_.utils.numFont(), AddCoins::kPriceSize, x);
+  label->setName(row.name() + ".price");
+  // A store's price text ("19.99 ر.س.", "US$ 0.99") is far wider than the tier's "1$": at full
+  // size it ran over the row's icon and off the half rows' ends.
+  if (label->width() > room)
+    Utils::fixTextSize(*label, AddCoins::kPriceSize, room, label->height());
 }
 
 std::shared_ptr<engine::Group> BuyDialog::addRow(int number, double x, double y, double rowScale) {
@@ -166,6 +178,7 @@ void BuyDialog::build(engine::Group& parent) {
   };
 
   const auto products = AddCoins::catalogue();
+  // Each price has the room between the icon drawn on its row and the row's end.
   // Rows 1 and 2: full width, pins, hints of all three kinds, price.
   for (int i = 0; i < 2; ++i) {
     const Product& p = products[i];
@@ -176,8 +189,7 @@ void BuyDialog::build(engine::Group& parent) {
         ->setName(row->name() + ".pins");
     addLabel(*row, plus(hints), numFont, AddCoins::countSize(hints), -0.08 * w)
         ->setName(row->name() + ".hints");
-    addLabel(*row, owner_.priceLabel(p), numFont, AddCoins::kPriceSize, 0.3 * w)
-        ->setName(row->name() + ".price");
+    addPrice(*row, p, 0.3 * w, 0.34 * w);
     buyOnTap(*row, p);
     nextLine();
   }
@@ -191,8 +203,7 @@ void BuyDialog::build(engine::Group& parent) {
     const int64_t n = i == 2 ? p.bundle.hints.value_or(0) * 3 : p.bundle.spins.value_or(0);
     addLabel(*row, plus(n), numFont, AddCoins::countSize(n), -0.32 * w)
         ->setName(row->name() + (i == 2 ? ".hints" : ".spins"));
-    addLabel(*row, owner_.priceLabel(p), numFont, AddCoins::kPriceSize, 0.25 * w)
-        ->setName(row->name() + ".price");
+    addPrice(*row, p, 0.25 * w, 0.39 * w);
     buyOnTap(*row, p);
   }
   nextLine();
@@ -200,8 +211,7 @@ void BuyDialog::build(engine::Group& parent) {
     const Product& p = products[4];
     auto row = addRow(5, 0, y, rowScale);
     const double w = row->children().front()->width();
-    addLabel(*row, owner_.priceLabel(p), numFont, AddCoins::kPriceSize, 0.25 * w)
-        ->setName("buyRow5.price");
+    addPrice(*row, p, 0.25 * w, 0.34 * w);
     buyOnTap(*row, p);
     nextLine();
     auto restore = addRow(kRestoreRow, 0, y, rowScale);

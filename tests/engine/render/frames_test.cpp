@@ -373,6 +373,119 @@ TEST(FastPaths, ASmallPictureMovingNearItsOwnSizeMatchesCairosDrawing) {
   }
 }
 
+// A picture whose rows are all alike (a dialog's middle slice) stretched as its dialog grows in:
+// one row is resampled and laid down the rectangle; it looks as Cairo draws it, on the screen
+// and on a fading group's layer, and a frame repainting part of the screen equals a full one.
+TEST(FastPaths, APictureOfLikeRowsStretchedMatchesCairosDrawing) {
+  struct Case {
+    const char* what;
+    double xScale, yScale, alpha;
+    bool inFadingGroup;
+  } cases[] = {
+      {"stretched down at its own width", 1, 6, 1, false},
+      {"narrowed and stretched, translucent", 0.83, 3.3, 0.7, false},
+      {"widened and stretched a little", 1.27, 1.6, 1, false},
+      {"stretched in a fading group", 0.9, 4.4, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RenderRig rig(160, 120);
+    // Clear at both ends, a soft edge, an opaque middle of many colours; every row alike.
+    rig.picture("slice.png", 70, 6, [](int x, int) -> uint32_t {
+      if (x < 2 || x > 67) return 0;
+      const uint32_t a = x < 8 || x > 61 ? 40 + x * 3 % 200 : 255;
+      const uint32_t r = a * ((x * 37) % 256) / 255, g = a * ((x * 11) % 256) / 255, b = a / 2;
+      return (a << 24) | (r << 16) | (g << 8) | b;
+    });
+    auto back = rig.stage.scenes().add<Rectangle>(160, 120);
+    back->setAnchor(0, 0);
+    back->setFill({0.2, 0.5, 0.3, 1});
+    auto holder = rig.stage.scenes().add<Group>();
+    holder->setPosition(75.3, 52.6);
+    if (c.inFadingGroup) {
+      holder->setAlpha(0.8);
+      auto card = holder->add<Rectangle>(40, 30);
+      card->setFill({0.9, 0.85, 0.8, 1});
+    }
+    auto slice = holder->add<Image>(rig.assets, "slice.png");
+    slice->setAlpha(c.alpha);
+    auto mark = rig.stage.scenes().add<Rectangle>(10, 10);
+    mark->setFill({0.9, 0.9, 0.2, 1});
+    mark->setPosition(140, 15);
+    expectMovingFramesMatch(rig, 160, 120, 3, [&](int step) {
+      slice->setScale(c.xScale - 0.02 + 0.01 * step, c.yScale - 0.1 + 0.05 * step);
+      slice->setX(0.37 * step);
+      if (c.inFadingGroup) holder->setAlpha(0.7 + 0.1 * step);
+      mark->setY(15 + step);
+    });
+  }
+}
+
+// A picture seen for the first time at a scale of its own (a dialog's pieces as it starts to grow
+// in) is resampled as a moving one is, and its box is owed a proper drawing: when it holds still,
+// the next frame draws it as the plain drawing does, nothing changed meanwhile, and the one
+// after draws nothing. Inside a masked layer, which is kept as drawn, it is drawn properly at
+// once. A screenshot draws it properly.
+TEST(Damage, APictureFirstSeenAtAScaleIsOwedItsProperDrawingByTheNextFrame) {
+  for (const bool masked : {false, true}) {
+    SCOPED_TRACE(masked ? "inside a masked group" : "on the screen");
+    RenderRig rig(160, 120);
+    // Fine detail, which resampling by a fast filter at half size shows far from the proper
+    // drawing.
+    rig.picture("fine.png", 120, 90, [](int x, int y) -> uint32_t {
+      const uint32_t r = (x * 97 + y * 31) % 256, g = ((x ^ y) & 1) ? 255 : 0, b = (y * 53) % 256;
+      return 0xff000000u | (r << 16) | (g << 8) | b;
+    });
+    rig.picture("window.png", 40, 40, [](int, int) -> uint32_t { return 0xffffffffu; });
+    auto back = rig.stage.scenes().add<Rectangle>(160, 120);
+    back->setAnchor(0, 0);
+    back->setFill({0.2, 0.5, 0.3, 1});
+    rig.renderer.render(rig.stage);
+    Renderer full(rig.assets);
+    full.setOutputSize(160, 120);
+    full.setDamageTracking(false);
+    full.render(rig.stage);
+    auto holder = rig.stage.scenes().add<Group>();
+    holder->setPosition(80.4, 60.2);
+    if (masked) holder->setMask(MaskSpec{"window.png", Folder::Resource, 0, 0, 3.5, 2.8});
+    auto pic = holder->add<Image>(rig.assets, "fine.png");
+    pic->setScale(0.55);
+    Renderer plain(rig.assets);
+    plain.setOutputSize(160, 120);
+    plain.setCaching(false);
+    plain.setDamageTracking(false);
+    plain.setReferenceDrawing(true);
+    auto plainFrame = [&] {
+      plain.invalidate();
+      plain.render(rig.stage);
+      return plain.frameImage();
+    };
+
+    ASSERT_TRUE(rig.renderer.render(rig.stage));
+    full.invalidate();
+    full.render(rig.stage);
+    EXPECT_EQ(maxChannelDiff(rig.renderer.frameImage(), full.frameImage()), 0);
+    EXPECT_EQ(rig.renderer.owesFrame(), !masked);
+    if (!masked) {
+      EXPECT_GT(maxChannelDiff(rig.renderer.frameImage(), plainFrame()), kTolerance);
+    }
+    // Held still: the owed frame draws it properly, then nothing is left to draw.
+    const bool drew = rig.renderer.render(rig.stage);
+    EXPECT_EQ(drew, !masked);
+    EXPECT_LE(maxChannelDiff(rig.renderer.frameImage(), plainFrame()), kTolerance);
+    EXPECT_FALSE(rig.renderer.owesFrame());
+    EXPECT_FALSE(rig.renderer.render(rig.stage));
+    EXPECT_LE(maxChannelDiff(rig.renderer.frameImage(), plainFrame()), kTolerance);
+
+    // A second picture first seen in a screenshot is drawn properly there.
+    auto other = holder->add<Image>(rig.assets, "fine.png");
+    other->setScale(0.45);
+    other->setPosition(-20, 10);
+    rig.renderer.redrawAll(rig.stage);
+    EXPECT_LE(maxChannelDiff(rig.renderer.frameImage(), plainFrame()), kTolerance);
+  }
+}
+
 // Inside a fading group (a speech bubble growing in as it shakes, a pin in a panel fading in)
 // the pictures are drawn onto the group's own layer, which starts where the frame's clip does:
 // sampled there by the renderer as on the screen, they look as Cairo draws them, and a frame

@@ -77,6 +77,38 @@ TEST(HomeScreen, PlayThenBackReturnsToAHomeScreenBuiltAfreshWithItsEntrance) {
   EXPECT_GE(sounds.size(), 4u) << "pin fly, pin fill, crack and flame";
 }
 
+TEST(HomeScreen, TheTitlesWordsShowNothingBeforeTheySlideInAndThenStandWholeOnTheScreen) {
+  for (const char* device : {"desktop", "iphonex", "iphone4", "ipad"}) {
+    SCOPED_TRACE(device);
+    test::TempFolder docs;
+    Rig rig(docs, RigOptions{.device = device});
+    const double W = rig.engine->stage().contentWidth();
+    // On the screen: drawn, and some of it inside the content's width.
+    auto onScreen = [&](const char* name) {
+      auto o = rig.named(name);
+      EXPECT_TRUE(o) << name;
+      if (!o || !o->isEffectivelyVisible()) return false;
+      const engine::Rect b = o->contentBounds();
+      return b.x + b.w > 0 && b.x < W;
+    };
+    int64_t now = 0;
+    for (int64_t at : {0, 500, 1000, 1500, 1890}) {
+      rig.advance(at - now);
+      now = at;
+      SCOPED_TRACE(at);
+      EXPECT_FALSE(onScreen("title1"));
+      EXPECT_FALSE(onScreen("title2"));
+    }
+    rig.advance(3000);
+    for (const char* name : {"title1", "title2"}) {
+      ASSERT_TRUE(onScreen(name)) << name;
+      const engine::Rect b = rig.named(name)->contentBounds();
+      EXPECT_GE(b.x, 0) << name;
+      EXPECT_LE(b.x + b.w, W) << name;
+    }
+  }
+}
+
 TEST(HomeScreen, TheWheelButtonIsGreyWithoutSpinsTurnsWhenTheyArriveAndOpensTheWheel) {
   test::TempFolder docs;
   Rig rig(docs);

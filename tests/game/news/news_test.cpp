@@ -270,7 +270,12 @@ TEST(News, AQuestionAsksYesOrNoAndYesOpensTheNewsLink) {
     bool negative;
   } cases[] = {
       {"هل جربت لعبتنا الجديدة؟?", LogoPromotion::kYes, true},
+      // An Arabic question ends with the Arabic mark: one "OK" left the player no way to
+      // decline, as the positive button opens the link.
+      {"هل جربت لعبتنا الجديدة؟", LogoPromotion::kYes, true},
+      {"Did you try our new game?", LogoPromotion::kYes, true},
       {"جائزة جديدة", LogoPromotion::kOk, false},
+      {"؟ جائزة جديدة", LogoPromotion::kOk, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -285,8 +290,12 @@ TEST(News, AQuestionAsksYesOrNoAndYesOpensTheNewsLink) {
     rig->tap("logoTag");
     rig->advance(500);
     EXPECT_EQ(textOf(*rig, "popup.text"), c.text);
-    auto yes = rig->named("popup.positive");
+    auto yes = std::dynamic_pointer_cast<engine::Group>(rig->named("popup.positive"));
     ASSERT_TRUE(yes);
+    std::string label;
+    for (const auto& child : yes->children())
+      if (auto t = std::dynamic_pointer_cast<engine::Text>(child)) label = t->text();
+    EXPECT_EQ(label, c.positive);
     EXPECT_EQ(rig->named("popup.negative") != nullptr, c.negative);
     rig->engine->eventLog().take();
     rig->tap("popup.positive");

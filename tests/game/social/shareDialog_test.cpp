@@ -187,6 +187,12 @@ TEST_F(Share, SharingTheGameToATargetPostsItsInvitation) {
   const auto events = rig.engine->eventLog().take();
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0]["kind"], "sharePanel");
+  // The panel's invitation: the short hashtags, then the links (not the share dialog's longer
+  // invitation with the maker's hashtag).
+  EXPECT_EQ(events[0]["text"],
+            std::string("لا تفوتك هذه اللعبة #لعبة #طرفوك") +
+                rig.app->appConfiguration().getText(AppConfiguration::socialPostText));
+  EXPECT_NE(events[0]["text"].get<std::string>().find("https://"), std::string::npos);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // purchase taking effect at once, and the share award paid for the first share only.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <ostream>
 
 #include "app/lib/DesktopPlatform.h"
@@ -170,6 +171,44 @@ TEST(BuyDialog, ThePriceTextsOfTheStoreAreShownAsTheyAreNeverReadAsNumbers) {
   s.iap().refreshPrices();
   s.advance(DesktopStore::kListMs);
   EXPECT_EQ(s.storeCalls(), std::vector<std::string>{});
+}
+
+TEST(BuyDialog, AStoresLongPriceTextsStandBetweenTheRowsIconAndItsEndOnEveryScreen) {
+  // Where each row's picture draws its icon: its right edge, from the row's centre, as a share
+  // of the row's width.
+  const std::map<int, double> iconRight = {
+      {1, 60.0 / 700}, {2, 60.0 / 700}, {3, 8.0 / 340}, {4, 8.0 / 340}, {5, 47.0 / 700}};
+  for (const char* device : {"desktop", "iphonex", "iphone4", "ipad", "android-small"}) {
+    SCOPED_TRACE(device);
+    Shop s(device);
+    s.store().setPrices(std::map<std::string, std::string>{{Iap::IAP_HINTS1, "3.99 ر.س."},
+                                                           {Iap::IAP_HINTS2, "19.99 ر.س."},
+                                                           {Iap::IAP_HINTS3, "US$ 0.99"},
+                                                           {Iap::IAP_HINTS4, "١٬٢٥٠٫٠٠ د.ك."},
+                                                           {Iap::IAP_HINTS5, "CHF 1.00"}});
+    s.openBuy();
+    s.advance(DesktopStore::kListMs);
+    s.addCoins().closeBuyDialog();
+    s.openBuy();
+    for (const auto& [row, right] : iconRight) {
+      SCOPED_TRACE(row);
+      const std::string name = "buyRow" + std::to_string(row);
+      ASSERT_NE(s.textOf(name + ".price"), "1$") << "the store's own text";
+      const engine::Rect r = s.named(name + ".picture")->contentBounds();
+      const engine::Rect p = s.named(name + ".price")->contentBounds();
+      EXPECT_GE(p.x, r.x + r.w * (0.5 + right)) << "clear of the icon";
+      EXPECT_LE(p.x + p.w, r.x + r.w * 0.97) << "inside the row's face";
+      EXPECT_GE(p.y, r.y);
+      EXPECT_LE(p.y + p.h, r.y + r.h);
+    }
+  }
+  // The tier's short "1$" keeps its full size.
+  Shop s;
+  s.openBuy();
+  auto price = std::dynamic_pointer_cast<engine::Text>(s.named("buyRow3.price"));
+  ASSERT_TRUE(price);
+  EXPECT_EQ(price->text(), "1$");
+  EXPECT_DOUBLE_EQ(price->style().size, AddCoins::kPriceSize);
 }
 
 TEST(BuyDialog, TheCloseIconAndTheBackKeyTakeItAwayAndTellTheCaller) {

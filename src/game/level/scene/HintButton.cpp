@@ -52,6 +52,10 @@ void HintButton::setHintsCount(int64_t count) {
     countText_ = group_->add<engine::Text>(assets_, s);
     countText_->setName("hintCount");
     countText_->setPosition(bx + kCountShift, by);
+    // A count of a hundred and more (a few bought packs) ran out of the badge's disc.
+    const double room = kCountRoom * badge_->width();
+    if (countText_->width() > room)
+      Utils::fixTextSize(*countText_, kCountSize, room, countText_->height());
   }
 }
 

@@ -29,6 +29,8 @@ class HintButton {
   static constexpr double kSize = 110;  // the dimming layer's size; the icon is fitted to it
   static constexpr double kCountSize = 32;
   static constexpr double kCountShift = 2;
+  // The share of the badge's width the count may take.
+  static constexpr double kCountRoom = 0.7;
 
   struct Options {
     engine::Group* parent = nullptr;

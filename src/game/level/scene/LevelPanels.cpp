@@ -206,6 +206,8 @@ BottomBar::BottomBar(engine::Group& parent, const LevelLayout& layout,
   pins_ = count_->add<engine::Text>(markers.assets, style("0", numFont, 56 * sr));
   pins_->setName("pinsCount");
   pins_->setPosition(x, 0);
+  pinsX_ = x;
+  pinsRight_ = x + kPinsRight * sr;
 }
 
 void BottomBar::setBannerSpace(double bannerSpace, engine::Transitions& transitions, int64_t ms) {
@@ -227,6 +229,9 @@ void BottomBar::toFront() {
 
 void BottomBar::setPins(int64_t pins) {
   pins_->setText(std::to_string(pins));
+  // Centred where two digits stand; a longer count grows to the left, as a hundred pins and
+  // more ran into the filler's icon.
+  pins_->setX(std::min(pinsX_, pinsRight_ - pins_->width() / 2));
 }
 
 void BottomBar::setRemain(int64_t remain, int64_t buildTime) {

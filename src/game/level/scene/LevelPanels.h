@@ -110,6 +110,8 @@ class BottomBar {
   static constexpr double kHeight = 136;
   // The strip behind the bar, so that its counts read over a zoomed picture.
   static constexpr double kBackingAlpha = 0.35;
+  // How far right of its place the pins count may reach, clear of the filler's icon.
+  static constexpr double kPinsRight = 36;
   static constexpr const char* kAddPin = "res/ui/button_add_pin.png";
 
   // bannerSpace: the room kept free below the bar for a banner; margin: adbannerMarging.
@@ -139,6 +141,7 @@ class BottomBar {
  private:
   std::shared_ptr<engine::Group> group_, count_;
   std::shared_ptr<engine::Text> pins_, timer_;
+  double pinsX_ = 0, pinsRight_ = 0;
   std::shared_ptr<ProgressView> filler_;
   double imageBottom_ = 0;
   double bottom_ = 0;  // where the bar's lower edge would be with no banner below it

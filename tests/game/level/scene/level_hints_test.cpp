@@ -171,6 +171,53 @@ TEST(HintButtons, FollowTheWalletsCreditsAsTheyChange) {
             HintButton::kTagPlus);
 }
 
+TEST(HintButtons, ABuyersCountsStayInsideTheirBadgesAndThePinsCountClearOfItsIcon) {
+  for (const char* device : {"desktop", "iphonex", "iphone4", "android-small"}) {
+    SCOPED_TRACE(device);
+    LevelGame g(device, kLevels);
+    g.openLevel();
+    g.advance(2000);
+    engine::Group& view = g.scene()->view();
+    auto check = [&] {
+      for (const char* name : {"hintThree", "hintRadar", "hintCompass"}) {
+        SCOPED_TRACE(name);
+        auto button = std::dynamic_pointer_cast<engine::Group>(firstNamed(view, name));
+        ASSERT_TRUE(button);
+        auto count = firstNamed(*button, "hintCount");
+        ASSERT_TRUE(count);
+        const engine::Rect badge = firstNamed(*button, "hintBadge")->contentBounds();
+        const engine::Rect c = count->contentBounds();
+        // Inside the badge's disc, within its white rim (3 of its 48 units on each side).
+        EXPECT_GE(c.x, badge.x + badge.w / 16) << count->describeText();
+        EXPECT_LE(c.x + c.w, badge.x + badge.w * 15 / 16) << count->describeText();
+      }
+      const engine::Rect pins = firstNamed(view, "pinsCount")->contentBounds();
+      const engine::Rect icon = firstNamed(view, "pinFiller")->contentBounds();
+      const engine::Rect compass = firstNamed(view, "hintCompass")->contentBounds();
+      EXPECT_LT(pins.x + pins.w, icon.x) << firstNamed(view, "pinsCount")->describeText();
+      EXPECT_GT(pins.x, compass.x + compass.w);
+    };
+    // The biggest pack, bought through the dialogs: 111 pins, 13 of each hint.
+    for (const char* name : {"addPinsButton", "offer.buy", "buyRow2"}) {
+      auto o = firstNamed(g.engine().stage().root(), name);
+      ASSERT_TRUE(o) << name;
+      g.tap(*o);
+      g.advance(1000);
+    }
+    g.advance(platform::DesktopStore::kAnswerMs);
+    g.back();
+    g.advance(500);
+    ASSERT_EQ(g.app().coinsManager().resources().pins, 111);
+    check();
+    // Ten packs more.
+    g.app().coinsManager().update(
+        Change{.pins = 990, .hintRadar = 100, .hintCompass = 100, .hintThree = 100});
+    g.advance(0);
+    ASSERT_EQ(g.app().coinsManager().resources().pins, 1101);
+    check();
+  }
+}
+
 // ---- each hint costs one credit of its kind; with none a tap asks for the dialog
 
 struct CostCase {

@@ -10,6 +10,7 @@
 #include "engine/core/Events.h"
 #include "engine/display/Image.h"
 #include "engine/display/Text.h"
+#include "engine/render/Renderer.h"
 #include "game/level/catalogue/levelMapper.h"
 #include "game/level/scene/HintButton.h"
 #include "game/level/scene/LevelHints.h"
@@ -459,6 +460,8 @@ TEST(SolvedGlow, StaysInsideTheDialogAndReachesItsSides) {
   auto shot = [&](bool withGlow) {
     glow->setVisible(withGlow);
     g.engine().render(true);
+    // A picture first seen at a scale is drawn properly by the frame it is owed.
+    if (g.engine().renderer().owesFrame()) g.engine().render(false);
     auto px = g.engine().pixels();
     std::vector<uint32_t> copy;
     for (int y = 0; y < px.height; ++y) {
