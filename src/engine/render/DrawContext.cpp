@@ -1769,6 +1769,37 @@ void drawUndrawn(DrawContext& ctx, DrawContext::State& s, const DisplayObject& o
   }
 }
 
+// The surface of the copy a layer kept anew replaces, cleared, when it has the new copy's size
+// (its content changed while it held still: the question picture under a solved dialog's veil,
+// drawn again as the dialog's title comes in): drawn over again, it touches no fresh pages, which
+// cost that frame more than drawing the layer did. Its pixels, when it owned them, go to `e`.
+// Null when there is none to take.
+SurfacePtr reusedLayerSurface(std::unordered_map<const void*, CachedLayer>::iterator found,
+                              std::unordered_map<const void*, CachedLayer>& layers,
+                              const IBox& full, CachedLayer& e) {
+  if (found == layers.end() || !found->second.surface || found->second.before) return nullptr;
+  cairo_surface_t* old = found->second.surface.get();
+  if (cairo_surface_get_type(old) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(old) != CAIRO_FORMAT_ARGB32 ||
+      cairo_image_surface_get_width(old) != full.w() ||
+      cairo_image_surface_get_height(old) != full.h())
+    return nullptr;
+  double ox = 0, oy = 0;
+  cairo_surface_get_device_offset(old, &ox, &oy);
+  if (ox != 0 || oy != 0) return nullptr;
+  SurfacePtr taken(cairo_surface_reference(old));
+  // The pixels stay where they are when the vector holding them moves.
+  e.memory = std::move(found->second.memory);
+  found->second.surface.reset();
+  cairo_surface_flush(taken.get());
+  unsigned char* data = cairo_image_surface_get_data(taken.get());
+  const int stride = cairo_image_surface_get_stride(taken.get());
+  for (int y = 0; y < full.h(); ++y)
+    std::memset(data + static_cast<ptrdiff_t>(y) * stride, 0, static_cast<size_t>(full.w()) * 4);
+  cairo_surface_mark_dirty(taken.get());
+  return taken;
+}
+
 // The pixels of a kept layer whose first pixel goes to device pixel (x, y) that lie on the
 // target.
 IBox onTarget(cairo_t* cr, int x, int y) {
@@ -1851,7 +1882,10 @@ void DrawContext::drawObject(const DisplayObject& obj) {
   const IrisEffect* savedIris = s_.iris;
   s_.current = &obj;
 
-  const Rect bounds = obj.localBounds();
+  // A group's bounds walk its whole subtree: wanted only when it is drawn through a layer (a
+  // mask, an effect or an alpha), never for a plain group, which each frame goes through often.
+  const bool wantsBounds = !isGroup || mask || fx != EffectKind::None || obj.alpha() < 1;
+  const Rect bounds = wantsBounds ? obj.localBounds() : Rect{};
   // A plain rectangle with an iris (the tutorial's spotlight, the radar's shade) is filled
   // through the iris directly, without a layer.
   const bool directIris = fx == EffectKind::Iris && !mask && !isGroup &&
@@ -2326,8 +2360,27 @@ void DrawContext::drawObject(const DisplayObject& obj) {
               e.undrawn = {{0, 0, full.w(), full.h()}};
               // Every row clear: their runs are found as their parts are drawn.
               e.opaqueRuns.assign(static_cast<size_t>(full.h()) * kRunInts, 0);
+            } else if (SurfacePtr reused = reusedLayerSurface(found, *s_.layers, full, e)) {
+              // Its mask resampled over the pixels of the one kept for it, when there is one.
+              const bool maskKept = s_.masks != nullptr && s_.masks->count(&obj) > 0;
+              e.surface = drawLayer(*this, s_, obj, isGroup, m, full, maskKept, nullptr, nullptr,
+                                    nullptr, std::move(reused));
+              if (!e.surface) {
+                s_.layers->erase(&obj);
+                return nullptr;
+              }
             } else {
-              e.surface = drawLayer(*this, s_, obj, isGroup, m, full, false);
+              // Its mask resampled over the memory of the one kept for it at another scale when
+              // that is large enough (resident already: a zoom settling back from twice the size
+              // resampled a screen's worth into fresh pages), else into memory let go at once.
+              bool maskResident = false;
+              if (s_.masks != nullptr) {
+                auto kept = s_.masks->find(&obj);
+                maskResident =
+                    kept != s_.masks->end() &&
+                    kept->second.pixels.size() >= static_cast<size_t>(full.w()) * full.h();
+              }
+              e.surface = drawLayer(*this, s_, obj, isGroup, m, full, maskResident);
             }
             if (!e.surface) return nullptr;
             e.m[0] = m.xx, e.m[1] = m.yx, e.m[2] = m.xy, e.m[3] = m.yy;

@@ -41,7 +41,11 @@ void* allocatePixelMemory(size_t bytes, size_t from) {
   if (bytes == 0) bytes = 1;
 #if defined(__linux__)
   if (bytes >= std::max(from, kLargePixelBuffer)) {
-    const size_t length = roundUp(bytes + kLead, pageSize());
+    size_t length = roundUp(bytes + kLead, pageSize());
+    // An end that fills most of a large page takes all of it (a layer zoomed in ended in 1.9 MB
+    // of small pages, 480 faults); a shorter one stays in small pages (the pages not used of a
+    // large one would be resident for nothing).
+    if (length % kLargePage >= kLargePage / 2) length = roundUp(length, kLargePage);
     // Mapped with a large page's worth to spare, then trimmed to start at a boundary.
     void* raw = mmap(nullptr, length + kLargePage, PROT_READ | PROT_WRITE,
                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -78,7 +82,9 @@ void releasePixelMemory(void* p, size_t bytes, size_t from) {
   if (bytes == 0) bytes = 1;
 #if defined(__linux__)
   if (bytes >= std::max(from, kLargePixelBuffer)) {
-    munmap(static_cast<char*>(p) - kLead, roundUp(bytes + kLead, pageSize()));
+    size_t length = roundUp(bytes + kLead, pageSize());
+    if (length % kLargePage >= kLargePage / 2) length = roundUp(length, kLargePage);
+    munmap(static_cast<char*>(p) - kLead, length);
     return;
   }
 #endif

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <limits>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace tarvok::engine {
@@ -34,28 +35,46 @@ void releasePixelMemory(void* p, size_t bytes, size_t from = kLargePixelBuffer);
 // boundary (for checks; false for the heap's buffers).
 bool mappedAtLargePage(const void* p, size_t bytes, size_t from = kLargePixelBuffer);
 
-template <class T, size_t From = kLargePixelBuffer>
+template <class T, size_t From = kLargePixelBuffer, bool Zeroed = true>
 struct PixelAllocator {
   using value_type = T;
   template <class U>
   struct rebind {
-    using other = PixelAllocator<U, From>;
+    using other = PixelAllocator<U, From, Zeroed>;
   };
   PixelAllocator() = default;
   template <class U>
-  PixelAllocator(const PixelAllocator<U, From>&) noexcept {}
+  PixelAllocator(const PixelAllocator<U, From, Zeroed>&) noexcept {}
   T* allocate(size_t n) {
     if (n > std::numeric_limits<size_t>::max() / sizeof(T)) throw std::bad_array_new_length();
     return static_cast<T*>(allocatePixelMemory(n * sizeof(T), From));
   }
   void deallocate(T* p, size_t n) noexcept { releasePixelMemory(p, n * sizeof(T), From); }
+  // Unless `Zeroed`, pixels added by resize are left as the memory holds them (fresh mappings
+  // read zero, the heap's hold anything), for users that write what they read first (a surface
+  // over them cleared when asked, a backdrop valid only where drawn): a screen's worth of zeros
+  // written only to be drawn over cost a third of a millisecond.
   template <class U>
-  bool operator==(const PixelAllocator<U, From>&) const noexcept {
+  void construct(U* p) noexcept {
+    if constexpr (Zeroed) {
+      ::new (static_cast<void*>(p)) U();
+    } else {
+      ::new (static_cast<void*>(p)) U;
+    }
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+  template <class U>
+  bool operator==(const PixelAllocator<U, From, Zeroed>&) const noexcept {
     return true;
   }
 };
 
 using PixelBuffer = std::vector<uint32_t, PixelAllocator<uint32_t>>;
+// A PixelBuffer whose new pixels are not cleared (see construct).
+using DrawnPixels = std::vector<uint32_t, PixelAllocator<uint32_t, kLargePixelBuffer, false>>;
 // A buffer that is most often at most a screen, now and then much more (a zoomed layer's mask).
 using MaskBuffer = std::vector<uint32_t, PixelAllocator<uint32_t, kLargerThanAScreen>>;
 

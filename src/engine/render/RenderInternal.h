@@ -74,6 +74,9 @@ struct Assets::Impl {
     // (clearDistances), for a turned picture's sampler (empty: not found yet).
     mutable std::vector<uint8_t> clearBlocks;
     mutable int clearBlocksWide = 0;
+    // Its largest all-opaque rectangle (x0, y0, x1, y1), once looked for.
+    mutable bool opaqueKnown = false;
+    mutable int opaqueRect[4] = {0, 0, 0, 0};
   };
   size_t pictureBytes = 0;  // decoded pictures and their masks
   size_t budget = 48u << 20;
@@ -163,8 +166,9 @@ struct CachedLayer {
   };
   std::vector<Part> undrawn;
   // The surface's pixels when the layer owns them (one kept in part): a layer kept anew at
-  // another scale takes them over, so it touches no fresh pages.
-  PixelBuffer memory;
+  // another scale takes them over, so it touches no fresh pages. (Cleared as a surface is made
+  // over them.)
+  DrawnPixels memory;
   // The copy this one replaced at another scale (drawn all over, unturned), kept while the
   // looks hold: a pinch back shows it at the nearest pixel where this one is not drawn yet, and
   // the scale coming back to its own takes it back whole.

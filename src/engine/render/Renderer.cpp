@@ -12,8 +12,10 @@
 #endif
 
 #include "engine/core/Log.h"
+#include "engine/display/Image.h"
 #include "engine/display/Shapes.h"
 #include "engine/display/Stage.h"
+#include "engine/render/OpaqueCover.h"
 #include "engine/render/PixelMemory.h"
 #include "engine/render/RenderInternal.h"
 #include "engine/render/VeilRow.h"
@@ -212,6 +214,32 @@ constexpr double kUnderShare = 0.25;
 // beyond the kept pixels) at most this share of the frame's damage.
 constexpr double kRedrawShare = 0.5;
 
+// Boxes merged with one another while the box around two takes at most this many pixels more
+// than the two.
+constexpr double kClusterSlack = 64 * 64;
+
+// Areas drawn anew under a split, merged where they overlap or lie close (pins changing side by
+// side, each noted before and after): they are drawn through one clip, and a layer changing
+// under it is drawn for each band of that clip apart, so a few slightly larger rectangles draw
+// far faster than many small ones that overlap.
+std::vector<PixelBox> clustered(std::vector<PixelBox> boxes) {
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (size_t i = 0; i < boxes.size() && !merged; ++i) {
+      for (size_t j = i + 1; j < boxes.size(); ++j) {
+        const PixelBox u = boxes[i].joined(boxes[j]);
+        if (u.area() <= boxes[i].area() + boxes[j].area() + kClusterSlack) {
+          boxes[i] = u;
+          boxes.erase(boxes.begin() + static_cast<long>(j));
+          merged = true;
+          break;
+        }
+      }
+    }
+  }
+  return boxes;
+}
+
 // The parts of a box that none of `areas` covers (the box itself when they come to too many).
 std::vector<PixelBox> outside(const PixelBox& box, const std::vector<PixelBox>& areas) {
   std::vector<PixelBox> parts{box}, next;
@@ -282,6 +310,21 @@ std::optional<uint32_t> veilOver(const DisplayObject& o, const Affine& base,
   return px;
 }
 
+// A picture covering less than this share of the output is not worth leaving out of the copy
+// back of the kept backdrop.
+constexpr double kCoverShare = 1.0 / 16;
+
+// The pixels of `r` within the boxes.
+double coverArea(const Rect& r, const std::vector<PixelBox>& boxes) {
+  double area = 0;
+  for (const PixelBox& b : boxes) {
+    const double w = std::min(b.x1, r.x + r.w) - std::max(b.x0, r.x);
+    const double h = std::min(b.y1, r.y + r.h) - std::max(b.y0, r.y);
+    if (w > 0 && h > 0) area += w * h;
+  }
+  return area;
+}
+
 // A backdrop built for damage over this share of the output is built for all of it.
 constexpr double kWholeBackdropShare = 0.5;
 
@@ -346,7 +389,7 @@ struct Renderer::Impl {
   // in a dialog, a panel sliding over the scene), kept as drawn: while nothing under it
   // changes, a frame copies it back and draws only from that object on.
   struct Backdrop {
-    PixelBuffer pixels;  // the output's size, valid within `boxes`
+    DrawnPixels pixels;  // the output's size, valid within `boxes`
     std::vector<PixelBox> boxes;
     std::weak_ptr<const DisplayObject> split;
     uint64_t key = 0;  // everything drawn before the split, and the output's geometry
@@ -356,6 +399,8 @@ struct Renderer::Impl {
     size_t currentAt = SIZE_MAX;
   } backdrop;
   size_t backdropFrames = 0;  // frames drawn from the backdrop (for checks)
+  // Pixels left out of the copy back as a picture drawn later covers them opaque (for checks).
+  double coveredPixels = 0;
 
   explicit Impl(Assets::Impl& a) : assets(a) {}
 
@@ -456,8 +501,9 @@ struct Renderer::Impl {
     return pass.stopAt == nullptr || st.stopped;
   }
 
-  // Lays the veil's pixel over the backdrop within the boxes, onto the frame.
-  void veilBoxes(const std::vector<PixelBox>& boxes, uint32_t src) {
+  // Lays the veil's pixel over the backdrop within the boxes, onto the frame; `except` (whole
+  // device pixels) is left out.
+  void veilBoxes(const std::vector<PixelBox>& boxes, uint32_t src, const Rect* except = nullptr) {
     const SimdLevel level = turnedRunLevel();
     cairo_surface_flush(frame.get());
     unsigned char* data = cairo_image_surface_get_data(frame.get());
@@ -465,12 +511,44 @@ struct Renderer::Impl {
     for (const PixelBox& b : boxes) {
       const int x0 = static_cast<int>(b.x0), y0 = static_cast<int>(b.y0);
       const int x1 = static_cast<int>(b.x1), y1 = static_cast<int>(b.y1);
-      for (int y = y0; y < y1; ++y)
-        blendVeilRow(reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride) + x0,
-                     backdrop.pixels.data() + static_cast<size_t>(y) * width + x0, x1 - x0, src,
-                     level);
+      for (int y = y0; y < y1; ++y) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+        const uint32_t* kept = backdrop.pixels.data() + static_cast<size_t>(y) * width;
+        if (except != nullptr && y >= except->y && y < except->y + except->h) {
+          const int e0 = std::clamp(static_cast<int>(except->x), x0, x1);
+          const int e1 = std::clamp(static_cast<int>(except->x + except->w), e0, x1);
+          blendVeilRow(row + x0, kept + x0, e0 - x0, src, level);
+          blendVeilRow(row + e1, kept + e1, x1 - e1, src, level);
+        } else {
+          blendVeilRow(row + x0, kept + x0, x1 - x0, src, level);
+        }
+      }
     }
     cairo_surface_mark_dirty(frame.get());
+  }
+
+  // The whole device pixels a picture drawn from the split object on (in this frame's second
+  // pass, over what is copied back) covers opaque: the copy back may leave them out, as they
+  // are painted over whatever lies there. Only a picture drawn straight onto the frame counts
+  // (not inside a layer, a faded group or a mask); the largest such cover within the boxes.
+  std::optional<Rect> opaqueCoverFrom(const DisplayObject* split, bool splitSkipped,
+                                      const Affine& base, const std::vector<PixelBox>& boxes) {
+    const size_t from = startOf(lastDrawn, split);
+    if (from == SIZE_MAX) return std::nullopt;
+    std::optional<Rect> best;
+    double bestArea = 0;
+    for (const auto& [key, d] : lastDrawn) {
+      if (d.order < from || d.split != key || (d.order == from && splitSkipped)) continue;
+      // A small picture would spare little of the copy: not looked at.
+      if (d.box.w * d.box.h < kCoverShare * double(width) * height) continue;
+      const std::shared_ptr<const DisplayObject> o = d.weak.lock();
+      const auto* image = dynamic_cast<const Image*>(o.get());
+      if (image == nullptr) continue;
+      const std::optional<Rect> c = opaqueCoverOf(*image, base * image->worldTransform(), assets);
+      if (!c) continue;
+      if (const double area = coverArea(*c, boxes); area > bestArea) bestArea = area, best = c;
+    }
+    return best;
   }
 
   // Copies the boxes between the frame and the backdrop; back to the frame, `except` (whole
@@ -989,8 +1067,17 @@ bool Renderer::render(Stage& stage) {
     // covers opaque; a backdrop fading over it all is laid over the kept pixels in the same
     // pass.
     std::function<void(const Rect*)> restore = [&](const Rect* except) {
+      // What a picture drawn later covers opaque (a panel's background) is not copied back.
+      std::optional<Rect> cover;
+      if (except == nullptr) {
+        cover = m.opaqueCoverFrom(split.first, veil.has_value(), base, boxes);
+        if (cover) {
+          except = &*cover;
+          m.coveredPixels += coverArea(*cover, boxes);
+        }
+      }
       if (veil) {
-        m.veilBoxes(boxes, *veil);
+        m.veilBoxes(boxes, *veil, except);
       } else {
         m.copyBoxes(boxes, false, except);
       }
@@ -1046,6 +1133,7 @@ bool Renderer::render(Stage& stage) {
         const std::vector<PixelBox> beyond = outside(b, bd.boxes);
         redraw.insert(redraw.end(), beyond.begin(), beyond.end());
       }
+      redraw = clustered(std::move(redraw));
       double redrawArea = 0;
       for (const PixelBox& b : redraw) redrawArea += b.area();
       if (redrawArea <= kRedrawShare * area) {
@@ -1334,6 +1422,10 @@ size_t Renderer::cachedBytes() const {
 
 size_t Renderer::framesDrawn() const {
   return impl_->drawn;
+}
+
+double Renderer::pixelsCoveredOpaque() const {
+  return impl_->coveredPixels;
 }
 
 size_t Renderer::framesFromBackdrop() const {

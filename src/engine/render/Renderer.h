@@ -97,6 +97,9 @@ class Renderer {
   // Frames that copied back what lies under the first object changed, kept from an earlier
   // frame (nothing under it changed), and drew only from that object on.
   size_t framesFromBackdrop() const;
+  // Pixels not copied back from the backdrop, as a picture drawn over them covers them opaque
+  // (a panel's background sliding in over the faded scene), all frames together.
+  double pixelsCoveredOpaque() const;
   // Kept layers brought up to date by redrawing only the areas that changed inside them.
   size_t layersRedrawnInPart() const;
   // Parts of kept layers drawn after the frame that kept them (a pan bringing them into view).

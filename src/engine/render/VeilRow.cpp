@@ -21,12 +21,15 @@ void veilNarrow(uint32_t* dst, const uint32_t* kept, int from, int n, uint32_t s
   const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(0x80);
   const __m128i ia = _mm_set1_epi16(static_cast<short>(inv));
   const __m128i s = _mm_set1_epi32(static_cast<int>(src));
+  const __m128i by257 = _mm_set1_epi16(257);
   for (; i + 4 <= n; i += 4) {
     const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kept + i));
-    __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(k, zero), ia), half);
-    __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(k, zero), ia), half);
-    lo = _mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8);
-    hi = _mm_srli_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), 8);
+    // t = kept * inv + 128 (at most 65153), and (t + (t >> 8)) >> 8 is the high half of
+    // t * 257: one multiply for the division by 255.
+    const __m128i lo = _mm_mulhi_epu16(
+        _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(k, zero), ia), half), by257);
+    const __m128i hi = _mm_mulhi_epu16(
+        _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(k, zero), ia), half), by257);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
                      _mm_adds_epu8(_mm_packus_epi16(lo, hi), s));
   }
@@ -51,13 +54,14 @@ __attribute__((target("avx2"))) void veilAvx2(uint32_t* dst, const uint32_t* kep
   const __m256i zero = _mm256_setzero_si256(), half = _mm256_set1_epi16(0x80);
   const __m256i ia = _mm256_set1_epi16(static_cast<short>(inv));
   const __m256i s = _mm256_set1_epi32(static_cast<int>(src));
+  const __m256i by257 = _mm256_set1_epi16(257);
   int i = 0;
   for (; i + 8 <= n; i += 8) {
     const __m256i k = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kept + i));
-    __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(k, zero), ia), half);
-    __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(k, zero), ia), half);
-    lo = _mm256_srli_epi16(_mm256_add_epi16(lo, _mm256_srli_epi16(lo, 8)), 8);
-    hi = _mm256_srli_epi16(_mm256_add_epi16(hi, _mm256_srli_epi16(hi, 8)), 8);
+    const __m256i lo = _mm256_mulhi_epu16(
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(k, zero), ia), half), by257);
+    const __m256i hi = _mm256_mulhi_epu16(
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(k, zero), ia), half), by257);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
                         _mm256_adds_epu8(_mm256_packus_epi16(lo, hi), s));
   }

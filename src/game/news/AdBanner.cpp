@@ -191,6 +191,11 @@ std::shared_ptr<engine::Group> AdBanner::buildIcon(engine::Group& banner, const 
   auto title =
       icon->add<engine::Text>(engine.assets(), textStyle(row.title, kTitleFont, kTitleSize));
   title->setName("houseBannerTitle");
+  // Each name keeps to its icon's stride, half the gap from the next: with small icons (under the
+  // game-completed card) the long names ran into each other.
+  const double gap = 0.04 * engine.stage().contentWidth();
+  const double room = height + gap / 2;
+  if (title->width() > room) Utils::fixTextSize(*title, kTitleSize, room, title->height());
   title->setY(0.55 * height + title->height() / 2);
   title->setScale(0.1);
   title->setAlpha(0);

@@ -874,6 +874,94 @@ TEST(Damage, FramesKeptUnderAFadingBackdropWhileThingsUnderItChangeEqualAFullRep
   }
 }
 
+// A panel sliding in over a fading backdrop, its background a picture opaque but for its
+// rounded corners and soft top edge: the copy back of the kept backdrop leaves out what the
+// picture covers opaque (it paints over it), and every frame equals a full repaint, also where
+// a picture drawn between the backdrop and the panel (an avatar) lies under it and where the
+// background sits between pixels, stretched or not. Faded or tinted, it covers nothing.
+TEST(Damage, APanelsOpaqueBackgroundIsNotCopiedBackUnderItAndFramesEqualAFullRepaint) {
+  Scene s;
+  s.rig.picture("panel.png", 180, 90, [](int x, int y) -> uint32_t {
+    const double cx = std::clamp(x + 0.5, 12.0, 168.0), cy = std::max(y + 0.5, 12.0);
+    if (std::hypot(x + 0.5 - cx, y + 0.5 - cy) > 12) return 0;  // a rounded top corner
+    const uint32_t a = y < 4 ? 60 + 40 * y : 255;               // the soft top edge
+    const uint32_t r = (x * 3 + y) % 256 * a / 255, g = (y * 2) % 256 * a / 255, b = 64 * a / 255;
+    return (a << 24) | (r << 16) | (g << 8) | b;
+  });
+  auto overlay = s.rig.stage.top().add<Rectangle>(Scene::kW, Scene::kH);
+  overlay->setAnchor(0, 0);
+  overlay->setFill({0, 0, 0, 1});
+  overlay->setAlpha(0.05);
+  auto avatar = s.rig.stage.top().add<Image>(s.rig.assets, "pin.png");
+  avatar->setScale(3);
+  avatar->setPosition(170, 270);
+  auto panel = s.rig.stage.top().add<Group>();
+  panel->setPosition(100, 400);
+  auto back = panel->add<Image>(s.rig.assets, "panel.png");
+  panel->add<Text>(s.rig.assets, TextStyle{"مرحلة", "JannaLT-Regular", 16})->setPosition(10, 5);
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool covers;  // the copy back left pixels out
+  };
+  const Step steps[] = {
+      {"first frame", [] {}, false},
+      {"the backdrop fades, the panel comes in",
+       [&] { overlay->setAlpha(0.1), panel->setY(330.4); }, true},
+      {"both go on", [&] { overlay->setAlpha(0.2), panel->setY(291.7); }, true},
+      {"and on, the avatar slides", [&] { overlay->setAlpha(0.3), panel->setY(262.25); }, true},
+      {"the avatar slides under the panel",
+       [&] { overlay->setAlpha(0.35), panel->setY(250.6), avatar->setPosition(150.3, 230); }, true},
+      {"the fade holds, the panel overshoots", [&] { panel->setY(236.8); }, true},
+      {"and settles", [&] { panel->setY(240); }, true},
+      {"stretched as it fades on", [&] { overlay->setAlpha(0.4), back->setSize(196.5, 97.3); },
+       true},
+      {"and on", [&] { overlay->setAlpha(0.45); }, true},
+      {"the panel faded", [&] { overlay->setAlpha(0.5), panel->setAlpha(0.9); }, false},
+      {"and on", [&] { overlay->setAlpha(0.55); }, false},
+      {"its background tinted",
+       [&] {
+         overlay->setAlpha(0.6), panel->setAlpha(1), back->setTint({0.5, 1, 1, 1});
+       },
+       false},
+      {"and on", [&] { overlay->setAlpha(0.65); }, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    const double before = s.rig.renderer.pixelsCoveredOpaque();
+    step.change();
+    s.rig.renderer.render(s.rig.stage);
+    EXPECT_EQ(s.rig.renderer.pixelsCoveredOpaque() > before, step.covers);
+    EXPECT_EQ(maxChannelDiff(s.rig.renderer.frameImage(), s.fullRepaint()), 0);
+  }
+}
+
+// Pins side by side in the picture changing at every frame under a fading backdrop (their
+// gauges filling), each noted before and after: what is drawn anew under the backdrop is merged
+// into a few areas around them, the frames still drawn over the kept pixels and equal to a full
+// repaint.
+TEST(Damage, PinsChangingSideBySideUnderAFadingBackdropEqualAFullRepaint) {
+  Scene s;
+  for (int i = 0; i < 4; ++i) s.addPin(-30 + 9 * i, 10 + 3 * (i % 2));
+  s.addPin(40, -30);
+  auto overlay = s.rig.stage.top().add<Rectangle>(Scene::kW, Scene::kH);
+  overlay->setAnchor(0, 0);
+  overlay->setFill({0, 0, 0, 1});
+  overlay->setAlpha(0.05);
+  for (int step = 0; step < 8; ++step) {
+    SCOPED_TRACE(step);
+    const size_t before = s.rig.renderer.framesFromBackdrop();
+    overlay->setAlpha(0.05 + 0.05 * step);
+    for (size_t i = 0; i < s.pins->numChildren(); ++i)
+      s.pins->child(i)->setY(s.pins->child(i)->y() + (i % 2 ? 0.7 : -0.4));
+    s.rig.renderer.render(s.rig.stage);
+    if (step >= 3) {
+      EXPECT_EQ(s.rig.renderer.framesFromBackdrop() - before, 1u);
+    }
+    EXPECT_EQ(maxChannelDiff(s.rig.renderer.frameImage(), s.fullRepaint()), 0);
+  }
+}
+
 // A kept masked layer whose content changes in part (a pin dropped in the picture, the radar's
 // iris moving) redraws those areas into its copy; the copy stays true everywhere, also where
 // it lies off the screen, so a pan that copies it afterwards shows what changed there.

@@ -1,6 +1,6 @@
 // The renderer's large pixel buffers: mapped on their own from a large-page boundary (where the
-// system is Linux) from a megabyte on, from the heap below; either way they start cleared, keep
-// what is written as they grow, shrink and move, and every pixel of them can be written.
+// system is Linux) from a megabyte on (fresh, so reading zero), from the heap below; either way
+// they keep what is written as they grow, shrink and move, and every pixel can be written.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -39,6 +39,15 @@ TEST(PixelMemory, BuffersOfEverySizeStartClearAndHoldWhatIsWritten) {
     for (uint32_t v : b) nonZero += v != 0;
     EXPECT_EQ(nonZero, 0u);
 #if defined(__linux__)
+    if (c.ownMapping) {
+      // Left as they are, fresh pages read zero too (a surface over them needs no clearing).
+      DrawnPixels d(c.pixels);
+      nonZero = 0;
+      for (uint32_t v : d) nonZero += v != 0;
+      EXPECT_EQ(nonZero, 0u);
+    }
+#endif
+#if defined(__linux__)
     EXPECT_EQ(mappedAtLargePage(b.data(), b.capacity() * sizeof(uint32_t)), c.ownMapping);
     if (c.ownMapping) {
       EXPECT_EQ(reinterpret_cast<uintptr_t>(b.data()) % 64, 0u) << "aligned for the widest loads";
@@ -72,6 +81,14 @@ TEST(PixelMemory, GrowingShrinkingAndMovingKeepThePixels) {
   taken.shrink_to_fit();
   wrong = 0;
   for (size_t i = 0; i < small; ++i) wrong += taken[i] != pattern(i);
+  EXPECT_EQ(wrong, 0u);
+  // Not cleared as it grows: what was written stays, and what is written next reads back.
+  DrawnPixels drawn(small);
+  for (size_t i = 0; i < small; ++i) drawn[i] = pattern(i);
+  drawn.resize(screen);
+  for (size_t i = small; i < screen; ++i) drawn[i] = pattern(i);
+  wrong = 0;
+  for (size_t i = 0; i < screen; ++i) wrong += drawn[i] != pattern(i);
   EXPECT_EQ(wrong, 0u);
   // Let go and taken anew, many times (each mapping returned whole, none left behind).
   for (int round = 0; round < 50; ++round) {

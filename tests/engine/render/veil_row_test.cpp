@@ -57,3 +57,23 @@ TEST(VeilRow, EveryLevelLaysTheColourOverTheKeptPixelsAsPixmansOver) {
     }
   }
 }
+
+// Every channel value under every veil alpha (the division by 255 done by a multiply in the
+// wide loops): each level equals Pixman's rounding for all of them.
+TEST(VeilRow, EveryLevelRoundsEveryChannelUnderEveryAlphaAsPixmansOver) {
+  std::vector<uint32_t> kept(256);
+  for (uint32_t v = 0; v < 256; ++v) kept[v] = 0xff000000u | (v << 16) | ((255 - v) << 8) | v;
+  for (const SimdLevel level : {SimdLevel::Sse2, SimdLevel::Avx2}) {
+    for (uint32_t a = 0; a < 256; ++a) {
+      // The darkest colour of that alpha and the brightest (premultiplied: channels up to it).
+      for (const uint32_t src : {a << 24, (a << 24) | (a << 16) | (a / 2 << 8) | (a / 3)}) {
+        std::vector<uint32_t> dst(kept.size(), 0);
+        blendVeilRow(dst.data(), kept.data(), static_cast<int>(kept.size()), src, level);
+        for (size_t i = 0; i < kept.size(); ++i)
+          ASSERT_EQ(dst[i], overReference(src, kept[i]))
+              << "level " << static_cast<int>(level) << " veil " << std::hex << src << " pixel "
+              << std::dec << i;
+      }
+    }
+  }
+}

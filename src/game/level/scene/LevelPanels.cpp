@@ -84,6 +84,7 @@ LevelHeader::LevelHeader(engine::Group& parent, const LevelLayout& layout, engin
   auto share = button(*group_, assets, utils, kShare, "shareButton", std::move(onShare));
   if (share->loaded()) share->setScale(side / share->naturalWidth());
   share->setPosition(layout.width - 20 - side / 2, y);
+  share_ = share;
 
   title_ = group_->add<engine::Text>(assets, style(kTitlePrefix, "Hayah", 60));
   title_->setName("levelTitle");
@@ -92,6 +93,7 @@ LevelHeader::LevelHeader(engine::Group& parent, const LevelLayout& layout, engin
 
 void LevelHeader::setLevel(std::optional<int> level) {
   title_->setText(level ? kTitlePrefix + std::to_string(*level) : std::string());
+  if (share_) share_->setVisible(level.has_value());
 }
 
 QuestionArea::QuestionArea(engine::Group& parent, const LevelLayout& layout, engine::Assets& assets,

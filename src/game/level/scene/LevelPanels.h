@@ -50,7 +50,8 @@ class LevelHeader {
   LevelHeader(engine::Group& parent, const LevelLayout& layout, engine::Assets& assets,
               Utils& utils, std::function<void()> onHome, std::function<void()> onShare);
 
-  // The level's title; none for the blank title after the last level.
+  // The level's title; none for the blank title after the last level, where the share button
+  // goes too (there is no question to ask friends about).
   void setLevel(std::optional<int> level);
   engine::Group& group() const { return *group_; }
   engine::Text& title() const { return *title_; }
@@ -58,6 +59,7 @@ class LevelHeader {
  private:
   std::shared_ptr<engine::Group> group_;
   std::shared_ptr<engine::Text> title_;
+  engine::DisplayPtr share_;
 };
 
 // The question: a plate with the question's text, above the picture. It grows in with each

@@ -681,6 +681,18 @@ void SceneLevel::showCompleted() {
     const engine::Rect r = icons->localBounds();
     if (!r.empty()) top = std::max(top, frame.y() + (icons->y() + r.y + r.h) * frame.yScale() + 10);
   }
+  // ... and above the bottom bar: icons and their titles under them stood over the bar's counts.
+  // An icon's title is centred 0.55 of the icon's height below the icon's centre.
+  if (bottomBar_) {
+    engine::TextStyle ts;
+    ts.text = "لغز";
+    ts.font = AdBanner::kTitleFont;
+    ts.size = AdBanner::kTitleSize;
+    const double titleH = engine::Text(services_.engine.assets(), ts).height();
+    const double room = bottomBar_->imageBottom() - 10 - top;
+    o.height = std::min(o.height, (room - titleH) / 1.05);
+    if (o.height <= 0) return;
+  }
   if (auto banner = services_.adBanner.show(view_, o)) {
     banner->setPosition(layout_.width / 2, top + o.height / 2);
   }

@@ -3,6 +3,7 @@
 // screen, the pins kept in the picture's own points, and the game's end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "LevelGame.h"
@@ -17,6 +18,7 @@
 #include "game/level/scene/LevelPanels.h"
 #include "game/level/scene/QuestionPicture.h"
 #include "game/level/scene/SolvedDialog.h"
+#include "game/news/AdBanner.h"
 #include "game/persistence/app_settings.h"
 #include "game/ui/popup.h"
 #include "game/wallet/countDown.h"
@@ -581,6 +583,7 @@ TEST(GameCompleted, LeavesNothingToTapThatCostsAnything) {
   g.openAt(kLevels);
   const PicturePoint last = answerOf(kLevels);
   const engine::Point where = g.onScreen({last.x + 200, last.y});
+  const engine::Rect share = g.find("shareButton")->contentBounds();
   g.placePin(last);
   g.advance(SceneLevel::kCorrectFeedbackMs + 2000);
   EXPECT_EQ(g.solved(), kLevels);
@@ -595,6 +598,10 @@ TEST(GameCompleted, LeavesNothingToTapThatCostsAnything) {
   ASSERT_EQ(g.overlay(), "");
   ASSERT_EQ(g.scene()->openDialog(), std::nullopt);
   EXPECT_EQ(g.find("levelTitle")->describeText(), "");
+  // No question is left to ask friends about: the header's share button has gone with it.
+  g.tapAt({share.x + share.w / 2, share.y + share.h / 2});
+  g.advance(1000);
+  EXPECT_EQ(g.scene()->openDialog(), std::nullopt);
   const Resources before = g.app().coinsManager().resources();
   g.tapAt(where);
   g.advance(2000);
@@ -609,6 +616,52 @@ TEST(GameCompleted, LeavesNothingToTapThatCostsAnything) {
   EXPECT_EQ(after.hintRadar, before.hintRadar);
   EXPECT_EQ(after.hintCompass, before.hintCompass);
   EXPECT_EQ(g.app().appSettings().get(AppSettings::placedPins), json::array());
+}
+
+TEST(GameCompleted, TheMakersAppsStandBetweenTheCardAndTheBarTheirNamesApart) {
+  struct Case {
+    const char* device;
+    bool room;  // for the icons between the card and the bar
+  } cases[] = {{"desktop", true}, {"iphonex", true},       {"ipad", true},
+               {"android", true}, {"android-small", true}, {"iphone4", false}};
+  for (const auto& [device, room] : cases) {
+    SCOPED_TRACE(device);
+    PlayGame g(device);
+    g.app().levelServices().parts.solvedDialog = false;
+    for (int level = 1; level <= kLevels; ++level) g.app().levelMapper().getLevel(level);
+    g.openAt(kLevels);
+    g.placePin(answerOf(kLevels));
+    // The feedback, then the three icons rising one after the other and their names growing.
+    g.advance(SceneLevel::kCorrectFeedbackMs + 4 * AdBanner::kStepMs + AdBanner::kRiseMs +
+              AdBanner::kTitleMs + 500);
+    ASSERT_EQ(g.scene()->openDialog(), "shareCard");
+    const engine::Rect bar = g.find("bottomBarBacking")->contentBounds();
+    double cardIcons = 0;
+    for (const auto& icon : allNamed(g.view(), "shareIcon.facebook")) {
+      const engine::Rect r = icon->contentBounds();
+      cardIcons = std::max(cardIcons, r.y + r.h);
+    }
+    ASSERT_GT(cardIcons, 0);
+    if (!room) {
+      EXPECT_FALSE(g.find("houseBanner")) << "rather than over the bar";
+      continue;
+    }
+    std::vector<engine::Rect> names;
+    for (int k = 1; k <= AdBanner::kIcons; ++k) {
+      SCOPED_TRACE(k);
+      auto icon =
+          std::dynamic_pointer_cast<engine::Group>(g.find("houseBannerIcon" + std::to_string(k)));
+      ASSERT_TRUE(icon);
+      const engine::Rect whole = icon->contentBounds();
+      EXPECT_GE(whole.y, cardIcons) << "under the card's share icons";
+      EXPECT_LE(whole.y + whole.h, bar.y) << "above the bar and its counts";
+      EXPECT_GE(whole.x, 0);
+      EXPECT_LE(whole.x + whole.w, g.engine().stage().contentWidth());
+      names.push_back(firstNamed(*icon, "houseBannerTitle")->contentBounds());
+    }
+    for (size_t i = 1; i < names.size(); ++i)
+      EXPECT_FALSE(overlaps(names[i - 1], names[i])) << "names " << i << " and " << i + 1;
+  }
 }
 
 // Bought away in the middle of a level, the banner leaves no empty room below the bar: the bar
