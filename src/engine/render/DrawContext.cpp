@@ -211,6 +211,11 @@ void drawCached(DrawContext::State& s, const std::string& key, const Rect& box,
                           seenIt == seenMap.end();
   if (firstSight) {
     steady = false;
+  } else if (s.layerHeld) {
+    // In a layer drawn at the scale it settled at, which may be kept as drawn: drawn properly
+    // (below, straight rather than from a copy, which a frame drawn in part may keep at another
+    // offset than a full repaint keeps it, or not at all).
+    steady = true;
   } else if (seenIt != seenMap.end()) {
     const auto& prev = seenIt->second;
     steady = prev.key == key && std::equal(q, q + 4, prev.m);
@@ -245,6 +250,10 @@ void drawCached(DrawContext::State& s, const std::string& key, const Rect& box,
     cairo_restore(cr);
   };
 
+  if (s.layerHeld && !firstSight) {
+    paint(cr, true, s.alpha);
+    return;
+  }
   // The parts of a kept layer drawn after it are drawn straight, whatever copies are kept at
   // the moment, as its first parts were: they come out alike however the frames went between.
   auto found = s.drawingUndrawn ? s.cache->end() : s.cache->find(full);
@@ -254,7 +263,13 @@ void drawCached(DrawContext::State& s, const std::string& key, const Rect& box,
   }
   if (!steady || s.drawingUndrawn) {
     paint(cr, false, s.alpha);
-    if (firstSight) {
+    // Resampled as a moving one straight onto the frame (first seen, or its scale or turn
+    // changed since the last frame): its box is owed a proper drawing, so that a change made
+    // once and then held (a dialog grown in to its size) is drawn as a full repaint draws it by
+    // the next frame, not left resampled until something else repaints it.
+    const bool moved = !steady && !s.drawingUndrawn && remember && s.provisional &&
+                       s.provisionalBoxes != nullptr && s.layerDepth == 0;
+    if (firstSight || moved) {
       const Box d = deviceBox(cr, box);
       const double x0 = std::floor(d.x0) - 1, y0 = std::floor(d.y0) - 1;
       const double x1 = std::ceil(d.x1) + 1, y1 = std::ceil(d.y1) + 1;
@@ -2059,6 +2074,11 @@ void DrawContext::drawObject(const DisplayObject& obj) {
         cairo_restore(cr);
       };
       bool drawn = false;
+      struct Held {
+        bool& held;
+        bool was;
+        ~Held() { held = was; }
+      } held{s_.layerHeld, s_.layerHeld};
       if (s_.caching && s_.layers != nullptr && s_.layerSeen != nullptr) {
         double q[4] = {std::round(m.xx * 4096) / 4096, std::round(m.yx * 4096) / 4096,
                        std::round(m.xy * 4096) / 4096, std::round(m.yy * 4096) / 4096};
@@ -2074,6 +2094,17 @@ void DrawContext::drawObject(const DisplayObject& obj) {
         // from the first frame on and drawn properly by the frame it owes once the scale holds.
         const bool pinching = !steady && sameLooks;
         const bool scaleHeld = seen.frame != 0 && std::equal(q, q + 4, seen.m);
+        // The frame it owes after it was shown rescaled (a pinch or a one-off zoom that then
+        // holds): what it is drawn with now is kept as drawn, so the pictures inside are drawn
+        // properly, not resampled as moving ones because their scale changed since they were
+        // drawn last, before it was rescaled.
+        // (Drawn again in the same frame, in another part: as decided the first time.)
+        const bool again = seen.frame == s_.frame;
+        if (!again) {
+          seen.held = scaleHeld && seen.rescaled;
+          seen.rescaled = false;
+        }
+        if (seen.held) s_.layerHeld = true;
         std::copy(q, q + 4, seen.m);
         seen.key = keyText;
         seen.frame = s_.frame;
@@ -2583,6 +2614,7 @@ void DrawContext::drawObject(const DisplayObject& obj) {
               s_.provisionalBoxes->push_back(
                   {double(shown.x0), double(shown.y0), double(shown.w()), double(shown.h())});
               if (s_.provisionalOwners != nullptr) s_.provisionalOwners->push_back(&obj);
+              seen.rescaled = true;
             }
           }
           if (!drawn && base != nullptr) {
@@ -2605,6 +2637,7 @@ void DrawContext::drawObject(const DisplayObject& obj) {
             cairo_fill(cr);
             cairo_pattern_destroy(p);
             cairo_restore(cr);
+            seen.rescaled = true;
             s_.provisionalBoxes->push_back(
                 {double(shown.x0), double(shown.y0), double(shown.w()), double(shown.h())});
             if (s_.provisionalOwners != nullptr) s_.provisionalOwners->push_back(&obj);

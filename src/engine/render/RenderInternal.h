@@ -227,7 +227,9 @@ struct DrawContext::State {
     double m[4];
     std::string key;
     uint64_t frame;
-    bool moving = false;  // its scale, rotation or looks changed at that frame
+    bool moving = false;    // its scale, rotation or looks changed at that frame
+    bool held = false;      // a layer drawn at that frame at the scale it settled at
+    bool rescaled = false;  // a layer shown rescaled from its kept copy at that frame
   };
   std::unordered_map<const void*, Seen>* seen = nullptr;
   // Masked and filtered objects: their cached layers, what they looked like when last drawn
@@ -274,6 +276,9 @@ struct DrawContext::State {
   // How many layers of their own (drawn through a context over other pixels) the drawing is
   // inside: 0 while it goes straight onto the frame or a group pushed over it.
   int layerDepth = 0;
+  // Drawing a layer at the first frame its scale holds after it moved: the pictures inside it
+  // are drawn as steady ones.
+  bool layerHeld = false;
   // Memory for layers drawn and let go within a frame, one buffer per depth of layers inside
   // layers (kept by the renderer, so a changing layer touches no fresh pages each frame).
   static constexpr size_t kScratchDepth = 3;

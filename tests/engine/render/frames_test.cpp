@@ -53,6 +53,7 @@ struct Scene {
   std::shared_ptr<Group> picture, pins, glowWindow, button;
   std::shared_ptr<Image> photo, glow;
   std::shared_ptr<Rectangle> shade;
+  std::shared_ptr<Image> turning;
 
   Scene() {
     rig.picture("photo.png", 160, 120, [](int x, int y) -> uint32_t {
@@ -1090,6 +1091,143 @@ TEST(FastPaths, AFadingGroupDrawnOverTheRenderersMemoryMatchesThePlainDrawing) {
       EXPECT_LT(meanChannelDiff(fast, s.reference()), 4.0);
     } else {
       EXPECT_LE(maxChannelDiff(fast, s.reference()), kTolerance);
+    }
+  }
+}
+
+// Pieces of a fading group (the solved dialog growing in) that a frame draws in part: a picture
+// first seen at a scale of its own, a masked window with a turned glow, a masked picture under a
+// shade through an iris. The group's scale changes once and holds; marks apart move so that
+// frames repaint only part of the screen. Every frame equals a full repaint, and once drawn
+// properly (no frame owed) lies within kTolerance of the plain drawing.
+TEST(FastPaths, PiecesOfAFadingGroupScaledOnceMatchAFullRepaintAndThePlainDrawing) {
+  struct Case {
+    const char* what;
+    std::function<void(Scene&, Group&)> build;
+  } cases[] = {
+      {"a picture first seen at a scale of its own",
+       [](Scene& s, Group& dialog) {
+         auto pic = dialog.add<Image>(s.rig.assets, "photo.png");
+         pic->setPosition(-10, 20);
+         pic->setScale(0.4);
+       }},
+      {"a masked window with a turned glow",
+       [](Scene& s, Group& dialog) {
+         auto window = dialog.add<Group>();
+         window->setPosition(5, -10);
+         window->setMask(MaskSpec{"soft.png", Folder::Resource, 0, 0, 2.0, 1.6});
+         auto glow = window->add<Image>(s.rig.assets, "rays.png");
+         glow->setScale(1.5);
+         glow->setRotation(-17);
+       }},
+      {"a masked window with a glow turning",
+       [](Scene& s, Group& dialog) {
+         auto window = dialog.add<Group>();
+         window->setPosition(5.4, -10.3);
+         window->setMask(MaskSpec{"soft.png", Folder::Resource, 0, 0, 2.0, 1.6});
+         auto glow = window->add<Image>(s.rig.assets, "rays.png");
+         glow->setScale(1.5);
+         s.turning = glow;
+       }},
+      {"a translucent masked window with a glow fading in",
+       [](Scene& s, Group& dialog) {
+         auto window = dialog.add<Group>();
+         window->setPosition(5.4, -10.3);
+         window->setAlpha(0.8);
+         window->setMask(MaskSpec{"soft.png", Folder::Resource, 0, 0, 2.0, 1.6});
+         auto glow = window->add<Image>(s.rig.assets, "rays.png");
+         glow->setScale(1.5);
+         glow->setAlpha(0.5);
+         s.turning = glow;
+       }},
+      {"a masked window with a glow inside a fading group inside the dialog",
+       [](Scene& s, Group& dialog) {
+         auto inner = dialog.add<Group>();
+         inner->setAlpha(0.7);
+         inner->setPosition(3.3, 2.6);
+         auto window = inner->add<Group>();
+         window->setPosition(5.4, -10.3);
+         window->setMask(MaskSpec{"soft.png", Folder::Resource, 0, 0, 2.0, 1.6});
+         auto glow = window->add<Image>(s.rig.assets, "rays.png");
+         glow->setScale(1.5);
+         s.turning = glow;
+       }},
+      {"a masked window with a turned glow and a card over it",
+       [](Scene& s, Group& dialog) {
+         auto window = dialog.add<Group>();
+         window->setPosition(5.4, -10.3);
+         window->setMask(MaskSpec{"soft.png", Folder::Resource, 0, 0, 2.0, 1.6});
+         auto glow = window->add<Image>(s.rig.assets, "rays.png");
+         glow->setScale(1.5);
+         glow->setRotation(-23);
+         window->add<Rectangle>(30, 20)->setFill({0.2, 0.3, 0.9, 0.8});
+       }},
+      {"a masked window with a glow turning and a card over it",
+       [](Scene& s, Group& dialog) {
+         auto window = dialog.add<Group>();
+         window->setPosition(5.4, -10.3);
+         window->setMask(MaskSpec{"soft.png", Folder::Resource, 0, 0, 2.0, 1.6});
+         auto glow = window->add<Image>(s.rig.assets, "rays.png");
+         glow->setScale(1.5);
+         s.turning = glow;
+         window->add<Rectangle>(30, 20)->setFill({0.2, 0.3, 0.9, 0.8});
+       }},
+      {"a masked picture under a shade through an iris",
+       [](Scene& s, Group& dialog) {
+         auto masked = dialog.add<Group>();
+         masked->setPosition(0, 10);
+         masked->add<Image>(s.rig.assets, "photo.png")->setScale(0.6);
+         auto shade = masked->add<Rectangle>(120, 100);
+         shade->setFill({0, 0, 0, 1});
+         shade->setAlpha(0.7);
+         shade->setEffect(EffectKind::Iris);
+         shade->iris() = IrisEffect{0.55, 0.45, 0.3, 1.2, 0.08};
+         masked->setMask(MaskSpec{"soft.png", Folder::Resource, 0, 0, 2.0, 1.6});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scene s;
+    s.rig.picture("rays.png", 90, 70, [](int x, int y) -> uint32_t {
+      if (x == 0 || y == 0 || x == 89 || y == 69) return 0;
+      const uint32_t a = 100 + ((x * 11 + y * 5) % 156);
+      const uint32_t r = a * ((x * 7) % 256) / 255, g = a * ((y * 3) % 256) / 255, b = a / 3;
+      return (a << 24) | (r << 16) | (g << 8) | b;
+    });
+    s.frame();
+    auto dialog = s.rig.stage.top().add<Group>();
+    dialog->setPosition(100.3, 150.6);
+    dialog->setAlpha(0.6);
+    dialog->add<Rectangle>(150, 170, 10)->setFill({0.9, 0.85, 0.7, 1});
+    c.build(s, *dialog);
+    // Marks apart, so that a frame repaints two areas, one across the dialog.
+    auto left = s.rig.stage.top().add<Rectangle>(12, 12);
+    left->setFill({1, 1, 0, 0.8});
+    left->setPosition(60, 140);
+    auto right = s.rig.stage.top().add<Rectangle>(10, 10);
+    right->setFill({0.1, 1, 0.4, 1});
+    right->setPosition(185, 20);
+    const std::function<void()> steps[] = {
+        [] {},
+        [&] { left->setY(146), right->setX(180); },
+        [&] { dialog->setScale(0.9); },
+        [] {},
+        [&] { left->setX(64); },
+        [&] { right->setY(26); },
+        [&] { dialog->setAlpha(0.8), left->setX(70); },
+        [&] { right->setY(30); },
+    };
+    int i = 0;
+    for (const auto& step : steps) {
+      SCOPED_TRACE(testing::Message() << "step " << i++);
+      step();
+      if (s.turning) s.turning->setRotation(-7.0 * i);
+      const PixelImage fast = s.frame();
+      const PixelImage full = s.fullRepaint(), plain = s.reference();
+      EXPECT_EQ(maxChannelDiff(fast, full), 0);
+      if (!s.rig.renderer.owesFrame()) {
+        EXPECT_LE(maxChannelDiff(fast, plain), kTolerance);
+      }
     }
   }
 }
