@@ -1096,10 +1096,13 @@ TEST(FastPaths, AFadingGroupDrawnOverTheRenderersMemoryMatchesThePlainDrawing) {
 }
 
 // Pieces of a fading group (the solved dialog growing in) that a frame draws in part: a picture
-// first seen at a scale of its own, a masked window with a turned glow, a masked picture under a
-// shade through an iris. The group's scale changes once and holds; marks apart move so that
-// frames repaint only part of the screen. Every frame equals a full repaint, and once drawn
-// properly (no frame owed) lies within kTolerance of the plain drawing.
+// first seen at a scale of its own, a masked window with a glow turned or turning (alone, with a
+// card over it, translucent, inside a fading group of its own), a masked picture under a shade
+// through an iris. The group's scale changes once and holds (a picture resampled as it moved is
+// owed its proper drawing; a kept layer shown rescaled draws its pictures properly at the frame
+// it owes); marks apart move so that frames repaint only part of the screen. Every frame equals a
+// full repaint, and once drawn properly (no frame owed) lies within kTolerance of the plain
+// drawing.
 TEST(FastPaths, PiecesOfAFadingGroupScaledOnceMatchAFullRepaintAndThePlainDrawing) {
   struct Case {
     const char* what;
