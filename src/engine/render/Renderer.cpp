@@ -355,6 +355,8 @@ struct Renderer::Impl {
   size_t budget = kCacheBudget;
   uint64_t frameNo = 0;
   size_t drawn = 0;
+  // Declared before the copies: what they give back on going is let go after them.
+  std::shared_ptr<CopyMemory> copyMemory = std::make_shared<CopyMemory>();
   std::unordered_map<std::string, CachedPicture> cache;
   std::unordered_map<const void*, DrawContext::State::Seen> seen;
   std::unordered_map<const void*, CachedLayer> layers;
@@ -413,6 +415,9 @@ struct Renderer::Impl {
     };
     // The memory of passing layers goes once no frame draws over it.
     if (!scratch.empty() && stale(scratchFrame)) scratch = {};
+    // The pixels of copies that went are kept a while for the next copies, then let go.
+    copyMemory->setFrame(frameNo);
+    if (frameNo > kKeepFrames) copyMemory->trim(frameNo - kKeepFrames);
     std::erase_if(cache, [&](const auto& kv) { return stale(kv.second.lastFrame); });
     std::erase_if(layers, [&](const auto& kv) { return stale(kv.second.lastFrame); });
     std::erase_if(masks, [&](const auto& kv) { return stale(kv.second.lastFrame); });
@@ -472,6 +477,7 @@ struct Renderer::Impl {
     st.caching = useCache && caching;
     st.reference = reference;
     st.cache = &cache;
+    st.copyMemory = copyMemory.get();
     st.seen = &seen;
     st.layers = &layers;
     st.layerSeen = &layerSeen;
@@ -1409,6 +1415,7 @@ void Renderer::setCaching(bool on) {
     impl_->cache.clear();
     impl_->layers.clear();
     impl_->masks.clear();
+    impl_->copyMemory->clear();
   }
 }
 
@@ -1418,6 +1425,10 @@ size_t Renderer::cachedBytes() const {
   for (const auto& [k, e] : impl_->layers) total += e.bytes;
   for (const auto& [k, e] : impl_->masks) total += e.bytes;
   return total;
+}
+
+size_t Renderer::copiesOverKeptPixels() const {
+  return impl_->copyMemory->reused();
 }
 
 size_t Renderer::framesDrawn() const {

@@ -1449,6 +1449,72 @@ TEST(Damage, AStillSceneRepaintsNothingAndAPinDropRepaintsAboutThePin) {
   EXPECT_FALSE(s.rig.renderer.render(s.rig.stage));
 }
 
+// A large picture between pixels is drawn from a copy kept at its offset; a copy made after
+// one went is drawn over that one's pixels when they hold it (fresh pages cost more than the
+// drawing), cleared first: where the new picture is clear or its copy's margin lies, nothing
+// of the old one may show. Each frame equals a renderer's that maps its copy anew, to the bit.
+TEST(FastPaths, APictureCopyDrawnOverThePixelsOfACopyGoneMatchesAFreshOne) {
+  constexpr int kW = 320, kH = 260;
+  struct Case {
+    const char* name;
+    int w, h;  // the second picture
+    double x, y;
+    bool overKept;
+  } cases[] = {
+      {"smaller, over the pixels kept", 298, 219, 160.29, 129.45, true},
+      {"the same size elsewhere between pixels", 300, 220, 161.71, 130.18, true},
+      {"larger: pixels of its own", 310, 240, 159.5, 130.5, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RenderRig rig(kW, kH);
+    // Opaque, then a picture clear in its every third column and its lower band.
+    rig.picture("first.png", 300, 220, [](int x, int y) -> uint32_t {
+      return 0xff000000u | ((x * 3 & 0xff) << 16) | ((y * 5 & 0xff) << 8) | 0x40u;
+    });
+    rig.picture("second.png", c.w, c.h, [&](int x, int y) -> uint32_t {
+      if (x % 3 == 0 || y > c.h * 3 / 4) return 0;
+      return 0xc0000000u | ((y & 0x7f) << 16) | ((x & 0x7f) << 8) | 0x30u;
+    });
+    auto back = rig.stage.background().add<Rectangle>(kW, kH);
+    back->setAnchor(0, 0);
+    back->setFill({0.2, 0.5, 0.3, 1});
+    auto first = rig.stage.scenes().add<Image>(rig.assets, "first.png");
+    first->setPosition(160.37, 130.61);
+    rig.renderer.render(rig.stage);
+    first->removeSelf();
+    rig.renderer.invalidate();  // repainted whole: the copy of what is gone goes
+    rig.renderer.render(rig.stage);
+    const size_t before = rig.renderer.copiesOverKeptPixels();
+    auto second = rig.stage.scenes().add<Image>(rig.assets, "second.png");
+    second->setPosition(c.x, c.y);
+    for (int step = 0; step < 3; ++step) {
+      SCOPED_TRACE(step);
+      // Sliding on from the copy, at the nearest whole pixel, as both renderers show it.
+      second->setPosition(c.x + step, c.y - 2 * step);
+      rig.renderer.render(rig.stage);
+      Renderer fresh(rig.assets);
+      fresh.setOutputSize(kW, kH);
+      fresh.setDamageTracking(false);
+      second->setPosition(c.x, c.y);
+      fresh.render(rig.stage);  // its copy made at the same offset
+      second->setPosition(c.x + step, c.y - 2 * step);
+      fresh.invalidate();
+      fresh.render(rig.stage);
+      EXPECT_EQ(maxChannelDiff(rig.renderer.frameImage(), fresh.frameImage()), 0);
+      if (step == 0) {
+        Renderer plain(rig.assets);
+        plain.setOutputSize(kW, kH);
+        plain.setCaching(false);
+        plain.setDamageTracking(false);
+        plain.render(rig.stage);
+        EXPECT_LE(maxChannelDiff(rig.renderer.frameImage(), plain.frameImage()), kTolerance);
+      }
+    }
+    EXPECT_EQ(rig.renderer.copiesOverKeptPixels() - before, c.overKept ? 1u : 0u);
+  }
+}
+
 TEST(Budget, APictureLargerThanTheBudgetIsDrawnUncachedAndTheCachesKeepToIt) {
   Scene s;
   s.frame();
