@@ -37,13 +37,14 @@ cairo_surface_t* CopyMemory::surface(int w, int h) {
     keptBytes_ -= best->bytes;
     kept_.erase(best);
     ++reused_;
+    // Drawn over as a fresh surface is: clear, whatever the last copy left.
+    std::memset(owned->p, 0, bytes);
   } else {
-    void* p = std::malloc(bytes);
+    // (Clear as the heap gives it: memory mapped anew is not written twice.)
+    void* p = std::calloc(1, bytes);
     if (p == nullptr) return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     owned = new Owned{p, bytes, weak_from_this()};
   }
-  // Drawn over as a fresh surface is: clear, whatever the last copy left.
-  std::memset(owned->p, 0, bytes);
   cairo_surface_t* out = cairo_image_surface_create_for_data(static_cast<unsigned char*>(owned->p),
                                                              CAIRO_FORMAT_ARGB32, w, h, stride);
   auto release = [](void* o) {
