@@ -264,6 +264,92 @@ std::vector<PixelBox> outside(const PixelBox& box, const std::vector<PixelBox>& 
   return parts;
 }
 
+// Touching boxes joined while the box around the two covers at most this share more than
+// they do (a thing and where it was a frame ago, a label inside its panel).
+constexpr double kTightShare = 0.1;
+// Disjoint rectangles are used for the damage instead of the merged few when they cover at
+// most this share of those.
+constexpr double kDisjointGain = 0.8;
+
+// The damage as a few disjoint rectangles covering much less than the boxes merged around them
+// would (an avatar sliding in past the top of a panel sliding up: the panel and the strip the
+// avatar adds above it, not all the screen between them). Touching boxes are joined while that
+// adds little; the rest are cut apart, each losing what the larger ones cover; pieces that tile
+// a rectangle are joined again. None when that leaves more than `most`, or rectangles sharing
+// rows.
+std::optional<std::vector<PixelBox>> disjointCover(std::vector<PixelBox> boxes, size_t most) {
+  auto overlap = [](const PixelBox& a, const PixelBox& b) {
+    const double w = std::min(a.x1, b.x1) - std::max(a.x0, b.x0);
+    const double h = std::min(a.y1, b.y1) - std::max(a.y0, b.y0);
+    return w > 0 && h > 0 ? w * h : 0.0;
+  };
+  for (bool joined = true; joined;) {
+    joined = false;
+    for (size_t i = 0; i < boxes.size() && !joined; ++i) {
+      for (size_t j = i + 1; j < boxes.size(); ++j) {
+        const PixelBox& a = boxes[i];
+        const PixelBox& b = boxes[j];
+        if (a.x0 > b.x1 || b.x0 > a.x1 || a.y0 > b.y1 || b.y0 > a.y1) continue;
+        const double covered = a.area() + b.area() - overlap(a, b);
+        const PixelBox u = a.joined(b);
+        if (u.area() <= covered * (1 + kTightShare) + kClusterSlack) {
+          boxes[i] = u;
+          boxes.erase(boxes.begin() + static_cast<long>(j));
+          joined = true;
+          break;
+        }
+      }
+    }
+  }
+  std::sort(boxes.begin(), boxes.end(),
+            [](const PixelBox& a, const PixelBox& b) { return a.area() > b.area(); });
+  std::vector<PixelBox> parts;
+  for (const PixelBox& box : boxes) {
+    std::vector<PixelBox> rest{box}, next;
+    for (const PixelBox& k : parts) {
+      next.clear();
+      for (const PixelBox& p : rest) {
+        if (overlap(p, k) == 0) {
+          next.push_back(p);
+          continue;
+        }
+        // Above and below the larger box, then beside it.
+        const double y0 = std::max(p.y0, k.y0), y1 = std::min(p.y1, k.y1);
+        if (p.y0 < y0) next.push_back({p.x0, p.y0, p.x1, y0});
+        if (y1 < p.y1) next.push_back({p.x0, y1, p.x1, p.y1});
+        if (p.x0 < k.x0) next.push_back({p.x0, y0, k.x0, y1});
+        if (k.x1 < p.x1) next.push_back({k.x1, y0, p.x1, y1});
+      }
+      rest.swap(next);
+    }
+    parts.insert(parts.end(), rest.begin(), rest.end());
+    if (parts.size() > 4 * most) return std::nullopt;
+  }
+  // Pieces side by side that make a rectangle are one.
+  for (bool joined = true; joined;) {
+    joined = false;
+    for (size_t i = 0; i < parts.size() && !joined; ++i) {
+      for (size_t j = i + 1; j < parts.size(); ++j) {
+        const PixelBox u = parts[i].joined(parts[j]);
+        if (u.area() == parts[i].area() + parts[j].area()) {
+          parts[i] = u;
+          parts.erase(parts.begin() + static_cast<long>(j));
+          joined = true;
+          break;
+        }
+      }
+    }
+  }
+  if (parts.size() > most) return std::nullopt;
+  // Only rectangles one above another: Cairo rounds a soft edge crossing two clip rectangles
+  // side by side on a row (a panel's top edge between fractions of a pixel) otherwise than over
+  // the whole row, and the frame must equal a full repaint to the bit.
+  for (size_t i = 0; i < parts.size(); ++i)
+    for (size_t j = i + 1; j < parts.size(); ++j)
+      if (parts[i].y0 < parts[j].y1 && parts[j].y0 < parts[i].y1) return std::nullopt;
+  return parts;
+}
+
 // Notes an area as kept: one already inside it adds nothing; a few at most are listed, the
 // smallest let go first.
 void keepArea(std::vector<PixelBox>& kept, const PixelBox& b) {
@@ -859,6 +945,9 @@ struct Renderer::Impl {
       for (const auto& b : boxes) u = u.joined(b);
       boxes = {u};
     }
+    // Boxes that overlap without lining up (a panel and an avatar sliding past its corner) may
+    // be covered by far fewer pixels than the few rectangles merged around them.
+    const std::optional<std::vector<PixelBox>> disjoint = disjointCover(boxes, kMaxDamageRects);
     // Overlapping boxes are one; then the pair that grows least is merged until few are left.
     for (;;) {
       size_t bi = 0, bj = 0;
@@ -883,6 +972,11 @@ struct Renderer::Impl {
     }
     sum = 0;
     for (const auto& b : boxes) sum += b.area();
+    if (disjoint) {
+      double disjointSum = 0;
+      for (const auto& b : *disjoint) disjointSum += b.area();
+      if (disjointSum <= kDisjointGain * sum) boxes = *disjoint, sum = disjointSum;
+    }
     if (sum > kFullRepaintShare * whole.area()) return {whole};
     return boxes;
   }
