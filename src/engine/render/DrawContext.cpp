@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -456,6 +458,39 @@ std::vector<IBox> mergedParts(const std::vector<Rect>& boxes, const IBox& within
   return parts;
 }
 
+// For each row of a mask (coverage in the alpha of an ARGB32 surface), its longest run of
+// columns covered whole [first, second) (first == second: none): found once per mask and kept
+// with it (a mask's pixels never change once made). Null when it could not be kept.
+const std::vector<std::pair<int, int>>* wholeSpans(cairo_surface_t* mask) {
+  static cairo_user_data_key_t key;  // the address names the data kept with the mask
+  using Spans = std::vector<std::pair<int, int>>;
+  if (auto* kept = static_cast<const Spans*>(cairo_surface_get_user_data(mask, &key))) return kept;
+  cairo_surface_flush(mask);
+  const int mw = cairo_image_surface_get_width(mask), mh = cairo_image_surface_get_height(mask);
+  const int ms = cairo_image_surface_get_stride(mask);
+  const unsigned char* md = cairo_image_surface_get_data(mask);
+  if (md == nullptr || mw <= 0 || mh <= 0) return nullptr;
+  auto spans = std::make_unique<Spans>(static_cast<size_t>(mh));
+  for (int y = 0; y < mh; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(md + static_cast<ptrdiff_t>(y) * ms);
+    std::pair<int, int>& best = (*spans)[static_cast<size_t>(y)];
+    for (int x = 0; x < mw;) {
+      if ((row[x] >> 24) != 0xff) {
+        ++x;
+        continue;
+      }
+      const int from = x;
+      while (x < mw && (row[x] >> 24) == 0xff) ++x;
+      if (x - from > best.second - best.first) best = {from, x};
+    }
+  }
+  if (cairo_surface_set_user_data(mask, &key, spans.get(), [](void* p) {
+        delete static_cast<Spans*>(p);
+      }) != CAIRO_STATUS_SUCCESS)
+    return nullptr;
+  return spans.release();
+}
+
 // Resamples a mask (coverage in the alpha of an ARGB32 surface) bilinearly into `out`, whose
 // pixel (x, y) shows the mask point (ax * (x + 0.5) + bx, ay * (y + 0.5) + by); beyond the mask
 // the coverage is 0. What Cairo's bilinear pattern gives for an unturned transform, a few times
@@ -488,16 +523,45 @@ void scaleMaskAlongAxes(cairo_surface_t* mask, cairo_surface_t* out, double ax, 
   // Clear margins past the last column for the wide loop's loads (eight columns a load).
   std::vector<float> maskRow(static_cast<size_t>(mw) + 2 * kPad + 8, 0.f);
   const SimdLevel level = turnedRunLevel();
-  // One mask row interpolated across the screen's columns (beyond the mask: clear).
+  // Where two mask rows are both covered whole at both taps of a column, the coverage is 255
+  // (255 (1 - w) + 255 w is 255 but for a rounding far below the half added), so those
+  // columns are filled, neither interpolated nor blended (a window's middle). The columns
+  // grow with x only when the mask is not mirrored.
+  const std::vector<std::pair<int, int>>* spans = ax > 0 ? wholeSpans(mask) : nullptr;
+  // The screen columns [first, second) whose both taps lie in mask rows r0 and r1's runs
+  // covered whole (and in r2's when given).
+  auto wholeColumns = [&](int r0, int r1, int r2) -> std::pair<int, int> {
+    if (spans == nullptr) return {0, 0};
+    int a = 0, b = mw;
+    for (const int r : {r0, r1, r2}) {
+      if (r == INT32_MIN) continue;
+      if (r < 0 || r >= mh) return {0, 0};
+      a = std::max(a, (*spans)[static_cast<size_t>(r)].first);
+      b = std::min(b, (*spans)[static_cast<size_t>(r)].second);
+    }
+    // Taps col0[x] - kPad and col0[x] - kPad + 1 both within [a, b).
+    if (b - a < 2) return {0, 0};
+    const int xa =
+        static_cast<int>(std::lower_bound(col0.begin(), col0.end(), a + kPad) - col0.begin());
+    const int xb =
+        static_cast<int>(std::lower_bound(col0.begin(), col0.end(), b - 1 + kPad) - col0.begin());
+    return xa < xb ? std::pair{xa, xb} : std::pair{0, 0};
+  };
+  // One mask row interpolated across the screen's columns (beyond the mask: clear), but for
+  // those whole in it and in the rows either side (every screen row that reads this one fills
+  // them: it is blended with one of those).
   auto across = [&](int my, std::vector<float>& row) {
     if (my < 0 || my >= mh) {
       row.assign(static_cast<size_t>(w), 0.f);
       return;
     }
-    row.resize(static_cast<size_t>(w));  // every column is written below
+    row.resize(static_cast<size_t>(w));  // every column read is written below
     const auto* src = reinterpret_cast<const uint32_t*>(md + static_cast<ptrdiff_t>(my) * ms);
     maskRowAlphas(src, maskRow.data() + kPad, mw, level);
-    maskRowAcross(maskRow.data(), col0.data(), colW.data(), row.data(), w, level);
+    const auto [xa, xb] = wholeColumns(my - 1, my, my + 1);
+    maskRowAcross(maskRow.data(), col0.data(), colW.data(), row.data(), xa, level);
+    maskRowAcross(maskRow.data(), col0.data() + xb, colW.data() + xb, row.data() + xb, w - xb,
+                  level);
   };
   std::vector<float> upper, lower;
   int upperRow = INT32_MIN, lowerRow = INT32_MIN;
@@ -513,7 +577,10 @@ void scaleMaskAlongAxes(cairo_surface_t* mask, cairo_surface_t* out, double ax, 
     if (r != upperRow) across(r, upper), upperRow = r;
     if (r + 1 != lowerRow) across(r + 1, lower), lowerRow = r + 1;
     auto* line = reinterpret_cast<uint32_t*>(od + static_cast<ptrdiff_t>(y + reg.y0) * os) + reg.x0;
-    maskRowDown(upper.data(), lower.data(), f, line, w, level);
+    const auto [xa, xb] = wholeColumns(r, r + 1, INT32_MIN);
+    maskRowDown(upper.data(), lower.data(), f, line, xa, level);
+    std::fill(line + xa, line + xb, 0xffffffffu);
+    maskRowDown(upper.data() + xb, lower.data() + xb, f, line + xb, w - xb, level);
   }
   cairo_surface_mark_dirty(out);
 }

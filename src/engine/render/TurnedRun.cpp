@@ -239,13 +239,14 @@ TARVOK_AVX2 void runAvx2(const TurnedRun* runs, int count) {
         }
       }
       // Each pixel's weight in both halves of its lane; none needed where it is 256 throughout.
+      // Covered whole, a pixel weighs the alpha itself: (255 a 257 + 32768) >> 16 = a.
       __m256i k = alphas;
       bool weighed = !opaque;
       if (coverage != nullptr) {
         const __m256i c = _mm256_and_si256(
             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(coverage + x)), low8);
         if (_mm256_testz_si256(c, c)) continue;
-        if (!opaque || _mm256_movemask_epi8(_mm256_cmpeq_epi32(c, low8)) != -1) {
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(c, low8)) != -1) {
           // c * alpha fits 16 bits; times 257 as a shift and an add.
           const __m256i ca = _mm256_mullo_epi16(c, alpha);
           k = _mm256_shuffle_epi8(

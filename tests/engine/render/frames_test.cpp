@@ -256,7 +256,23 @@ TEST(FastPaths, AMaskResampledAlongItsAxesMatchesCairosPatternAtEveryOffset) {
     rig.renderer.setReferenceDrawing(true);
     rig.renderer.invalidate();
     rig.renderer.render(rig.stage);
-    EXPECT_LE(maxChannelDiff(fast, rig.renderer.frameImage()), kTolerance);
+    const PixelImage reference = rig.renderer.frameImage();
+    EXPECT_LE(maxChannelDiff(fast, reference), kTolerance);
+    // Where the mask covers the window whole (its middle, filled without interpolating it),
+    // the window shows exactly what it shows unmasked.
+    window->setMask(std::nullopt);
+    rig.renderer.invalidate();
+    rig.renderer.render(rig.stage);
+    const PixelImage plain = rig.renderer.frameImage();
+    const uint32_t shown = plain.at(static_cast<int>(c.x), static_cast<int>(c.y));
+    int whole = 0;
+    for (size_t i = 0; i < plain.argb.size(); ++i) {
+      if (plain.argb[i] != shown || reference.argb[i] != shown) continue;
+      ++whole;
+      ASSERT_EQ(fast.argb[i], plain.argb[i])
+          << "pixel " << i % plain.width << ", " << i / plain.width;
+    }
+    EXPECT_GT(whole, c.w * c.h / 8) << "some of the window is covered whole";
   }
 }
 
