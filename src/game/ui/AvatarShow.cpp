@@ -375,6 +375,7 @@ void AvatarShow::sayTemp(engine::Group* parent, int temp, AvatarSayOptions o) {
   show.hideAfter = o.hideAfter;
   show.avatarScale = o.avatarScale;
   show.silent = o.silent;
+  show.onTapped = std::move(o.onTapped);
   this->show(std::move(show));
   saySomething(say, kTempSayMs, false);
 }

@@ -72,6 +72,7 @@ struct AvatarSayOptions {
   std::optional<int64_t> hideAfter;
   double avatarScale = 1;
   bool silent = false;
+  std::function<void()> onTapped;  // none: taps go through
 };
 
 class AvatarShow {

@@ -211,6 +211,10 @@ void LevelGuidance::tell(const char* line, int64_t inMs, int64_t sayMs,
   o.delay = inMs;
   o.hideAfter = hideMs;
   o.quoteSize = quoteSize;
+  // Standing over the picture's lower corner, the figure takes the taps on it and goes: a tap
+  // meant for it placed a candidate pin on the picture hidden behind it, and a second one
+  // could spend a pin the player never saw.
+  o.onTapped = [&avatar] { avatar.hide(); };
   avatar.show(std::move(o));
   if (!avatar.shown()) return;
   scene_.pinsCountToFront();
@@ -428,6 +432,7 @@ void LevelGuidance::reactToWrongPin() {
     AvatarSayOptions o;
     o.avatarScale = kCommentScale;
     o.hideAfter = kCommentHideMs;
+    o.onTapped = [this] { services_.avatar.hide(); };  // as the intro's, over the picture
     services_.avatar.sayTemp(&scene_.view(), *temp, std::move(o));
     scene_.pinsCountToFront();
   }

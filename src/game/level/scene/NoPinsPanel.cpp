@@ -139,6 +139,17 @@ void NoPinsPanel::build(int64_t pins) {
   bg->setPosition(w / 2, panelH / 2);
   // Taps on the panel stop there.
   bg->addTapListener([](const engine::TapEvent&) { return true; });
+  if (bannerRoom > 0) {
+    // Below it down to the screen's edge, in the colour of its foot: the banner covers only
+    // its own height, and the bottom bar under the panel (left where it was when the scene
+    // shows no banner of its own) peeked out between the panel and the banner.
+    auto foot = panel_->add<engine::Rectangle>(w, bannerRoom);
+    foot->setName("noPinsFoot");
+    foot->setFill(kFootColor);
+    foot->setPosition(w / 2, panelH + bannerRoom / 2);
+    foot->setHitTestable(true);
+    foot->addTouchListener([](const engine::TouchEvent&) { return true; });
+  }
   // Everything but the background, scaled down together below if a narrow screen would
   // bring it closer to an edge than the margin.
   content_ = panel_->add<engine::Group>();

@@ -44,6 +44,8 @@ class NoPinsPanel {
   static constexpr const char* kMarketText = "المتجر";
 
   static constexpr double kHeight = 562;  // plus the bottom inset
+  // The colour of the background picture's foot.
+  static constexpr engine::Color kFootColor{0x10 / 255.0, 0x3e / 255.0, 0x46 / 255.0, 1};
   static constexpr double kOverlayOpacity = 0.3;
   static constexpr int64_t kSlideInMs = 1200;
   static constexpr int64_t kSlideOutMs = 500;

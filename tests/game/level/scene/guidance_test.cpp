@@ -429,6 +429,48 @@ TEST(WrongPinReaction, AFirstPinCloseByIsCloseAndAThirdFartherThanTheSecondIsTea
               g.avatar().expression() == AvatarShow::DISAPPOINTED);
 }
 
+// Standing over the picture's lower corner, the avatar that tells a line or comments on a pin
+// takes a tap on its figure and goes: the tap placed no candidate pin on the picture hidden
+// behind it (a second tap there spent a pin the player never saw). Once it has gone the
+// picture takes the taps there again.
+TEST(AvatarOverThePicture, ATapOnItsFigureSendsItAwayAndPlacesNoPinBehindIt) {
+  struct Case {
+    const char* what;
+    int solved;
+    bool afterWrongPin;
+  };
+  for (const Case& c :
+       {Case{"level two's line", 1, false}, Case{"a wrong pin's comment", 4, true}}) {
+    SCOPED_TRACE(c.what);
+    GuidedGame g;
+    g.app().appSettings().set(AppSettings::hintExpShow, 5);
+    g.setSolved(c.solved);
+    g.openLevel();
+    if (c.afterWrongPin) g.wrongPin(kBand2);
+    g.advance(1500);  // in, and its line said
+    ASSERT_TRUE(g.avatar().shown());
+    auto face = test::firstNamed(*g.avatar().group(), "avatarFace");
+    ASSERT_TRUE(face);
+    // A point of the picture's lower right that the figure's cap covers.
+    auto view = g.scene()->pictureView();
+    ASSERT_TRUE(view);
+    const engine::Point at = pictureToContent(*view->group, view->fitScale, {250, 330});
+    const engine::Rect b = face->contentBounds();
+    ASSERT_TRUE(at.x > b.x && at.x < b.x + b.w && at.y > b.y && at.y < b.y + b.h);
+    const int64_t pins = g.pins();
+    g.tapAt(at);
+    EXPECT_FALSE(g.hasCandidate()) << "a pin placed behind the figure";
+    g.advance(400);  // its bubble shrinks away first
+    EXPECT_TRUE(g.avatar().leaving() || !g.avatar().shown());
+    g.tapAt(at);
+    g.advance(3000);
+    EXPECT_EQ(g.pins(), pins);
+    EXPECT_FALSE(g.avatar().shown());
+    g.tapAt(at);
+    EXPECT_TRUE(g.hasCandidate()) << "the picture there takes taps again: " << g.refused();
+  }
+}
+
 // The last pin opens the out-of-pins panel with its own avatar standing on it: the comment
 // that pin would have earned stays unsaid, so no second avatar covers the panel's offers, and
 // the colour explanation waits for a pin that leaves some.

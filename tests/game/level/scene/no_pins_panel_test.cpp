@@ -495,6 +495,45 @@ TEST(NoPinsPanel, AShareOfferOpensTheShareForRewardDialogWithItsAward) {
   EXPECT_EQ(subtitle->describeText(), AddCoins::shareSubtitle(Change{.pins = 4}));
 }
 
+// ---- between the panel and the banner
+
+class NoPinsFoot : public ::testing::TestWithParam<const char*> {};
+
+// Standing on the banner's room, the panel leaves nothing of the bottom bar beneath it to be
+// seen: what of the bar lies below the panel's top is covered by the panel or the banner (a
+// small Android phone, whose scene shows no banner of its own, keeps its bar where it was,
+// and its hint buttons and counts peeked out in a strip between the two).
+TEST_P(NoPinsFoot, TheBottomBarShowsNowhereBetweenThePanelAndTheBanner) {
+  PanelGame g(GetParam(), kLevels);
+  g.openLevel();
+  g.spendLastPin();
+  g.advance(NoPinsPanel::kSlideInMs + 100);
+  ASSERT_TRUE(g.panelShown());
+  const double h = g.scene()->layout().height;
+  const double banner = CommBannerNetworks::levelRoom(g.app().commDevice(), g.app().ads().banner());
+  ASSERT_GT(banner, 0) << "a banner comes with the panel";
+  // The rows the panel's full-width pieces cover, from its top down.
+  const engine::Rect bg = g.find("noPinsBackground")->contentBounds();
+  double covered = bg.y + bg.h;
+  auto panel = std::dynamic_pointer_cast<engine::Group>(g.find("noPinsPanel"));
+  ASSERT_TRUE(panel);
+  for (const auto& piece : panel->children()) {
+    if (!piece->isVisible() || piece->isRemoved()) continue;
+    const engine::Rect r = piece->contentBounds();
+    if (r.w >= g.scene()->layout().width - 1 && r.y <= covered + 1)
+      covered = std::max(covered, r.y + r.h);
+  }
+  for (const auto& node : allNamed(g.scene()->view(), "bottomBar")) {
+    const engine::Rect bar = node->contentBounds();
+    if (bar.y + bar.h <= bg.y) continue;
+    EXPECT_GE(covered, std::min(bar.y + bar.h, h - banner) - 1)
+        << "the bar shows from " << covered << " to the banner at " << h - banner;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, NoPinsFoot,
+                         ::testing::Values("desktop", "iphonex", "ipad", "android-small"));
+
 // ---- the house banner
 
 struct HouseBannerCase {
