@@ -264,90 +264,44 @@ std::vector<PixelBox> outside(const PixelBox& box, const std::vector<PixelBox>& 
   return parts;
 }
 
-// Touching boxes joined while the box around the two covers at most this share more than
-// they do (a thing and where it was a frame ago, a label inside its panel).
-constexpr double kTightShare = 0.1;
-// Disjoint rectangles are used for the damage instead of the merged few when they cover at
-// most this share of those.
-constexpr double kDisjointGain = 0.8;
+// Rectangles of damage in bands one above another are used instead of the merged few when they
+// cover at most this share of those, and at most this share of the output (beyond it, all).
+constexpr double kBandGain = 0.9;
+constexpr double kBandShare = 0.8;
 
-// The damage as a few disjoint rectangles covering much less than the boxes merged around them
-// would (an avatar sliding in past the top of a panel sliding up: the panel and the strip the
-// avatar adds above it, not all the screen between them). Touching boxes are joined while that
-// adds little; the rest are cut apart, each losing what the larger ones cover; pieces that tile
-// a rectangle are joined again. None when that leaves more than `most`, or rectangles sharing
-// rows.
-std::optional<std::vector<PixelBox>> disjointCover(std::vector<PixelBox> boxes, size_t most) {
-  auto overlap = [](const PixelBox& a, const PixelBox& b) {
-    const double w = std::min(a.x1, b.x1) - std::max(a.x0, b.x0);
-    const double h = std::min(a.y1, b.y1) - std::max(a.y0, b.y0);
-    return w > 0 && h > 0 ? w * h : 0.0;
-  };
-  for (bool joined = true; joined;) {
-    joined = false;
-    for (size_t i = 0; i < boxes.size() && !joined; ++i) {
-      for (size_t j = i + 1; j < boxes.size(); ++j) {
-        const PixelBox& a = boxes[i];
-        const PixelBox& b = boxes[j];
-        if (a.x0 > b.x1 || b.x0 > a.x1 || a.y0 > b.y1 || b.y0 > a.y1) continue;
-        const double covered = a.area() + b.area() - overlap(a, b);
-        const PixelBox u = a.joined(b);
-        if (u.area() <= covered * (1 + kTightShare) + kClusterSlack) {
-          boxes[i] = u;
-          boxes.erase(boxes.begin() + static_cast<long>(j));
-          joined = true;
-          break;
-        }
-      }
-    }
+// The damage as at most `most` rectangles one above another, each as wide as the boxes across
+// its rows: boxes that overlap without lining up (an avatar sliding in over the top of a panel
+// sliding up) are covered by the panel's rows and the strip the avatar adds above them, not by
+// the box around both. (No two share a row: Cairo rounds a soft edge crossing two clip
+// rectangles side by side on a row otherwise than over the whole row, and the frame must equal
+// a full repaint to the bit.) Bands next to each other are joined while that adds nothing, then
+// the pair that grows least until few are left.
+std::vector<PixelBox> rowBands(const std::vector<PixelBox>& boxes, size_t most) {
+  std::vector<double> edges;
+  for (const PixelBox& b : boxes) edges.push_back(b.y0), edges.push_back(b.y1);
+  std::sort(edges.begin(), edges.end());
+  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  std::vector<PixelBox> bands;
+  for (size_t i = 0; i + 1 < edges.size(); ++i) {
+    PixelBox band{1e300, edges[i], -1e300, edges[i + 1]};
+    for (const PixelBox& b : boxes)
+      if (b.y0 < band.y1 && band.y0 < b.y1)
+        band.x0 = std::min(band.x0, b.x0), band.x1 = std::max(band.x1, b.x1);
+    if (band.x0 < band.x1) bands.push_back(band);
   }
-  std::sort(boxes.begin(), boxes.end(),
-            [](const PixelBox& a, const PixelBox& b) { return a.area() > b.area(); });
-  std::vector<PixelBox> parts;
-  for (const PixelBox& box : boxes) {
-    std::vector<PixelBox> rest{box}, next;
-    for (const PixelBox& k : parts) {
-      next.clear();
-      for (const PixelBox& p : rest) {
-        if (overlap(p, k) == 0) {
-          next.push_back(p);
-          continue;
-        }
-        // Above and below the larger box, then beside it.
-        const double y0 = std::max(p.y0, k.y0), y1 = std::min(p.y1, k.y1);
-        if (p.y0 < y0) next.push_back({p.x0, p.y0, p.x1, y0});
-        if (y1 < p.y1) next.push_back({p.x0, y1, p.x1, p.y1});
-        if (p.x0 < k.x0) next.push_back({p.x0, y0, k.x0, y1});
-        if (k.x1 < p.x1) next.push_back({k.x1, y0, p.x1, y1});
-      }
-      rest.swap(next);
+  for (;;) {
+    size_t best = SIZE_MAX;
+    double bestGrowth = 1e300;
+    for (size_t i = 0; i + 1 < bands.size(); ++i) {
+      const double growth =
+          bands[i].joined(bands[i + 1]).area() - bands[i].area() - bands[i + 1].area();
+      if (growth < bestGrowth) bestGrowth = growth, best = i;
     }
-    parts.insert(parts.end(), rest.begin(), rest.end());
-    if (parts.size() > 4 * most) return std::nullopt;
+    if (best == SIZE_MAX || (bestGrowth > 0 && bands.size() <= most)) break;
+    bands[best] = bands[best].joined(bands[best + 1]);
+    bands.erase(bands.begin() + static_cast<long>(best) + 1);
   }
-  // Pieces side by side that make a rectangle are one.
-  for (bool joined = true; joined;) {
-    joined = false;
-    for (size_t i = 0; i < parts.size() && !joined; ++i) {
-      for (size_t j = i + 1; j < parts.size(); ++j) {
-        const PixelBox u = parts[i].joined(parts[j]);
-        if (u.area() == parts[i].area() + parts[j].area()) {
-          parts[i] = u;
-          parts.erase(parts.begin() + static_cast<long>(j));
-          joined = true;
-          break;
-        }
-      }
-    }
-  }
-  if (parts.size() > most) return std::nullopt;
-  // Only rectangles one above another: Cairo rounds a soft edge crossing two clip rectangles
-  // side by side on a row (a panel's top edge between fractions of a pixel) otherwise than over
-  // the whole row, and the frame must equal a full repaint to the bit.
-  for (size_t i = 0; i < parts.size(); ++i)
-    for (size_t j = i + 1; j < parts.size(); ++j)
-      if (parts[i].y0 < parts[j].y1 && parts[j].y0 < parts[i].y1) return std::nullopt;
-  return parts;
+  return bands;
 }
 
 // Notes an area as kept: one already inside it adds nothing; a few at most are listed, the
@@ -946,8 +900,8 @@ struct Renderer::Impl {
       boxes = {u};
     }
     // Boxes that overlap without lining up (a panel and an avatar sliding past its corner) may
-    // be covered by far fewer pixels than the few rectangles merged around them.
-    const std::optional<std::vector<PixelBox>> disjoint = disjointCover(boxes, kMaxDamageRects);
+    // be covered by far fewer pixels in bands than by the few rectangles merged around them.
+    const std::vector<PixelBox> bands = rowBands(boxes, kMaxDamageRects);
     // Overlapping boxes are one; then the pair that grows least is merged until few are left.
     for (;;) {
       size_t bi = 0, bj = 0;
@@ -972,11 +926,9 @@ struct Renderer::Impl {
     }
     sum = 0;
     for (const auto& b : boxes) sum += b.area();
-    if (disjoint) {
-      double disjointSum = 0;
-      for (const auto& b : *disjoint) disjointSum += b.area();
-      if (disjointSum <= kDisjointGain * sum) boxes = *disjoint, sum = disjointSum;
-    }
+    double bandSum = 0;
+    for (const auto& b : bands) bandSum += b.area();
+    if (bandSum <= kBandGain * sum && bandSum <= kBandShare * whole.area()) return bands;
     if (sum > kFullRepaintShare * whole.area()) return {whole};
     return boxes;
   }
