@@ -402,6 +402,26 @@ IBox wholePixels(const Box& d, double margin) {
           lim(std::ceil(d.x1 + margin)), lim(std::ceil(d.y1 + margin))};
 }
 
+// Marks a fading group's layer (drawFadingLayer) with the device pixels of the target it is
+// blended onto.
+cairo_user_data_key_t heldKey;
+
+// The device pixels of the target drawn on: inside a fading group's layer, those of the target
+// under it, as inside a pushed group (what is drawn there is drawn as it would be there).
+IBox targetPixels(cairo_t* cr) {
+  cairo_surface_t* target = cairo_get_target(cr);
+  if (const auto* held = static_cast<const IBox*>(cairo_surface_get_user_data(target, &heldKey)))
+    return *held;
+  return {0, 0, cairo_image_surface_get_width(target), cairo_image_surface_get_height(target)};
+}
+
+// Whether the target's pixel (0, 0) is device pixel (0, 0) (not a fading group's layer).
+bool targetAtOrigin(cairo_t* cr) {
+  double ox = 0, oy = 0;
+  cairo_surface_get_device_offset(cairo_get_target(cr), &ox, &oy);
+  return ox == 0 && oy == 0;
+}
+
 // The pixels the current clip lets through, in device space.
 IBox clipPixels(cairo_t* cr) {
   cairo_matrix_t m;
@@ -1392,7 +1412,7 @@ bool turnedPictureThroughMask(DrawContext::State& s, const DisplayObject& obj,
       s.assets->mask(mask.file, mask.folder) == nullptr)
     return false;
   cairo_surface_t* target = cairo_get_target(s.cr);
-  if (cairo_get_group_target(s.cr) != target ||
+  if (cairo_get_group_target(s.cr) != target || !targetAtOrigin(s.cr) ||
       cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
       cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32 ||
       cairo_get_operator(s.cr) != CAIRO_OPERATOR_OVER)
@@ -1565,7 +1585,7 @@ const RowRuns& runsOf(const CachedLayer& e, int y) {
 // directly (no group pushed) with OVER.
 bool writableTarget(cairo_t* cr) {
   cairo_surface_t* target = cairo_get_target(cr);
-  return cairo_get_group_target(cr) == target &&
+  return cairo_get_group_target(cr) == target && targetAtOrigin(cr) &&
          cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE &&
          cairo_image_surface_get_format(target) == CAIRO_FORMAT_ARGB32 &&
          cairo_get_operator(cr) == CAIRO_OPERATOR_OVER &&
@@ -1803,9 +1823,8 @@ SurfacePtr reusedLayerSurface(std::unordered_map<const void*, CachedLayer>::iter
 // The pixels of a kept layer whose first pixel goes to device pixel (x, y) that lie on the
 // target.
 IBox onTarget(cairo_t* cr, int x, int y) {
-  cairo_surface_t* target = cairo_get_target(cr);
-  return {-x, -y, cairo_image_surface_get_width(target) - x,
-          cairo_image_surface_get_height(target) - y};
+  const IBox t = targetPixels(cr);
+  return {t.x0 - x, t.y0 - y, t.x1 - x, t.y1 - y};
 }
 }  // namespace
 
@@ -1845,6 +1864,95 @@ Rect shownBounds(const DisplayObject& o, Assets::Impl& assets) {
     r = x1 > x0 && y1 > y0 ? Rect{x0, y0, x1 - x0, y1 - y0} : Rect{};
   }
   return r;
+}
+}  // namespace
+
+namespace {
+// A fading group drawn through a layer over the renderer's memory for this depth of layers (a
+// group pushed anew mapped a layer of fresh pages each frame: the solved dialog growing in
+// under its fading veil), then blended with the group's alpha. The layer covers the clip's
+// rectangles on the target, its device offset putting it where they are, so everything drawn
+// inside sees the same device pixels, clip and transform as a pushed group would; only those
+// rectangles are cleared and composited. False when the clip is not a list of rectangles, it
+// shows nothing, there is no buffer for this depth, or for the reference drawing (a group is
+// pushed then).
+bool drawFadingLayer(DrawContext& ctx, DrawContext::State& s, const DisplayObject& obj) {
+  cairo_t* cr = s.cr;
+  // (The reference drawing keeps Cairo's pushed group, which this is checked against.)
+  if (s.reference || s.scratch == nullptr || s.scratchDepth >= DrawContext::State::kScratchDepth)
+    return false;
+  cairo_surface_t* t = cairo_get_group_target(cr);
+  if (t == nullptr || cairo_surface_get_type(t) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(t) != CAIRO_FORMAT_ARGB32 ||
+      cairo_get_operator(cr) != CAIRO_OPERATOR_OVER)
+    return false;
+  double tx = 0, ty = 0, sx = 1, sy = 1;
+  cairo_surface_get_device_offset(t, &tx, &ty);
+  cairo_surface_get_device_scale(t, &sx, &sy);
+  if (sx != 1 || sy != 1 || tx != std::round(tx) || ty != std::round(ty) || std::abs(tx) > 1e6 ||
+      std::abs(ty) > 1e6)
+    return false;
+  const IBox held{static_cast<int>(-tx), static_cast<int>(-ty),
+                  cairo_image_surface_get_width(t) - static_cast<int>(tx),
+                  cairo_image_surface_get_height(t) - static_cast<int>(ty)};
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  cairo_identity_matrix(cr);
+  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+  cairo_set_matrix(cr, &m);
+  std::vector<cairo_rectangle_t> rects;
+  std::vector<IBox> parts;
+  IBox box{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+  if (list->status == CAIRO_STATUS_SUCCESS) {
+    for (int i = 0; i < list->num_rectangles; ++i) {
+      const cairo_rectangle_t& r = list->rectangles[i];
+      const IBox part = intersect(wholePixels({r.x, r.y, r.x + r.width, r.y + r.height}, 0), held);
+      if (part.empty()) continue;
+      rects.push_back(r);
+      parts.push_back(part);
+      box = {std::min(box.x0, part.x0), std::min(box.y0, part.y0), std::max(box.x1, part.x1),
+             std::max(box.y1, part.y1)};
+    }
+  }
+  const bool listed = list->status == CAIRO_STATUS_SUCCESS;
+  cairo_rectangle_list_destroy(list);
+  if (!listed || parts.empty()) return false;
+  std::vector<uint32_t>* scratch = enterScratch(s);
+  SurfacePtr layer = surfaceOver(*scratch, box.w(), box.h(), false);
+  for (const IBox& p : parts) {
+    for (int y = p.y0; y < p.y1; ++y)
+      std::fill_n(scratch->data() + static_cast<size_t>(y - box.y0) * box.w() + (p.x0 - box.x0),
+                  p.w(), 0u);
+  }
+  cairo_surface_set_device_offset(layer.get(), -box.x0, -box.y0);
+  auto* under = new IBox(targetPixels(cr));
+  if (cairo_surface_set_user_data(layer.get(), &heldKey, under, [](void* p) {
+        delete static_cast<IBox*>(p);
+      }) != CAIRO_STATUS_SUCCESS) {
+    delete under;
+    --s.scratchDepth;
+    return false;
+  }
+  {
+    CairoPtr c(cairo_create(layer.get()));
+    for (const cairo_rectangle_t& r : rects) cairo_rectangle(c.get(), r.x, r.y, r.width, r.height);
+    cairo_clip(c.get());
+    cairo_set_matrix(c.get(), &m);
+    cairo_t* saved = s.cr;
+    s.cr = c.get();
+    s.alpha = 1;
+    s.iris = nullptr;
+    obj.draw(ctx);
+    s.cr = saved;
+  }
+  --s.scratchDepth;
+  cairo_surface_flush(layer.get());
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_set_source_surface(cr, layer.get(), 0, 0);
+  cairo_paint_with_alpha(cr, obj.alpha());
+  cairo_restore(cr);
+  return true;
 }
 }  // namespace
 
@@ -1922,12 +2030,14 @@ void DrawContext::drawObject(const DisplayObject& obj) {
     } else if (!bounds.empty()) {
       clipToDeviceBox(cr, bounds, 4);
     }
-    cairo_push_group(cr);
-    s_.alpha = 1;
-    s_.iris = nullptr;
-    obj.draw(*this);
-    cairo_pop_group_to_source(cr);
-    cairo_paint_with_alpha(cr, obj.alpha());
+    if (!drawFadingLayer(*this, s_, obj)) {
+      cairo_push_group(cr);
+      s_.alpha = 1;
+      s_.iris = nullptr;
+      obj.draw(*this);
+      cairo_pop_group_to_source(cr);
+      cairo_paint_with_alpha(cr, obj.alpha());
+    }
   } else if (s_.reference) {
     // Never kept: the reference draws every layer anew.
     drawReferenceLayer(*this, s_, obj, isGroup, bounds);
@@ -1935,9 +2045,7 @@ void DrawContext::drawObject(const DisplayObject& obj) {
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
     const IBox full = wholePixels(deviceBox(cr, shape), 4);
-    cairo_surface_t* target = cairo_get_target(cr);
-    const IBox targetBox{0, 0, cairo_image_surface_get_width(target),
-                         cairo_image_surface_get_height(target)};
+    const IBox targetBox = targetPixels(cr);
     const IBox shown = intersect(intersect(full, clipPixels(cr)), targetBox);
     if (!shown.empty()) {
       auto composite = [&](cairo_surface_t* layer, int x, int y, const IBox& part) {
@@ -2550,10 +2658,7 @@ void maskedByIris(cairo_t* cr, const IrisEffect& iris, const Rect& b, const Colo
     cairo_pattern_destroy(p);
     return;
   }
-  const IBox area = clipPixels(cr);
-  cairo_surface_t* target = cairo_get_target(cr);
-  const IBox shown = intersect(
-      area, {0, 0, cairo_image_surface_get_width(target), cairo_image_surface_get_height(target)});
+  const IBox shown = intersect(clipPixels(cr), targetPixels(cr));
   if (shown.empty()) return;
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);

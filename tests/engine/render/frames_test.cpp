@@ -1070,6 +1070,97 @@ TEST(FastPaths, AFadingGroupsLayerHoldsAllItsChildrenShow) {
   }
 }
 
+// A fading group (the solved dialog growing in) is drawn through a layer over the renderer's
+// own memory, placed where its clip lies: everything inside it (a picture fading, a shade
+// through an iris, a greyed button, a pin sliding between pixels, a text, fading groups nested
+// deeper than the renderer keeps memory for) draws there as onto a group Cairo pushes.
+// Frames repainted in part (two areas apart, one cutting through the dialog) equal a full
+// repaint, and each lies within kTolerance of the plain drawing.
+TEST(FastPaths, AFadingGroupDrawnOverTheRenderersMemoryMatchesThePlainDrawing) {
+  Scene s;
+  s.rig.picture("lean.png", 20, 26, [](int x, int y) -> uint32_t {
+    const uint32_t a = x < 8 ? 255 : 90 + (x * 7 + y * 3) % 160;
+    return (a << 24) | ((a * ((x * 11) % 256) / 255) << 16) | ((a * ((y * 5) % 256) / 255) << 8) |
+           a / 3;
+  });
+  auto dialog = s.rig.stage.top().add<Group>();
+  dialog->setPosition(100, 150);
+  dialog->setAlpha(0.4);
+  auto face = dialog->add<Rectangle>(150, 190, 10);
+  face->setFill({0.9, 0.85, 0.7, 1});
+  face->setStroke({0.4, 0.2, 0.1, 1}, 2);
+  auto photo = dialog->add<Image>(s.rig.assets, "photo.png");
+  photo->setPosition(-30, 40);
+  photo->setScale(1);
+  auto spot = dialog->add<Rectangle>(70, 50);
+  spot->setPosition(10, -50);
+  spot->setFill({0, 0, 0, 1});
+  spot->setAlpha(0.6);
+  spot->setEffect(EffectKind::Iris);
+  spot->iris() = IrisEffect{0.5, 0.5, 0.25, 70.0 / 50, 0.1};
+  auto grey = dialog->add<Group>();
+  grey->setPosition(40, 60);
+  grey->add<Rectangle>(40, 20, 6)->setFill({0.95, 0.6, 0.1, 1});
+  grey->setEffect(EffectKind::Desaturate);
+  auto pin = dialog->add<Image>(s.rig.assets, "lean.png");
+  pin->setPosition(50, 20);
+  dialog->add<Text>(s.rig.assets, TextStyle{"مرحلة", "JannaLT-Regular", 16})->setPosition(-20, 80);
+  // Fading groups inside fading groups, deeper than the depths given memory of their own.
+  std::shared_ptr<Group> inner = dialog;
+  std::vector<std::shared_ptr<Group>> nested;
+  for (int depth = 0; depth < 5; ++depth) {
+    inner = inner->add<Group>();
+    inner->setPosition(depth == 0 ? -50 : 4, depth == 0 ? -10 : 3.5);
+    inner->setAlpha(0.9 - 0.1 * depth);
+    auto r = inner->add<Rectangle>(24 - 3 * depth, 18);
+    r->setFill({0.2 * depth, 0.7, 0.9 - 0.15 * depth, 1});
+    nested.push_back(inner);
+  }
+  inner->add<Image>(s.rig.assets, "pin.png")->setPosition(2.5, 1);
+  // Marks apart, so that a frame repaints two areas, one across the dialog.
+  auto left = s.rig.stage.top().add<Rectangle>(12, 12);
+  left->setFill({1, 1, 0, 0.8});
+  left->setPosition(60, 140);
+  auto right = s.rig.stage.top().add<Rectangle>(10, 10);
+  right->setFill({0.1, 1, 0.4, 1});
+  right->setPosition(185, 20);
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    // A kept layer inside shown rescaled while the dialog's scale moves: near the plain
+    // drawing only, drawn properly by the frame owed.
+    bool nearest = false;
+  };
+  const Step steps[] = {
+      {"first frame", [] {}},
+      {"held", [] {}},
+      {"the marks move apart, one across the dialog", [&] { left->setY(146), right->setX(180); }},
+      {"fading on", [&] { dialog->setAlpha(0.55); }},
+      {"the photo fades", [&] { photo->setAlpha(0.7); }},
+      {"the iris narrows", [&] { spot->setProperty("iris.radius", 0.15); }},
+      {"the pin slides and a mark moves", [&] { pin->setX(50.4), right->setY(26); }},
+      {"the innermost groups fade", [&] { nested[4]->setAlpha(0.3), nested[2]->setAlpha(0.5); }},
+      {"growing in", [&] { dialog->setScale(0.8), dialog->setAlpha(0.7); }, true},
+      {"grown, the owed frame", [] {}},
+      {"grown, held", [] {}},
+      {"between pixels", [&] { dialog->setPosition(100.5, 150.25), left->setX(64); }},
+      {"standing", [&] { dialog->setAlpha(1); }},
+      {"fading again", [&] { dialog->setAlpha(0.8), photo->setAlpha(1); }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    const PixelImage fast = s.frame();
+    EXPECT_EQ(maxChannelDiff(fast, s.fullRepaint()), 0);
+    EXPECT_EQ(s.rig.renderer.owesFrame(), step.nearest);
+    if (step.nearest) {
+      EXPECT_LT(meanChannelDiff(fast, s.reference()), 4.0);
+    } else {
+      EXPECT_LE(maxChannelDiff(fast, s.reference()), kTolerance);
+    }
+  }
+}
+
 TEST(FastPaths, AKeptLayerRedrawnInPartMatchesTheUncachedDrawing) {
   Scene s;
   s.addShade(0.3);
