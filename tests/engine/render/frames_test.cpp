@@ -936,6 +936,73 @@ TEST(Damage, APanelsOpaqueBackgroundIsNotCopiedBackUnderItAndFramesEqualAFullRep
   }
 }
 
+// A panel sliding up over the faded scene while an avatar slides in past its top corner: the
+// box around the two would pass most of the screen, but the damage is kept in bands one above
+// another about the panel and the avatar (no two side by side on a row, where the panel's soft
+// top edge would be rounded otherwise), and every frame equals a full repaint. Both with the
+// avatar reaching below the panel's top edge and ending above it.
+TEST(Damage, TwoOverlappingBoxesMovingApartFromEachOtherRepaintAboutThemAlone) {
+  struct Layout {
+    double faceHeight, lift;  // the panel's height; the avatar's centre above the panel's
+  };
+  for (const Layout layout : {Layout{100, 95.3}, Layout{80, 85.3}}) {
+    SCOPED_TRACE(layout.faceHeight);
+    Scene s;
+    s.addPin(-20, 5);
+    auto overlay = s.rig.stage.top().add<Rectangle>(Scene::kW, Scene::kH);
+    overlay->setAnchor(0, 0);
+    overlay->setFill({0, 0, 0, 1});
+    overlay->setAlpha(0.5);
+    auto panel = s.rig.stage.top().add<Group>();
+    auto face = panel->add<Rectangle>(Scene::kW, layout.faceHeight);
+    face->setFill({0.9, 0.85, 0.7, 1});
+    panel->add<Text>(s.rig.assets, TextStyle{"مرحلة", "JannaLT-Regular", 16})->setPosition(20, 0);
+    auto avatar = s.rig.stage.top().add<Image>(s.rig.assets, "pin.png");
+    avatar->setScale(8);
+    // The panel at its height, the avatar over its top and further to the right.
+    auto place = [&](double y, double x) {
+      panel->setPosition(100, y);
+      avatar->setPosition(x, y - layout.lift);
+    };
+    place(300, 260);
+    struct Step {
+      const char* what;
+      std::function<void()> change;
+      double most;  // the share of the screen repainted at most
+    };
+    const Step steps[] = {
+        {"first frame", [] {}, 1},
+        {"both come in", [&] { place(290, 232); }, 0.5},
+        {"the avatar over the panel's corner", [&] { place(281.5, 210.2); }, 0.5},
+        {"and on", [&] { place(273, 190); }, 0.5},
+        {"a pin changes under the veil", [&] { place(266, 176.6), s.pins->child(0)->setY(9.4); },
+         0.6},
+        {"the picture's mask is taken away", [&] { place(260, 166), s.picture->setMask({}); }, 1},
+        {"the panel overshoots", [&] { place(255.4, 158); }, 0.5},
+        {"and settles", [&] { place(257, 153); }, 0.5},
+        {"the avatar goes on alone", [&] { avatar->setX(150); }, 0.2},
+    };
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.what);
+      step.change();
+      s.rig.renderer.render(s.rig.stage);
+      EXPECT_EQ(maxChannelDiff(s.rig.renderer.frameImage(), s.fullRepaint()), 0);
+      const std::vector<Rect>& damage = s.rig.renderer.lastDamage();
+      double area = 0;
+      for (size_t i = 0; i < damage.size(); ++i) {
+        area += damage[i].w * damage[i].h;
+        for (size_t j = i + 1; j < damage.size(); ++j) {
+          const Rect& a = damage[i];
+          const Rect& b = damage[j];
+          EXPECT_TRUE(a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y)
+              << "repainted twice";
+        }
+      }
+      EXPECT_LE(area, step.most * Scene::kW * Scene::kH);
+    }
+  }
+}
+
 // Pins side by side in the picture changing at every frame under a fading backdrop (their
 // gauges filling), each noted before and after: what is drawn anew under the backdrop is merged
 // into a few areas around them, the frames still drawn over the kept pixels and equal to a full
