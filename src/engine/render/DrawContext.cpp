@@ -307,7 +307,8 @@ void drawCached(DrawContext::State& s, const std::string& key, const Rect& box,
   const int ox = static_cast<int>(fx), oy = static_cast<int>(fy);
   const int w = static_cast<int>(fw), h = static_cast<int>(fh);
   CachedPicture e;
-  e.surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+  e.surface.reset(s.copyMemory != nullptr ? s.copyMemory->surface(w, h)
+                                          : cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
   e.ox = ox;
   e.oy = oy;
   // Rasterised at this frame's sub-pixel position, so a picture at rest is exact.

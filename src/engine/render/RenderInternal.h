@@ -19,6 +19,7 @@
 #include "engine/display/Assets.h"
 #include "engine/display/DisplayObject.h"
 #include "engine/display/DrawContext.h"
+#include "engine/render/CopyMemory.h"
 #include "engine/render/FontRegistry.h"
 #include "engine/render/PixelMemory.h"
 
@@ -221,6 +222,7 @@ struct DrawContext::State {
   uint64_t frame = 0;
   bool caching = true;
   std::unordered_map<std::string, CachedPicture>* cache = nullptr;
+  CopyMemory* copyMemory = nullptr;  // the pixels of large picture copies (null: cairo's own)
   // The linear part of the transform each object's picture was last drawn at, to tell a
   // steady picture (cache it) from one whose scale or rotation is moving (resample directly).
   struct Seen {

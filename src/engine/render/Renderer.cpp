@@ -264,6 +264,46 @@ std::vector<PixelBox> outside(const PixelBox& box, const std::vector<PixelBox>& 
   return parts;
 }
 
+// Rectangles of damage in bands one above another are used instead of the merged few when they
+// cover at most this share of those, and at most this share of the output (beyond it, all).
+constexpr double kBandGain = 0.9;
+constexpr double kBandShare = 0.8;
+
+// The damage as at most `most` rectangles one above another, each as wide as the boxes across
+// its rows: boxes that overlap without lining up (an avatar sliding in over the top of a panel
+// sliding up) are covered by the panel's rows and the strip the avatar adds above them, not by
+// the box around both. (No two share a row: Cairo rounds a soft edge crossing two clip
+// rectangles side by side on a row otherwise than over the whole row, and the frame must equal
+// a full repaint to the bit.) Bands next to each other are joined while that adds nothing, then
+// the pair that grows least until few are left.
+std::vector<PixelBox> rowBands(const std::vector<PixelBox>& boxes, size_t most) {
+  std::vector<double> edges;
+  for (const PixelBox& b : boxes) edges.push_back(b.y0), edges.push_back(b.y1);
+  std::sort(edges.begin(), edges.end());
+  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  std::vector<PixelBox> bands;
+  for (size_t i = 0; i + 1 < edges.size(); ++i) {
+    PixelBox band{1e300, edges[i], -1e300, edges[i + 1]};
+    for (const PixelBox& b : boxes)
+      if (b.y0 < band.y1 && band.y0 < b.y1)
+        band.x0 = std::min(band.x0, b.x0), band.x1 = std::max(band.x1, b.x1);
+    if (band.x0 < band.x1) bands.push_back(band);
+  }
+  for (;;) {
+    size_t best = SIZE_MAX;
+    double bestGrowth = 1e300;
+    for (size_t i = 0; i + 1 < bands.size(); ++i) {
+      const double growth =
+          bands[i].joined(bands[i + 1]).area() - bands[i].area() - bands[i + 1].area();
+      if (growth < bestGrowth) bestGrowth = growth, best = i;
+    }
+    if (best == SIZE_MAX || (bestGrowth > 0 && bands.size() <= most)) break;
+    bands[best] = bands[best].joined(bands[best + 1]);
+    bands.erase(bands.begin() + static_cast<long>(best) + 1);
+  }
+  return bands;
+}
+
 // Notes an area as kept: one already inside it adds nothing; a few at most are listed, the
 // smallest let go first.
 void keepArea(std::vector<PixelBox>& kept, const PixelBox& b) {
@@ -355,6 +395,8 @@ struct Renderer::Impl {
   size_t budget = kCacheBudget;
   uint64_t frameNo = 0;
   size_t drawn = 0;
+  // Declared before the copies: what they give back on going is let go after them.
+  std::shared_ptr<CopyMemory> copyMemory = std::make_shared<CopyMemory>();
   std::unordered_map<std::string, CachedPicture> cache;
   std::unordered_map<const void*, DrawContext::State::Seen> seen;
   std::unordered_map<const void*, CachedLayer> layers;
@@ -413,6 +455,9 @@ struct Renderer::Impl {
     };
     // The memory of passing layers goes once no frame draws over it.
     if (!scratch.empty() && stale(scratchFrame)) scratch = {};
+    // The pixels of copies that went are kept a while for the next copies, then let go.
+    copyMemory->setFrame(frameNo);
+    if (frameNo > kKeepFrames) copyMemory->trim(frameNo - kKeepFrames);
     std::erase_if(cache, [&](const auto& kv) { return stale(kv.second.lastFrame); });
     std::erase_if(layers, [&](const auto& kv) { return stale(kv.second.lastFrame); });
     std::erase_if(masks, [&](const auto& kv) { return stale(kv.second.lastFrame); });
@@ -472,6 +517,7 @@ struct Renderer::Impl {
     st.caching = useCache && caching;
     st.reference = reference;
     st.cache = &cache;
+    st.copyMemory = copyMemory.get();
     st.seen = &seen;
     st.layers = &layers;
     st.layerSeen = &layerSeen;
@@ -859,6 +905,9 @@ struct Renderer::Impl {
       for (const auto& b : boxes) u = u.joined(b);
       boxes = {u};
     }
+    // Boxes that overlap without lining up (a panel and an avatar sliding past its corner) may
+    // be covered by far fewer pixels in bands than by the few rectangles merged around them.
+    const std::vector<PixelBox> bands = rowBands(boxes, kMaxDamageRects);
     // Overlapping boxes are one; then the pair that grows least is merged until few are left.
     for (;;) {
       size_t bi = 0, bj = 0;
@@ -883,6 +932,9 @@ struct Renderer::Impl {
     }
     sum = 0;
     for (const auto& b : boxes) sum += b.area();
+    double bandSum = 0;
+    for (const auto& b : bands) bandSum += b.area();
+    if (bandSum <= kBandGain * sum && bandSum <= kBandShare * whole.area()) return bands;
     if (sum > kFullRepaintShare * whole.area()) return {whole};
     return boxes;
   }
@@ -1409,6 +1461,7 @@ void Renderer::setCaching(bool on) {
     impl_->cache.clear();
     impl_->layers.clear();
     impl_->masks.clear();
+    impl_->copyMemory->clear();
   }
 }
 
@@ -1418,6 +1471,10 @@ size_t Renderer::cachedBytes() const {
   for (const auto& [k, e] : impl_->layers) total += e.bytes;
   for (const auto& [k, e] : impl_->masks) total += e.bytes;
   return total;
+}
+
+size_t Renderer::copiesOverKeptPixels() const {
+  return impl_->copyMemory->reused();
 }
 
 size_t Renderer::framesDrawn() const {

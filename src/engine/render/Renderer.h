@@ -94,6 +94,8 @@ class Renderer {
   void setCaching(bool on);
   size_t cachedBytes() const;
   size_t framesDrawn() const;
+  // Picture copies drawn over the pixels of a copy that went before (for checks).
+  size_t copiesOverKeptPixels() const;
   // Frames that copied back what lies under the first object changed, kept from an earlier
   // frame (nothing under it changed), and drew only from that object on.
   size_t framesFromBackdrop() const;

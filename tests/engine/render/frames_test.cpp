@@ -937,6 +937,73 @@ TEST(Damage, APanelsOpaqueBackgroundIsNotCopiedBackUnderItAndFramesEqualAFullRep
   }
 }
 
+// A panel sliding up over the faded scene while an avatar slides in past its top corner: the
+// box around the two would pass most of the screen, but the damage is kept in bands one above
+// another about the panel and the avatar (no two side by side on a row, where the panel's soft
+// top edge would be rounded otherwise), and every frame equals a full repaint. Both with the
+// avatar reaching below the panel's top edge and ending above it.
+TEST(Damage, TwoOverlappingBoxesMovingApartFromEachOtherRepaintAboutThemAlone) {
+  struct Layout {
+    double faceHeight, lift;  // the panel's height; the avatar's centre above the panel's
+  };
+  for (const Layout layout : {Layout{100, 95.3}, Layout{80, 85.3}}) {
+    SCOPED_TRACE(layout.faceHeight);
+    Scene s;
+    s.addPin(-20, 5);
+    auto overlay = s.rig.stage.top().add<Rectangle>(Scene::kW, Scene::kH);
+    overlay->setAnchor(0, 0);
+    overlay->setFill({0, 0, 0, 1});
+    overlay->setAlpha(0.5);
+    auto panel = s.rig.stage.top().add<Group>();
+    auto face = panel->add<Rectangle>(Scene::kW, layout.faceHeight);
+    face->setFill({0.9, 0.85, 0.7, 1});
+    panel->add<Text>(s.rig.assets, TextStyle{"مرحلة", "JannaLT-Regular", 16})->setPosition(20, 0);
+    auto avatar = s.rig.stage.top().add<Image>(s.rig.assets, "pin.png");
+    avatar->setScale(8);
+    // The panel at its height, the avatar over its top and further to the right.
+    auto place = [&](double y, double x) {
+      panel->setPosition(100, y);
+      avatar->setPosition(x, y - layout.lift);
+    };
+    place(300, 260);
+    struct Step {
+      const char* what;
+      std::function<void()> change;
+      double most;  // the share of the screen repainted at most
+    };
+    const Step steps[] = {
+        {"first frame", [] {}, 1},
+        {"both come in", [&] { place(290, 232); }, 0.5},
+        {"the avatar over the panel's corner", [&] { place(281.5, 210.2); }, 0.5},
+        {"and on", [&] { place(273, 190); }, 0.5},
+        {"a pin changes under the veil", [&] { place(266, 176.6), s.pins->child(0)->setY(9.4); },
+         0.6},
+        {"the picture's mask is taken away", [&] { place(260, 166), s.picture->setMask({}); }, 1},
+        {"the panel overshoots", [&] { place(255.4, 158); }, 0.5},
+        {"and settles", [&] { place(257, 153); }, 0.5},
+        {"the avatar goes on alone", [&] { avatar->setX(150); }, 0.2},
+    };
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.what);
+      step.change();
+      s.rig.renderer.render(s.rig.stage);
+      EXPECT_EQ(maxChannelDiff(s.rig.renderer.frameImage(), s.fullRepaint()), 0);
+      const std::vector<Rect>& damage = s.rig.renderer.lastDamage();
+      double area = 0;
+      for (size_t i = 0; i < damage.size(); ++i) {
+        area += damage[i].w * damage[i].h;
+        for (size_t j = i + 1; j < damage.size(); ++j) {
+          const Rect& a = damage[i];
+          const Rect& b = damage[j];
+          EXPECT_TRUE(a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y)
+              << "repainted twice";
+        }
+      }
+      EXPECT_LE(area, step.most * Scene::kW * Scene::kH);
+    }
+  }
+}
+
 // Pins side by side in the picture changing at every frame under a fading backdrop (their
 // gauges filling), each noted before and after: what is drawn anew under the backdrop is merged
 // into a few areas around them, the frames still drawn over the kept pixels and equal to a full
@@ -1679,6 +1746,72 @@ TEST(Damage, AStillSceneRepaintsNothingAndAPinDropRepaintsAboutThePin) {
   }
   direct->toFront();
   EXPECT_FALSE(s.rig.renderer.render(s.rig.stage));
+}
+
+// A large picture between pixels is drawn from a copy kept at its offset; a copy made after
+// one went is drawn over that one's pixels when they hold it (fresh pages cost more than the
+// drawing), cleared first: where the new picture is clear or its copy's margin lies, nothing
+// of the old one may show. Each frame equals a renderer's that maps its copy anew, to the bit.
+TEST(FastPaths, APictureCopyDrawnOverThePixelsOfACopyGoneMatchesAFreshOne) {
+  constexpr int kW = 320, kH = 260;
+  struct Case {
+    const char* name;
+    int w, h;  // the second picture
+    double x, y;
+    bool overKept;
+  } cases[] = {
+      {"smaller, over the pixels kept", 298, 219, 160.29, 129.45, true},
+      {"the same size elsewhere between pixels", 300, 220, 161.71, 130.18, true},
+      {"larger: pixels of its own", 310, 240, 159.5, 130.5, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RenderRig rig(kW, kH);
+    // Opaque, then a picture clear in its every third column and its lower band.
+    rig.picture("first.png", 300, 220, [](int x, int y) -> uint32_t {
+      return 0xff000000u | ((x * 3 & 0xff) << 16) | ((y * 5 & 0xff) << 8) | 0x40u;
+    });
+    rig.picture("second.png", c.w, c.h, [&](int x, int y) -> uint32_t {
+      if (x % 3 == 0 || y > c.h * 3 / 4) return 0;
+      return 0xc0000000u | ((y & 0x7f) << 16) | ((x & 0x7f) << 8) | 0x30u;
+    });
+    auto back = rig.stage.background().add<Rectangle>(kW, kH);
+    back->setAnchor(0, 0);
+    back->setFill({0.2, 0.5, 0.3, 1});
+    auto first = rig.stage.scenes().add<Image>(rig.assets, "first.png");
+    first->setPosition(160.37, 130.61);
+    rig.renderer.render(rig.stage);
+    first->removeSelf();
+    rig.renderer.invalidate();  // repainted whole: the copy of what is gone goes
+    rig.renderer.render(rig.stage);
+    const size_t before = rig.renderer.copiesOverKeptPixels();
+    auto second = rig.stage.scenes().add<Image>(rig.assets, "second.png");
+    second->setPosition(c.x, c.y);
+    for (int step = 0; step < 3; ++step) {
+      SCOPED_TRACE(step);
+      // Sliding on from the copy, at the nearest whole pixel, as both renderers show it.
+      second->setPosition(c.x + step, c.y - 2 * step);
+      rig.renderer.render(rig.stage);
+      Renderer fresh(rig.assets);
+      fresh.setOutputSize(kW, kH);
+      fresh.setDamageTracking(false);
+      second->setPosition(c.x, c.y);
+      fresh.render(rig.stage);  // its copy made at the same offset
+      second->setPosition(c.x + step, c.y - 2 * step);
+      fresh.invalidate();
+      fresh.render(rig.stage);
+      EXPECT_EQ(maxChannelDiff(rig.renderer.frameImage(), fresh.frameImage()), 0);
+      if (step == 0) {
+        Renderer plain(rig.assets);
+        plain.setOutputSize(kW, kH);
+        plain.setCaching(false);
+        plain.setDamageTracking(false);
+        plain.render(rig.stage);
+        EXPECT_LE(maxChannelDiff(rig.renderer.frameImage(), plain.frameImage()), kTolerance);
+      }
+    }
+    EXPECT_EQ(rig.renderer.copiesOverKeptPixels() - before, c.overKept ? 1u : 0u);
+  }
 }
 
 TEST(Budget, APictureLargerThanTheBudgetIsDrawnUncachedAndTheCachesKeepToIt) {
