@@ -267,7 +267,7 @@ void drawCached(DrawContext::State& s, const std::string& key, const Rect& box,
     // changed since the last frame): its box is owed a proper drawing, so that a change made
     // once and then held (a dialog grown in to its size) is drawn as a full repaint draws it by
     // the next frame, not left resampled until something else repaints it.
-    const bool moved = !steady && !s.drawingUndrawn && remember && s.provisional &&
+    const bool moved = firstMoves && !steady && !s.drawingUndrawn && remember && s.provisional &&
                        s.provisionalBoxes != nullptr && s.layerDepth == 0;
     if (firstSight || moved) {
       const Box d = deviceBox(cr, box);
