@@ -149,6 +149,16 @@ struct Scene {
 // and a pattern round the other way.
 constexpr int kTolerance = 3;
 
+// A frame against the plain drawing: one shown rescaled (a kept layer while its scale moves)
+// lies close to it on average, one drawn properly within kTolerance.
+void expectNearThePlainDrawing(Scene& s, const PixelImage& fast, bool rescaled) {
+  if (rescaled) {
+    EXPECT_LT(meanChannelDiff(fast, s.reference()), 4.0);
+  } else {
+    EXPECT_LE(maxChannelDiff(fast, s.reference()), kTolerance);
+  }
+}
+
 // Frames of an animation (`move(step)` sets each) on a w x h screen: each repainted in part by
 // the rig's renderer equals a full repaint to the bit, and the last lies within kTolerance of
 // the plain drawing (no caches, no damage).
@@ -215,11 +225,7 @@ TEST(FastPaths, EveryChangeDrawnThroughCachesAndDamageMatchesThePlainDrawing) {
     step.change(s);
     const PixelImage fast = s.frame();
     EXPECT_EQ(s.rig.renderer.owesFrame(), step.nearest);
-    if (step.nearest) {
-      EXPECT_LT(meanChannelDiff(fast, s.reference()), 4.0);
-    } else {
-      EXPECT_LE(maxChannelDiff(fast, s.reference()), kTolerance);
-    }
+    expectNearThePlainDrawing(s, fast, step.nearest);
   }
 }
 
@@ -1154,11 +1160,7 @@ TEST(FastPaths, AFadingGroupDrawnOverTheRenderersMemoryMatchesThePlainDrawing) {
     const PixelImage fast = s.frame();
     EXPECT_EQ(maxChannelDiff(fast, s.fullRepaint()), 0);
     EXPECT_EQ(s.rig.renderer.owesFrame(), step.nearest);
-    if (step.nearest) {
-      EXPECT_LT(meanChannelDiff(fast, s.reference()), 4.0);
-    } else {
-      EXPECT_LE(maxChannelDiff(fast, s.reference()), kTolerance);
-    }
+    expectNearThePlainDrawing(s, fast, step.nearest);
   }
 }
 
@@ -1469,11 +1471,7 @@ TEST(FastPaths, AKeptLayerCopiedByItsOpaqueRunsMatchesThePlainDrawing) {
     SCOPED_TRACE(step.what);
     step.change(s);
     const PixelImage fast = s.frame();
-    if (step.nearest) {
-      EXPECT_LT(meanChannelDiff(fast, s.reference()), 4.0);
-    } else {
-      EXPECT_LE(maxChannelDiff(fast, s.reference()), kTolerance);
-    }
+    expectNearThePlainDrawing(s, fast, step.nearest);
     EXPECT_EQ(maxChannelDiff(fast, s.fullRepaint()), 0);
   }
   // The pans and the pinch were drawn over the backdrop.
